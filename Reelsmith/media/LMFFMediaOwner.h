@@ -1,11 +1,14 @@
 #pragma once
 
+class LMFFMedia;
+
 /**
  * What a media asks of the movie whose timeline holds it: the movie-wide switches that decide
  * which packets are decoded, kept raw or dropped. LMFFMovie implements it; a media used alone has
  * no owner and behaves as with every switch off.
  *
- * The calls come on the movie's decode queue; the switches are set before the first decode.
+ * The calls come from the thread that drives the media: the movie's decode queue. The switches
+ * are set before the first decode and read from any thread.
  */
 class LMFFMediaOwner
 {
@@ -22,4 +25,9 @@ public:
     virtual bool copy_audio_stream() const = 0;
     /** In video stream copy, only key packets are kept. */
     virtual bool forward_only_key() const = 0;
+
+    /** A soft assertion that the caller drives the media from the owner's thread; none by default. */
+    virtual void assertOwnerThread() const {}
+    /** The media found container streams it had no objects for yet and made them. */
+    virtual void mediaStreamsChanged(LMFFMedia &media) {}
 };
