@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/AppExtention/Convert/VCMovie.h"
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+/**
+ * What a title record asks of the strip of clips that moves in its menu elements: its length and
+ * its picture at a time. The strip itself belongs to production (SegmentsMovie), which installs
+ * its maker when the application library loads; the records only hold the interface. Called on
+ * the thread that draws the page, under the owner's lock.
+ */
+class ClipStrip
+{
+public:
+    using Maker = std::shared_ptr<ClipStrip> (*)(const VCMovieList &movies);
+
+    virtual ~ClipStrip() = default;
+    // The strip's length, engine time.
+    virtual int64_t duration() const = 0;
+    // The picture at t on the strip; null when there is none.
+    virtual QImage ciImageAtTime(int64_t t) = 0;
+
+    // Installs the maker of strips (once, at library load).
+    static void setMaker(Maker maker);
+    // A new strip over movies; null when no maker is installed.
+    static std::shared_ptr<ClipStrip> make(const VCMovieList &movies);
+};
