@@ -597,34 +597,41 @@ bool MainWindowController::updateDvdMenuThroughProject()
     return true;
 }
 
-bool MainWindowController::runAlert(const AlertMessage &alert,
+void MainWindowController::askAlert(const AlertMessage &alert,
                                     const QString &defaultButton,
-                                    const QString &alternateButton)
+                                    const QString &alternateButton,
+                                    std::function<void(bool)> answer)
 {
     alert.log();
-    QMessageBox box(QMessageBox::Warning,
-                    QApplication::applicationName(),
-                    alert.text(),
-                    QMessageBox::NoButton,
-                    sheetParent());
-    box.setObjectName(QStringLiteral("mainAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(alert.informativeText());
-    box.setDetailedText(alert.reason);
-    QPushButton *accept = box.addButton(defaultButton, QMessageBox::AcceptRole);
-    box.setDefaultButton(accept);
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                QApplication::applicationName(),
+                                alert.text(),
+                                QMessageBox::NoButton,
+                                sheetParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("mainAlert"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(alert.informativeText());
+    box->setDetailedText(alert.reason);
+    QPushButton *accept = box->addButton(defaultButton, QMessageBox::AcceptRole);
+    box->setDefaultButton(accept);
     if (!alternateButton.isEmpty())
-        box.setEscapeButton(box.addButton(alternateButton, QMessageBox::RejectRole));
-    // The start needs the answer before it goes on.
-    box.exec();
-    return box.clickedButton() == accept;
+        box->setEscapeButton(box->addButton(alternateButton, QMessageBox::RejectRole));
+    // The start goes on from the answer, so nothing waits in a nested loop meanwhile; a window
+    // closed under the alert takes the alert with it and the start simply never goes on.
+    connect(box, &QMessageBox::finished, this, [box, accept, answer = std::move(answer)] {
+        const bool accepted = box->clickedButton() == accept;
+        if (answer)
+            answer(accepted);
+    });
+    box->open();
 }
 
 void MainWindowController::burnButtonAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
     if (!hasTitleUsed()) {
-        runAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "
+        askAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "
                                  "video to menu edit area ."),
                   {},
                   {},
@@ -642,8 +649,12 @@ void MainWindowController::burnButtonAction()
         AlertMessage limit;
         limit.key = ProductionStartRules::menuPageLimitKey(aspect);
         limit.reason = QStringLiteral("%1 title items on the fullest page").arg(fullest);
-        if (!runAlert(limit, text("Continue Burn"), text("Cancel")))
-            return;
+        askAlert(limit, text("Continue Burn"), text("Cancel"), [this](bool goOn) {
+            // The project may have been replaced or a run started while the question stood.
+            if (goOn && !isWindowBusy())
+                p_doExportFunction();
+        });
+        return;
     }
     p_doExportFunction();
 }
@@ -661,26 +672,36 @@ void MainWindowController::startBurnAction()
     burnSettingWindow()->setFocus();
     m_burnSettings->changeBurnDVDNumberAction();
     const BurnSettings settings = m_burnSettings->settings();
+    // A folder or an image bigger than the disc type may still be wanted; a drive never takes it.
+    const auto overfull = ProductionStartRules::overfullDecision(
+        totalUsedSpace(), m_project->discType(), settings.kind);
+    if (overfull == ProductionStartRules::OverfullDecision::Start) {
+        startBurnWithSettings(settings);
+        return;
+    }
+    const AlertMessage alert = ProductionStartRules::overfullAlert(
+        totalUsedSpace(), m_project->discType(), settings.kind);
+    if (overfull == ProductionStartRules::OverfullDecision::Refuse) {
+        askAlert(alert, text("OK"));
+        return;
+    }
+    askAlert(alert,
+             ProductionStartRules::overfullContinueButton(),
+             ProductionStartRules::overfullCancelButton(),
+             [this, settings](bool goOn) {
+                 // Only while the sheet that asked is still up: a closed sheet is a cancel.
+                 if (goOn && burnSettingWindow()->isVisible() && !m_progressController->isRunning())
+                     startBurnWithSettings(settings);
+             });
+}
+
+void MainWindowController::startBurnWithSettings(const Discwright::BurnSettings &settings)
+{
     const bool disc = settings.kind == OutputNaming::OutputKind::Disc;
     // The image is made under the temporary root; the free space is asked there.
     const QString tempRoot = disc ? FileManagerExtention::tempRootPath() : QString();
     if (disc)
         QDir().mkpath(tempRoot);
-    // A folder or an image bigger than the disc type may still be wanted; a drive never takes it.
-    const auto overfull = ProductionStartRules::overfullDecision(
-        totalUsedSpace(), m_project->discType(), settings.kind);
-    if (overfull != ProductionStartRules::OverfullDecision::Start) {
-        const AlertMessage alert = ProductionStartRules::overfullAlert(
-            totalUsedSpace(), m_project->discType(), settings.kind);
-        if (overfull == ProductionStartRules::OverfullDecision::Refuse) {
-            runAlert(alert, text("OK"));
-            return;
-        }
-        if (!runAlert(alert,
-                      ProductionStartRules::overfullContinueButton(),
-                      ProductionStartRules::overfullCancelButton()))
-            return;
-    }
     // The space is checked before anything is made, so a refused start leaves nothing behind.
     const BurnStart start = makeProductionRequest(
         settings, totalUsedSpace(), tempRoot, &ProductionStartRules::freeBytesAtPath);
@@ -689,7 +710,7 @@ void MainWindowController::startBurnAction()
         return;
     }
     if (start.outcome != BurnStart::Outcome::Start) {
-        runAlert(start.alert, text("OK"));
+        askAlert(start.alert, text("OK"));
         return;
     }
     burnSettingWindow()->accept();
@@ -699,7 +720,7 @@ void MainWindowController::startBurnAction()
                                                  : ProductionDiscModel::getDVDObj(*this);
     if (!production) {
         // The copy production reads could not be made (the reason is in the log).
-        runAlert({QStringLiteral("The DVD folder could not be made."), {}, {}, {}, {}}, text("OK"));
+        askAlert({QStringLiteral("The DVD folder could not be made."), {}, {}, {}, {}}, text("OK"));
         return;
     }
     ProductionRequest request;

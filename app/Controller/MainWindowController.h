@@ -245,11 +245,14 @@ private:
     void projectReplaced();
     void redrawPage(const std::shared_ptr<DVDMenu> &page);
     std::shared_ptr<DVDMenu> currentPage() const;
-    // The alert of the production start, window-modal over the sheet or the window; answers
-    // whether the default button was chosen.
-    bool runAlert(const AlertMessage &alert,
+    // The alert of the production start, window-modal over the sheet or the window and opened
+    // without waiting; answer (when given) hears whether the default button was chosen.
+    void askAlert(const AlertMessage &alert,
                   const QString &defaultButton,
-                  const QString &alternateButton = QString());
+                  const QString &alternateButton = QString(),
+                  std::function<void(bool)> answer = {});
+    // The production start once any question about the disc's size has been answered.
+    void startBurnWithSettings(const Discwright::BurnSettings &settings);
 
     std::unique_ptr<EditingProject> m_project;
     MainWindowView *m_view = nullptr;

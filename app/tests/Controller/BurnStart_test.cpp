@@ -115,6 +115,8 @@ TEST_F(BurnStart, WithoutATitleOnThePagesBurnExplainsAndOpensNoSheet)
     QString seen;
     answerNextAlert("OK", &seen);
     controller->burnButtonAction();
+    // The question is asked without waiting; the answer comes through the event loop.
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
     EXPECT_TRUE(seen.startsWith("Please import video to DVD menu area"));
     EXPECT_FALSE(sheet->isVisible());
 }
@@ -222,6 +224,7 @@ TEST_F(BurnStart, ALongNameIsRefusedWithTheSheetOpenAndNothingMade)
     QString seen;
     answerNextAlert("OK", &seen, 20000, "name-alert");
     QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
     ASSERT_TRUE(waitForProductionEnd(*controller));
     EXPECT_TRUE(seen.startsWith("DVD Name is too long , the max length is 31 chars ."));
     EXPECT_TRUE(seen.contains("is too long"));
@@ -337,11 +340,13 @@ TEST_F(BurnStart, AFullPageAsksBeforeTheSheetOpens)
     QString seen;
     answerNextAlert("Cancel", &seen);
     controller->burnButtonAction();
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
     EXPECT_TRUE(seen.startsWith("One 16:9 DVD menu page only support max 12 video titles"));
     EXPECT_FALSE(sheet->isVisible());
     answerNextAlert("Continue Burn", &seen);
     controller->burnButtonAction();
-    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isVisible()) << "the sheet waits for the answer";
+    EXPECT_TRUE(runUntil([&] { return sheet->isVisible(); }));
 }
 
 } // namespace
@@ -363,6 +368,7 @@ TEST_F(BurnStart, ADiscOverItsTypeAsksBeforeAnImageIsMade)
     QString seen;
     answerNextAlert("Cancel", &seen, 20000, "overfull-alert");
     QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
     EXPECT_TRUE(seen.contains("MB")) << seen.toStdString();
     EXPECT_TRUE(seen.contains("D5")) << seen.toStdString();
     EXPECT_EQ(log->runs, 0);
@@ -370,8 +376,10 @@ TEST_F(BurnStart, ADiscOverItsTypeAsksBeforeAnImageIsMade)
     EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
 
+    seen.clear();
     answerNextAlert("Continue", &seen);
     QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
     // The faked conversion stops the run, which says so.
     answerNextAlert("OK");
     ASSERT_TRUE(waitForProductionEnd(*controller));

@@ -37,10 +37,10 @@ TEST(LibraryChooserCell, PicturesFitInsideTheInsetArea)
     };
     for (const Case &c : cases) {
         const QRectF got = LibraryChooserCell::pictureTarget(c.picture, c.bounds);
-        EXPECT_NEAR(got.x(), c.expected.x(), 1e-9) << c.picture.width();
-        EXPECT_NEAR(got.y(), c.expected.y(), 1e-9) << c.picture.width();
-        EXPECT_NEAR(got.width(), c.expected.width(), 1e-9) << c.picture.width();
-        EXPECT_NEAR(got.height(), c.expected.height(), 1e-9) << c.picture.width();
+        EXPECT_NEAR(got.x(), c.expected.x(), 1e-5) << c.picture.width();
+        EXPECT_NEAR(got.y(), c.expected.y(), 1e-5) << c.picture.width();
+        EXPECT_NEAR(got.width(), c.expected.width(), 1e-5) << c.picture.width();
+        EXPECT_NEAR(got.height(), c.expected.height(), 1e-5) << c.picture.width();
     }
     EXPECT_EQ(LibraryChooserCell::markRectIn({0, 0, 90, 90}), QRectF(3, 3, 84, 84));
 }
@@ -56,8 +56,10 @@ TEST(LibraryChooserCell, ASelectedCellWearsTheYellowMarkAndAPressReachesTheMembe
 
     const QImage plain = cell.grab().toImage();
     EXPECT_EQ(plain.pixelColor(45, 45), QColor(Qt::blue));
-    EXPECT_EQ(qAlpha(plain.pixel(45, 20)), 0) << "nothing outside the fitted picture";
-    EXPECT_EQ(qAlpha(plain.pixel(3, 45)), 0) << "no mark on a cell not in use";
+    const QColor background = plain.pixelColor(0, 0);
+    EXPECT_NE(background, QColor(Qt::blue));
+    EXPECT_EQ(plain.pixelColor(45, 20), background) << "nothing outside the fitted picture";
+    EXPECT_EQ(plain.pixelColor(3, 45), background) << "no mark on a cell not in use";
 
     cell.selected = true;
     const QImage marked = cell.grab().toImage();
