@@ -37,6 +37,8 @@ DocumentPanelsInterface::SaveChanges DocumentPanels::askSaveChanges()
     QPushButton *cancel = box.addButton(text("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    // Waits: closing, quitting and opening another document decide on the answer before going on,
+    // and no worker runs meanwhile.
     box.exec();
     if (box.clickedButton() == save)
         return SaveChanges::Save;
@@ -48,6 +50,7 @@ DocumentPanelsInterface::SaveChanges DocumentPanels::askSaveChanges()
 QString DocumentPanels::chooseOpenPath(const QString &extension)
 {
     PackageOpenDialog dialog(m_window, text("Open"), extension);
+    // Waits: the document opens the chosen package right after, on this stack.
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QString chosen = dialog.chosenPath();
@@ -86,6 +89,7 @@ bool DocumentPanels::confirmReplace(const QString &path)
     box.setWindowModality(Qt::WindowModal);
     QPushButton *replace = box.addButton(text("Replace"), QMessageBox::AcceptRole);
     box.setEscapeButton(box.addButton(text("Cancel"), QMessageBox::RejectRole));
+    // Waits: the save in progress writes or stops on the answer.
     box.exec();
     return box.clickedButton() == replace;
 }
@@ -102,5 +106,6 @@ void DocumentPanels::showAlert(const QString &message, const QString &informativ
     box.setWindowModality(Qt::WindowModal);
     box.setDetailedText(informative);
     box.setDefaultButton(box.addButton(text("OK"), QMessageBox::AcceptRole));
+    // Waits: the document's failed step reports before it unwinds.
     box.exec();
 }
