@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
     if (!delegate.applicationWillFinishLaunching()) {
         const QString message = AppDelegate::alreadyRunningMessage();
         std::fprintf(stderr, "%s\n", qPrintable(message));
-        // Nobody reads a box on a screen that is not shown.
+        // Nobody reads a box on a screen that is not shown. It waits: the program ends right after,
+        // before any event loop or worker has started.
         if (QApplication::platformName() != QLatin1String("offscreen"))
             QMessageBox::information(nullptr, QApplication::applicationName(), message);
         return 1;

@@ -123,9 +123,10 @@ void LMBitmapImage::drawInImage(const std::function<void(QPainter &)> &block)
         try {
             block(painter);
         } catch (const std::exception &error) {
-            qCDebug(Reelsmith::lcBitmap, "drawing block failed: %s", error.what());
+            // The painter still ends, so the bitmap stays usable; the drawing is what was done.
+            qCWarning(Reelsmith::lcBitmap, "drawing block failed: %s", error.what());
         } catch (...) {
-            qCDebug(Reelsmith::lcBitmap, "drawing block failed");
+            qCWarning(Reelsmith::lcBitmap, "drawing block failed with an unknown exception");
         }
     }
     painter.end();

@@ -7,6 +7,7 @@
 #include "testsupport/AudioFixtures.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
+#include "testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,14 +75,19 @@ std::shared_ptr<LMVideoConverter> converterFor(const QList<std::shared_ptr<LMSeg
 void runToEnd(LMVideoConverter &converter)
 {
     converter.startConvert();
-    while (!converter.isEnded()) {
-        // The run may end between the check and the sample; a finished run reads 1.
-        const double progress = converter.progress();
-        if (!converter.isEnded()) {
+    const bool ended = waitUntil(
+        [&] {
+            // The run may end between the check and the sample; a finished run reads 1.
+            const double progress = converter.progress();
+            if (converter.isEnded())
+                return true;
             EXPECT_LE(progress, 0.99);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+            return false;
+        },
+        300000);
+    EXPECT_TRUE(ended) << "the run did not end within five minutes";
+    if (!ended)
+        converter.cancel();
     converter.waitUntilFinished();
 }
 
@@ -293,8 +299,8 @@ TEST_F(VideoConverter, CancelLeavesNoFile)
     const QString path = file("cancelled.dvd");
     auto converter = converterFor({segment}, path, dvdFormat());
     converter->startConvert();
-    while (converter->progress() < 0.05 && !converter->isFinished())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(
+        waitUntil([&] { return converter->progress() >= 0.05 || converter->isFinished(); }, 60000));
     converter->cancel();
     converter->waitUntilFinished();
     // In the bit set every converter shares, a cancelled job is cancelled, not finished: an owner

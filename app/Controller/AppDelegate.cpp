@@ -282,9 +282,16 @@ void AppDelegate::helpVideo()
 
 void AppDelegate::about()
 {
-    QMessageBox::about(
-        m_mainWndController ? m_mainWndController->window() : nullptr,
+    // Nothing waits for the box: it opens over the window and goes when closed.
+    auto *box = new QMessageBox(
+        QMessageBox::Information,
         platform::localizedString(QStringLiteral("About %@"), {QApplication::applicationName()}),
         QStringLiteral("%1 %2").arg(QApplication::applicationName(),
-                                    QApplication::applicationVersion()));
+                                    QApplication::applicationVersion()),
+        QMessageBox::Ok,
+        m_mainWndController ? m_mainWndController->window() : nullptr);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }

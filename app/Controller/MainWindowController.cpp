@@ -7,14 +7,13 @@
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
-#include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Function/AppLog.h"
-#include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
 #include "app/Controller/Panels/OpenPanel.h"
+#include "app/Controller/ProductionStartController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/Controller/TipViewController.h"
 #include "app/PreviewWindow/PreviewWindowController.h"
@@ -31,7 +30,6 @@
 #include "app/chaptereditor/Controller/ChapterEditorWindowController.h"
 #include "app/production/MakeDVDVideoConversion.h"
 #include "app/production/ProductionDiscModel.h"
-#include "app/production/ProductionStartRules.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
@@ -46,7 +44,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -96,14 +93,22 @@ MainWindowController::MainWindowController()
     m_progressController->setPresenter(m_progressWindow);
     m_progressController->setConversionFactory(
         [] { return std::make_shared<MakeDVDVideoConversion>(); });
+    m_productionStart = std::make_unique<ProductionStartController>(
+        ProductionStartController::Parts{*this,
+                                         *m_project,
+                                         *m_burnSettings,
+                                         *m_view->burnSettingWindow(),
+                                         *m_progressController,
+                                         m_burner,
+                                         [this] { return totalUsedSpace(); },
+                                         [this] { return isWindowBusy(); }});
+    connect(m_productionStart.get(), &ProductionStartController::commandsChanged, this, [this] {
+        validateMenuItems();
+    });
     // The commands come back once a run has ended.
-    connect(m_progressController,
-            &ConvertProgressWindowController::finished,
-            this,
-            [this](const ProductionResult &result) {
-                m_lastRequest.result = result;
-                validateMenuItems();
-            });
+    connect(m_progressController, &ConvertProgressWindowController::finished, this, [this] {
+        validateMenuItems();
+    });
     m_burnNotification = std::make_unique<DVDBurnNotification>();
     m_burnNotification->setDelegate(this);
 
@@ -254,12 +259,15 @@ void MainWindowController::connectCommands()
     on("openVideoChapterWindowMAction:", [this] { openVideoChapterWindowMAction(); });
     on("editAction:", [this] { editAction(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
-    connect(burnButton(), &QPushButton::clicked, this, &MainWindowController::burnButtonAction);
+    connect(burnButton(),
+            &QPushButton::clicked,
+            m_productionStart.get(),
+            &ProductionStartController::burnButtonAction);
     connect(tipButton(), &QToolButton::clicked, this, &MainWindowController::showTipController);
     connect(m_view->burnSettingWindow()->startButton(),
             &QPushButton::clicked,
-            this,
-            &MainWindowController::startBurnAction);
+            m_productionStart.get(),
+            &ProductionStartController::startBurnAction);
     connect(m_sourceController,
             &SourceViewController::editRequested,
             this,
@@ -571,16 +579,6 @@ void MainWindowController::initDVD()
     m_quality->loadFromProject();
 }
 
-bool MainWindowController::hasTitleUsed() const
-{
-    if (hasDVDTitles() && dvd()->noMenu())
-        return true;
-    for (const DVDTitleDataRef &title : m_project->titles())
-        if (title->usedMenuItem())
-            return true;
-    return false;
-}
-
 void MainWindowController::changeCapacityValue()
 {
     DW_ASSERT_MAIN_THREAD(return );
@@ -595,159 +593,6 @@ bool MainWindowController::updateDvdMenuThroughProject()
     DW_ASSERT_MAIN_THREAD(return false);
     m_project->updateDvdMenu();
     return true;
-}
-
-void MainWindowController::askAlert(const AlertMessage &alert,
-                                    const QString &defaultButton,
-                                    const QString &alternateButton,
-                                    std::function<void(bool)> answer)
-{
-    alert.log();
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QApplication::applicationName(),
-                                alert.text(),
-                                QMessageBox::NoButton,
-                                sheetParent());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("mainAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(alert.informativeText());
-    box->setDetailedText(alert.reason);
-    QPushButton *accept = box->addButton(defaultButton, QMessageBox::AcceptRole);
-    box->setDefaultButton(accept);
-    if (!alternateButton.isEmpty())
-        box->setEscapeButton(box->addButton(alternateButton, QMessageBox::RejectRole));
-    // The start goes on from the answer, so nothing waits in a nested loop meanwhile; a window
-    // closed under the alert takes the alert with it and the start simply never goes on.
-    connect(box, &QMessageBox::finished, this, [box, accept, answer = std::move(answer)] {
-        const bool accepted = box->clickedButton() == accept;
-        if (answer)
-            answer(accepted);
-    });
-    box->open();
-}
-
-void MainWindowController::burnButtonAction()
-{
-    DW_ASSERT_MAIN_THREAD(return );
-    if (!hasTitleUsed()) {
-        askAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "
-                                 "video to menu edit area ."),
-                  {},
-                  {},
-                  {},
-                  {}},
-                 text("OK"));
-        return;
-    }
-    qsizetype fullest = 0;
-    for (const auto &page : dvd()->menus())
-        fullest = std::max(fullest, DVDMenuExtention::titleItems(*page).size());
-    const auto aspect = dvd()->aspectType();
-    if (ProductionStartRules::menuPageOverLimit(
-            fullest, tempDvdData()->dvdShowPlayButton(), aspect)) {
-        AlertMessage limit;
-        limit.key = ProductionStartRules::menuPageLimitKey(aspect);
-        limit.reason = QStringLiteral("%1 title items on the fullest page").arg(fullest);
-        askAlert(limit, text("Continue Burn"), text("Cancel"), [this](bool goOn) {
-            // The project may have been replaced or a run started while the question stood.
-            if (goOn && !isWindowBusy())
-                p_doExportFunction();
-        });
-        return;
-    }
-    p_doExportFunction();
-}
-
-void MainWindowController::p_doExportFunction()
-{
-    m_burnSettings->p_doExportFunction();
-    validateMenuItems();
-}
-
-void MainWindowController::startBurnAction()
-{
-    DW_ASSERT_MAIN_THREAD(return );
-    // Ends any field edit, so what was typed counts.
-    burnSettingWindow()->setFocus();
-    m_burnSettings->changeBurnDVDNumberAction();
-    const BurnSettings settings = m_burnSettings->settings();
-    // A folder or an image bigger than the disc type may still be wanted; a drive never takes it.
-    const auto overfull = ProductionStartRules::overfullDecision(
-        totalUsedSpace(), m_project->discType(), settings.kind);
-    if (overfull == ProductionStartRules::OverfullDecision::Start) {
-        startBurnWithSettings(settings);
-        return;
-    }
-    const AlertMessage alert = ProductionStartRules::overfullAlert(
-        totalUsedSpace(), m_project->discType(), settings.kind);
-    if (overfull == ProductionStartRules::OverfullDecision::Refuse) {
-        askAlert(alert, text("OK"));
-        return;
-    }
-    askAlert(alert,
-             ProductionStartRules::overfullContinueButton(),
-             ProductionStartRules::overfullCancelButton(),
-             [this, settings](bool goOn) {
-                 // Only while the sheet that asked is still up: a closed sheet is a cancel.
-                 if (goOn && burnSettingWindow()->isVisible() && !m_progressController->isRunning())
-                     startBurnWithSettings(settings);
-             });
-}
-
-void MainWindowController::startBurnWithSettings(const Discwright::BurnSettings &settings)
-{
-    const bool disc = settings.kind == OutputNaming::OutputKind::Disc;
-    // The image is made under the temporary root; the free space is asked there.
-    const QString tempRoot = disc ? FileManagerExtention::tempRootPath() : QString();
-    if (disc)
-        QDir().mkpath(tempRoot);
-    // The space is checked before anything is made, so a refused start leaves nothing behind.
-    const BurnStart start = makeProductionRequest(
-        settings, totalUsedSpace(), tempRoot, &ProductionStartRules::freeBytesAtPath);
-    if (start.outcome == BurnStart::Outcome::NoOutputFolder) {
-        m_burnSettings->burnTypeChangedAction();
-        return;
-    }
-    if (start.outcome != BurnStart::Outcome::Start) {
-        askAlert(start.alert, text("OK"));
-        return;
-    }
-    burnSettingWindow()->accept();
-
-    std::shared_ptr<DVDLibrary> production = m_productionDiscFactory
-                                                 ? m_productionDiscFactory()
-                                                 : ProductionDiscModel::getDVDObj(*this);
-    if (!production) {
-        // The copy production reads could not be made (the reason is in the log).
-        askAlert({QStringLiteral("The DVD folder could not be made."), {}, {}, {}, {}}, text("OK"));
-        return;
-    }
-    ProductionRequest request;
-    static_cast<Discwright::ProductionRequest &>(request) = start.request;
-    const auto kind = request.kind;
-    const QString name = request.name;
-    production->setFormat(request.format);
-    m_progressController->setBurnDVDTimes(request.copies);
-    m_progressController->setTempWorkPath(request.workFolder);
-    m_lastRequest = request;
-    qCInfo(lcShell) << "production" << int(kind) << request.output;
-    // The run goes on beside the window; it ends in the progress controller's finished().
-    bool started = false;
-    switch (kind) {
-    case OutputNaming::OutputKind::Disc:
-        started = m_progressController->burnDvdName(production, m_burner, name);
-        break;
-    case OutputNaming::OutputKind::IsoImage:
-        started = m_progressController->burnIsoName(production, request.output, name);
-        break;
-    case OutputNaming::OutputKind::VideoFolder:
-    case OutputNaming::OutputKind::MediaFolder:
-        started = m_progressController->burnMedia(production, request.output);
-        break;
-    }
-    DW_ASSERT(started, return );
-    validateMenuItems();
 }
 
 void MainWindowController::editAction()

@@ -4,12 +4,11 @@
 // EditingProject: the editing disc and its titles, the items' style records, the disc-wide
 // settings, the package path and the edited mark) and the window's parts (its view, the title
 // list, the menu editor and its page still, the quality and capacity row, the tip popover, the
-// burn sheet, the progress window, the burner), connects the parts to the project's signals,
-// applies the command rule and starts production.
+// burn sheet, the production start, the progress window, the burner), connects the parts to the
+// project's signals and applies the command rule.
 //
 // One instance for the life of the process, made by AppDelegate and installed in
-// ControllerFunction. Every method runs on the main thread except the four project answers of
-// MainWindowControllerInterface, which the project hands out under its lock to any thread.
+// ControllerFunction. Main thread.
 
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -18,6 +17,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/Controller/BurnSettingsController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/ProductionStartController.h"
 #include "app/Controller/QualityCapacityController.h"
 #include "app/production/BurnSettings.h"
 #include "app/production/ConvertProgressWindowController.h"
@@ -169,18 +169,18 @@ public:
     qint64 totalUsedSpace() const { return m_quality->totalUsedSpace(); }
     int selectedQualityTag() const { return m_quality->selectedQualityTag(); }
     bool hasDVDTitles() const { return m_project->hasTitleWithClips(); }
-    bool hasTitleUsed() const;
+    bool hasTitleUsed() const { return m_productionStart->hasTitleUsed(); }
 
-    // --- Production start (BurnSettingsController for the sheet) -------------------------------
-    void burnButtonAction();
-    void p_doExportFunction();
+    // --- Production start (ProductionStartController; BurnSettingsController for the sheet) -----
+    void burnButtonAction() { m_productionStart->burnButtonAction(); }
+    void p_doExportFunction() { m_productionStart->p_doExportFunction(); }
     void awakeDVDBurnSettingWindow() { m_burnSettings->awakeDVDBurnSettingWindow(); }
     QString statusString() const { return m_burnSettings->statusString(); }
     void selectDVDDeviceWithIndex(int index) { m_burnSettings->selectDVDDeviceWithIndex(index); }
     Q_INVOKABLE void deviceStatusDidChanged() { m_burnSettings->updateDVDBurnStatus(); }
     Q_INVOKABLE void devicesDidChanged() { m_burnSettings->devicesDidChanged(); }
     void updateDVDBurnStatus() { m_burnSettings->updateDVDBurnStatus(); }
-    void startBurnAction();
+    void startBurnAction() { m_productionStart->startBurnAction(); }
     bool canBurn() const { return m_burnSettings->canBurn(); }
     // The folder the folder kinds write into.
     QString selectedOutputFolder() const { return m_burnSettings->selectedOutputFolder(); }
@@ -192,14 +192,12 @@ public:
     // Makes the production copy of the editing disc (getDVDObj unless one is installed).
     void setProductionDiscFactory(std::function<std::shared_ptr<DVDLibrary>()> factory)
     {
-        m_productionDiscFactory = std::move(factory);
+        m_productionStart->setProductionDiscFactory(std::move(factory));
     }
     // The last request handed to the production controller, with its result.
-    struct ProductionRequest : Discwright::ProductionRequest
-    {
-        ProductionResult result;
-    };
-    ProductionRequest lastProductionRequest() const { return m_lastRequest; }
+    using ProductionRequest = ProductionStartController::Request;
+    ProductionRequest lastProductionRequest() const { return m_productionStart->lastRequest(); }
+    ProductionStartController *productionStart() const { return m_productionStart.get(); }
 
     // --- Chapter editor ---------------------------------------------------------------------------
     ChapterEditorWindowController *chapterEditController() const override;
@@ -245,15 +243,6 @@ private:
     void projectReplaced();
     void redrawPage(const std::shared_ptr<DVDMenu> &page);
     std::shared_ptr<DVDMenu> currentPage() const;
-    // The alert of the production start, window-modal over the sheet or the window and opened
-    // without waiting; answer (when given) hears whether the default button was chosen.
-    void askAlert(const AlertMessage &alert,
-                  const QString &defaultButton,
-                  const QString &alternateButton = QString(),
-                  std::function<void(bool)> answer = {});
-    // The production start once any question about the disc's size has been answered.
-    void startBurnWithSettings(const Discwright::BurnSettings &settings);
-
     std::unique_ptr<EditingProject> m_project;
     MainWindowView *m_view = nullptr;
     SourceViewController *m_sourceController = nullptr;
@@ -261,6 +250,7 @@ private:
     std::unique_ptr<ChapterEditorWindowController> m_chapterEditor;
     std::unique_ptr<QualityCapacityController> m_quality;
     std::unique_ptr<BurnSettingsController> m_burnSettings;
+    std::unique_ptr<ProductionStartController> m_productionStart;
     std::unique_ptr<TipViewController> m_tipController;
     QWidget *m_tipPopover = nullptr;
     COMVideoEditorWindowController *m_videoEditController = nullptr;
@@ -268,9 +258,7 @@ private:
     std::shared_ptr<ConvertProgressWindow> m_progressWindow;
     std::shared_ptr<DVDBurn> m_burner;
     std::unique_ptr<DVDBurnNotification> m_burnNotification;
-    std::function<std::shared_ptr<DVDLibrary>()> m_productionDiscFactory;
     std::function<bool(const QString &)> m_documentCommandValidator;
-    ProductionRequest m_lastRequest;
 
     bool m_firstResponderInSource = true;
     bool m_isOpenPreviewWnd = false;

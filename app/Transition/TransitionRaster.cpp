@@ -1,5 +1,7 @@
 #include "app/Transition/TransitionRaster.h"
 
+#include "platform/FitRect.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,9 @@
 namespace Discwright::TransitionRaster {
 
 namespace {
+
+// A slide of any size fills its frame: far past the pages' hundredfold limit.
+constexpr float kSlideMinimumScale = 0.0001f;
 
 // Qt's own conversions may spread a large picture over a thread pool; the formats that pictures
 // usually come in are converted here instead, on the calling thread.
@@ -172,12 +177,12 @@ bool isOpaque(const QImage &picture)
 
 QRectF fittedRect(QSize pictureSize, QSize frameSize, double scale)
 {
-    const double fit = std::min(double(frameSize.width()) / pictureSize.width(),
-                                double(frameSize.height()) / pictureSize.height());
-    const double width = pictureSize.width() * fit * scale;
-    const double height = pictureSize.height() * fit * scale;
-    return QRectF(
-        (frameSize.width() - width) / 2.0, (frameSize.height() - height) / 2.0, width, height);
+    // The pages' own fit rule; a slide may be enlarged far more than an element's picture.
+    const QRectF frame(QPointF(0, 0), QSizeF(frameSize));
+    const QRectF fitted = platform::scaleRectIn(
+        QRectF(QPointF(0, 0), QSizeF(pictureSize)), frame, kSlideMinimumScale);
+    const QSizeF size = fitted.size() * scale;
+    return QRectF(frame.center() - QPointF(size.width(), size.height()) / 2.0, size);
 }
 
 void drawScaled(QImage &frame, const QImage &picture, const QRectF &target)

@@ -42,6 +42,9 @@ TEST(CommonFunction, TimeStrings)
         {0.999, "00:00:00", "00:00:00.999", "00:00"},
         {61.25, "00:01:01", "00:01:01.250", "01:01"},
         {-3, "00:00:00", "-00:00:03.000", "-00:03"},
+        // Rounds up to 3 s in single precision: never "00:00:02.1000".
+        {2.99999999, "00:00:02", "00:00:03.000", "00:02"},
+        {-0.5, "00:00:00", "-00:00:00.500", "00:00"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.seconds);
@@ -51,6 +54,8 @@ TEST(CommonFunction, TimeStrings)
     }
     EXPECT_EQ(CommonFunction::timeStrFromSecond(std::numeric_limits<double>::quiet_NaN()),
               "00:00:00");
+    EXPECT_EQ(CommonFunction::timeStrFromMsSecond(std::numeric_limits<double>::quiet_NaN()),
+              "00:00:00.000");
 }
 
 TEST(CommonFunction, ShaStringOfAPath)

@@ -98,10 +98,17 @@ TEST_F(VCVideoConverterThreads, JobsRunBesideAPreviewOfTheSameClipAndAreControll
         const double plainBefore = plain->progress();
         waitUntil([&] { return plain->progress() > plainBefore || plain->isEnded(); }, 60000);
         drawn->resume();
-        while (!plain->isEnded() || !drawn->isEnded()) {
-            EXPECT_LE(plain->progress(), 1.0);
-            EXPECT_LE(drawn->progress(), 1.0);
-            std::this_thread::sleep_for(5ms);
+        const bool ended = waitUntil(
+            [&] {
+                EXPECT_LE(plain->progress(), 1.0);
+                EXPECT_LE(drawn->progress(), 1.0);
+                return plain->isEnded() && drawn->isEnded();
+            },
+            120000);
+        EXPECT_TRUE(ended) << "the two jobs did not end within two minutes";
+        if (!ended) {
+            plain->cancel();
+            drawn->cancel();
         }
     });
     plain->waitUntilFinished();
@@ -133,8 +140,7 @@ TEST_F(VCVideoConverterThreads, ACancelFromAnotherThreadStopsTheRunAndLeavesNoFi
     auto converter = converterFor(pieces, "cancelled.dvd");
     converter->startConvert();
     std::thread canceller([&] {
-        while (converter->progress() < 0.2 && !converter->isEnded())
-            std::this_thread::sleep_for(1ms);
+        waitUntil([&] { return converter->progress() >= 0.2 || converter->isEnded(); }, 60000);
         converter->cancel();
     });
     ASSERT_TRUE(converter->waitUntilFinished(60000ms));

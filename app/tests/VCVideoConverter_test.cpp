@@ -20,6 +20,7 @@
 #include "testsupport/GuiApplication.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
+#include "testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -837,8 +838,8 @@ TEST_F(VCVideoConverterTest, CancelInTheSecondOfThreeSegmentsLeavesNothing)
         dvdFormat());
     converter->setDelegate(&delegate, &delegate);
     converter->startConvert();
-    while (converter->currentMovieIndex() < 2 && !converter->isEnded())
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(waitUntil(
+        [&] { return converter->currentMovieIndex() >= 2 || converter->isEnded(); }, 60000));
     converter->cancel();
     converter->waitUntilFinished();
     EXPECT_TRUE(converter->isCanceled());
@@ -877,8 +878,8 @@ TEST_F(VCVideoConverterTest, APausedRunStandsStillAndResumesWhereItStopped)
     auto converter = converterFor({clipOf(m_clip)}, path, dvdFormat(352, 288));
     converter->setDelegate(&delegate, &delegate);
     converter->startConvert();
-    while (converter->progress() < 0.1 && !converter->isEnded())
-        std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(
+        waitUntil([&] { return converter->progress() >= 0.1 || converter->isEnded(); }, 60000));
     converter->pause();
     EXPECT_TRUE(converter->isPaused());
     EXPECT_TRUE(converter->isExecuting());

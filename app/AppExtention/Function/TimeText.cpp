@@ -36,8 +36,13 @@ QString timeStrFromSecond(double seconds)
 
 QString timeStrFromMsSecond(double seconds)
 {
-    const qint64 s = wholeSeconds(seconds);
-    const float fraction = float(seconds) - float(s);
+    // The whole seconds come from the same single-precision value as the fraction: a time that
+    // rounds up to the next second in single precision must not read as 1000 milliseconds.
+    const float t = float(seconds);
+    if (std::isnan(t))
+        return timeStrFromMsSecond(0.0);
+    const qint64 s = wholeSeconds(double(t));
+    const float fraction = t - float(s);
     const qint64 ms = qint64(fraction * 1000.0f);
     const QString sign = (s < 0 || ms < 0) ? QStringLiteral("-") : QString();
     const qint64 a = std::abs(s);

@@ -10,6 +10,8 @@ namespace {
 class FileDialogOpenPanel : public OpenPanel
 {
 public:
+    // Both wait for the choice: their callers (an import, the burn sheet's folder, a subtitle file)
+    // take the paths on their own stack, and no worker runs meanwhile.
     QStringList chooseFiles(QWidget *parent, const QString &title) override
     {
         return QFileDialog::getOpenFileNames(parent, title);

@@ -144,13 +144,20 @@ bool runConversion(MakeDVDVideo &make, const DVDLibraryRef &dvd, const QString &
         done.store(true);
     });
     double last = 0.0;
-    while (!done.load()) {
-        const double now = make.progress();
-        EXPECT_GE(now, last);
-        EXPECT_LT(now, 1.0);
-        last = now;
-        std::this_thread::sleep_for(10ms);
-    }
+    const bool ended = fixtures::waitUntil(
+        [&] {
+            if (done.load())
+                return true;
+            const double now = make.progress();
+            EXPECT_GE(now, last);
+            EXPECT_LT(now, 1.0);
+            last = now;
+            return false;
+        },
+        300000);
+    EXPECT_TRUE(ended) << "the run did not end within five minutes";
+    if (!ended)
+        make.cancel();
     production.join();
     return succeeded;
 }

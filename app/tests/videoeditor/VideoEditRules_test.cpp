@@ -168,6 +168,8 @@ TEST(VideoEditRules, Transformers)
     EXPECT_EQ(FFMovieTime2PlayTimeStringTransformer::reverseTransformedValue("02:03"), 0)
         << "only three parts";
     EXPECT_EQ(FFMovieTime2PlayTimeMsStringTransformer::transformedValue(7500000), "00:00:07.500");
+    // Before the clip's start (a negative engine time) is not "00:00:-5".
+    EXPECT_EQ(FFMovieTime2PlayTimeStringTransformer::transformedValue(-5 * kSecond), "00:00:00");
     struct Row
     {
         const char *text;

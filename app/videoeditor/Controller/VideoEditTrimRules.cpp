@@ -1,5 +1,6 @@
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 
+#include "app/AppExtention/Function/TimeText.h"
 #include "app/videoeditor/View/COMVEProgressBarGeometry.h"
 #include "platform/StringTable.h"
 
@@ -82,8 +83,7 @@ float volumeFromField(double percent)
 
 QString timeStrFromSecond(double seconds)
 {
-    const int n = seconds < 0.0 ? 0 : int(seconds);
-    return QString::asprintf("%02d:%02d:%02d", n / 3600, (n / 60) % 60, n % 60);
+    return Discwright::TimeText::timeStrFromSecond(seconds);
 }
 
 QList<AudioTrackEntry> audioTrackEntries(qsizetype streamCount)

@@ -1,12 +1,12 @@
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
 
+#include "app/AppExtention/Function/TimeText.h"
+
 #include <QStringList>
-#include <cmath>
 
 QString FFMovieTime2PlayTimeStringTransformer::transformedValue(int64_t ticks)
 {
-    const int n = int(std::trunc(double(ticks) / 1000000.0));
-    return QString::asprintf("%02d:%02d:%02d", n / 3600, (n / 60) % 60, n % 60);
+    return Discwright::TimeText::timeStrFromSecond(double(ticks) / 1000000.0);
 }
 
 int64_t FFMovieTime2PlayTimeStringTransformer::reverseTransformedValue(const QString &text)
@@ -20,10 +20,7 @@ int64_t FFMovieTime2PlayTimeStringTransformer::reverseTransformedValue(const QSt
 
 QString FFMovieTime2PlayTimeMsStringTransformer::transformedValue(int64_t ticks)
 {
-    const float t = float(double(ticks) / 1000000.0);
-    const int n = int(t);
-    const int ms = int((t - float(n)) * 1000.0f);
-    return QString::asprintf("%02d:%02d:%02d.%03d", n / 3600, (n / 60) % 60, n % 60, ms);
+    return Discwright::TimeText::timeStrFromMsSecond(double(ticks) / 1000000.0);
 }
 
 int64_t FFMovieTime2PlayTimeMsStringTransformer::reverseTransformedValue(const QString &text)

@@ -1,0 +1,208 @@
+#include "app/Controller/ProductionStartController.h"
+
+#include "Platterkit/model/DVDLibrary.h"
+#include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/TempDvdData.h"
+#include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/FileManagerExtention.h"
+#include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/Controller/BurnSettingsController.h"
+#include "app/View/MainView/BurnSettingWindow.h"
+#include "app/production/ProductionDiscModel.h"
+#include "app/production/ProductionStartRules.h"
+#include "platform/MainThread.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Discwright;
+
+namespace {
+
+QString text(const char *key)
+{
+    return platform::localizedString(QString::fromUtf8(key));
+}
+
+} // namespace
+
+ProductionStartController::ProductionStartController(Parts parts)
+    : m_parts(std::move(parts))
+{
+    connect(&m_parts.progress,
+            &ConvertProgressWindowController::finished,
+            this,
+            [this](const ProductionResult &result) { m_lastRequest.result = result; });
+}
+
+bool ProductionStartController::hasTitleUsed() const
+{
+    if (m_parts.project.hasTitleWithClips() && m_parts.main.dvd()->noMenu())
+        return true;
+    for (const DVDTitleDataRef &title : m_parts.project.titles())
+        if (title->usedMenuItem())
+            return true;
+    return false;
+}
+
+void ProductionStartController::askAlert(const AlertMessage &alert,
+                                         const QString &defaultButton,
+                                         const QString &alternateButton,
+                                         std::function<void(bool)> answer)
+{
+    alert.log();
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                QApplication::applicationName(),
+                                alert.text(),
+                                QMessageBox::NoButton,
+                                m_parts.main.sheetParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("mainAlert"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(alert.informativeText());
+    box->setDetailedText(alert.reason);
+    QPushButton *accept = box->addButton(defaultButton, QMessageBox::AcceptRole);
+    box->setDefaultButton(accept);
+    if (!alternateButton.isEmpty())
+        box->setEscapeButton(box->addButton(alternateButton, QMessageBox::RejectRole));
+    // The start goes on from the answer, so nothing waits in a nested loop meanwhile; a window
+    // closed under the alert takes the alert with it and the start simply never goes on.
+    connect(box, &QMessageBox::finished, this, [box, accept, answer = std::move(answer)] {
+        const bool accepted = box->clickedButton() == accept;
+        if (answer)
+            answer(accepted);
+    });
+    box->open();
+}
+
+void ProductionStartController::burnButtonAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!hasTitleUsed()) {
+        askAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "
+                                 "video to menu edit area ."),
+                  {},
+                  {},
+                  {},
+                  {}},
+                 text("OK"));
+        return;
+    }
+    const DVDLibraryRef dvd = m_parts.main.dvd();
+    qsizetype fullest = 0;
+    for (const auto &page : dvd->menus())
+        fullest = std::max(fullest, DVDMenuExtention::titleItems(*page).size());
+    const auto aspect = dvd->aspectType();
+    if (ProductionStartRules::menuPageOverLimit(
+            fullest, m_parts.main.tempDvdData()->dvdShowPlayButton(), aspect)) {
+        AlertMessage limit;
+        limit.key = ProductionStartRules::menuPageLimitKey(aspect);
+        limit.reason = QStringLiteral("%1 title items on the fullest page").arg(fullest);
+        askAlert(limit, text("Continue Burn"), text("Cancel"), [this](bool goOn) {
+            // The project may have been replaced or a run started while the question stood.
+            if (goOn && !m_parts.windowBusy())
+                p_doExportFunction();
+        });
+        return;
+    }
+    p_doExportFunction();
+}
+
+void ProductionStartController::p_doExportFunction()
+{
+    m_parts.burnSettings.p_doExportFunction();
+    emit commandsChanged();
+}
+
+void ProductionStartController::startBurnAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // Ends any field edit, so what was typed counts.
+    m_parts.sheet.setFocus();
+    m_parts.burnSettings.changeBurnDVDNumberAction();
+    const BurnSettings settings = m_parts.burnSettings.settings();
+    const auto discType = m_parts.project.discType();
+    // A folder or an image bigger than the disc type may still be wanted; a drive never takes it.
+    const auto overfull
+        = ProductionStartRules::overfullDecision(m_parts.usedBytes(), discType, settings.kind);
+    if (overfull == ProductionStartRules::OverfullDecision::Start) {
+        startBurnWithSettings(settings);
+        return;
+    }
+    const AlertMessage alert
+        = ProductionStartRules::overfullAlert(m_parts.usedBytes(), discType, settings.kind);
+    if (overfull == ProductionStartRules::OverfullDecision::Refuse) {
+        askAlert(alert, text("OK"));
+        return;
+    }
+    askAlert(alert,
+             ProductionStartRules::overfullContinueButton(),
+             ProductionStartRules::overfullCancelButton(),
+             [this, settings](bool goOn) {
+                 // Only while the sheet that asked is still up: a closed sheet is a cancel.
+                 if (goOn && m_parts.sheet.isVisible() && !m_parts.progress.isRunning())
+                     startBurnWithSettings(settings);
+             });
+}
+
+void ProductionStartController::startBurnWithSettings(const BurnSettings &settings)
+{
+    const bool disc = settings.kind == OutputNaming::OutputKind::Disc;
+    // The image is made under the temporary root; the free space is asked there.
+    const QString tempRoot = disc ? FileManagerExtention::tempRootPath() : QString();
+    if (disc)
+        QDir().mkpath(tempRoot);
+    // The space is checked before anything is made, so a refused start leaves nothing behind.
+    const BurnStart start = makeProductionRequest(
+        settings, m_parts.usedBytes(), tempRoot, &ProductionStartRules::freeBytesAtPath);
+    if (start.outcome == BurnStart::Outcome::NoOutputFolder) {
+        m_parts.burnSettings.burnTypeChangedAction();
+        return;
+    }
+    if (start.outcome != BurnStart::Outcome::Start) {
+        askAlert(start.alert, text("OK"));
+        return;
+    }
+    m_parts.sheet.accept();
+
+    const std::shared_ptr<DVDLibrary> production
+        = m_productionDiscFactory ? m_productionDiscFactory()
+                                  : ProductionDiscModel::getDVDObj(m_parts.main);
+    if (!production) {
+        // The copy production reads could not be made (the reason is in the log).
+        askAlert({QStringLiteral("The DVD folder could not be made."), {}, {}, {}, {}}, text("OK"));
+        return;
+    }
+    Request request;
+    static_cast<ProductionRequest &>(request) = start.request;
+    const auto kind = request.kind;
+    const QString name = request.name;
+    production->setFormat(request.format);
+    ConvertProgressWindowController &progress = m_parts.progress;
+    progress.setBurnDVDTimes(request.copies);
+    progress.setTempWorkPath(request.workFolder);
+    m_lastRequest = request;
+    qCInfo(lcShell) << "production" << int(kind) << request.output;
+    // The run goes on beside the window; it ends in the progress controller's finished().
+    bool started = false;
+    switch (kind) {
+    case OutputNaming::OutputKind::Disc:
+        started = progress.burnDvdName(production, m_parts.burner, name);
+        break;
+    case OutputNaming::OutputKind::IsoImage:
+        started = progress.burnIsoName(production, request.output, name);
+        break;
+    case OutputNaming::OutputKind::VideoFolder:
+    case OutputNaming::OutputKind::MediaFolder:
+        started = progress.burnMedia(production, request.output);
+        break;
+    }
+    DW_ASSERT(started, return );
+    emit commandsChanged();
+}

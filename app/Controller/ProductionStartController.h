@@ -1,0 +1,85 @@
+#pragma once
+
+// The way from the Burn button to a running production: the questions asked before the burn
+// sheet opens (no title on a page, a page fuller than the disc's menus allow), the sheet's Start
+// (a disc past its type, a name or a free space that refuses the start), the copy of the project
+// production reads, and the run handed to the progress controller. Every question is a
+// window-modal alert opened without waiting; the start goes on from its answer.
+//
+// Owned by the main window controller, which tells it the window's parts. Main thread.
+
+#include "app/AppExtention/Function/AlertMessage.h"
+#include "app/production/BurnSettings.h"
+#include "app/production/ConvertProgressWindowController.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class BurnSettingWindow;
+class BurnSettingsController;
+class DVDBurn;
+class DVDLibrary;
+class EditingProject;
+class MainWindowControllerInterface;
+
+class ProductionStartController : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's parts the start works with. usedBytes answers the project's size estimate;
+    // windowBusy whether a sheet, a modal window or a run holds the window.
+    struct Parts
+    {
+        MainWindowControllerInterface &main;
+        EditingProject &project;
+        BurnSettingsController &burnSettings;
+        BurnSettingWindow &sheet;
+        ConvertProgressWindowController &progress;
+        std::shared_ptr<DVDBurn> burner;
+        std::function<qint64()> usedBytes;
+        std::function<bool()> windowBusy;
+    };
+    // The request last handed to the progress controller, with its result once the run ended.
+    struct Request : Discwright::ProductionRequest
+    {
+        ProductionResult result;
+    };
+
+    explicit ProductionStartController(Parts parts);
+
+    // Some title of the project is on a page (any title, on a disc without menus).
+    bool hasTitleUsed() const;
+    // The Burn button: the page questions, then the burn sheet.
+    void burnButtonAction();
+    // Opens the burn sheet for a new start.
+    void p_doExportFunction();
+    // The sheet's Start: the size question, then the run.
+    void startBurnAction();
+
+    // Makes the production copy of the editing disc (ProductionDiscModel::getDVDObj unless one is
+    // installed).
+    void setProductionDiscFactory(std::function<std::shared_ptr<DVDLibrary>()> factory)
+    {
+        m_productionDiscFactory = std::move(factory);
+    }
+    Request lastRequest() const { return m_lastRequest; }
+
+signals:
+    // A sheet opened or a run started: the window's commands change.
+    void commandsChanged();
+
+private:
+    // The alert of the start, window-modal over the sheet or the window and opened without
+    // waiting; answer (when given) hears whether the default button was chosen.
+    void askAlert(const AlertMessage &alert,
+                  const QString &defaultButton,
+                  const QString &alternateButton = QString(),
+                  std::function<void(bool)> answer = {});
+    // The start once any question about the disc's size has been answered.
+    void startBurnWithSettings(const Discwright::BurnSettings &settings);
+
+    Parts m_parts;
+    std::function<std::shared_ptr<DVDLibrary>()> m_productionDiscFactory;
+    Request m_lastRequest;
+};
