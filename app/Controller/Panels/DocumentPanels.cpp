@@ -67,7 +67,8 @@ QString DocumentPanels::chooseOpenPath(const QString &extension)
 QString DocumentPanels::chooseSavePath(const QString &suggestedPath, const QString &extension)
 {
     // The document asks about replacing a package itself: the dialog's own question treats a
-    // package as a folder and would not ask.
+    // package as a folder and would not ask. Waits: the save writes to the chosen path right
+    // after, on this stack.
     return QFileDialog::getSaveFileName(m_window,
                                         text("Save"),
                                         suggestedPath,

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
@@ -227,6 +228,26 @@ TEST_F(Delegate, HelpThatCannotBeOpenedSaysSoAndNamesTheInstalledFile)
         alert->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(Delegate, AboutOpensOverTheWindowWithoutWaitingAndGoesWhenClosed)
+{
+    ASSERT_TRUE(delegate->applicationWillFinishLaunching());
+    delegate->applicationDidFinishLaunching();
+    QMainWindow *window = delegate->mainWndController()->window();
+    // The command returns with the box up: a box that waited for its answer would never return
+    // here, where nobody answers it.
+    delegate->mainWndController()->menuAction("orderFrontStandardAboutPanel:")->trigger();
+    QPointer<QMessageBox> box = window->findChild<QMessageBox *>("aboutBox");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(box->text().contains(QApplication::applicationName()));
+    box->close();
+    EXPECT_TRUE(runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return box.isNull();
+    }));
 }
 
 TEST_F(Delegate, AFileHandedOverIsRefusedWhileASheetIsUp)
