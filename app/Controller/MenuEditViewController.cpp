@@ -679,7 +679,8 @@ void MenuEditViewController::addSubmenuAction()
     }
     const DVDMenuItemRef item = m_currentItem;
     const auto disc = dvd();
-    if (!item || !disc || !m_owner.project())
+    // Only a title item on a main page has a sub-menu.
+    if (!item || !disc || !m_owner.project() || !controlAddSubMenuEnable())
         return;
     const DVDTitleDataRef title = MenuPageEdits::titleOfItem(*item);
     const auto subMenus = disc->submenusForMenuItem(item);
@@ -745,7 +746,7 @@ void MenuEditViewController::addFrameMenuAction()
         auto *layout = new QVBoxLayout(m_addFrameMenuWnd.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_addFrameWndImage);
-        m_addFrameMenuWnd->resize(160, 120);
+        m_addFrameMenuWnd->setFixedSize(160, 120);
     }
     m_addFrameWndImage->setPixmap(QPixmap::fromImage(aNewTitleFrameImage()));
     moveFollower(QCursor::pos());
@@ -754,6 +755,7 @@ void MenuEditViewController::addFrameMenuAction()
     // Moves outside the window reach the canvas through its grab; the filter sees every move
     // and left press of the application and lets them through.
     shape->grabMouse();
+    m_grabbedView = shape;
     m_globalMonitor = true;
     qApp->installEventFilter(this);
     m_localMonitor = true;
@@ -836,8 +838,9 @@ void MenuEditViewController::deleteGMonitor()
     if (!m_globalMonitor)
         return;
     m_globalMonitor = false;
-    if (ShapeView *shape = shapeView())
-        shape->releaseMouse();
+    if (m_grabbedView)
+        m_grabbedView->releaseMouse();
+    m_grabbedView = nullptr;
 }
 
 void MenuEditViewController::deleteLMonitor()

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -281,6 +282,8 @@ private:
     int m_pagingStateChanges = 0;
     ItemControlView *m_itemControlView = nullptr;
     std::unique_ptr<QWidget> m_addFrameMenuWnd;
+    // The layer that grabbed the mouse for the mode; it may go with the window first.
+    QPointer<QWidget> m_grabbedView;
     QLabel *m_addFrameWndImage = nullptr;
     // The mode's two event sources: the mouse grab (moves outside the window) and the
     // application filter.
