@@ -303,6 +303,12 @@ void MainWindowController::connectCommands()
             if (place)
                 placeImportedTitles(titles);
         });
+    // Files dropped on the list itself are placed as Add Video's are (the list has started their
+    // import by now); files dropped on its backdrop or on the canvas are not.
+    connect(m_sourceController->tableView(), &SourceTableView::filesDropped, this, [this] {
+        if (m_sourceController->isImporting())
+            m_isImportFileToSource = true;
+    });
     // The page still stands for the menu canvas as the place a dragged title is let go over.
     m_sourceController->setMenuDropTarget(canvasBgView());
     // Sheets and the progress window take the commands away while they are up.

@@ -17,6 +17,7 @@
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
 #include "app/View/MenuEditView/ShapeView.h"
+#include "app/View/SourceView/SourceTableView.h"
 #include "support/ShellTesting.h"
 #include "testsupport/DiscFixtures.h"
 #include "testsupport/MediaFixtures.h"
@@ -105,6 +106,13 @@ TEST_F(MenuCanvasWindow, AddVideoPlacesItemsWhileAnImportStartedElsewhereDoesNot
     EXPECT_EQ(titleItems().size(), 2);
     // A cancelled open panel leaves no flag behind for the next import.
     QTest::mouseClick(controller->addVideoButton(), Qt::LeftButton);
+    EXPECT_FALSE(controller->isImportFileToSource());
+    // Files dropped on the list's rows are placed as Add Video's are.
+    emit controller->sourceController()->tableView()->filesDropped(clipCopies({"Meadow"}),
+                                                                   {1, 3, 0, {}});
+    ASSERT_TRUE(runUntil([&] { return !controller->sourceController()->isImporting(); }));
+    EXPECT_EQ(controller->project()->titleCount(), 4);
+    EXPECT_EQ(titleItems().size(), 3);
     EXPECT_FALSE(controller->isImportFileToSource());
 }
 
