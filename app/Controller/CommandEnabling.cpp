@@ -23,6 +23,8 @@ QStringList commandNames()
     return documentCommands()
            + QStringList{QStringLiteral("addVideoAction:"),
                          QStringLiteral("delete:"),
+                         QStringLiteral("editButtonMAction:"),
+                         QStringLiteral("createSubmenuButtonMAction:"),
                          QStringLiteral("addVideoButton"),
                          QStringLiteral("burnButton")};
 }
@@ -36,7 +38,16 @@ QHash<QString, bool> enabledCommands(const State &state)
             action, free && state.documentCommandAllowed && state.documentCommandAllowed(action));
     enabled.insert(QStringLiteral("addVideoAction:"), free);
     enabled.insert(QStringLiteral("addVideoButton"), free);
-    enabled.insert(QStringLiteral("delete:"), free && state.titleSelected && state.sourceHasFocus);
+    // Delete acts on the side that has the keyboard; without menus only the list is left.
+    const bool deletes = state.noMenu
+                             ? state.titleSelected
+                             : (state.titleSelected && state.sourceHasFocus)
+                                   || (state.canvasSelectionDeletable && !state.sourceHasFocus);
+    enabled.insert(QStringLiteral("delete:"), free && deletes);
+    enabled.insert(QStringLiteral("editButtonMAction:"),
+                   free && !state.noMenu && state.oneItemSelected);
+    enabled.insert(QStringLiteral("createSubmenuButtonMAction:"),
+                   free && state.subMenuCommandAllowed);
     enabled.insert(QStringLiteral("burnButton"), free && state.hasTitlesWithClips);
     return enabled;
 }

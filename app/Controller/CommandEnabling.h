@@ -22,10 +22,17 @@ struct State
     // The document controller's answer for a document command ("newDocument:", ...); without one
     // the document commands are off.
     std::function<bool(const QString &action)> documentCommandAllowed;
+    // The menu canvas: the disc has no menus; the selection holds an item that is not a button;
+    // exactly one item is selected; the sub-menu command may run.
+    bool noMenu = false;
+    bool canvasSelectionDeletable = false;
+    bool oneItemSelected = false;
+    bool subMenuCommandAllowed = false;
 };
 
 // The commands this rule decides, by action name: the five document commands, "addVideoAction:",
-// "delete:", and the buttons "addVideoButton" and "burnButton".
+// "delete:", "editButtonMAction:", "createSubmenuButtonMAction:", and the buttons "addVideoButton"
+// and "burnButton".
 QStringList commandNames();
 
 // Each of commandNames to whether it is enabled.

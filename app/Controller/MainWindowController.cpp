@@ -39,6 +39,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Discwright;
 
@@ -238,6 +240,18 @@ void MainWindowController::connectMenuEditor()
     };
     connect(m_menuEditor.get(), &MenuEditViewController::pagingStateChanged, this, paging);
     paging();
+    connect(m_view->addFrameButton(), &QToolButton::clicked, m_menuEditor.get(), [this] {
+        m_menuEditor->addFrameMenuAction();
+    });
+    connect(
+        m_view->aspectPopButton(), &QComboBox::activated, m_menuEditor.get(), [this](int index) {
+            m_menuEditor->setAspectIndex(index);
+            m_menuEditor->aspectChangedAction();
+        });
+    // The control shows the aspect the editor follows (a project opened changes it).
+    connect(m_menuEditor.get(), &MenuEditViewController::pagingStateChanged, this, [this] {
+        m_view->aspectPopButton()->setCurrentIndex(m_menuEditor->aspectIndex() == 0 ? 0 : 1);
+    });
 }
 // --- end of the menu editor's canvas ---------------------------------------------------------------
 
@@ -258,6 +272,14 @@ void MainWindowController::connectCommands()
     on("delete:", [this] { deleteAction(); });
     on("openVideoChapterWindowMAction:", [this] { openVideoChapterWindowMAction(); });
     on("editAction:", [this] { editAction(); });
+    on("editButtonMAction:", [this] {
+        if (!dvd()->noMenu() && m_menuEditor->hasSelectedOneItem())
+            m_menuEditor->editButtonAction();
+    });
+    on("createSubmenuButtonMAction:", [this] {
+        if (m_menuEditor->addRemoveMenuBtnEnable())
+            m_menuEditor->addSubmenuAction();
+    });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(),
             &QPushButton::clicked,
@@ -273,13 +295,28 @@ void MainWindowController::connectCommands()
             this,
             &MainWindowController::editAction);
     connect(m_sourceController, &SourceViewController::selectionChanged, this, [this] {
-        validateMenuItems();
+        // A row chosen in the list gives the list the keyboard back (an import gave it to the
+        // canvas), so that Delete removes the chosen title.
+        if (m_sourceController->selectionMode() != 0 && !m_firstResponderInSource)
+            setFirstResponderInSource(true);
+        else
+            validateMenuItems();
     });
-    // New titles land at the list row of their import, each with an item on the page shown.
+    // New titles land at the list row of their import; those of Add Video each get an item on
+    // the page shown.
     m_sourceController->setImportHandler(
         [this](const QList<DVDTitleDataRef> &titles, qsizetype row) {
-            m_project->insertTitles(row, titles, currentPage());
+            const bool place = std::exchange(m_isImportFileToSource, false);
+            m_project->insertTitles(row, titles);
+            if (place)
+                placeImportedTitles(titles);
         });
+    // Files dropped on the list itself are placed as Add Video's are (the list has started their
+    // import by now); files dropped on its backdrop or on the canvas are not.
+    connect(m_sourceController->tableView(), &SourceTableView::filesDropped, this, [this] {
+        if (m_sourceController->isImporting())
+            m_isImportFileToSource = true;
+    });
     // The page still stands for the menu canvas as the place a dragged title is let go over.
     m_sourceController->setMenuDropTarget(canvasBgView());
     // Sheets and the progress window take the commands away while they are up.
@@ -378,7 +415,11 @@ void MainWindowController::showProjectValues()
 void MainWindowController::placeImportedTitles(const QList<DVDTitleDataRef> &titles)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    m_project->insertTitles(m_project->titleCount(), titles, currentPage());
+    ShapeView *shape = m_menuEditor->shapeView();
+    shape->setShowAddFrameRect(true);
+    for (const DVDTitleDataRef &title : titles)
+        m_menuEditor->importFileCreateMenuItemWithDVDTitleData(title);
+    shape->closeAddFrameRect();
 }
 
 // --- Window -------------------------------------------------------------------------------------
@@ -412,10 +453,18 @@ void MainWindowController::validateMenuItems()
     state.sourceHasFocus = m_firstResponderInSource;
     state.hasTitlesWithClips = hasDVDTitles();
     state.documentCommandAllowed = m_documentCommandValidator;
+    state.noMenu = dvd()->noMenu();
+    state.canvasSelectionDeletable = m_menuEditor->deleteShapeSelectionEnable();
+    state.oneItemSelected = m_menuEditor->hasSelectedOneItem();
+    state.subMenuCommandAllowed = m_menuEditor->addRemoveMenuBtnEnable();
     const QHash<QString, bool> enabled = CommandEnabling::enabledCommands(state);
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
         if (QAction *action = menuAction(it.key()))
             action->setEnabled(it.value());
+    // The item commands read as the bar's buttons do.
+    menuAction(QStringLiteral("editButtonMAction:"))->setText(m_menuEditor->controlEditTitle());
+    menuAction(QStringLiteral("createSubmenuButtonMAction:"))
+        ->setText(m_menuEditor->controlAddSubMenuTitle());
     if (QAction *chapters = menuAction(QStringLiteral("openVideoChapterWindowMAction:")))
         chapters->setEnabled(!state.windowBusy && canEditChapter());
     addVideoButton()->setEnabled(enabled.value(QStringLiteral("addVideoButton")));
@@ -551,14 +600,25 @@ void MainWindowController::addVideoAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (isWindowBusy())
         return;
+    m_isImportFileToSource = true;
     m_sourceController->addFilesToSourceButtonAction();
+    // No import started (the panel was cancelled): the flag must not reach the next one.
+    if (!m_sourceController->isImporting())
+        m_isImportFileToSource = false;
 }
 
 void MainWindowController::deleteAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    if (m_sourceController->selectionMode() != 0 && m_firstResponderInSource)
+    if (m_sourceController->selectionMode() != 0 && m_firstResponderInSource) {
         m_sourceController->deleteAction();
+        m_project->updateDvdMenu();
+        return;
+    }
+    // The canvas's selection, never the list's titles, while the canvas has the keyboard.
+    if (!m_firstResponderInSource)
+        m_menuEditor->deleteShapeViewSelections();
+    m_project->updateDvdMenu();
 }
 
 void MainWindowController::showTipController()

@@ -93,8 +93,13 @@ public:
     // The project's own name and quality again (the package could not be read).
     void showProjectValues();
     // Each imported title gets an item on the current page (an empty slot first, then the default
-    // places), with its style record: one edit of the project.
+    // places), with its style record, through the menu editor's canvas add flag.
     void placeImportedTitles(const QList<std::shared_ptr<DVDTitleData>> &titles);
+    // Set by Add Video before its import starts: that import's titles get items on the page. An
+    // import takes the flag it was started with and clears it; other imports (a file drop on the
+    // canvas places its own items) find it clear.
+    bool isImportFileToSource() const { return m_isImportFileToSource; }
+    void setIsImportFileToSource(bool flag) { m_isImportFileToSource = flag; }
 
     // --- Sub-controllers and parts ----------------------------------------------------------------
     SourceViewController *sourceController() const override { return m_sourceController; }
@@ -261,6 +266,7 @@ private:
     std::function<bool(const QString &)> m_documentCommandValidator;
 
     bool m_firstResponderInSource = true;
+    bool m_isImportFileToSource = false;
     bool m_isOpenPreviewWnd = false;
     PreviewWindowController *m_previewController = nullptr;
     QPushButton *m_previewButton = nullptr;

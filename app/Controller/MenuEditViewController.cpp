@@ -5,14 +5,31 @@
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ArrayExtention.h"
+#include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/ItemControlRules.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/TitlePageEdits.h"
+#include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
+#include "app/View/MenuEditView/ItemControlView.h"
 #include "app/View/MenuEditView/NoMenuView.h"
 #include "app/View/MenuEditView/ShapeView.h"
 #include "platform/MainThread.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 class MenuEditViewController::RedrawBatch
 {
@@ -51,7 +68,11 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
     DW_ASSERT_MAIN_THREAD();
 }
 
-MenuEditViewController::~MenuEditViewController() = default;
+MenuEditViewController::~MenuEditViewController()
+{
+    deleteGMonitor();
+    deleteLMonitor();
+}
 
 void MenuEditViewController::setCanvasView(CanvasBgView *view)
 {
@@ -60,6 +81,10 @@ void MenuEditViewController::setCanvasView(CanvasBgView *view)
         return;
     m_canvasView->setHost(this);
     m_canvasView->shapeView()->setSelectedItemArray(m_selectedItems);
+    m_itemControlView = new ItemControlView(m_canvasView);
+    connect(m_itemControlView, &ItemControlView::editClicked, this, [this] { editButtonAction(); });
+    connect(
+        m_itemControlView, &ItemControlView::subMenuClicked, this, [this] { addSubmenuAction(); });
 }
 
 ShapeView *MenuEditViewController::shapeView() const
@@ -296,6 +321,16 @@ void MenuEditViewController::updateCurrentItem(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_currentItem = item;
+    flushControlViewButtonEnable();
+    if (m_itemControlView) {
+        if (item) {
+            m_itemControlView->raise();
+            updateItemControlViewFrame();
+            m_itemControlView->show();
+        } else {
+            m_itemControlView->hide();
+        }
+    }
     displayCanvasView();
     emit hasSelectedItemChanged(bool(item));
 }
@@ -410,4 +445,488 @@ void MenuEditViewController::canvasPressed()
 {
     if (m_sourceFocusSet)
         m_sourceFocusSet(false);
+}
+
+// --- New title items -----------------------------------------------------------------------------
+
+namespace {
+
+DVDMenuItemRef prototypeFor(const std::shared_ptr<DVDLibrary> &disc)
+{
+    return disc ? TitlePageEdits::aNewMenuTitleItem(disc->aspectType() == 0 ? 0 : 1) : nullptr;
+}
+
+} // namespace
+
+QImage MenuEditViewController::aNewTitleFrameImage() const
+{
+    const DVDMenuItemRef prototype = prototypeFor(dvd());
+    return prototype && prototype->frameResource() ? prototype->frameResource()->frameImage()
+                                                   : QImage();
+}
+
+void MenuEditViewController::importFileCreateMenuItemWithDVDTitleData(const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // Commands such as Delete act on the canvas from now on.
+    if (m_sourceFocusSet)
+        m_sourceFocusSet(false);
+    const ShapeView *shape = shapeView();
+    EditingProject *project = m_owner.project();
+    if (!shape || !shape->showAddFrameRect() || !project || !title)
+        return;
+    const auto page = pageInDisc();
+    if (!page)
+        return;
+    if (const DVDMenuItemRef item = project->importTitleOnPage(page, title))
+        TitlePageEdits::updateMenuItemTitleImage(*item, project->tempDataArray());
+    displayCanvasView();
+}
+
+DVDMenuItemRef MenuEditViewController::addNewTitleItemWithDVDTitleData(const DVDTitleDataRef &title,
+                                                                       const QRectF &frame)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    EditingProject *project = m_owner.project();
+    const auto page = pageInDisc();
+    if (!project || !page)
+        return nullptr;
+    const DVDMenuItemRef item = project->addTitleItemOnPage(page, title, frame);
+    if (item)
+        TitlePageEdits::updateMenuItemTitleImage(*item, project->tempDataArray());
+    return item;
+}
+
+void MenuEditViewController::addNewTitleItemWithFrame(const DVDTitleDataRef &title,
+                                                      const QRectF &frame)
+{
+    addNewTitleItemWithDVDTitleData(title, frame);
+}
+
+// --- Deletion and aspect ---------------------------------------------------------------------------
+
+bool MenuEditViewController::deleteShapeSelectionEnable() const
+{
+    return MenuPageEdits::deleteShapeSelectionEnable(selectedItemArray());
+}
+
+void MenuEditViewController::deleteShapeViewSelections()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    EditingProject *project = m_owner.project();
+    if (!project || !deleteShapeSelectionEnable())
+        return;
+    RedrawBatch batch(*this);
+    MenuPageEdits::deleteShapeViewSelections(*project, m_menuPage, selectedItemArray());
+    clearShapeViewSelection();
+}
+
+void MenuEditViewController::deleteSelectedTitles()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (EditingProject *project = m_owner.project())
+        MenuPageEdits::deleteSelectedTitles(*project, m_menuPage, selectedItemArray());
+}
+
+void MenuEditViewController::deleteDVDMenuItem(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (EditingProject *project = m_owner.project())
+        MenuPageEdits::deleteDVDMenuItem(*project, item);
+    displayCanvasView();
+}
+
+void MenuEditViewController::aspectChangedAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    EditingProject *project = m_owner.project();
+    if (!project)
+        return;
+    RedrawBatch batch(*this);
+    const int from = m_lastTimeAspect;
+    const bool changes = (m_aspectIndex != 0) != (from != 0);
+    if (changes)
+        clearShapeViewSelection();
+    project->changeAspect(from, m_aspectIndex);
+    m_lastTimeAspect = m_aspectIndex;
+    if (changes && m_canvasView)
+        m_canvasView->updateViewBoundsWhenMenuChange();
+    updateHasSubMenuItemImage();
+    displayCanvasView();
+}
+
+// --- Item control bar and sub-menus ------------------------------------------------------------------
+
+bool MenuEditViewController::controlAddSubMenuEnable() const
+{
+    return ItemControlRules::controlAddSubMenuEnable(m_currentItem.get(),
+                                                     isCurrentMenuPageMainMenu());
+}
+
+QString MenuEditViewController::controlEditTitle() const
+{
+    return platform::localizedString(ItemControlRules::controlEditTitle(m_currentItem.get()));
+}
+
+QString MenuEditViewController::controlAddSubMenuTitle() const
+{
+    const auto disc = dvd();
+    const bool hasSubMenus
+        = m_currentItem && disc && !disc->submenusForMenuItem(m_currentItem).isEmpty();
+    return platform::localizedString(
+        ItemControlRules::controlAddSubMenuTitle(!isCurrentMenuPageMainMenu(), hasSubMenus));
+}
+
+void MenuEditViewController::flushControlViewButtonEnable()
+{
+    if (m_itemControlView)
+        m_itemControlView->setTitles(
+            controlEditTitle(), controlAddSubMenuTitle(), controlAddSubMenuEnable());
+}
+
+bool MenuEditViewController::addRemoveMenuBtnEnable() const
+{
+    if (m_noMenu)
+        return false;
+    if (deleteSubMenuEnable())
+        return true;
+    return controlAddSubMenuEnable() && hasSelectedOneItem();
+}
+
+void MenuEditViewController::updateItemControlViewFrame()
+{
+    if (!m_itemControlView || !m_canvasView || !m_currentItem)
+        return;
+    m_itemControlView->setMenuFrame(ItemControlRules::itemControlViewFrame(
+        m_currentItem->frame(), m_canvasView->menuBgRect(), controlAddSubMenuEnable()));
+}
+
+void MenuEditViewController::editButtonAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_currentItem)
+        return;
+    // TODO: open the title and text, static text or button dialog beside the item (resetWndFrame)
+    // once the element dialogs exist; ControllerFunction answers null for them until then.
+    rebuildPages();
+}
+
+void MenuEditViewController::resetWndFrame(QWidget *dialog) const
+{
+    if (!dialog || !m_currentItem || !m_canvasView)
+        return;
+    const QPointF right = m_canvasView->menuTransform().map(
+        QPointF(m_currentItem->frame().right(), m_currentItem->frame().center().y()));
+    const QPoint onScreen = m_canvasView->mapToGlobal(right.toPoint());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double screenWidth = screen ? screen->geometry().width() : 0;
+    QRect frame = dialog->geometry();
+    frame.moveLeft(
+        int(ItemControlRules::dialogX(onScreen.x(), screenWidth, dialog->frameGeometry().width())));
+    dialog->setGeometry(frame);
+}
+
+void MenuEditViewController::rebuildPages()
+{
+    if (!m_owner.updateDvdMenuThroughProject())
+        if (const auto disc = dvd())
+            disc->updateDVDMenu();
+    updateHasSubMenuItemImage();
+}
+
+void MenuEditViewController::showPage(const std::shared_ptr<DVDMenu> &page)
+{
+    rebuildPages();
+    if (const auto disc = dvd(); disc && page)
+        disc->setCurrentMenu(page);
+    updateMenuPage(page);
+}
+
+void MenuEditViewController::ask(const QString &text,
+                                 const QString &yes,
+                                 const QString &no,
+                                 std::function<void(bool)> answer)
+{
+    QWidget *parent = m_owner.sheetParent();
+    if (!parent && m_canvasView)
+        parent = m_canvasView->window();
+    auto *box = new QMessageBox(QMessageBox::Question,
+                                QApplication::applicationName(),
+                                platform::localizedString(text),
+                                QMessageBox::NoButton,
+                                parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("menuEditAlert"));
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *accept = box->addButton(platform::localizedString(yes), QMessageBox::AcceptRole);
+    box->setDefaultButton(accept);
+    box->setEscapeButton(box->addButton(platform::localizedString(no), QMessageBox::RejectRole));
+    // The edit goes on from the answer; nothing waits for it in a nested loop.
+    const QPointer<MenuEditViewController> self(this);
+    connect(box, &QMessageBox::finished, this, [self, box, accept, answer = std::move(answer)] {
+        if (self)
+            answer(box->clickedButton() == accept);
+    });
+    box->open();
+}
+
+void MenuEditViewController::addSubmenuAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!isCurrentMenuPageMainMenu()) {
+        deleteCurrentMenuAction();
+        return;
+    }
+    const DVDMenuItemRef item = m_currentItem;
+    const auto disc = dvd();
+    // Only a title item on a main page has a sub-menu.
+    if (!item || !disc || !m_owner.project() || !controlAddSubMenuEnable())
+        return;
+    const DVDTitleDataRef title = MenuPageEdits::titleOfItem(*item);
+    const auto subMenus = disc->submenusForMenuItem(item);
+    if (!subMenus.isEmpty()) {
+        showPage(subMenus.first());
+        flushControlViewButtonEnable();
+        return;
+    }
+    ask(QStringLiteral("Do you want to add submenu for the DVD title ?"),
+        QStringLiteral("YES"),
+        QStringLiteral("Cancel"),
+        [this, item, title](bool yes) {
+            EditingProject *project = m_owner.project();
+            // The item must still be on a page of the project that asked.
+            if (!yes || !project || !project->dvd()->menuForItem(item))
+                return;
+            if (const auto page = project->addSubMenuPage(item, title))
+                showPage(page);
+            flushControlViewButtonEnable();
+        });
+}
+
+void MenuEditViewController::deleteCurrentMenuAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const std::weak_ptr<DVDMenu> shown = m_menuPage;
+    ask(QStringLiteral("Are you sure delete the submenu  ?"),
+        QStringLiteral("YES"),
+        QStringLiteral("NO"),
+        [this, shown](bool yes) {
+            EditingProject *project = m_owner.project();
+            const auto page = shown.lock();
+            if (!yes || !project || !page || !project->dvd()->menus().contains(page))
+                return;
+            if (const auto holder = MenuPageEdits::deleteCurrentSubMenu(*project, page))
+                showPage(holder);
+            else
+                showPage(pageInDisc());
+        });
+}
+
+// --- Add-frame mode ----------------------------------------------------------------------------------
+
+void MenuEditViewController::addFrameMenuAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    ShapeView *shape = shapeView();
+    if (!shape || isAddFrameModeOn() || m_noMenu)
+        return;
+    if (!m_addFrameMenuWnd) {
+        m_addFrameMenuWnd = std::make_unique<QWidget>(nullptr,
+                                                      Qt::Tool | Qt::FramelessWindowHint
+                                                          | Qt::WindowStaysOnTopHint
+                                                          | Qt::WindowTransparentForInput);
+        m_addFrameMenuWnd->setObjectName(QStringLiteral("addFrameMenuWnd"));
+        m_addFrameMenuWnd->setAttribute(Qt::WA_TranslucentBackground);
+        m_addFrameMenuWnd->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_addFrameWndImage = new QLabel(m_addFrameMenuWnd.get());
+        m_addFrameWndImage->setObjectName(QStringLiteral("addFrameWndImage"));
+        // Black at half opacity behind the frame picture.
+        m_addFrameWndImage->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 128);"));
+        m_addFrameWndImage->setScaledContents(true);
+        auto *layout = new QVBoxLayout(m_addFrameMenuWnd.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_addFrameWndImage);
+        m_addFrameMenuWnd->setFixedSize(160, 120);
+    }
+    m_addFrameWndImage->setPixmap(QPixmap::fromImage(aNewTitleFrameImage()));
+    moveFollower(QCursor::pos());
+    m_addFrameMenuWnd->show();
+    m_addFrameMenuWnd->raise();
+    // Moves outside the window reach the canvas through its grab; the filter sees every move
+    // and left press of the application and lets them through.
+    shape->grabMouse();
+    m_grabbedView = shape;
+    m_globalMonitor = true;
+    qApp->installEventFilter(this);
+    m_localMonitor = true;
+    m_lastMonitored = {};
+}
+
+void MenuEditViewController::moveFollower(QPoint screenPoint)
+{
+    if (m_addFrameMenuWnd)
+        m_addFrameMenuWnd->move(screenPoint - m_addFrameMenuWnd->rect().center());
+}
+
+bool MenuEditViewController::isScreenPointInCanvas(QPoint screenPoint) const
+{
+    if (!m_canvasView)
+        return false;
+    const QPointF local = m_canvasView->mapFromGlobal(QPointF(screenPoint));
+    if (!m_canvasView->rect().contains(local.toPoint()))
+        return false;
+    const QPointF menu = m_canvasView->menuTransform().inverted().map(local);
+    return m_canvasView->menuBgRect().contains(menu);
+}
+
+void MenuEditViewController::doMonitorInCreartFrameTitle(MonitorEvent kind, QPoint screenPoint)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    ShapeView *shape = shapeView();
+    if (!shape)
+        return;
+    switch (kind) {
+    case MonitorEvent::MouseMoved:
+        if (!m_canvasView->window()->frameGeometry().contains(screenPoint)) {
+            endAddFrameMode();
+            return;
+        }
+        moveFollower(screenPoint);
+        if (isScreenPointInCanvas(screenPoint)) {
+            if (m_addFrameMenuWnd)
+                m_addFrameMenuWnd->hide();
+            shape->showAddFrameRectWithPoint(screenPoint);
+        } else {
+            // Before the pointer was over the page this changes nothing; after, the mode ends.
+            shape->closeAddFrameRect();
+        }
+        return;
+    case MonitorEvent::LeftMouseDown:
+        if (isScreenPointInCanvas(screenPoint))
+            shape->mouseDownAddFrameWithData(nullptr);
+        else
+            endAddFrameMode();
+        return;
+    case MonitorEvent::Other:
+        return;
+    }
+}
+
+void MenuEditViewController::endAddFrameMode()
+{
+    if (m_addFrameMenuWnd)
+        m_addFrameMenuWnd->hide();
+    if (ShapeView *shape = shapeView()) {
+        // Closing a shown frame is what ends the mode.
+        shape->setShowAddFrameRect(true);
+        shape->closeAddFrameRect();
+    }
+}
+
+void MenuEditViewController::addFrameClosed()
+{
+    if (!isAddFrameModeOn())
+        return;
+    if (m_addFrameMenuWnd)
+        m_addFrameMenuWnd->hide();
+    deleteGMonitor();
+    deleteLMonitor();
+}
+
+void MenuEditViewController::deleteGMonitor()
+{
+    if (!m_globalMonitor)
+        return;
+    m_globalMonitor = false;
+    if (m_grabbedView)
+        m_grabbedView->releaseMouse();
+    m_grabbedView = nullptr;
+}
+
+void MenuEditViewController::deleteLMonitor()
+{
+    if (!m_localMonitor)
+        return;
+    m_localMonitor = false;
+    qApp->removeEventFilter(this);
+}
+
+void MenuEditViewController::showFrameTitleRectWithScreenPoint(QPoint screenPoint)
+{
+    if (ShapeView *shape = shapeView())
+        shape->showAddFrameRectWithPoint(screenPoint);
+}
+
+void MenuEditViewController::hiddenFrameTitleRect()
+{
+    if (ShapeView *shape = shapeView())
+        shape->closeAddFrameRect();
+}
+
+bool MenuEditViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_localMonitor || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    const bool move = event->type() == QEvent::MouseMove;
+    const bool press = event->type() == QEvent::MouseButtonPress
+                       && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (!move && !press)
+        return QObject::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint point = mouse->globalPosition().toPoint();
+    // An event passed on to a parent widget comes by again: it counts once.
+    const std::pair<quint64, QPoint> key{mouse->timestamp() * 2 + (press ? 1 : 0), point};
+    if (key == m_lastMonitored)
+        return QObject::eventFilter(watched, event);
+    m_lastMonitored = key;
+    const bool onPage = isScreenPointInCanvas(point);
+    doMonitorInCreartFrameTitle(press ? MonitorEvent::LeftMouseDown : MonitorEvent::MouseMoved,
+                                point);
+    // A press off the page only ends the mode; the widget under the grab does not take it.
+    return press && !onPage;
+}
+
+// --- Drops ---------------------------------------------------------------------------------------------
+
+DVDTitleDataRef MenuEditViewController::draggedTitle() const
+{
+    const SourceViewController *source = m_owner.sourceController();
+    return source && source->selectionMode() == 1 ? source->selectedTitle() : nullptr;
+}
+
+bool MenuEditViewController::acceptsDrops() const
+{
+    return !m_noMenu && !QApplication::activeModalWidget();
+}
+
+bool MenuEditViewController::itemHasSubMenu(const DVDMenuItemRef &item) const
+{
+    const auto disc = dvd();
+    return disc && item && !disc->submenusForMenuItem(item).isEmpty();
+}
+
+bool MenuEditViewController::importDroppedFiles(
+    const QStringList &paths, std::function<void(const QList<DVDTitleDataRef> &)> done)
+{
+    SourceViewController *source = m_owner.sourceController();
+    if (!source)
+        return false;
+    const QList<DVDTitleDataRef> before = source->titleArray();
+    const QPointer<SourceViewController> guard(source);
+    return source->importFiles(paths, [guard, before, done = std::move(done)] {
+        if (!guard)
+            return;
+        QList<DVDTitleDataRef> added;
+        for (const DVDTitleDataRef &title : guard->titleArray())
+            if (!before.contains(title))
+                added << title;
+        done(added);
+    });
+}
+
+void MenuEditViewController::canvasDropFinished()
+{
+    rebuildPages();
+    canvasDidEdit();
+    displayCanvasView();
 }

@@ -18,12 +18,17 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class DVDLibrary;
 class CanvasBgView;
+class ItemControlView;
+class QLabel;
 class MainWindowControllerInterface;
 class NoMenuView;
 class ShapeView;
@@ -151,6 +156,80 @@ public:
     void canvasDidEdit() override;
     bool firstResponderInSource() const override;
     void canvasPressed() override;
+    QImage aNewTitleFrameImage() const override;
+    void addNewTitleItemWithFrame(const DVDTitleDataRef &title, const QRectF &frame) override;
+    void addFrameClosed() override;
+    DVDTitleDataRef draggedTitle() const override;
+    bool acceptsDrops() const override;
+    bool itemHasSubMenu(const DVDMenuItemRef &item) const override;
+    bool importDroppedFiles(const QStringList &paths,
+                            std::function<void(const QList<DVDTitleDataRef> &)> done) override;
+    void canvasDropFinished() override;
+
+    // --- New title items, through the project (needs one) -------------------------------------------
+    // The canvas takes the keyboard; then, only while the canvas's add flag is on, the title
+    // fills the page's first empty slot or gets a new item at the default slot.
+    void importFileCreateMenuItemWithDVDTitleData(const DVDTitleDataRef &title);
+    // A new title item at frame (an empty slot for a null title) with its style record; null
+    // without a page or prototype. The caller redraws.
+    DVDMenuItemRef addNewTitleItemWithDVDTitleData(const DVDTitleDataRef &title,
+                                                   const QRectF &frame);
+
+    // --- Deletion and aspect (MenuPageEdits) ---------------------------------------------------------
+    // Some selected item is not a button.
+    bool deleteShapeSelectionEnable() const;
+    // Deletes the selection (buttons stay, a title item's sub-menu pages go), then empties it.
+    void deleteShapeViewSelections();
+    void deleteSelectedTitles();
+    // Removes item from its page with its sub-menu pages and style record (a title left the list).
+    void deleteDVDMenuItem(const DVDMenuItemRef &item);
+    // The disc follows aspectIndex: pages and items change when it differs from lastTimeAspect;
+    // the pages are rebuilt and the document edited in any case.
+    void aspectChangedAction();
+
+    // --- Item control bar and sub-menus --------------------------------------------------------------
+    ItemControlView *itemControlView() const { return m_itemControlView; }
+    // A title item on a main page.
+    bool controlAddSubMenuEnable() const;
+    // The page shown is a sub-menu page.
+    bool deleteSubMenuEnable() const { return !isCurrentMenuPageMainMenu(); }
+    // The buttons' titles, looked up in the string table.
+    QString controlEditTitle() const;
+    QString controlAddSubMenuTitle() const;
+    void flushControlViewButtonEnable();
+    // The sub-menu command may run: never in no-menu mode; on a sub-menu page; else for one
+    // selected title item on a main page.
+    bool addRemoveMenuBtnEnable() const;
+    // Places the bar beside the current item (ItemControlRules).
+    void updateItemControlViewFrame();
+    // Opens the element dialog of the current item (none exists yet), then rebuilds the pages.
+    void editButtonAction();
+    // dialog keeps its size and y; its x goes 50 to the right of the current item on screen,
+    // never past the screen's right edge.
+    void resetWndFrame(QWidget *dialog) const;
+    // Sub-menu button: on a sub-menu page deletes it (after asking); on a title item with a
+    // sub-menu shows its first page; otherwise asks and makes one, then shows it.
+    void addSubmenuAction();
+    void deleteCurrentMenuAction();
+
+    // --- Add-frame mode ---------------------------------------------------------------------------------
+    enum class MonitorEvent { MouseMoved, LeftMouseDown, Other };
+    // Starts the mode: the follower shows the frame picture under the pointer; every pointer
+    // move and left press of the application goes to doMonitorInCreartFrameTitle.
+    void addFrameMenuAction();
+    // One pointer event of the mode at screenPoint: over the page the canvas shows the place
+    // rectangle (the follower hides), a press there makes an empty slot; leaving the page after
+    // having been over it, leaving the window or pressing off the page ends the mode.
+    void doMonitorInCreartFrameTitle(MonitorEvent kind, QPoint screenPoint);
+    // screenPoint lies on the page (not on the grey margin).
+    bool isScreenPointInCanvas(QPoint screenPoint) const;
+    bool isAddFrameModeOn() const { return m_globalMonitor || m_localMonitor; }
+    QWidget *addFrameMenuWnd() const { return m_addFrameMenuWnd.get(); }
+    // Ends the mouse grab and the application filter of the mode.
+    void deleteGMonitor();
+    void deleteLMonitor();
+    void showFrameTitleRectWithScreenPoint(QPoint screenPoint);
+    void hiddenFrameTitleRect();
 
 signals:
     // hasSelectedOneItem may have changed (after every change of the current item).
@@ -160,7 +239,21 @@ signals:
     // The canvas selection or a selected frame changed: the main window checks its commands.
     void selectionUpdated();
 
+protected:
+    // The add-frame mode's pointer events, while it runs.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Shows page after the pages were rebuilt.
+    void showPage(const std::shared_ptr<DVDMenu> &page);
+    void rebuildPages();
+    // A yes/no question, window-modal over the main window; answer hears a yes.
+    void ask(const QString &text,
+             const QString &yes,
+             const QString &no,
+             std::function<void(bool)> answer);
+    void endAddFrameMode();
+    void moveFollower(QPoint screenPoint);
     // Collects the redraws of one editor operation into one repaint at its end.
     class RedrawBatch;
 
@@ -187,4 +280,15 @@ private:
     int m_redrawBatchDepth = 0;
     bool m_redrawWanted = false;
     int m_pagingStateChanges = 0;
+    ItemControlView *m_itemControlView = nullptr;
+    std::unique_ptr<QWidget> m_addFrameMenuWnd;
+    // The layer that grabbed the mouse for the mode; it may go with the window first.
+    QPointer<QWidget> m_grabbedView;
+    QLabel *m_addFrameWndImage = nullptr;
+    // The mode's two event sources: the mouse grab (moves outside the window) and the
+    // application filter.
+    bool m_globalMonitor = false;
+    bool m_localMonitor = false;
+    // One pointer event reaches the filter once per widget it passes; it is handled once.
+    std::pair<quint64, QPoint> m_lastMonitored;
 };

@@ -1,6 +1,7 @@
 #include "app/Controller/SourceListMoves.h"
 
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "platform/Assert.h"
 #include "platform/MainThread.h"
@@ -21,9 +22,8 @@ void removeTitleWithItems(EditingProject &project, qsizetype row)
         const auto [item, page] = TitlePageEdits::itemLeadingTo(*project.dvd(), title);
         if (!item || !page)
             break;
-        DVDMenuItemList items = page->items();
-        items.removeAll(item);
-        project.setPageItems(page, items);
+        // With its sub-menu pages and its style record, as Delete on the canvas takes it.
+        MenuPageEdits::deleteDVDMenuItem(project, item);
     }
     project.removeTitles(row);
 }

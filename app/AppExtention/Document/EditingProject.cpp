@@ -2,7 +2,9 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/templates/DVDLibraryResource.h"
+#include "app/AppExtention/Convert/BackgroundRenderData.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
@@ -268,6 +270,88 @@ void EditingProject::noteStyleRecordChanged(const DVDMenuItemRef &item)
     DW_ASSERT_MAIN_THREAD(return );
     changed();
     emit styleRecordChanged(item);
+}
+
+DVDMenuItemRef EditingProject::importTitleOnPage(const DVDMenuRef &page,
+                                                 const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    DW_ASSERT(page && title, return nullptr);
+    const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
+    TempEditDataList records = tempDataArray();
+    const auto item = MenuTitleItems::importTitle(*page, title, prototype.get(), records);
+    if (!item)
+        return nullptr;
+    setStyleRecords(records);
+    changed();
+    emit pageItemsChanged(page);
+    return item;
+}
+
+DVDMenuItemRef EditingProject::addTitleItemOnPage(const DVDMenuRef &page,
+                                                  const DVDTitleDataRef &title,
+                                                  const QRectF &frame)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    DW_ASSERT(page, return nullptr);
+    const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
+    TempEditDataList records = tempDataArray();
+    const auto item
+        = MenuTitleItems::addNewTitleItem(*page, title, frame, prototype.get(), records);
+    if (!item)
+        return nullptr;
+    setStyleRecords(records);
+    changed();
+    emit pageItemsChanged(page);
+    return item;
+}
+
+void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const qsizetype before = m_tempDataArray.size();
+    MenuTitleItems::removeTempDataWhenDeleteMenuItem(*item, m_tempDataArray);
+    if (m_tempDataArray.size() == before)
+        return;
+    changed();
+    emit styleRecordChanged(item);
+}
+
+DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    DW_ASSERT(item, return nullptr);
+    TempEditDataList records = tempDataArray();
+    const auto page = TitlePageEdits::createNewSubMenuPageForItem(*m_dvd, item, title, records);
+    if (!page)
+        return nullptr;
+    setStyleRecords(records);
+    changed();
+    emit pageAdded(page);
+    return page;
+}
+
+void EditingProject::changeAspect(qint64 from, qint64 to)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if ((from != 0) != (to != 0)) {
+        // The exact page size of the aspect, never a scaled one that drifts at every switch.
+        const QSizeF size = DVDMenu::menuSizeForAspectType(to);
+        for (const auto &page : m_dvd->menus()) {
+            page->setMenuSize(size);
+            for (const DVDMenuItemRef &item : page->items())
+                if (item)
+                    item->setFrame(MenuPageEdits::frameForAspectChange(item->frame(), from, to));
+        }
+    }
+    m_dvd->setAspectType(to);
+    for (const auto &page : m_dvd->menus())
+        if (page->use_menu_drawer())
+            if (auto drawer = std::dynamic_pointer_cast<BackgroundRenderData>(page->menu_drawer()))
+                drawer->b_updateCurrentRenderWithNameOrSizeChanged();
+    changed();
+    emit settingsChanged();
+    updateDvdMenu();
 }
 
 DVDMenuRef EditingProject::addBlankPage()

@@ -91,11 +91,29 @@ public:
     void appendStyleRecord(const TempEditDataRef &record);
     // An editor changed the style record of item in place; styleRecordChanged.
     void noteStyleRecordChanged(const DVDMenuItemRef &item);
+    // title gets an item on page: the first empty slot, else a new one at the default slot, with
+    // its style record; one pageItemsChanged. Null (and no signal) without a prototype.
+    DVDMenuItemRef importTitleOnPage(const DVDMenuRef &page, const DVDTitleDataRef &title);
+    // A new title item at frame leading to title (an empty slot for null), with its style record;
+    // one pageItemsChanged. Null (and no signal) without a prototype.
+    DVDMenuItemRef
+    addTitleItemOnPage(const DVDMenuRef &page, const DVDTitleDataRef &title, const QRectF &frame);
+    // The first style record of item leaves the project; styleRecordChanged. Nothing without one.
+    void removeStyleRecord(const DVDMenuItemRef &item);
     // A blank page from the template library of the disc's aspect, prepared as a new project's
     // page is, joins the pages; pageAdded. Null (and no signal) without a blank template page.
     DVDMenuRef addBlankPage();
     // page (and every jump into it) leaves the disc; pageRemoved.
     void removePage(const DVDMenuRef &page);
+    // A sub-menu page for item from the blank template page of the disc's aspect, holding one
+    // frame title leading to title (none without one), joins the pages; pageAdded. Null (and no
+    // signal) without a blank template page.
+    DVDMenuRef addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title);
+    // The disc changes from aspect from to aspect to (0 4:3, 1 16:9): every page takes the page
+    // size of the new aspect and every item keeps its distance from the page centre, held inside
+    // the page; the slideshows renew for the new size. Also for equal aspects: the disc takes to,
+    // the pages are rebuilt and the project counts as edited. settingsChanged.
+    void changeAspect(qint64 from, qint64 to);
 
     // Disc-wide settings; each is one settingsChanged, none for the value already set.
     void setDvdBitrate(qint64 bitrateKbps);

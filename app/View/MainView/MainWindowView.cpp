@@ -142,9 +142,19 @@ void MainWindowView::buildMenuEditor()
     QPalette barText = m_noMenuCheckBox->palette();
     barText.setColor(QPalette::WindowText, QColor(220, 220, 220));
     m_noMenuCheckBox->setPalette(barText);
+    m_addFrameButton = new QToolButton(topBar);
+    m_addFrameButton->setObjectName(QStringLiteral("addFrameButton"));
+    m_addFrameButton->setText(text("Add Frame"));
+    m_addFrameButton->setToolTip(text("Add Frame"));
+    m_aspectPopButton = new QComboBox(topBar);
+    m_aspectPopButton->setObjectName(QStringLiteral("aspectPopButton"));
+    m_aspectPopButton->addItems({text("4:3"), text("16:9")});
+    m_aspectPopButton->setToolTip(text("Aspect Ratio"));
     auto *topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(6, 3, 6, 3);
     topLayout->addWidget(m_previousPageButton);
+    topLayout->addWidget(m_addFrameButton);
+    topLayout->addWidget(m_aspectPopButton);
     topLayout->addStretch();
     topLayout->addWidget(m_noMenuCheckBox);
 
@@ -205,6 +215,8 @@ void MainWindowView::buildMenus()
     addAction(edit, "openVideoChapterWindowMAction:", text("Chapters..."));
     addAction(edit, "editAction:", text("Edit Video"));
     addAction(edit, "backToMainMenuAction:", text("Back to Previous Menu"));
+    addAction(edit, "editButtonMAction:", text("Edit"));
+    addAction(edit, "createSubmenuButtonMAction:", text("Create Submenu"));
 
     QMenu *help = bar->addMenu(text("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));

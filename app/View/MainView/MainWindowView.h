@@ -46,6 +46,9 @@ public:
     NoMenuView *noMenuView() const { return m_noMenuView; }
     QToolButton *previousPageButton() const { return m_previousPageButton; }
     QCheckBox *noMenuCheckBox() const { return m_noMenuCheckBox; }
+    // The editor bar's add-frame button and its aspect control (index 0 4:3, 1 16:9).
+    QToolButton *addFrameButton() const { return m_addFrameButton; }
+    QComboBox *aspectPopButton() const { return m_aspectPopButton; }
     CustomCapacityView *capacityView() const { return m_capacityView; }
     QLabel *capacityLabel() const { return m_capacityLabel; }
     QComboBox *dvdModelPopButton() const { return m_dvdModelPopButton; }
@@ -82,6 +85,8 @@ private:
     NoMenuView *m_noMenuView = nullptr;
     QToolButton *m_previousPageButton = nullptr;
     QCheckBox *m_noMenuCheckBox = nullptr;
+    QToolButton *m_addFrameButton = nullptr;
+    QComboBox *m_aspectPopButton = nullptr;
     CustomCapacityView *m_capacityView = nullptr;
     QLabel *m_capacityLabel = nullptr;
     QComboBox *m_dvdModelPopButton = nullptr;

@@ -6,10 +6,13 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 
 #include <QImage>
 #include <QRectF>
+#include <QStringList>
+#include <functional>
 
 class MenuCanvasHost
 {
@@ -37,4 +40,37 @@ public:
     virtual void canvasPressed() = 0;
     // The picture that follows the mouse in add-frame mode.
     virtual QImage aNewTitleFrameImage() const { return {}; }
+
+    // --- New title items, add-frame mode and drops (hosts without them answer no) ---------------
+    // A new title item at frame leading to title (an empty slot for null) joins the page.
+    virtual void addNewTitleItemWithFrame(const DVDTitleDataRef &title, const QRectF &frame)
+    {
+        (void)title;
+        (void)frame;
+    }
+    // The canvas closed its add frame while it was shown: add-frame mode, if running, ends.
+    virtual void addFrameClosed() {}
+    // The title a drag from the title list carries: its selection when that is one title.
+    virtual DVDTitleDataRef draggedTitle() const { return nullptr; }
+    // Drops are taken: no sheet or modal window is up and the disc has menus.
+    virtual bool acceptsDrops() const { return false; }
+    // item opens a sub-menu page.
+    virtual bool itemHasSubMenu(const DVDMenuItemRef &item) const
+    {
+        (void)item;
+        return false;
+    }
+    // Imports dropped files as new titles at the end of the title list; done hears the new
+    // titles, in list order, on the main thread. False (and done never runs) when no import
+    // could start.
+    virtual bool importDroppedFiles(const QStringList &paths,
+                                    std::function<void(const QList<DVDTitleDataRef> &)> done)
+    {
+        (void)paths;
+        (void)done;
+        return false;
+    }
+    // A drop changed the page: the disc's pages are rebuilt, the title list redraws, the
+    // document counts as edited.
+    virtual void canvasDropFinished() {}
 };

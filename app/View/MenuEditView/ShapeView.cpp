@@ -10,10 +10,13 @@
 #include "platform/MainThread.h"
 
 #include <QDateTime>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 using namespace CanvasGeometry;
 
@@ -21,6 +24,12 @@ namespace {
 
 const QString kOldFrame = QStringLiteral("OldFrame");
 const QString kMenuItem = QStringLiteral("MenuItem");
+// What a drag of a title row carries.
+const QString kTitleDragType = QStringLiteral("MediaDataIndexType");
+constexpr double kAddFrameWidth = 240.0;
+constexpr double kAddFrameHeight = 180.0;
+// Each further title of a file drop lands this far right and down from the one before.
+constexpr QPointF kDropStep(20.0, -20.0);
 
 bool isStatic(const DVDMenuItemRef &item)
 {
@@ -42,6 +51,7 @@ ShapeView::ShapeView(CanvasBgView *canvas)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
     setObjectName(QStringLiteral("shapeView"));
     m_guideTimer.setSingleShot(true);
     m_guideTimer.setInterval(100);
@@ -488,6 +498,203 @@ void ShapeView::setAddFrame(bool show, const QRectF &rect)
 {
     m_showAddFrameRect = show;
     m_addFrameRect = rect;
+    update();
+}
+
+// --- Add frame ---------------------------------------------------------------------------------------
+
+void ShapeView::showAddFrameRectWithPoint(QPoint screenPoint)
+{
+    m_showAddFrameRect = true;
+    const QPointF centre = menuPoint(mapFromGlobal(QPointF(screenPoint)));
+    m_addFrameRect = boundInCanvasLimit(Discwright::RectGeometry::rectForCenterSize(
+        centre, QSizeF(kAddFrameWidth, kAddFrameHeight)));
+    update();
+}
+
+void ShapeView::closeAddFrameRect()
+{
+    const bool wasShown = m_showAddFrameRect;
+    m_showAddFrameRect = false;
+    m_addFrameRect = QRectF();
+    if (wasShown && m_host)
+        m_host->addFrameClosed();
+    update();
+}
+
+void ShapeView::mouseDownAddFrameWithData(const DVDTitleDataRef &title)
+{
+    if (!m_host)
+        return;
+    m_host->canvasPressed();
+    if (m_showAddFrameRect) {
+        m_host->addNewTitleItemWithFrame(title, m_addFrameRect);
+        m_canvas->update();
+    }
+    closeAddFrameRect();
+    m_host->canvasDidEdit();
+}
+
+// --- Drops -------------------------------------------------------------------------------------------
+
+bool ShapeView::isDragTitle() const
+{
+    return m_host && m_host->draggedTitle();
+}
+
+bool ShapeView::isPointInTitleRect(QPointF point)
+{
+    for (const DVDMenuItemRef &item : itemsArray()) {
+        const bool empty = item && DVDMenuItemExtention::isTitle(*item) && !item->jump()
+                           && !(m_host && m_host->itemHasSubMenu(item));
+        if (!empty)
+            continue;
+        if (item->frame().contains(point)) {
+            m_draggedInItem = item;
+            return true;
+        }
+        m_draggedInItem.reset();
+    }
+    return false;
+}
+
+QStringList ShapeView::droppedFiles(const QMimeData *mime)
+{
+    QStringList paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+void ShapeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    const bool title = mime->hasFormat(kTitleDragType);
+    if ((title && isDragTitle()) || (!title && !droppedFiles(mime).isEmpty())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ShapeView::dragFeedback(QPointF widgetPoint)
+{
+    if (isPointInTitleRect(menuPoint(widgetPoint)))
+        closeAddFrameRect();
+    else
+        showAddFrameRectWithPoint(mapToGlobal(widgetPoint).toPoint());
+}
+
+void ShapeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    // Nothing lands while a sheet or a modal window is up, or under the no-menu cover.
+    if (!m_host || !m_host->acceptsDrops()) {
+        event->ignore();
+        return;
+    }
+    const QMimeData *mime = event->mimeData();
+    bool copy = false;
+    if (mime->hasFormat(kTitleDragType)) {
+        copy = isDragTitle();
+        if (copy)
+            dragFeedback(event->position());
+    } else if (!droppedFiles(mime).isEmpty()) {
+        copy = true;
+        dragFeedback(event->position());
+    }
+    if (copy) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    update();
+}
+
+void ShapeView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_draggedInItem.reset();
+    closeAddFrameRect();
+    update();
+    event->accept();
+}
+
+void ShapeView::dropEvent(QDropEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (!m_host)
+        return;
+    const QMimeData *mime = event->mimeData();
+    const QPointF point = menuPoint(event->position());
+    if (mime->hasFormat(kTitleDragType)) {
+        // The row's paths are not read: the title is the list's selection.
+        if (const DVDTitleDataRef title = m_host->draggedTitle()) {
+            if (isPointInTitleRect(point)) {
+                const DVDMenuItemRef slot = m_draggedInItem.lock();
+                slot->setMenuStaticImage(QImage());
+                slot->setJump(title);
+            } else {
+                mouseDownAddFrameWithData(title);
+            }
+        }
+        m_draggedInItem.reset();
+        m_host->canvasDropFinished();
+        m_canvas->update();
+        update();
+        return;
+    }
+    const QStringList paths = droppedFiles(mime);
+    if (paths.isEmpty()) {
+        update();
+        return;
+    }
+    // The empty slot under the pointer takes the first new title, as a title drop fills it; the
+    // add frame stays shown where the drag left it while the files are read.
+    const std::weak_ptr<DVDMenuItem> slot
+        = isPointInTitleRect(point) ? m_draggedInItem : std::weak_ptr<DVDMenuItem>();
+    const QRectF start = m_addFrameRect;
+    // The canvas may be gone by the time the files are read.
+    const QPointer<ShapeView> self(this);
+    const bool started = m_host->importDroppedFiles(
+        paths, [self, slot, start](const QList<DVDTitleDataRef> &titles) {
+            if (self)
+                self->placeDroppedFiles(titles, slot, start);
+        });
+    if (!started) {
+        m_draggedInItem.reset();
+        closeAddFrameRect();
+    }
+    update();
+}
+
+void ShapeView::placeDroppedFiles(const QList<DVDTitleDataRef> &titles,
+                                  const std::weak_ptr<DVDMenuItem> &slot,
+                                  const QRectF &start)
+{
+    m_dragOnCanvasCreatedTitleArray = titles;
+    QRectF place = start;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const DVDMenuItemRef target = i == 0 ? slot.lock() : nullptr;
+        if (target && !target->jump()) {
+            target->setMenuStaticImage(QImage());
+            target->setJump(titles[i]);
+            place = target->frame();
+        } else {
+            m_showAddFrameRect = true;
+            m_addFrameRect = place;
+            mouseDownAddFrameWithData(titles[i]);
+        }
+        place = boundInCanvasLimit(place.translated(kDropStep));
+    }
+    closeAddFrameRect();
+    m_dragOnCanvasCreatedTitleArray.clear();
+    m_draggedInItem.reset();
+    if (m_host)
+        m_host->canvasDropFinished();
+    m_canvas->update();
     update();
 }
 

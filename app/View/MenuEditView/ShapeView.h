@@ -12,6 +12,7 @@
 // thread only.
 
 #include "Platterkit/model/DVDMenuItem.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/Function/CanvasGeometry.h"
 
@@ -23,6 +24,7 @@
 
 class CanvasBgView;
 class MenuCanvasHost;
+class QMimeData;
 
 class ShapeView : public QWidget
 {
@@ -94,6 +96,30 @@ public:
     bool showAddFrameRect() const { return m_showAddFrameRect; }
     QRectF addFrameRect() const { return m_addFrameRect; }
     void setAddFrame(bool show, const QRectF &rect);
+    void setShowAddFrameRect(bool show) { m_showAddFrameRect = show; }
+    void setAddFrameRect(const QRectF &rect) { m_addFrameRect = rect; }
+
+    // --- Add frame: where a new title item will go -------------------------------------------------
+    // Switches the add frame on: 240 x 180 points centred on the screen point, held in the page.
+    void showAddFrameRectWithPoint(QPoint screenPoint);
+    // Switches it off; while it was on, the host hears it (add-frame mode ends).
+    void closeAddFrameRect();
+    // Commits the add frame: while it is on, a title item for title (an empty slot for null) at
+    // addFrameRect; then the frame closes, the canvas takes the keyboard and the document counts as
+    // edited, also when no item was made.
+    void mouseDownAddFrameWithData(const DVDTitleDataRef &title);
+
+    // --- Drops of titles and files -------------------------------------------------------------------
+    // The title list's selection is one title.
+    bool isDragTitle() const;
+    // Whether menuPoint lies in an empty title item (a title item without jump or sub-menu); it
+    // becomes draggedInItem.
+    bool isPointInTitleRect(QPointF menuPoint);
+    // The titles a file drop has just added to the list, while their items are made.
+    QList<DVDTitleDataRef> dragOnCanvasCreatedTitleArray() const
+    {
+        return m_dragOnCanvasCreatedTitleArray;
+    }
 
 signals:
     void selectionChanged();
@@ -104,6 +130,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     enum class Tracking { None, Drag, Band };
@@ -120,6 +150,12 @@ private:
     void bandTo(QPointF point);
     void nudge(QPointF step);
     double now() const;
+    static QStringList droppedFiles(const QMimeData *mime);
+    // Over an empty title item the add frame hides; elsewhere it shows at the pointer.
+    void dragFeedback(QPointF widgetPoint);
+    void placeDroppedFiles(const QList<DVDTitleDataRef> &titles,
+                           const std::weak_ptr<DVDMenuItem> &slot,
+                           const QRectF &start);
 
     CanvasBgView *m_canvas = nullptr;
     MenuCanvasHost *m_host = nullptr;
@@ -139,7 +175,7 @@ private:
     bool m_keyForDrawLine = false;
     double m_jiangeTime = 0;
     std::weak_ptr<DVDMenuItem> m_draggedInItem;
-    DVDMenuItemList m_dragOnCanvasCreatedTitleArray;
+    QList<DVDTitleDataRef> m_dragOnCanvasCreatedTitleArray;
     bool m_showAddFrameRect = false;
     QRectF m_addFrameRect;
 

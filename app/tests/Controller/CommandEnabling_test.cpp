@@ -38,6 +38,24 @@ TEST(CommandEnabling, WhatTheWindowIsDoingDecidesEachCommand)
          {false, true, false, true, allowAll},
          documents + adding + QStringList{"burnButton"}},
         {"a sheet is up", {true, true, true, true, allowAll}, {}},
+        // The canvas has the keyboard: Delete takes its selection unless only buttons are in it.
+        {"a title item selected on the canvas",
+         {false, true, false, false, allowAll, false, true, true, true},
+         documents + adding
+             + QStringList{"delete:", "editButtonMAction:", "createSubmenuButtonMAction:"}},
+        {"buttons alone selected on the canvas",
+         {false, false, false, false, allowAll, false, false, true, false},
+         documents + adding + QStringList{"editButtonMAction:"}},
+        {"a canvas selection while the list has the keyboard",
+         {false, false, true, false, allowAll, false, true, false, false},
+         documents + adding},
+        // Without menus only the list is left, whoever has the keyboard.
+        {"without menus, a title selected",
+         {false, true, false, false, allowAll, true, true, true, false},
+         documents + adding + QStringList{"delete:"}},
+        {"a sheet is up over a canvas selection",
+         {true, false, false, false, allowAll, false, true, true, true},
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -136,10 +136,13 @@ TEST_F(ProjectEdits, EachEditEmitsItsOneSignalAndTheViewsFollowWithoutAWholeRefr
     const Row table[] = {
         {"import two titles",
          [&] {
+             // As Add Video starts it: the new titles get their items.
+             controller->setIsImportFileToSource(true);
              ASSERT_TRUE(controller->sourceController()->importFiles(paths));
              ASSERT_TRUE(runUntil([&] { return !controller->sourceController()->isImporting(); }));
          },
-         "titlesInserted",
+         // The titles join the list; then each gets its item on the page.
+         "titlesInserted,pageItemsChanged,pageItemsChanged",
          {"Beach", "City Lights"},
          true,
          2 * clipSeconds,
