@@ -236,6 +236,12 @@ void MainWindowController::connectMenuEditor()
 }
 // --- end of the menu editor's canvas ---------------------------------------------------------------
 
+void MainWindowController::AddTextButtonMAction()
+{
+    if (!dvd()->noMenu())
+        m_menuEditor->addTextButtonAction();
+}
+
 void MainWindowController::connectCommands()
 {
     const auto on = [this](const char *name, std::function<void()> handler) {
@@ -253,6 +259,7 @@ void MainWindowController::connectCommands()
     on("delete:", [this] { deleteAction(); });
     on("openVideoChapterWindowMAction:", [this] { openVideoChapterWindowMAction(); });
     on("editAction:", [this] { editAction(); });
+    on("AddTextButtonMAction:", [this] { AddTextButtonMAction(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(), &QPushButton::clicked, this, &MainWindowController::burnButtonAction);
     connect(tipButton(), &QToolButton::clicked, this, &MainWindowController::showTipController);

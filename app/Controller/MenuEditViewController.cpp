@@ -9,6 +9,8 @@
 #include "app/AppExtention/Function/ArrayExtention.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/Controller/EditControllers/ButtonEditWindowController.h"
+#include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/NoMenuView.h"
 #include "app/View/MenuEditView/ShapeView.h"
@@ -49,6 +51,9 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
     : m_owner(owner)
 {
     DW_ASSERT_MAIN_THREAD();
+    // Before the canvas sets up its items, button dialog first.
+    m_buttonEditController = std::make_unique<ButtonEditWindowController>(*this, owner);
+    m_titleTextEditController = std::make_unique<TitleTextEditWindowController>(*this, owner);
 }
 
 MenuEditViewController::~MenuEditViewController() = default;
@@ -373,6 +378,53 @@ void MenuEditViewController::previousPageAction()
     const auto pages = isCurrentMenuPageMainMenu() ? mainMenusArray() : subMenusArray();
     if (const auto previous = ArrayExtention::previousObject(pages, m_menuPage))
         updateMenuPage(previous);
+}
+
+// --- Element dialogs -------------------------------------------------------------------------------
+
+ButtonEditWindowController *MenuEditViewController::buttonEditController() const
+{
+    return m_buttonEditController.get();
+}
+
+TitleTextEditWindowController *MenuEditViewController::titleTextEditController() const
+{
+    return m_titleTextEditController.get();
+}
+
+TempEditDataRef
+MenuEditViewController::createTempEditDataWhenAddMenuItem(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    TempEditDataList records = m_owner.tempDataArray();
+    for (const TempEditDataRef &record : records)
+        if (record && record->currentMedia() == item)
+            return record;
+    const TempEditDataRef record = MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
+    if (EditingProject *project = m_owner.project())
+        project->appendStyleRecord(record);
+    return record;
+}
+
+void MenuEditViewController::addTextButtonAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_titleTextEditController->addTextMediaAction();
+    canvasDidEdit();
+}
+
+void MenuEditViewController::editCurrentItemAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const DVDMenuItemRef item = m_currentItem;
+    if (!item)
+        return;
+    if (DVDMenuItemExtention::isFrameTitle(*item) || DVDMenuItemExtention::isTextTitle(*item))
+        m_titleTextEditController->runModalForCurrentItem();
+    else if (DVDMenuItemExtention::isStaticText(*item))
+        m_titleTextEditController->showStaticTextEditWindow();
+    else if (item->isButtonItem())
+        m_buttonEditController->runModalForCurrentItem();
 }
 
 // --- Canvas host -------------------------------------------------------------------------------------
