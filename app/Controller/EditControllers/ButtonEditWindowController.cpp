@@ -67,6 +67,8 @@ void ButtonEditWindowController::buildWindow()
     // The caller of the opening waits for the answer (the item bar rebuilds the pages after it).
     m_window->setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(m_window.get());
+    // The panels move between tabs: the window never shrinks below what the current tab needs.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto *boxes = new QHBoxLayout;
     m_useTextCheckBox = new QCheckBox(text("Use Text"));
@@ -90,7 +92,7 @@ void ButtonEditWindowController::buildWindow()
     auto *libraryTab = new QWidget;
     auto *libraryLayout = new QVBoxLayout(libraryTab);
     m_buttonScrollView = new QScrollArea;
-    m_buttonScrollView->setMinimumSize(400, 200);
+    m_buttonScrollView->setMinimumSize(480, 200);
     m_buttonScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_buttonTabLeView = new QWidget;
     m_buttonTabLeView->setObjectName(QStringLiteral("buttonTabLeView"));
@@ -98,6 +100,7 @@ void ButtonEditWindowController::buildWindow()
     libraryLayout->addWidget(m_buttonScrollView, 1);
     m_tempZoomContainerView = new QWidget;
     new QVBoxLayout(m_tempZoomContainerView);
+    m_tempZoomContainerView->layout()->setContentsMargins(0, 0, 0, 0);
     libraryLayout->addWidget(m_tempZoomContainerView);
     keepGridLaidOut(*m_buttonScrollView, *m_buttonTabLeView);
     m_tabView->addWidget(libraryTab);
@@ -116,6 +119,7 @@ void ButtonEditWindowController::buildWindow()
     localLayout->addWidget(choose, 0, Qt::AlignLeft);
     m_localZoomContainerView = new QWidget;
     new QVBoxLayout(m_localZoomContainerView);
+    m_localZoomContainerView->layout()->setContentsMargins(0, 0, 0, 0);
     localLayout->addWidget(m_localZoomContainerView);
     m_tabView->addWidget(localTab);
     connect(choose, &QPushButton::clicked, this, [this] { chooseButtonLocalImageAction(); });

@@ -1167,6 +1167,7 @@ void MenuTextStyleEditor::buildZoomControlView()
     row->addWidget(new QLabel(text("Zoom:")));
     m_zoomSlider = new QSlider(Qt::Horizontal);
     m_zoomSlider->setRange(0, kZoomSteps);
+    m_zoomControlView->setMinimumHeight(std::max(m_zoomControlView->sizeHint().height(), 24));
     row->addWidget(m_zoomSlider, 1);
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int value) {
         m_zoomValue

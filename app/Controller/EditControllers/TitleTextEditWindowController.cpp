@@ -134,6 +134,8 @@ void TitleTextEditWindowController::buildWindow()
     auto *backdrop = new TitleTextWndBgView;
     outer->addWidget(backdrop);
     auto *layout = new QVBoxLayout(backdrop);
+    // The panels move between tabs: the window never shrinks below what the current tab needs.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto *looks = new QHBoxLayout;
     m_useTextTitleCheckBox = new QCheckBox(text("Text Title"));
@@ -319,6 +321,7 @@ void TitleTextEditWindowController::buildTextEditWindow()
     auto *backdrop = new TitleTextWndBgView;
     outer->addWidget(backdrop);
     auto *layout = new QVBoxLayout(backdrop);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     m_textEditContainerView = containerWithLayout();
     layout->addWidget(m_textEditContainerView, 1);
     m_textShadowContainerView = containerWithLayout();

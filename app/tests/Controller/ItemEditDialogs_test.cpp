@@ -32,11 +32,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -56,6 +58,9 @@ QString shotsDir()
 
 void shoot(QWidget &widget, const QString &name)
 {
+    // Layouts settle in the event loop, as they do before a person sees the window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     QDir().mkpath(shotsDir());
     widget.grab().save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     saveGrab(widget, name);
@@ -284,6 +289,8 @@ TEST_F(ItemDialogs, ButtonModesRestoreTheFrameAndMoveTheZoomSlider)
     openButton(play);
     const QRectF before = play->frame();
     EXPECT_EQ(buttons().zoomControlView()->parentWidget(), buttons().tempZoomContainerView());
+    EXPECT_TRUE(buttons().zoomControlView()->isVisible());
+    EXPECT_TRUE(buttons().tempZoomContainerView()->isVisible());
     shoot(*buttons().window(), QStringLiteral("button-library-tab"));
 
     buttons().useTextCheckBox()->click();
