@@ -19,6 +19,7 @@
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ColorWell.h"
+#include "app/View/MenuEditView/FontPopUpButton.h"
 #include "app/View/MenuEditView/ImageWell.h"
 #include "app/View/MenuEditView/ItemChooserHost.h"
 #include "app/View/MenuEditView/SingleButtonView.h"
@@ -448,6 +449,32 @@ TEST_F(ItemDialogs, FacesLoadIntoTheControls)
     EXPECT_FALSE(project().isEdited());
 }
 
+TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndADroppedFillPictureIsOneStep)
+{
+    const auto pre = buttonWhere(DVDMenuItemExtention::isPreButtonItem);
+    openButton(pre);
+    buttons().useTextCheckBox()->click();
+    FontPopUpButton *fonts = buttons().fontButton();
+    ASSERT_GT(fonts->count(), 0);
+    fonts->showPopup();
+    EXPECT_TRUE(fonts->isEntryStyled(fonts->count() - 1));
+    EXPECT_EQ(qvariant_cast<QFont>(fonts->itemData(0, Qt::FontRole)).pointSize(), 11);
+    fonts->hidePopup();
+    EXPECT_FALSE(fonts->isEntryStyled(fonts->currentIndex())) << "closed, the name shows plainly";
+
+    QImage dropped(30, 10, QImage::Format_ARGB32);
+    dropped.fill(Qt::cyan);
+    // What the well reports for a picture dropped on it.
+    ImageWell *well = buttons().fillImageView();
+    emit well->imageDropped(dropped);
+    const auto face = faceOf(pre);
+    EXPECT_EQ(face->textFillType(), EffectTextImage::FillPicture)
+        << "a dropped fill picture is used";
+    EXPECT_EQ(face->textImage().pixelColor(2, 2), QColor(Qt::cyan));
+    buttons().undoAction()->trigger();
+    EXPECT_NE(face->textFillType(), EffectTextImage::FillPicture) << "one step undoes the drop";
+}
+
 TEST_F(ItemDialogs, ShadowFieldsClampAndSlidersDoNot)
 {
     const auto play = buttonWhere(DVDMenuItemExtention::isPlayButtonItem);
@@ -623,6 +650,11 @@ TEST_F(ItemDialogs, OpeningATitleRemakesItsStillAndAStillTheEngineCannotMakeKeep
     titles().setVideoImageFromTime(qint64(10000) * 1000000);
     EXPECT_EQ(record->titleVideoImage(), atTwo) << "no picture there: the old still stays";
     EXPECT_EQ(record->titleVideoImageTime(), 2000000);
+
+    // The refresh after a clip was edited keeps a still it cannot make, too.
+    record->setTitleVideoImageTime(qint64(10000) * 1000000);
+    titles().b_updateTitleUseImageWhenVideoEditChanged();
+    EXPECT_EQ(record->titleVideoImage(), atTwo);
     (void)still;
 }
 
