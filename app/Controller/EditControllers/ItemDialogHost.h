@@ -23,4 +23,8 @@ public:
     virtual CanvasBgView *canvasView() const = 0;
     virtual void displayCanvasView() = 0;
     virtual TempEditDataRef createTempEditDataWhenAddMenuItem(const DVDMenuItemRef &item) = 0;
+    // Moves the floating item bar next to the current item after a dialog changed its size or
+    // kind. Nothing while the editor has no bar; the editor's own method of this name overrides
+    // it once it has one.
+    virtual void updateItemControlViewFrame() {}
 };

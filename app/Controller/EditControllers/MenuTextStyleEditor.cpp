@@ -219,6 +219,7 @@ void MenuTextStyleEditor::noteRecordEdited()
 
 void MenuTextStyleEditor::refreshItemPlacement()
 {
+    m_menuEditor.updateItemControlViewFrame();
     m_menuEditor.displayCanvasView();
 }
 
@@ -984,6 +985,9 @@ void MenuTextStyleEditor::buildTextEditView()
     m_endColorLabel = new QLabel(text("End"));
     m_fillGradientStartColorWell = new ColorWell;
     m_fillGradientEndColorWell = new ColorWell;
+    m_fillColorWell->setToolTip(text("Fill Color"));
+    m_fillGradientStartColorWell->setToolTip(text("Start"));
+    m_fillGradientEndColorWell->setToolTip(text("End"));
     auto *fillRow = new QHBoxLayout;
     fillRow->addWidget(m_fillCategory);
     fillRow->addWidget(m_fillColorWell);
@@ -1015,6 +1019,7 @@ void MenuTextStyleEditor::buildTextEditView()
     m_outlineSlider->setRange(0, 100);
     m_outlineColorWell = new ColorWell;
     m_outlineColorWell->setColor(Qt::black);
+    m_outlineColorWell->setToolTip(text("Outline Color"));
     auto *outlineRow = new QHBoxLayout;
     outlineRow->addWidget(m_outlineCheckBox);
     outlineRow->addWidget(m_outlineSlider, 1);
@@ -1034,6 +1039,7 @@ void MenuTextStyleEditor::buildTextEditView()
     m_backdropCategory->addItems({text("Solid Color"), text("Image Fill")});
     m_backdropColorWell = new ColorWell;
     m_backdropColorWell->setColor(QColor(128, 0, 128));
+    m_backdropColorWell->setToolTip(text("Backdrop Color"));
     m_backdropImageView = new ImageWell;
     m_backdropImageView->setFixedSize(64, 40);
     m_backdropChooseButton = new QPushButton(text("Choose..."));
@@ -1080,6 +1086,7 @@ void MenuTextStyleEditor::buildShadowControlView()
     auto *grid = new QGridLayout(m_shadowControlView);
     m_shadowCheckBox = new QCheckBox(text("Shadow"));
     m_shadowColorWell = new ColorWell;
+    m_shadowColorWell->setToolTip(text("Shadow Color"));
     grid->addWidget(m_shadowCheckBox, 0, 0);
     grid->addWidget(m_shadowColorWell, 0, 1);
     connect(m_shadowCheckBox, &QCheckBox::clicked, this, [this](bool on) {
