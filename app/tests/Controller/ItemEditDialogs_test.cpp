@@ -32,11 +32,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -449,7 +451,7 @@ TEST_F(ItemDialogs, FacesLoadIntoTheControls)
     EXPECT_FALSE(project().isEdited());
 }
 
-TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndADroppedFillPictureIsOneStep)
+TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndDroppedPicturesAreOneStepOrSaidUnreadable)
 {
     const auto pre = buttonWhere(DVDMenuItemExtention::isPreButtonItem);
     openButton(pre);
@@ -464,13 +466,37 @@ TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndADroppedFillPictureIsOne
 
     QImage dropped(30, 10, QImage::Format_ARGB32);
     dropped.fill(Qt::cyan);
-    // What the well reports for a picture dropped on it.
+    // A picture dropped on the well: the drag enters first, as it does under a person's hand.
+    QMimeData mime;
+    mime.setImageData(dropped);
     ImageWell *well = buttons().fillImageView();
-    emit well->imageDropped(dropped);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &drop);
     const auto face = faceOf(pre);
     EXPECT_EQ(face->textFillType(), EffectTextImage::FillPicture)
         << "a dropped fill picture is used";
     EXPECT_EQ(face->textImage().pixelColor(2, 2), QColor(Qt::cyan));
+    // A dropped file that is no picture keeps the picture and says so.
+    const QString notAPicture = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(notAPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture");
+    file.close();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(notAPicture)});
+    QDragEnterEvent enterFile(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &enterFile);
+    QDropEvent dropFile(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QString seen;
+    answerNextAlert(QStringLiteral("OK"), &seen);
+    QCoreApplication::sendEvent(well, &dropFile);
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_TRUE(seen.contains(QStringLiteral("notes.txt"))) << seen.toStdString();
+    EXPECT_EQ(face->textImage().pixelColor(2, 2), QColor(Qt::cyan));
+
     buttons().undoAction()->trigger();
     EXPECT_NE(face->textFillType(), EffectTextImage::FillPicture) << "one step undoes the drop";
 }
