@@ -132,7 +132,8 @@ TEST(ItemDialogRules, TitleLookFrames)
         SCOPED_TRACE(row.name);
         const QRectF got = TitleLookRules::textLookOffFrame(text, QRectF(0, 0, 200, 90), row.ratio);
         EXPECT_NEAR(got.width(), row.size.width(), 1e-6);
-        EXPECT_NEAR(got.height(), row.size.height(), 1e-4) << "the ratio is taken in single precision";
+        EXPECT_NEAR(got.height(), row.size.height(), 1e-4)
+            << "the ratio is taken in single precision";
         EXPECT_NEAR(got.center().x(), text.center().x(), 1e-6);
         EXPECT_NEAR(got.center().y(), text.center().y(), 1e-6);
     }
