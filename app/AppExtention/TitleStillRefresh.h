@@ -27,7 +27,8 @@ MediaDataRef currentMediaMediaData(const DVDMenuItemRef &currentItem);
 
 // For every title element of dvd's pages that has a style record (the first in records) and a
 // picture clip: the record's still becomes the clip's frame at the record's stored time, fitted
-// into 480 x 320, whatever the clip's length now is. Elements without either keep their stills.
+// into 480 x 320, whatever the clip's length now is. Elements without either keep their stills,
+// and so does an element whose clip yields no picture at that time.
 void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
                                                const TempEditDataList &records);
 // The same over the main window's disc and records, then the canvas redraws. Nothing without a

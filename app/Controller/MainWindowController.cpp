@@ -255,6 +255,12 @@ void MainWindowController::connectMenuEditor()
 }
 // --- end of the menu editor's canvas ---------------------------------------------------------------
 
+void MainWindowController::AddTextButtonMAction()
+{
+    if (!dvd()->noMenu())
+        m_menuEditor->addTextButtonAction();
+}
+
 void MainWindowController::connectCommands()
 {
     const auto on = [this](const char *name, std::function<void()> handler) {
@@ -280,6 +286,7 @@ void MainWindowController::connectCommands()
         if (m_menuEditor->addRemoveMenuBtnEnable())
             m_menuEditor->addSubmenuAction();
     });
+    on("AddTextButtonMAction:", [this] { AddTextButtonMAction(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(),
             &QPushButton::clicked,

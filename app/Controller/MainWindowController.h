@@ -222,6 +222,8 @@ public:
     // --- Commands ---------------------------------------------------------------------------------
     void addVideoAction();
     void deleteAction();
+    // A new static text on the page shown, unless the disc has no menus.
+    void AddTextButtonMAction();
     void showTipController();
 
     // --- Preview ----------------------------------------------------------------------------------

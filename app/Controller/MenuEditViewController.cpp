@@ -13,6 +13,8 @@
 #include "app/AppExtention/ItemControlRules.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "app/Controller/EditControllers/ButtonEditWindowController.h"
+#include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
@@ -66,6 +68,9 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
     : m_owner(owner)
 {
     DW_ASSERT_MAIN_THREAD();
+    // Before the canvas sets up its items, button dialog first.
+    m_buttonEditController = std::make_unique<ButtonEditWindowController>(*this, owner);
+    m_titleTextEditController = std::make_unique<TitleTextEditWindowController>(*this, owner);
 }
 
 MenuEditViewController::~MenuEditViewController()
@@ -410,6 +415,53 @@ void MenuEditViewController::previousPageAction()
         updateMenuPage(previous);
 }
 
+// --- Element dialogs -------------------------------------------------------------------------------
+
+ButtonEditWindowController *MenuEditViewController::buttonEditController() const
+{
+    return m_buttonEditController.get();
+}
+
+TitleTextEditWindowController *MenuEditViewController::titleTextEditController() const
+{
+    return m_titleTextEditController.get();
+}
+
+TempEditDataRef
+MenuEditViewController::createTempEditDataWhenAddMenuItem(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    TempEditDataList records = m_owner.tempDataArray();
+    for (const TempEditDataRef &record : records)
+        if (record && record->currentMedia() == item)
+            return record;
+    const TempEditDataRef record = MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
+    if (EditingProject *project = m_owner.project())
+        project->appendStyleRecord(record);
+    return record;
+}
+
+void MenuEditViewController::addTextButtonAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_titleTextEditController->addTextMediaAction();
+    canvasDidEdit();
+}
+
+void MenuEditViewController::editCurrentItemAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const DVDMenuItemRef item = m_currentItem;
+    if (!item)
+        return;
+    if (DVDMenuItemExtention::isFrameTitle(*item) || DVDMenuItemExtention::isTextTitle(*item))
+        m_titleTextEditController->runModalForCurrentItem();
+    else if (DVDMenuItemExtention::isStaticText(*item))
+        m_titleTextEditController->showStaticTextEditWindow();
+    else if (item->isButtonItem())
+        m_buttonEditController->runModalForCurrentItem();
+}
+
 // --- Canvas host -------------------------------------------------------------------------------------
 
 TempEditDataList MenuEditViewController::canvasStyleRecords() const
@@ -606,9 +658,7 @@ void MenuEditViewController::editButtonAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (!m_currentItem)
         return;
-    // TODO: open the title and text, static text or button dialog beside the item (resetWndFrame)
-    // once the element dialogs exist; ControllerFunction answers null for them until then.
-    rebuildPages();
+    editCurrentItemAction();
 }
 
 void MenuEditViewController::resetWndFrame(QWidget *dialog) const

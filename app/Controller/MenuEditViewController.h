@@ -8,11 +8,13 @@
 //
 // One instance for the life of the main window, owned by its MainWindowController (the owner
 // passed in, which must outlive it) and reached by others through ControllerFunction. Every item
-// list is read afresh from the page on each call; nothing is cached. The menu element dialogs are
-// not built yet: their lookups answer null. Main thread only.
+// list is read afresh from the page on each call; nothing is cached. It makes the button dialog and
+// the title and text dialog once, when it is made, and keeps them for its life; the other element
+// dialogs are not built yet and their lookups answer null. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
+#include "app/Controller/EditControllers/ItemDialogHost.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 
 #include <QImage>
@@ -25,17 +27,20 @@
 #include <functional>
 #include <memory>
 
+class ButtonEditWindowController;
 class DVDLibrary;
 class CanvasBgView;
 class ItemControlView;
 class QLabel;
+class TitleTextEditWindowController;
 class MainWindowControllerInterface;
 class NoMenuView;
 class ShapeView;
 
 class MenuEditViewController : public QObject,
                                public MenuEditControllerInterface,
-                               public MenuCanvasHost
+                               public MenuCanvasHost,
+                               public ItemDialogHost
 {
     Q_OBJECT
 public:
@@ -45,7 +50,7 @@ public:
     // The canvas; null (as in tests without a window) only counts redraws. The view belongs to the
     // main window; the editor becomes its host.
     void setCanvasView(CanvasBgView *view);
-    CanvasBgView *canvasView() const { return m_canvasView; }
+    CanvasBgView *canvasView() const override { return m_canvasView; }
     ShapeView *shapeView() const;
     // The cover shown in no-menu mode; it belongs to the main window.
     void setNoMenuView(NoMenuView *view);
@@ -59,7 +64,7 @@ public:
 
     // --- Page and flags ---------------------------------------------------------------------------
     // The page shown; null until the first updateMenuPage.
-    std::shared_ptr<DVDMenu> menuPage() const { return m_menuPage; }
+    std::shared_ptr<DVDMenu> menuPage() const override { return m_menuPage; }
     // menuPage while the disc holds it; otherwise the disc's current page while the disc holds
     // that, else its first page (null without pages).
     std::shared_ptr<DVDMenu> pageInDisc() const;
@@ -96,6 +101,18 @@ public:
     void updateHasSubMenuItemImage() override {}
     // How many times the canvas was repainted.
     int canvasRedrawCount() const { return m_canvasRedraws; }
+    ButtonEditWindowController *buttonEditController() const override;
+    TitleTextEditWindowController *titleTextEditController() const override;
+
+    // --- Element dialogs --------------------------------------------------------------------------
+    // The style record of a new item (its frame remembered, its creation proportion, a shadow)
+    // joins the project, unless the item has one already.
+    TempEditDataRef createTempEditDataWhenAddMenuItem(const DVDMenuItemRef &item) override;
+    // A new static text on the page shown; the project is edited.
+    void addTextButtonAction();
+    // The edit command for the current item: the dialog of its kind runs beside it until it is
+    // closed, then the pages are rebuilt. Nothing for an item without a dialog or without one.
+    void editCurrentItemAction();
 
     // --- Item lists, in page order ----------------------------------------------------------------
     QList<std::shared_ptr<DVDMenu>> dvdMenuArray() const;
@@ -120,7 +137,7 @@ public:
     // then currentItem follows.
     void setSelectedItemArray(const DVDMenuItemList &items);
     // The one selected item; null when none or several are selected.
-    DVDMenuItemRef currentItem() const { return m_currentItem; }
+    DVDMenuItemRef currentItem() const override { return m_currentItem; }
     bool hasSelectedOneItem() const { return selectedItemArray().size() == 1; }
     void shapeViewSelectionUpdate() override;
     void updateCurrentItem(const DVDMenuItemRef &item);
@@ -201,12 +218,12 @@ public:
     // selected title item on a main page.
     bool addRemoveMenuBtnEnable() const;
     // Places the bar beside the current item (ItemControlRules).
-    void updateItemControlViewFrame();
-    // Opens the element dialog of the current item (none exists yet), then rebuilds the pages.
+    void updateItemControlViewFrame() override;
+    // Opens the element dialog of the current item; closing it rebuilds the pages.
     void editButtonAction();
     // dialog keeps its size and y; its x goes 50 to the right of the current item on screen,
     // never past the screen's right edge.
-    void resetWndFrame(QWidget *dialog) const;
+    void resetWndFrame(QWidget *dialog) const override;
     // Sub-menu button: on a sub-menu page deletes it (after asking); on a title item with a
     // sub-menu shows its first page; otherwise asks and makes one, then shows it.
     void addSubmenuAction();
@@ -291,4 +308,6 @@ private:
     bool m_localMonitor = false;
     // One pointer event reaches the filter once per widget it passes; it is handled once.
     std::pair<quint64, QPoint> m_lastMonitored;
+    std::unique_ptr<ButtonEditWindowController> m_buttonEditController;
+    std::unique_ptr<TitleTextEditWindowController> m_titleTextEditController;
 };

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace {
 
@@ -15,6 +16,15 @@ public:
     QStringList chooseFiles(QWidget *parent, const QString &title) override
     {
         return QFileDialog::getOpenFileNames(parent, title);
+    }
+
+    QStringList chooseImageFiles(QWidget *parent, const QString &title) override
+    {
+        QStringList patterns;
+        for (const QByteArray &suffix : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+        return QFileDialog::getOpenFileNames(
+            parent, title, QString(), QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
     }
 
     QString chooseDirectory(QWidget *parent,

@@ -17,6 +17,12 @@ public:
 
     // Files to open, several allowed; empty when the user cancels.
     virtual QStringList chooseFiles(QWidget *parent, const QString &title) = 0;
+    // Picture files, limited to the types the platform reads; empty when the user cancels. A
+    // panel without its own filter answers as chooseFiles.
+    virtual QStringList chooseImageFiles(QWidget *parent, const QString &title)
+    {
+        return chooseFiles(parent, title);
+    }
     // One existing folder (links resolved), starting in startFolder; empty when the user cancels.
     virtual QString chooseDirectory(QWidget *parent,
                                     const QString &title,

@@ -214,6 +214,7 @@ void MainWindowView::buildMenus()
     addAction(edit, "delete:", text("Delete"), QKeySequence::Delete);
     addAction(edit, "openVideoChapterWindowMAction:", text("Chapters..."));
     addAction(edit, "editAction:", text("Edit Video"));
+    addAction(edit, "AddTextButtonMAction:", text("Add Text"));
     addAction(edit, "backToMainMenuAction:", text("Back to Previous Menu"));
     addAction(edit, "editButtonMAction:", text("Edit"));
     addAction(edit, "createSubmenuButtonMAction:", text("Create Submenu"));

@@ -351,9 +351,12 @@ TEST_F(MenuEditorInWindow, TheEditorPaintsItsPageIntoTheStill)
     EXPECT_EQ(controller->canvasBgView()->host()->canvasPage(), page);
     saveGrab(*controller->window(), "main-window-menu-editor");
 
-    // The dialogs are not built: the registry answers null for each.
-    EXPECT_EQ(ControllerFunction::buttonEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::titleTextEditController(), nullptr);
+    // The button and title dialogs come with the editor; the others are not built and the
+    // registry answers null for each.
+    EXPECT_NE(ControllerFunction::buttonEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::buttonEditController(), editor->buttonEditController());
+    EXPECT_NE(ControllerFunction::titleTextEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::titleTextEditController(), editor->titleTextEditController());
     EXPECT_EQ(ControllerFunction::musiEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::pictureEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::settingController(), nullptr);

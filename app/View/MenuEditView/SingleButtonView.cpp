@@ -1,0 +1,31 @@
+#include "app/View/MenuEditView/SingleButtonView.h"
+
+#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
+#include "app/View/MenuEditView/ItemChooserHost.h"
+
+SingleButtonView::SingleButtonView(ItemChooserHost &host, QWidget *parent)
+    : LibraryChooserCell(parent)
+    , m_host(host)
+{}
+
+bool SingleButtonView::isSelectedCell() const
+{
+    const DVDMenuItemRef item = m_host.chooserItem();
+    const auto source = btnSource();
+    return item && source && item->buttonResource()
+           && item->buttonResource()->isEqualToResource(source.get());
+}
+
+void SingleButtonView::cellClicked()
+{
+    const DVDMenuItemRef item = m_host.chooserItem();
+    const auto source = btnSource();
+    if (!m_host.chooserTakesPicks() || !item || !source)
+        return;
+    // The picture already shown is no change.
+    if (isSelectedCell())
+        return;
+    item->setButtonResource(source);
+    FindTempEditData::updateItemFrameAutoFit(*item);
+    m_host.chooserEntryApplied();
+}
