@@ -49,20 +49,23 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
     m_rate = 0;
     m_worker = std::thread([this, paths, progress = std::move(progress), done = std::move(done)] {
         QList<DVDTitleDataRef> titles;
+        QStringList refused;
         const int total = int(paths.size());
         for (int i = 0; i < total && !m_cancelled; ++i) {
             if (auto title = createNewTitleByPath(paths[i]))
                 titles.append(title);
+            else
+                refused.append(paths[i]);
             m_rate = float(i + 1) / float(total);
             if (progress) {
                 platform::postToMainThread(this, [progress, i, total] { progress(i + 1, total); });
             }
         }
         const bool cancelled = m_cancelled;
-        platform::postToMainThread(this, [this, titles, cancelled, done] {
+        platform::postToMainThread(this, [this, titles, refused, cancelled, done] {
             m_running = false;
             if (done)
-                done(titles, cancelled);
+                done(titles, refused, cancelled);
         });
     });
     return true;

@@ -28,7 +28,10 @@ public:
     static constexpr double kMinimumSeconds = 5.0;
 
     using Progress = std::function<void(int done, int total)>;
-    using Done = std::function<void(QList<DVDTitleDataRef> titles, bool cancelled)>;
+    // The accepted titles in path order, the refused paths in path order, and whether the import
+    // was cancelled before its last file.
+    using Done
+        = std::function<void(QList<DVDTitleDataRef> titles, QStringList refused, bool cancelled)>;
 
     explicit TitleImport(QObject *parent = nullptr);
     ~TitleImport() override;
@@ -39,9 +42,11 @@ public:
     static DVDTitleDataRef createNewTitleByPath(const QString &path);
 
     // Imports paths in order on a worker: progress after every file (accepted or refused), then
-    // done with the accepted titles in order. False while an import runs.
+    // done with the accepted titles and the refused paths, each in order. False while an import
+    // runs.
     bool start(const QStringList &paths, Progress progress, Done done);
-    // Stops after the file being read; done then reports the titles made so far and cancelled.
+    // Stops after the file being read; done then reports the titles made so far and cancelled
+    // (files never read count as neither accepted nor refused).
     void cancel() { m_cancelled = true; }
     bool isRunning() const { return m_running; }
     // Fraction of the running import that is done, 0 to 1.

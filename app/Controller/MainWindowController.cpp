@@ -265,13 +265,23 @@ void MainWindowController::connectCommands()
             this,
             &MainWindowController::editAction);
     connect(m_sourceController, &SourceViewController::selectionChanged, this, [this] {
-        validateMenuItems();
+        b_flushSourceSelectionWhenSelectionChanged();
     });
-    // New titles land at the list row of their import, each with an item on the page shown.
+    // New titles land at the list row of their import; those of Add Video and of drops on the
+    // list each get an item on the page shown.
     m_sourceController->setImportHandler(
-        [this](const QList<DVDTitleDataRef> &titles, qsizetype row) {
-            m_project->insertTitles(row, titles, currentPage());
+        [this](const QList<DVDTitleDataRef> &titles, qsizetype row, bool toMenu) {
+            m_project->insertTitles(row, titles, toMenu ? currentPage() : nullptr);
         });
+    m_sourceController->setBusyQuery([this] { return isWindowBusy(); });
+    connect(m_sourceController,
+            &SourceViewController::editMediaRequested,
+            this,
+            &MainWindowController::editMedia);
+    connect(m_sourceController,
+            &SourceViewController::showInMenuRequested,
+            this,
+            &MainWindowController::showInMenu);
     // The page still stands for the menu canvas as the place a dragged title is let go over.
     m_sourceController->setMenuDropTarget(canvasBgView());
     // Sheets and the progress window take the commands away while they are up.
@@ -757,6 +767,46 @@ void MainWindowController::editAction()
         return;
     if (const MediaDataRef clip = selectedClipToEdit())
         m_videoEditController->updateWindowWithMedia(clip);
+}
+
+void MainWindowController::editMedia(const MediaDataRef &clip)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_videoEditController || !clip || isWindowBusy())
+        return;
+    m_videoEditController->updateWindowWithMedia(clip);
+}
+
+void MainWindowController::showInMenu(const DVDMenuItemRef &item, const DVDMenuRef &page)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!item || !page || !dvd()->menus().contains(page))
+        return;
+    updateDVDMenuInEdit(page);
+    m_menuEditor->setSelectedItemArray({item});
+    m_menuEditor->updateCurrentItem(item);
+}
+
+bool MainWindowController::isImportFileToSource() const
+{
+    return m_sourceController->isImportFileToSource();
+}
+
+bool MainWindowController::canRemoveMedia() const
+{
+    return m_sourceController->selectionMode() != 0;
+}
+
+bool MainWindowController::canEditMenuItem() const
+{
+    return !dvd()->noMenu() && m_menuEditor->hasSelectedOneItem();
+}
+
+void MainWindowController::b_flushSourceSelectionWhenSelectionChanged()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // The commands that read canRemoveMedia, canEditChapter and canEditMenuItem.
+    validateMenuItems();
 }
 
 MediaDataRef MainWindowController::selectedClipToEdit() const

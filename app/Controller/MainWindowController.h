@@ -105,6 +105,19 @@ public:
     }
     // Edit Video on the list: a selected title opens its first clip in the video editor.
     void editAction();
+    // A row's play overlay, edit button or Edit item: that clip in the video editor.
+    void editMedia(const std::shared_ptr<MediaData> &clip);
+    // Show in Menu: the page in the menu editor, with item selected alone.
+    void showInMenu(const std::shared_ptr<DVDMenuItem> &item, const std::shared_ptr<DVDMenu> &page);
+    // Whether the running import gives its new titles items on the page (Add Video, drops of
+    // files on the list); false while none runs.
+    bool isImportFileToSource() const;
+    // The title list's selection can be removed: a title or a clip is selected.
+    bool canRemoveMedia() const;
+    // One item of a page with menus is selected on the canvas.
+    bool canEditMenuItem() const;
+    // The commands that depend on the list's or the canvas's selection follow it.
+    void b_flushSourceSelectionWhenSelectionChanged();
     ConvertProgressWindowController *convertProgressWindowController() const
     {
         return m_progressController;

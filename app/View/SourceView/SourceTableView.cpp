@@ -119,6 +119,14 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
                 m_pressAt.reset();
                 emit rowDoubleClicked();
             });
+            connect(row, &DVDTitleView::overlayPressed, this, [this](DVDTitleView *pressed) {
+                setFocus(Qt::MouseFocusReason);
+                emit titlePressed(pressed->data());
+            });
+            connect(row, &DVDTitleView::playRequested, this, &SourceTableView::playRequested);
+            row->setMenuProvider([this, row]() -> QMenu * {
+                return m_rowMenu ? m_rowMenu(row->data(), nullptr) : nullptr;
+            });
             m_titleRows.insert(title.get(), row);
             row->setListFocused(hasFocus());
             row->show();
@@ -140,6 +148,19 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
                     m_pressAt.reset();
                     emit rowDoubleClicked();
                 });
+                connect(clipRow, &MediaDataView::overlayPressed, this, [this](MediaDataView *row) {
+                    setFocus(Qt::MouseFocusReason);
+                    emit mediaPressed(row->media());
+                });
+                connect(clipRow, &MediaDataView::editClicked, this, [this](MediaDataView *row) {
+                    setFocus(Qt::MouseFocusReason);
+                    emit editMediaClicked(row->media());
+                });
+                connect(
+                    clipRow, &MediaDataView::playRequested, this, &SourceTableView::playRequested);
+                clipRow->setMenuProvider([this, clipRow]() -> QMenu * {
+                    return m_rowMenu ? m_rowMenu(nullptr, clipRow->media()) : nullptr;
+                });
                 clipRow->setListFocused(hasFocus());
                 m_mediaRows.insert(clips[j].get(), clipRow);
             }
@@ -152,9 +173,25 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
             row->raise();
         row->initTitleControls();
     }
+    updateTitleStates();
     m_lineView->raise();
     resetStatus();
     update();
+}
+
+void SourceTableView::setTitleStateProvider(TitleState provider)
+{
+    m_titleState = std::move(provider);
+    updateTitleStates();
+}
+
+void SourceTableView::updateTitleStates()
+{
+    for (auto it = m_titleRows.cbegin(); it != m_titleRows.cend(); ++it) {
+        const DVDTitleDataRef title = it.value()->data();
+        it.value()->stateView()->setState(m_titleState && title ? m_titleState(title)
+                                                                : TitleStateView::State::Hidden);
+    }
 }
 
 void SourceTableView::showSelection(const DVDTitleDataRef &title, const MediaDataRef &media)
