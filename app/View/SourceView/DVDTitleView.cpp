@@ -38,10 +38,13 @@ DVDTitleView::DVDTitleView(const DVDTitleDataRef &data, QWidget *parent)
 
 QString DVDTitleView::titleTimeString(const DVDTitleData &title)
 {
-    qint64 us = 0;
-    for (const VCMovieRef &movie : title.vcMovieList())
-        us += movie->trimDuration();
-    return CommonFunction::timeStrFromSecond(double(us) / 1e6);
+    // Summed in single precision, clip by clip, as the rows always added it.
+    float seconds = 0;
+    for (const MediaDataRef &clip : title.mediaArray()) {
+        if (clip)
+            seconds = float(double(seconds) + playingSeconds(*clip));
+    }
+    return CommonFunction::timeStrFromSecond(seconds);
 }
 
 QString DVDTitleView::expandImageName() const

@@ -33,8 +33,7 @@ MediaDataView::MediaDataView(const MediaDataRef &media, QWidget *parent)
 
 QString MediaDataView::mediaTimeString(const MediaData &media)
 {
-    const qint64 us = media.movie() ? media.movie()->trimDuration() : 0;
-    return CommonFunction::timeStrFromSecond(double(us) / 1e6);
+    return CommonFunction::timeStrFromSecond(playingSeconds(media));
 }
 
 void MediaDataView::initAllControls()

@@ -1,5 +1,7 @@
 #include "app/View/SourceView/SourceRowView.h"
 
+#include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/View/SourceView/PlayMediaView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 
@@ -39,6 +41,20 @@ QRectF SourceRowView::playRect()
     QRectF play(0, 0, 30, 30);
     play.moveCenter(imageRect().center());
     return play;
+}
+
+double SourceRowView::playingSeconds(const MediaData &media)
+{
+    const VCMovieRef movie = media.movie();
+    if (!movie)
+        return 0;
+    const MovieTrimItemList trims = movie->trimArray();
+    if (trims.isEmpty())
+        return double(movie->trimDuration()) / 1e6;
+    float seconds = 0;
+    for (const auto &trim : trims)
+        seconds = float(double(seconds) + trim->duration());
+    return seconds;
 }
 
 void SourceRowView::setSelected(bool selected)

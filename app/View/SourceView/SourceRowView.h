@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class MediaData;
 class PlayMediaView;
 class QPainter;
 
@@ -29,6 +30,10 @@ public:
     static QRectF playRect();
     // The tile: the bounds less 5 points left and right.
     QRectF contentRect() const { return QRectF(rect()).adjusted(5, 0, -5, 0); }
+
+    // What a clip plays, in seconds: the sum of its trim segments, or without any its trimmed
+    // length; 0 for an offline clip.
+    static double playingSeconds(const MediaData &media);
 
     QString nameText() const { return m_name; }
     QString timeText() const { return m_time; }
