@@ -613,10 +613,17 @@ void SourceViewController::startRowDrag()
     drag->setHotSpot(row->mapFromGlobal(QCursor::pos()));
     drag->setDragCursor(puffPixmap(), Qt::MoveAction);
 
-    RowDropAreas areas(m_background->window(), m_scroll, m_menuTarget, m_selectionMode == 1);
+    // Drag events reach only widgets that take drops, or their nearest parent that does: the
+    // window itself takes them while a row is dragged, so that the filter hears a release
+    // anywhere over it.
+    QWidget *window = m_background->window();
+    const bool windowTookDrops = window->acceptDrops();
+    window->setAcceptDrops(true);
+    RowDropAreas areas(window, m_scroll, m_menuTarget, m_selectionMode == 1);
     qApp->installEventFilter(&areas);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     qApp->removeEventFilter(&areas);
+    window->setAcceptDrops(windowTookDrops);
     const DragEnd end = areas.end.value_or(DragEnd::Abandoned);
     if (end == DragEnd::RemovalArea || (end == DragEnd::OverMenuPage && m_selectionMode == 2))
         showPuff(m_background->window(), QCursor::pos());
