@@ -144,7 +144,9 @@ TEST(TitleImport, CancelStopsTheBatch)
     import.cancel();
     ASSERT_TRUE(runUntil([&] { return finished; }, 60000));
     EXPECT_TRUE(wasCancelled);
-    EXPECT_LE(made, 1);
+    // The files already being read finish; no further one is started.
+    EXPECT_LE(made, TitleImport::jobCount());
+    EXPECT_LT(made, paths.size());
     EXPECT_FALSE(import.isRunning());
 }
 
