@@ -136,6 +136,10 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
         const bool expanded = m_layout.expanded[i];
         for (qsizetype j = 0; j < clips.size(); ++j) {
             MediaDataView *clipRow = m_mediaRows.value(clips[j].get());
+            // A title of one clip never shows its clip's row: none is made for it (an import of
+            // hundreds of files makes only their title rows).
+            if (!clipRow && clips.size() < 2)
+                continue;
             if (!clipRow) {
                 clipRow = new MediaDataView(clips[j], this);
                 clipRow->setGeometry(
