@@ -6,7 +6,20 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The import's threads (and the decoder threads they start, which inherit it) give way to the
+// main thread, so that the window stays smooth while a large batch is read.
+void yieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+}
+
+} // namespace
 
 TitleImport::TitleImport(QObject *parent)
     : QObject(parent)
@@ -66,6 +79,7 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
         std::mutex counting;
         int finished = 0;
         const auto work = [&] {
+            yieldToTheWindow();
             for (int i = next++; i < total && !m_cancelled; i = next++) {
                 made[size_t(i)] = createNewTitleByPath(paths[i]);
                 read[size_t(i)] = 1;

@@ -22,8 +22,6 @@ DVDTitleView::DVDTitleView(const DVDTitleDataRef &data, QWidget *parent)
     m_expand->setAutoRaise(true);
     m_expand->setIconSize(QSize(24, 24));
     m_expand->setGeometry(btnRect().toRect());
-    m_expand->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_state->setGeometry(stateRect().toAlignedRect());
     connect(m_expand, &QToolButton::clicked, this, [this] { emit expandClicked(this); });
     // The overlay opens the title's first clip as it is at the click.
@@ -70,7 +68,7 @@ void DVDTitleView::initTitleControls()
     m_expand->setToolTip(platform::localizedString(tip));
     if (m_expand->property("imageName").toString() != image) {
         m_expand->setProperty("imageName", image);
-        m_expand->setIcon(QIcon(QPixmap::fromImage(ApplicationImage::imageNamed(image))));
+        m_expand->setIcon(buttonIcon(image));
     }
     update();
 }

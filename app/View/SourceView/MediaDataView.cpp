@@ -19,10 +19,7 @@ MediaDataView::MediaDataView(const MediaDataRef &media, QWidget *parent)
     m_editBtn->setAutoRaise(true);
     m_editBtn->setIconSize(QSize(24, 24));
     m_editBtn->setGeometry(btnRect().toRect());
-    m_editBtn->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_editBtn->setIcon(
-        QIcon(QPixmap::fromImage(ApplicationImage::imageNamed(QStringLiteral("Edit")))));
+    m_editBtn->setIcon(buttonIcon(QStringLiteral("Edit")));
     m_editBtn->setToolTip(platform::localizedString("Edit"));
     connect(m_editBtn, &QToolButton::clicked, this, [this] { emit editClicked(this); });
     playView()->setMediaSource([this] { return this->media(); });

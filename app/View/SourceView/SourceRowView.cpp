@@ -2,9 +2,11 @@
 
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/View/SourceView/PlayMediaView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,6 +43,18 @@ QRectF SourceRowView::playRect()
     QRectF play(0, 0, 30, 30);
     play.moveCenter(imageRect().center());
     return play;
+}
+
+QIcon SourceRowView::buttonIcon(const QString &name)
+{
+    static QHash<QString, QIcon> made;
+    const auto found = made.constFind(name);
+    if (found != made.constEnd())
+        return *found;
+    const QImage image = ApplicationImage::imageNamed(name);
+    if (image.isNull())
+        return QIcon();
+    return *made.insert(name, QIcon(QPixmap::fromImage(image)));
 }
 
 double SourceRowView::playingSeconds(const MediaData &media)

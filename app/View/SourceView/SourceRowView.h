@@ -7,6 +7,7 @@
 
 #include "app/View/ViewExtention.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -58,6 +59,8 @@ public:
     bool handlesPressesItself() const override { return true; }
 
 protected:
+    // The row buttons' picture of that name, made once for all rows.
+    static QIcon buttonIcon(const QString &name);
     void setTexts(const QString &name, const QString &time);
     void setThumbnail(const QImage &image);
     // The tile, the selection, the thumbnail, then the name and time.

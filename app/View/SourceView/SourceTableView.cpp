@@ -55,6 +55,13 @@ void SourceTableView::moveRow(QWidget *row, const QRect &frame)
     m_targets.insert(row, frame);
     if (row->geometry() == frame)
         return;
+    // A row that is not seen where it is nor where it goes is simply put there: an import of
+    // hundreds of titles slides only the few rows in sight.
+    const QRect seen = visibleRegion().boundingRect();
+    if (!seen.intersects(row->geometry()) && !seen.intersects(frame)) {
+        row->setGeometry(frame);
+        return;
+    }
     auto *animation = new QPropertyAnimation(row, "geometry", row);
     animation->setDuration(200);
     animation->setEndValue(frame);
