@@ -122,8 +122,11 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
             connect(row, &DVDTitleView::expandClicked, this, [this](DVDTitleView *pressed) {
                 emit expandClicked(pressed->data());
             });
-            connect(row, &DVDTitleView::doubleClicked, this, [this] {
+            // A double click selects like a press (its first press may come as the double
+            // click itself), then asks for the editor; it starts no drag.
+            connect(row, &DVDTitleView::doubleClicked, this, [this](DVDTitleView *pressed) {
                 m_pressAt.reset();
+                emit titlePressed(pressed->data());
                 emit rowDoubleClicked();
             });
             connect(row, &DVDTitleView::overlayPressed, this, [this](DVDTitleView *pressed) {
@@ -155,8 +158,9 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
                     m_rowJustPressed = true;
                     emit mediaPressed(pressed->media());
                 });
-                connect(clipRow, &MediaDataView::doubleClicked, this, [this] {
+                connect(clipRow, &MediaDataView::doubleClicked, this, [this](MediaDataView *row) {
                     m_pressAt.reset();
+                    emit mediaPressed(row->media());
                     emit rowDoubleClicked();
                 });
                 connect(clipRow, &MediaDataView::overlayPressed, this, [this](MediaDataView *row) {

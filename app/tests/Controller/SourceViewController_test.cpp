@@ -154,9 +154,19 @@ TEST_F(TitleList, AClickSelectsTheRowAndAPressInTheMarginSelectsNothing)
     table()->clearFocus();
     EXPECT_DOUBLE_EQ(table()->titleRows()[1]->fillAlpha(), 0.1);
     shot(host, "focus-off");
+    // The 5 points beside a row's tile take the press and do nothing with it.
+    QTest::mouseClick(table()->titleRows()[0], Qt::LeftButton, {}, QPoint(2, 35));
+    EXPECT_EQ(list->selectedTitle(), project.titles()[1]);
     QTest::mouseClick(table(), Qt::LeftButton, {}, QPoint(150, 300));
     EXPECT_EQ(list->selectionMode(), 0);
     EXPECT_FALSE(table()->titleRows()[1]->isSelected());
+    // A double click selects and asks for the editor; it starts no drag.
+    QSignalSpy edits(list, &SourceViewController::editRequested);
+    QTest::mouseDClick(table()->titleRows()[0], Qt::LeftButton, {}, QPoint(150, 35));
+    QTest::mouseMove(table(), QPoint(150, 80));
+    EXPECT_EQ(edits.size(), 1);
+    EXPECT_EQ(list->selectedTitle(), project.titles()[0]);
+    EXPECT_EQ(names(), QStringList({"T1", "T2"}));
 }
 
 TEST_F(TitleList, DraggingATitleReordersOnlyWhereTheLineShows)
@@ -264,6 +274,9 @@ TEST_F(TitleList, RowTimesSumTheTrimSegmentsAndAnOfflineClipCountsNothing)
     EXPECT_EQ(table()->mediaDataView(gone.get())->thumbnail(),
               ApplicationImage::imageNamed("DefaultImage"));
     EXPECT_FALSE(row->thumbnail().isNull()) << "the first clip's still";
+    ASSERT_TRUE(
+        runUntil([&] { return table()->mediaDataView(gone.get())->geometry().y() == 226; }));
+    shot(host, "expanded-thumbnails");
 }
 
 TEST_F(TitleList, TheButtonsAndTheOverlayFollowTheClipCount)
