@@ -437,53 +437,64 @@ TEST_F(TitleList, RightClicksShowTheRowMenuExceptWhileBusy)
     EXPECT_EQ(names(), QStringList({"One"}));
 }
 
-// Refused files are named once the sheet is gone: ten names, then how many more, with the rule.
+// The sheet counts every file, refused ones too; refused files are named once the sheet is
+// gone: ten names, then how many more, with the rule.
 TEST_F(TitleList, RefusedFilesAreNamedAfterTheSheet)
 {
-    QStringList paths;
-    paths << ClipFixtures::shared().silentColour("red", 4.9)
-          << ClipFixtures::shared().silentColour("red", 5.0)
-          << fixtures::MediaFixtures::shared().audioOnlyWav()
-          << QStringLiteral(DW_BINARY_DIR "/resources/DefaultImage.png")
-          << ClipFixtures::shared().colour("blue", 6);
-    for (int i = 0; i < 9; ++i) {
-        const QString text = ClipFixtures::shared().dir() + QStringLiteral("/notes-%1.txt").arg(i);
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a video");
-        paths << text;
-    }
+    const QStringList paths{ClipFixtures::shared().silentColour("red", 4.9),
+                            ClipFixtures::shared().silentColour("red", 5.0),
+                            fixtures::MediaFixtures::shared().audioOnlyWav(),
+                            QStringLiteral(DW_BINARY_DIR "/resources/DefaultImage.png"),
+                            ClipFixtures::shared().colour("blue", 6)};
     bool done = false;
     ASSERT_TRUE(list->importFiles(paths, [&] { done = true; }));
-    EXPECT_EQ(list->importRateField()->text(), "0 / 14");
+    EXPECT_EQ(list->importRateField()->text(), "0 / 5");
     bool sawTwo = false;
     ASSERT_TRUE(runUntil(
         [&] {
-            if (!sawTwo && list->importRateField()->text() == "2 / 14") {
+            if (!sawTwo && list->importRateField()->text() == "2 / 5") {
                 sawTwo = true;
-                shot(*list->importWindow(), "sheet-2");
+                shot(*list->importWindow(), "sheet-2-of-5");
             }
             return done;
         },
         60000));
-    EXPECT_EQ(list->importRateField()->text(), "14 / 14");
+    EXPECT_EQ(list->importRateField()->text(), "5 / 5");
     EXPECT_FALSE(list->importWindow()->isVisible());
     ASSERT_EQ(names().size(), 2);
     EXPECT_EQ(project.titles()[0]->mediaArray()[0]->path(), paths[1]);
     EXPECT_EQ(project.titles()[1]->mediaArray()[0]->path(), paths[4]);
-
     auto *alert = qobject_cast<QMessageBox *>(list->refusedFilesAlert());
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->windowModality() == Qt::WindowModal);
     EXPECT_TRUE(alert->text().contains("at least 5 seconds"));
+    EXPECT_EQ(alert->informativeText().split('\n'),
+              QStringList({QFileInfo(paths[0]).fileName(),
+                           QFileInfo(paths[2]).fileName(),
+                           QFileInfo(paths[3]).fileName()}));
+    alert->accept();
+
+    QStringList texts;
+    for (int i = 0; i < 12; ++i) {
+        texts << ClipFixtures::shared().dir()
+                     + QStringLiteral("/notes-%1.txt").arg(i, 2, 10, QChar('0'));
+        QFile file(texts.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video");
+    }
+    done = false;
+    ASSERT_TRUE(list->importFiles(texts, [&] { done = true; }));
+    ASSERT_TRUE(runUntil([&] { return done; }, 60000));
+    alert = qobject_cast<QMessageBox *>(list->refusedFilesAlert());
+    ASSERT_TRUE(alert);
     const QStringList lines = alert->informativeText().split('\n');
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(lines[0], QFileInfo(paths[0]).fileName());
-    EXPECT_EQ(lines[1], QFileInfo(paths[2]).fileName());
-    EXPECT_EQ(lines[9], "notes-6.txt");
+    EXPECT_EQ(lines[0], "notes-00.txt");
+    EXPECT_EQ(lines[9], "notes-09.txt");
     EXPECT_EQ(lines[10], "and 2 more");
     shot(*alert, "refused-files");
     alert->accept();
+    EXPECT_EQ(names().size(), 2);
 }
 
 // Only Add Video and drops on the list place new titles on the page; the flag belongs to the
