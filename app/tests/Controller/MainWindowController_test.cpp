@@ -403,6 +403,14 @@ TEST_F(MainWindow, OnlyAddVideoPlacesTitlesAndShowInMenuSelectsTheItemAlone)
     EXPECT_EQ(selected.first(), DVDMenuExtention::titleItems(*page).first());
     EXPECT_EQ(selected.first()->jump(), placed);
     EXPECT_TRUE(controller->canEditMenuItem());
+    // The rows slide into place before the window is looked at.
+    ASSERT_TRUE(runUntil([&] {
+        for (auto *row : list->tableView()->titleRows())
+            if (row->geometry() != list->tableView()->targetFrame(row))
+                return false;
+        return true;
+    }));
+    saveGrab(*controller->window(), QStringLiteral("main-window-list"));
 }
 
 } // namespace
