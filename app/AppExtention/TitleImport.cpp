@@ -4,6 +4,23 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "platform/MainThread.h"
 
+#include <algorithm>
+#include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The import's threads (and the decoder threads they start, which inherit it) give way to the
+// main thread, so that the window stays smooth while a large batch is read.
+void yieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+}
+
+} // namespace
+
 TitleImport::TitleImport(QObject *parent)
     : QObject(parent)
 {}
@@ -37,6 +54,11 @@ DVDTitleDataRef TitleImport::createNewTitleByPath(const QString &path)
     return title;
 }
 
+int TitleImport::jobCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
 {
     DW_ASSERT_MAIN_THREAD(return false);
@@ -48,21 +70,50 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
     m_cancelled = false;
     m_rate = 0;
     m_worker = std::thread([this, paths, progress = std::move(progress), done = std::move(done)] {
-        QList<DVDTitleDataRef> titles;
         const int total = int(paths.size());
-        for (int i = 0; i < total && !m_cancelled; ++i) {
-            if (auto title = createNewTitleByPath(paths[i]))
-                titles.append(title);
-            m_rate = float(i + 1) / float(total);
-            if (progress) {
-                platform::postToMainThread(this, [progress, i, total] { progress(i + 1, total); });
+        // Each file is opened and its still taken on one of a few threads at once; the results
+        // keep the order of the paths whatever order the files finish in.
+        std::vector<DVDTitleDataRef> made(static_cast<size_t>(total));
+        std::vector<char> read(static_cast<size_t>(total), 0);
+        std::atomic<int> next{0};
+        std::mutex counting;
+        int finished = 0;
+        const auto work = [&] {
+            yieldToTheWindow();
+            for (int i = next++; i < total && !m_cancelled; i = next++) {
+                made[size_t(i)] = createNewTitleByPath(paths[i]);
+                read[size_t(i)] = 1;
+                // Counted and posted together, so that the counter only ever goes up.
+                std::lock_guard guard(counting);
+                ++finished;
+                m_rate = float(finished) / float(total);
+                if (progress) {
+                    platform::postToMainThread(
+                        this, [progress, finished, total] { progress(finished, total); });
+                }
             }
+        };
+        std::vector<std::thread> helpers;
+        for (int j = 1; j < std::min(jobCount(), total); ++j)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
+        QList<DVDTitleDataRef> titles;
+        QStringList refused;
+        for (int i = 0; i < total; ++i) {
+            if (!read[size_t(i)])
+                continue;
+            if (made[size_t(i)])
+                titles.append(made[size_t(i)]);
+            else
+                refused.append(paths[i]);
         }
         const bool cancelled = m_cancelled;
-        platform::postToMainThread(this, [this, titles, cancelled, done] {
+        platform::postToMainThread(this, [this, titles, refused, cancelled, done] {
             m_running = false;
             if (done)
-                done(titles, cancelled);
+                done(titles, refused, cancelled);
         });
     });
     return true;

@@ -12,7 +12,7 @@
 /**
  * The import of video files as new titles of the title list: which files become clips (video, at
  * least 5 seconds; others are skipped without a message), each accepted file a new title named
- * after its clip, made on a worker thread while the list and the pages stay untouched. The titles
+ * after its clip, made on worker threads while the list and the pages stay untouched. The titles
  * come back on the main thread, where the caller inserts them into the list and gives each a menu
  * item.
  *
@@ -28,7 +28,10 @@ public:
     static constexpr double kMinimumSeconds = 5.0;
 
     using Progress = std::function<void(int done, int total)>;
-    using Done = std::function<void(QList<DVDTitleDataRef> titles, bool cancelled)>;
+    // The accepted titles in path order, the refused paths in path order, and whether the import
+    // was cancelled before its last file.
+    using Done
+        = std::function<void(QList<DVDTitleDataRef> titles, QStringList refused, bool cancelled)>;
 
     explicit TitleImport(QObject *parent = nullptr);
     ~TitleImport() override;
@@ -38,10 +41,15 @@ public:
     // A new collapsed title named after its clip, holding it; null when the file is refused.
     static DVDTitleDataRef createNewTitleByPath(const QString &path);
 
-    // Imports paths in order on a worker: progress after every file (accepted or refused), then
-    // done with the accepted titles in order. False while an import runs.
+    // How many files an import reads at once: one per core, at most 8.
+    static int jobCount();
+
+    // Imports paths on a worker, jobCount files at once: progress after every file (accepted or
+    // refused), counting up, then done with the accepted titles and the refused paths, each in
+    // path order. False while an import runs.
     bool start(const QStringList &paths, Progress progress, Done done);
-    // Stops after the file being read; done then reports the titles made so far and cancelled.
+    // Stops after the files being read; done then reports the titles made so far and cancelled
+    // (files never read count as neither accepted nor refused).
     void cancel() { m_cancelled = true; }
     bool isRunning() const { return m_running; }
     // Fraction of the running import that is done, 0 to 1.

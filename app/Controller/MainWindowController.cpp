@@ -307,23 +307,25 @@ void MainWindowController::connectCommands()
         if (m_sourceController->selectionMode() != 0 && !m_firstResponderInSource)
             setFirstResponderInSource(true);
         else
-            validateMenuItems();
+            b_flushSourceSelectionWhenSelectionChanged();
     });
-    // New titles land at the list row of their import; those of Add Video each get an item on
-    // the page shown.
+    // New titles land at the list row of their import; those of Add Video and of drops on the
+    // list each get an item on the page shown. Whether they do was fixed when the import started.
     m_sourceController->setImportHandler(
-        [this](const QList<DVDTitleDataRef> &titles, qsizetype row) {
-            const bool place = std::exchange(m_isImportFileToSource, false);
+        [this](const QList<DVDTitleDataRef> &titles, qsizetype row, bool toMenu) {
             m_project->insertTitles(row, titles);
-            if (place)
+            if (toMenu)
                 placeImportedTitles(titles);
         });
-    // Files dropped on the list itself are placed as Add Video's are (the list has started their
-    // import by now); files dropped on its backdrop or on the canvas are not.
-    connect(m_sourceController->tableView(), &SourceTableView::filesDropped, this, [this] {
-        if (m_sourceController->isImporting())
-            m_isImportFileToSource = true;
-    });
+    m_sourceController->setBusyQuery([this] { return isWindowBusy(); });
+    connect(m_sourceController,
+            &SourceViewController::editMediaRequested,
+            this,
+            &MainWindowController::editMedia);
+    connect(m_sourceController,
+            &SourceViewController::showInMenuRequested,
+            this,
+            &MainWindowController::showInMenu);
     // The page still stands for the menu canvas as the place a dragged title is let go over.
     m_sourceController->setMenuDropTarget(canvasBgView());
     // Sheets and the progress window take the commands away while they are up.
@@ -607,11 +609,7 @@ void MainWindowController::addVideoAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (isWindowBusy())
         return;
-    m_isImportFileToSource = true;
     m_sourceController->addFilesToSourceButtonAction();
-    // No import started (the panel was cancelled): the flag must not reach the next one.
-    if (!m_sourceController->isImporting())
-        m_isImportFileToSource = false;
 }
 
 void MainWindowController::deleteAction()
@@ -669,6 +667,46 @@ void MainWindowController::editAction()
         return;
     if (const MediaDataRef clip = selectedClipToEdit())
         m_videoEditController->updateWindowWithMedia(clip);
+}
+
+void MainWindowController::editMedia(const MediaDataRef &clip)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_videoEditController || !clip || isWindowBusy())
+        return;
+    m_videoEditController->updateWindowWithMedia(clip);
+}
+
+void MainWindowController::showInMenu(const DVDMenuItemRef &item, const DVDMenuRef &page)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!item || !page || !dvd()->menus().contains(page))
+        return;
+    updateDVDMenuInEdit(page);
+    m_menuEditor->setSelectedItemArray({item});
+    m_menuEditor->updateCurrentItem(item);
+}
+
+bool MainWindowController::isImportFileToSource() const
+{
+    return m_sourceController->isImportFileToSource();
+}
+
+bool MainWindowController::canRemoveMedia() const
+{
+    return m_sourceController->selectionMode() != 0;
+}
+
+bool MainWindowController::canEditMenuItem() const
+{
+    return !dvd()->noMenu() && m_menuEditor->hasSelectedOneItem();
+}
+
+void MainWindowController::b_flushSourceSelectionWhenSelectionChanged()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // The commands that read canRemoveMedia, canEditChapter and canEditMenuItem.
+    validateMenuItems();
 }
 
 MediaDataRef MainWindowController::selectedClipToEdit() const

@@ -95,11 +95,6 @@ public:
     // Each imported title gets an item on the current page (an empty slot first, then the default
     // places), with its style record, through the menu editor's canvas add flag.
     void placeImportedTitles(const QList<std::shared_ptr<DVDTitleData>> &titles);
-    // Set by Add Video before its import starts: that import's titles get items on the page. An
-    // import takes the flag it was started with and clears it; other imports (a file drop on the
-    // canvas places its own items) find it clear.
-    bool isImportFileToSource() const { return m_isImportFileToSource; }
-    void setIsImportFileToSource(bool flag) { m_isImportFileToSource = flag; }
 
     // --- Sub-controllers and parts ----------------------------------------------------------------
     SourceViewController *sourceController() const override { return m_sourceController; }
@@ -110,6 +105,19 @@ public:
     }
     // Edit Video on the list: a selected title opens its first clip in the video editor.
     void editAction();
+    // A row's play overlay, edit button or Edit item: that clip in the video editor.
+    void editMedia(const std::shared_ptr<MediaData> &clip);
+    // Show in Menu: the page in the menu editor, with item selected alone.
+    void showInMenu(const std::shared_ptr<DVDMenuItem> &item, const std::shared_ptr<DVDMenu> &page);
+    // Whether the running import gives its new titles items on the page (Add Video, drops of
+    // files on the list); false while none runs.
+    bool isImportFileToSource() const;
+    // The title list's selection can be removed: a title or a clip is selected.
+    bool canRemoveMedia() const;
+    // One item of a page with menus is selected on the canvas.
+    bool canEditMenuItem() const;
+    // The commands that depend on the list's or the canvas's selection follow it.
+    void b_flushSourceSelectionWhenSelectionChanged();
     ConvertProgressWindowController *convertProgressWindowController() const
     {
         return m_progressController;
@@ -268,7 +276,6 @@ private:
     std::function<bool(const QString &)> m_documentCommandValidator;
 
     bool m_firstResponderInSource = true;
-    bool m_isImportFileToSource = false;
     bool m_isOpenPreviewWnd = false;
     PreviewWindowController *m_previewController = nullptr;
     QPushButton *m_previewButton = nullptr;

@@ -963,15 +963,19 @@ bool MenuEditViewController::importDroppedFiles(
         return false;
     const QList<DVDTitleDataRef> before = source->titleArray();
     const QPointer<SourceViewController> guard(source);
-    return source->importFiles(paths, [guard, before, done = std::move(done)] {
-        if (!guard)
-            return;
-        QList<DVDTitleDataRef> added;
-        for (const DVDTitleDataRef &title : guard->titleArray())
-            if (!before.contains(title))
-                added << title;
-        done(added);
-    });
+    // The drop places its own items, so the import itself places none.
+    return source->importFiles(
+        paths,
+        [guard, before, done = std::move(done)] {
+            if (!guard)
+                return;
+            QList<DVDTitleDataRef> added;
+            for (const DVDTitleDataRef &title : guard->titleArray())
+                if (!before.contains(title))
+                    added << title;
+            done(added);
+        },
+        /*toMenu=*/false);
 }
 
 void MenuEditViewController::canvasDropFinished()

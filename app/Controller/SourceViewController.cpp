@@ -1,12 +1,15 @@
 #include "app/Controller/SourceViewController.h"
 
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/Panels/OpenPanel.h"
+#include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/SourceListMoves.h"
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/MediaDataView.h"
 #include "app/View/SourceView/SourceBgView.h"
 #include "app/View/SourceView/SourceTableView.h"
+#include "app/View/ViewExtention.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
@@ -16,8 +19,11 @@
 #include <QDialogButtonBox>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
@@ -138,21 +144,38 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
     m_scroll->setWidget(m_table);
     m_table->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
-    m_background->setFilesDropped([this](const QStringList &paths) { importFiles(paths); });
+    // Files dropped on the backdrop join the list alone; only Add Video and drops on the list
+    // itself place the new titles on the page.
+    m_background->setFilesDropped(
+        [this](const QStringList &paths) { importFiles(paths, {}, /*toMenu=*/false); });
+    ViewExtention::install();
+    makeRightMouseMenu();
+    m_table->setRowMenuProvider([this](const DVDTitleDataRef &title, const MediaDataRef &media) {
+        return menuForRow(title, media);
+    });
+    m_table->setTitleStateProvider(
+        [this](const DVDTitleDataRef &title) { return titleState(title); });
 
     connect(
         m_table, &SourceTableView::titlePressed, this, &SourceViewController::selectedSingleTitle);
     connect(
         m_table, &SourceTableView::mediaPressed, this, &SourceViewController::selectedSingleMedia);
     connect(m_table, &SourceTableView::marginPressed, this, &SourceViewController::clearSelection);
-    connect(m_table, &SourceTableView::expandClicked, this, &SourceViewController::toggleExpand);
+    connect(
+        m_table, &SourceTableView::expandClicked, this, &SourceViewController::editExpandAction);
+    connect(
+        m_table, &SourceTableView::editMediaClicked, this, &SourceViewController::editMediaAction);
+    connect(
+        m_table, &SourceTableView::playRequested, this, &SourceViewController::editMediaRequested);
     connect(m_table, &SourceTableView::rowDragStarted, this, &SourceViewController::startRowDrag);
     connect(
         m_table, &SourceTableView::rowDoubleClicked, this, &SourceViewController::editRequested);
     connect(m_table,
             &SourceTableView::filesDropped,
             this,
-            [this](const QStringList &paths, const Insertion &at) { importFilesAt(paths, at); });
+            [this](const QStringList &paths, const Insertion &at) {
+                importFilesAt(paths, at, {}, /*toMenu=*/true);
+            });
 
     // The rows follow the project; a selected object that left the list is no longer selected.
     const auto changed = [this] { reload(); };
@@ -164,6 +187,12 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
             &EditingProject::projectReplaced,
             this,
             &SourceViewController::sourceMediaHasReload);
+    // The state dots follow the pages and the no-menu switch.
+    const auto states = [this] { m_table->updateTitleStates(); };
+    connect(&m_project, &EditingProject::pageItemsChanged, this, states);
+    connect(&m_project, &EditingProject::pageAdded, this, states);
+    connect(&m_project, &EditingProject::pageRemoved, this, states);
+    connect(&m_project, &EditingProject::settingsChanged, this, states);
     sourceMediaHasReload();
 }
 
@@ -239,12 +268,126 @@ void SourceViewController::selectedSingleMedia(const MediaDataRef &media)
     emit selectionChanged();
 }
 
-void SourceViewController::toggleExpand(const DVDTitleDataRef &title)
+void SourceViewController::editExpandAction(const DVDTitleDataRef &title)
 {
-    if (!title || title->mediaArray().size() < 2)
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!title)
         return;
-    title->setIsExpand(!title->isExpand());
-    reload();
+    const MediaDataList clips = title->mediaArray();
+    if (clips.size() != 1) {
+        // A title of one clip or none never shows expanded; the layout drops the flag again.
+        title->setIsExpand(!title->isExpand());
+        reload();
+        return;
+    }
+    m_table->setFocus(Qt::OtherFocusReason);
+    selectedSingleTitle(title);
+    emit editMediaRequested(clips.first());
+}
+
+void SourceViewController::editMediaAction(const MediaDataRef &media)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!media)
+        return;
+    m_table->setFocus(Qt::OtherFocusReason);
+    selectedSingleMedia(media);
+    emit editMediaRequested(media);
+}
+
+bool SourceViewController::isWindowBusy() const
+{
+    return (m_isBusy && m_isBusy()) || !m_table->acceptsFileDrops();
+}
+
+TitleStateView::State SourceViewController::titleState(const DVDTitleDataRef &title) const
+{
+    const auto dvd = m_project.dvd();
+    if (!dvd || dvd->noMenu())
+        return TitleStateView::State::Hidden;
+    return TitlePageEdits::itemLeadingTo(*dvd, title).first ? TitleStateView::State::OnMenu
+                                                            : TitleStateView::State::NotOnMenu;
+}
+
+// --- Context menu ----------------------------------------------------------------------------------
+
+void SourceViewController::makeRightMouseMenu()
+{
+    m_rightMouseMenu = new QMenu(m_background);
+    m_rightMouseMenu->setObjectName(QStringLiteral("rightMouseMenu"));
+    m_showInFinderItem = m_rightMouseMenu->addAction(platform::localizedString("Show in Finder"));
+    m_showInMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Show in Menu"));
+    m_editMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Edit"));
+    m_deleteMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Delete"));
+    connect(m_showInFinderItem, &QAction::triggered, this, [this] { showInFinderAction(); });
+    connect(m_showInMenuItem, &QAction::triggered, this, [this] { showInMenuAction(); });
+    connect(m_editMenuItem, &QAction::triggered, this, [this] { editAction(); });
+    connect(m_deleteMenuItem, &QAction::triggered, this, [this] { deleteAction(); });
+}
+
+bool SourceViewController::showInFinderEnable() const
+{
+    return !(m_selectionMode == 1
+             && (!m_selectedTitle || m_selectedTitle->mediaArray().size() != 1));
+}
+
+bool SourceViewController::showInMenuEnable() const
+{
+    const auto dvd = m_project.dvd();
+    return m_selectionMode == 1 && m_selectedTitle && dvd
+           && TitlePageEdits::itemLeadingTo(*dvd, m_selectedTitle).first;
+}
+
+void SourceViewController::flushRightMouseMenuEnable()
+{
+    m_showInFinderItem->setEnabled(showInFinderEnable());
+    m_showInMenuItem->setEnabled(showInMenuEnable());
+    m_editMenuItem->setEnabled(editMenuEnable());
+}
+
+QMenu *SourceViewController::menuForRow(const DVDTitleDataRef &title, const MediaDataRef &media)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    if (isWindowBusy() || (!title && !media))
+        return nullptr;
+    if (title)
+        selectedSingleTitle(title);
+    else
+        selectedSingleMedia(media);
+    flushRightMouseMenuEnable();
+    return m_rightMouseMenu;
+}
+
+void SourceViewController::showInFinderAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    QString path;
+    if (m_selectionMode == 1 && m_selectedTitle && !m_selectedTitle->mediaArray().isEmpty())
+        path = m_selectedTitle->mediaArray().first()->path();
+    else if (m_selectionMode == 2 && m_selectedMedia)
+        path = m_selectedMedia->path();
+    if (!path.isEmpty())
+        Workspace::shared().selectFile(path);
+}
+
+void SourceViewController::showInMenuAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const auto dvd = m_project.dvd();
+    if (m_selectionMode != 1 || !m_selectedTitle || !dvd)
+        return;
+    const auto [item, page] = TitlePageEdits::itemLeadingTo(*dvd, m_selectedTitle);
+    if (item && page)
+        emit showInMenuRequested(item, page);
+}
+
+void SourceViewController::editAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_selectionMode == 1 && m_selectedTitle && !m_selectedTitle->mediaArray().isEmpty())
+        emit editMediaRequested(m_selectedTitle->mediaArray().first());
+    else if (m_selectionMode == 2 && m_selectedMedia)
+        emit editMediaRequested(m_selectedMedia);
 }
 
 void SourceViewController::addFilesToSourceButtonAction()
@@ -253,7 +396,7 @@ void SourceViewController::addFilesToSourceButtonAction()
     const QStringList paths = OpenPanel::shared().chooseFiles(
         m_background->window(), platform::localizedString("Add Video"));
     if (!paths.isEmpty())
-        importFiles(paths);
+        importFiles(paths, {}, /*toMenu=*/true);
 }
 
 bool SourceViewController::isImporting() const
@@ -261,14 +404,17 @@ bool SourceViewController::isImporting() const
     return m_import->isRunning();
 }
 
-bool SourceViewController::importFiles(const QStringList &paths, std::function<void()> done)
+bool SourceViewController::importFiles(const QStringList &paths,
+                                       std::function<void()> done,
+                                       bool toMenu)
 {
-    return importFilesAt(paths, {1, int(m_project.titleCount()), 0, {}}, std::move(done));
+    return importFilesAt(paths, {1, int(m_project.titleCount()), 0, {}}, std::move(done), toMenu);
 }
 
 bool SourceViewController::importFilesAt(const QStringList &paths,
                                          const Insertion &at,
-                                         std::function<void()> done)
+                                         std::function<void()> done,
+                                         bool toMenu)
 {
     DW_ASSERT_MAIN_THREAD(return false);
     if (at.lineMode < 1 || at.lineMode > 3)
@@ -284,10 +430,13 @@ bool SourceViewController::importFilesAt(const QStringList &paths,
     const int mode = at.lineMode;
     const int mediaIndex = at.mediaIndex;
     const int total = int(paths.size());
+    // Only new titles are ever placed on the page.
+    const bool placeOnPage = toMenu && mode == 1;
     const bool started = m_import->start(
         paths,
         [this](int doneCount, int count) { showImportRate(doneCount, count); },
-        [this, done, target, row, mode, mediaIndex](QList<DVDTitleDataRef> made, bool) {
+        [this, done, target, row, mode, mediaIndex, placeOnPage](
+            QList<DVDTitleDataRef> made, QStringList refused, bool) {
             // The sheet goes before the rows are laid out and before anyone is told.
             if (m_importWindow)
                 m_importWindow->hide();
@@ -296,7 +445,7 @@ bool SourceViewController::importFilesAt(const QStringList &paths,
                 if (mode == 1 || !into || m_project.indexOfTitle(into) < 0) {
                     const qsizetype at = std::clamp<qsizetype>(row, 0, m_project.titleCount());
                     if (m_imported)
-                        m_imported(made, at);
+                        m_imported(made, at, placeOnPage);
                     else
                         m_project.insertTitles(at, made);
                 } else {
@@ -316,12 +465,50 @@ bool SourceViewController::importFilesAt(const QStringList &paths,
                     m_project.noteTitleChanged(into);
                 }
             }
+            if (!refused.isEmpty())
+                showRefusedFiles(refused);
             if (done)
                 done();
         });
-    if (started)
+    if (started) {
+        m_importToMenu = placeOnPage;
         openImportWindow(total);
+    }
     return started;
+}
+
+void SourceViewController::showRefusedFiles(const QStringList &refused)
+{
+    // Ten names at most, then how many more: the alert stays on the screen for any batch.
+    constexpr qsizetype kNamesShown = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < refused.size() && i < kNamesShown; ++i)
+        lines << QFileInfo(refused[i]).fileName();
+    if (refused.size() > kNamesShown) {
+        lines << platform::localizedString("and %@ more",
+                                           {QString::number(refused.size() - kNamesShown)});
+    }
+    const QString rule = platform::localizedString(
+        "These files were not added: only video files that last at least 5 seconds can be added.");
+    auto *box = new QMessageBox(QMessageBox::Information,
+                                QApplication::applicationName(),
+                                rule,
+                                QMessageBox::NoButton,
+                                m_background->window());
+    box->setObjectName(QStringLiteral("refusedFilesAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(lines.join(QLatin1Char('\n')));
+    box->setDefaultButton(box->addButton(platform::localizedString("OK"), QMessageBox::AcceptRole));
+    if (m_refusedAlert)
+        m_refusedAlert->close();
+    m_refusedAlert = box;
+    box->open();
+}
+
+QWidget *SourceViewController::refusedFilesAlert() const
+{
+    return m_refusedAlert && m_refusedAlert->isVisible() ? m_refusedAlert.data() : nullptr;
 }
 
 void SourceViewController::openImportWindow(int total)
@@ -426,10 +613,17 @@ void SourceViewController::startRowDrag()
     drag->setHotSpot(row->mapFromGlobal(QCursor::pos()));
     drag->setDragCursor(puffPixmap(), Qt::MoveAction);
 
-    RowDropAreas areas(m_background->window(), m_scroll, m_menuTarget, m_selectionMode == 1);
+    // Drag events reach only widgets that take drops, or their nearest parent that does: the
+    // window itself takes them while a row is dragged, so that the filter hears a release
+    // anywhere over it.
+    QWidget *window = m_background->window();
+    const bool windowTookDrops = window->acceptDrops();
+    window->setAcceptDrops(true);
+    RowDropAreas areas(window, m_scroll, m_menuTarget, m_selectionMode == 1);
     qApp->installEventFilter(&areas);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     qApp->removeEventFilter(&areas);
+    window->setAcceptDrops(windowTookDrops);
     const DragEnd end = areas.end.value_or(DragEnd::Abandoned);
     if (end == DragEnd::RemovalArea || (end == DragEnd::OverMenuPage && m_selectionMode == 2))
         showPuff(m_background->window(), QCursor::pos());

@@ -45,8 +45,9 @@ QList<DVDTitleDataRef> runImport(TitleImport &import, const QStringList &paths, 
             EXPECT_EQ(total, paths.size());
             steps->append(done);
         },
-        [&](QList<DVDTitleDataRef> titles, bool cancelled) {
+        [&](QList<DVDTitleDataRef> titles, QStringList refused, bool cancelled) {
             EXPECT_FALSE(cancelled);
+            EXPECT_EQ(titles.size() + refused.size(), paths.size());
             result = titles;
             finished = true;
         }));
@@ -133,16 +134,19 @@ TEST(TitleImport, CancelStopsTheBatch)
     bool finished = false;
     bool wasCancelled = false;
     qsizetype made = -1;
-    ASSERT_TRUE(import.start(paths, {}, [&](QList<DVDTitleDataRef> titles, bool cancelled) {
-        finished = true;
-        wasCancelled = cancelled;
-        made = titles.size();
-    }));
+    ASSERT_TRUE(
+        import.start(paths, {}, [&](QList<DVDTitleDataRef> titles, QStringList, bool cancelled) {
+            finished = true;
+            wasCancelled = cancelled;
+            made = titles.size();
+        }));
     EXPECT_FALSE(import.start(paths, {}, {})) << "one import at a time";
     import.cancel();
     ASSERT_TRUE(runUntil([&] { return finished; }, 60000));
     EXPECT_TRUE(wasCancelled);
-    EXPECT_LE(made, 1);
+    // The files already being read finish; no further one is started.
+    EXPECT_LE(made, TitleImport::jobCount());
+    EXPECT_LT(made, paths.size());
     EXPECT_FALSE(import.isRunning());
 }
 

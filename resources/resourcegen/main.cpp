@@ -4,11 +4,13 @@
 //   resourcegen <output folder> <FormatData.plist> <FormatInfo.plist>
 //
 // Into the output folder go "preview_dvd.png", "preview_dvd 2.png", "Previous.png",
-// "Previous 2.png", "DefaultImage.png", "CropDrag2.png", one
+// "Previous 2.png", "DefaultImage.png", "CropDrag2.png", "expand_off.png", "expand_on.png",
+// "Edit.png", one
 // "<ImageName>.png" for every item of the format list, and the help PDF.
 
 #include "ChapterArt.h"
 #include "HelpDocument.h"
+#include "ListArt.h"
 #include "ShellArt.h"
 #include "platform/PropertyList.h"
 
@@ -72,6 +74,11 @@ int main(int argc, char **argv)
         || !save(drawChapterMarker(false), output.filePath("chapter_not_select.png"))
         || !save(drawChapterMarker(true), output.filePath("chapter_select.png")))
         return fail(QStringLiteral("cannot write the chapter pictures to %1").arg(output.path()));
+    // The title list's row buttons.
+    if (!save(drawExpandButton(false), output.filePath("expand_off.png"))
+        || !save(drawExpandButton(true), output.filePath("expand_on.png"))
+        || !save(drawEditButton(), output.filePath("Edit.png")))
+        return fail(QStringLiteral("cannot write the list pictures to %1").arg(output.path()));
 
     const QVariantMap formats = formatInfo.toMap();
     const QVariantMap categories = formatList.toMap();

@@ -3,6 +3,8 @@
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/CustomQualityWindow.h"
+#include "app/View/MainView/MainYEdgeView.h"
+#include "app/View/MainView/MouseDownFirstResponderView.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuEditBgView.h"
 #include "app/View/MenuEditView/MenuMaxYBgView.h"
@@ -100,16 +102,20 @@ void MainWindowView::buildWidgets()
     m_tipButton->setToolTip(text("Tips"));
 
     m_left = new QVBoxLayout;
-    auto *leftButtons = new QHBoxLayout;
+    // A press beside Add Video takes the keyboard off the list and the page.
+    auto *leftStrip = new MouseDownFirstResponderView(m_central);
+    auto *leftButtons = new QHBoxLayout(leftStrip);
+    leftButtons->setContentsMargins(0, 0, 0, 0);
     leftButtons->addWidget(m_addVideoButton);
     leftButtons->addStretch();
-    m_left->addLayout(leftButtons);
+    m_left->addWidget(leftStrip);
 
     auto *top = new QHBoxLayout;
     top->addLayout(m_left, 2);
     top->addWidget(m_menuEditBg, 3);
 
-    auto *bottom = new QHBoxLayout;
+    auto *bottomBar = new MainYEdgeView(m_central);
+    auto *bottom = new QHBoxLayout(bottomBar);
     bottom->addWidget(m_dvdModelPopButton);
     bottom->addWidget(m_dvdQualityPopBtn);
     bottom->addWidget(m_capacityView, 1);
@@ -120,7 +126,7 @@ void MainWindowView::buildWidgets()
 
     auto *layout = new QVBoxLayout(m_central);
     layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(bottomBar);
     resize(900, 520);
 
     m_customQualityWnd = new CustomQualityWindow(this);

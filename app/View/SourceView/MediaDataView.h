@@ -1,12 +1,15 @@
 #pragma once
 
-// One clip's row under an expanded title: its thumbnail, name and trimmed time. Held weakly, like
-// the title row. Main thread.
+// One clip's row under an expanded title: the tile of the title row with the clip's thumbnail,
+// name and trimmed time, the play overlay, and the button that opens the clip in the video
+// editor. Held weakly, like the title row. Main thread.
 
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/View/SourceView/SourceRowView.h"
 
 #include <memory>
+
+class QToolButton;
 
 class MediaDataView : public SourceRowView
 {
@@ -16,7 +19,10 @@ public:
 
     MediaDataRef media() const { return m_media.lock(); }
 
-    // Texts again from the clip.
+    static QRectF btnRect() { return QRectF(208, 21, 36, 36); }
+    QToolButton *editButton() const { return m_editBtn; }
+
+    // Texts and thumbnail again from the clip.
     void initAllControls();
     // The time after a trim in the video editor.
     void updateMediaDataTimeAfterEdit() { initAllControls(); }
@@ -26,7 +32,10 @@ public:
 
 signals:
     void pressed(MediaDataView *row, QPoint position);
+    void overlayPressed(MediaDataView *row);
     void doubleClicked(MediaDataView *row);
+    void editClicked(MediaDataView *row);
+    void playRequested(const MediaDataRef &media);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,4 +44,5 @@ protected:
 
 private:
     std::weak_ptr<MediaData> m_media;
+    QToolButton *m_editBtn = nullptr;
 };

@@ -172,4 +172,16 @@ DropAction clipDrop(int title, int clip, DragEnd end, const Insertion &at)
     }
 }
 
+QRectF thumbnailSource(QSizeF size)
+{
+    // Single precision, as the rows always measured it.
+    const float w = float(size.width());
+    const float h = float(size.height());
+    const float a = w / 4;
+    const float b = h / 3;
+    if (a >= b)
+        return QRectF((w - 4 * b) / 2, 0, 4 * b, h);
+    return QRectF(0, (h - 3 * a) / 2, w, 3 * a);
+}
+
 } // namespace SourceListGeometry

@@ -48,6 +48,9 @@ inline bool showsExpanded(const TitleShape &title)
     return title.clipCount >= 2 && title.isExpand;
 }
 
+// The part of a picture of size a row's thumbnail shows: the largest 4:3 part at its centre.
+QRectF thumbnailSource(QSizeF size);
+
 // Where an insertion goes. lineMode 0 nowhere, 1 new titles at titleIndex, 2 clips into the
 // title at titleIndex at clip mediaIndex, 3 clips appended to the title at titleIndex (the pointer
 // is on its row). The line is shown in modes 1 and 2 only.

@@ -55,6 +55,13 @@ void SourceTableView::moveRow(QWidget *row, const QRect &frame)
     m_targets.insert(row, frame);
     if (row->geometry() == frame)
         return;
+    // A row that is not seen where it is nor where it goes is simply put there: an import of
+    // hundreds of titles slides only the few rows in sight.
+    const QRect seen = visibleRegion().boundingRect();
+    if (!seen.intersects(row->geometry()) && !seen.intersects(frame)) {
+        row->setGeometry(frame);
+        return;
+    }
     auto *animation = new QPropertyAnimation(row, "geometry", row);
     animation->setDuration(200);
     animation->setEndValue(frame);
@@ -115,9 +122,20 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
             connect(row, &DVDTitleView::expandClicked, this, [this](DVDTitleView *pressed) {
                 emit expandClicked(pressed->data());
             });
-            connect(row, &DVDTitleView::doubleClicked, this, [this] {
+            // A double click selects like a press (its first press may come as the double
+            // click itself), then asks for the editor; it starts no drag.
+            connect(row, &DVDTitleView::doubleClicked, this, [this](DVDTitleView *pressed) {
                 m_pressAt.reset();
+                emit titlePressed(pressed->data());
                 emit rowDoubleClicked();
+            });
+            connect(row, &DVDTitleView::overlayPressed, this, [this](DVDTitleView *pressed) {
+                setFocus(Qt::MouseFocusReason);
+                emit titlePressed(pressed->data());
+            });
+            connect(row, &DVDTitleView::playRequested, this, &SourceTableView::playRequested);
+            row->setMenuProvider([this, row]() -> QMenu * {
+                return m_rowMenu ? m_rowMenu(row->data(), nullptr) : nullptr;
             });
             m_titleRows.insert(title.get(), row);
             row->setListFocused(hasFocus());
@@ -128,6 +146,10 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
         const bool expanded = m_layout.expanded[i];
         for (qsizetype j = 0; j < clips.size(); ++j) {
             MediaDataView *clipRow = m_mediaRows.value(clips[j].get());
+            // A title of one clip never shows its clip's row: none is made for it (an import of
+            // hundreds of files makes only their title rows).
+            if (!clipRow && clips.size() < 2)
+                continue;
             if (!clipRow) {
                 clipRow = new MediaDataView(clips[j], this);
                 clipRow->setGeometry(
@@ -136,9 +158,23 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
                     m_rowJustPressed = true;
                     emit mediaPressed(pressed->media());
                 });
-                connect(clipRow, &MediaDataView::doubleClicked, this, [this] {
+                connect(clipRow, &MediaDataView::doubleClicked, this, [this](MediaDataView *row) {
                     m_pressAt.reset();
+                    emit mediaPressed(row->media());
                     emit rowDoubleClicked();
+                });
+                connect(clipRow, &MediaDataView::overlayPressed, this, [this](MediaDataView *row) {
+                    setFocus(Qt::MouseFocusReason);
+                    emit mediaPressed(row->media());
+                });
+                connect(clipRow, &MediaDataView::editClicked, this, [this](MediaDataView *row) {
+                    setFocus(Qt::MouseFocusReason);
+                    emit editMediaClicked(row->media());
+                });
+                connect(
+                    clipRow, &MediaDataView::playRequested, this, &SourceTableView::playRequested);
+                clipRow->setMenuProvider([this, clipRow]() -> QMenu * {
+                    return m_rowMenu ? m_rowMenu(nullptr, clipRow->media()) : nullptr;
                 });
                 clipRow->setListFocused(hasFocus());
                 m_mediaRows.insert(clips[j].get(), clipRow);
@@ -152,9 +188,25 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
             row->raise();
         row->initTitleControls();
     }
+    updateTitleStates();
     m_lineView->raise();
     resetStatus();
     update();
+}
+
+void SourceTableView::setTitleStateProvider(TitleState provider)
+{
+    m_titleState = std::move(provider);
+    updateTitleStates();
+}
+
+void SourceTableView::updateTitleStates()
+{
+    for (auto it = m_titleRows.cbegin(); it != m_titleRows.cend(); ++it) {
+        const DVDTitleDataRef title = it.value()->data();
+        it.value()->stateView()->setState(m_titleState && title ? m_titleState(title)
+                                                                : TitleStateView::State::Hidden);
+    }
 }
 
 void SourceTableView::showSelection(const DVDTitleDataRef &title, const MediaDataRef &media)

@@ -9,14 +9,17 @@
 
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/View/SourceView/SourceListGeometry.h"
+#include "app/View/SourceView/TitleStateView.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class DVDTitleView;
 class InsertLineView;
 class MediaDataView;
+class QMenu;
 
 class SourceTableView : public QWidget
 {
@@ -50,12 +53,25 @@ public:
     // Files are refused while the window shows a sheet or the application a modal window.
     bool acceptsFileDrops() const;
 
+    // The context menu of a right click on a row: given the row's title (or its clip), it
+    // selects the row and answers the menu, or null for none.
+    using RowMenu = std::function<QMenu *(const DVDTitleDataRef &, const MediaDataRef &)>;
+    void setRowMenuProvider(RowMenu provider) { m_rowMenu = std::move(provider); }
+    // The state dot of each title row, from the title; every row again now.
+    using TitleState = std::function<TitleStateView::State(const DVDTitleDataRef &)>;
+    void setTitleStateProvider(TitleState provider);
+    void updateTitleStates();
+
 signals:
     void titlePressed(const DVDTitleDataRef &title);
     void mediaPressed(const MediaDataRef &media);
     // A press on the list outside every row.
     void marginPressed();
     void expandClicked(const DVDTitleDataRef &title);
+    // The edit button of a clip row.
+    void editMediaClicked(const MediaDataRef &media);
+    // A click on a row's play overlay.
+    void playRequested(const MediaDataRef &media);
     void rowDoubleClicked();
     // Files dropped from outside at the insertion in force.
     void filesDropped(const QStringList &paths, const SourceListGeometry::Insertion &insertion);
@@ -87,5 +103,7 @@ private:
     QHash<const MediaData *, MediaDataView *> m_mediaRows;
     QHash<const QWidget *, QRect> m_targets;
     std::optional<QPoint> m_pressAt;
+    RowMenu m_rowMenu;
+    TitleState m_titleState;
     bool m_rowJustPressed = false;
 };

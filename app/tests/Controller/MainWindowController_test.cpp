@@ -26,10 +26,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -356,6 +358,59 @@ TEST(CapacityGauge, FillUncoversTheGradientFromTheLeft)
             EXPECT_LT(right.green(), 90);
         }
     }
+}
+
+// Add Video places its titles on the page; a cancelled panel leaves no flag behind, so a later
+// drop on the backdrop only lists its titles. Show in Menu selects the title's item alone, and
+// the selection commands follow the list's and the canvas's selections.
+TEST_F(MainWindow, OnlyAddVideoPlacesTitlesAndShowInMenuSelectsTheItemAlone)
+{
+    const QStringList paths = twoClips();
+    auto *list = controller->sourceController();
+    panels.panel->files << QStringList{paths[0]};
+    QTest::mouseClick(controller->addVideoButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller->isImportFileToSource());
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    EXPECT_FALSE(controller->isImportFileToSource());
+    const auto page = controller->dvd()->menus().first();
+    ASSERT_EQ(DVDMenuExtention::titleItems(*page).size(), 1);
+
+    // The panel is cancelled (it answers nothing); then files are dropped on the backdrop.
+    QTest::mouseClick(controller->addVideoButton(), Qt::LeftButton);
+    EXPECT_FALSE(list->isImporting());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(paths[1])});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(list->view(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(list->view(), &drop);
+    ASSERT_TRUE(list->isImporting());
+    EXPECT_FALSE(controller->isImportFileToSource());
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    ASSERT_EQ(controller->dvd()->titles().size(), 2);
+    EXPECT_EQ(DVDMenuExtention::titleItems(*page).size(), 1)
+        << "the backdrop's title is listed only";
+
+    EXPECT_FALSE(controller->canRemoveMedia());
+    const auto placed = list->titleArray().first();
+    list->selectedSingleTitle(placed);
+    EXPECT_TRUE(controller->canRemoveMedia());
+    EXPECT_FALSE(controller->canEditMenuItem());
+    ASSERT_TRUE(list->showInMenuEnable());
+    list->showInMenuItem()->trigger();
+    const DVDMenuItemList selected = controller->menuEditController()->selectedItemArray();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first(), DVDMenuExtention::titleItems(*page).first());
+    EXPECT_EQ(selected.first()->jump(), placed);
+    EXPECT_TRUE(controller->canEditMenuItem());
+    // The rows slide into place before the window is looked at.
+    ASSERT_TRUE(runUntil([&] {
+        for (auto *row : list->tableView()->titleRows())
+            if (row->geometry() != list->tableView()->targetFrame(row))
+                return false;
+        return true;
+    }));
+    saveGrab(*controller->window(), QStringLiteral("main-window-list"));
 }
 
 } // namespace

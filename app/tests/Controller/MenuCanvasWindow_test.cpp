@@ -100,7 +100,8 @@ TEST_F(MenuCanvasWindow, AddVideoPlacesItemsWhileAnImportStartedElsewhereDoesNot
     EXPECT_EQ(titleItems()[0]->frame().topLeft(), QPointF(76, 276));
     EXPECT_FALSE(controller->isImportFileToSource());
     // An import not started by Add Video (as the canvas's file drop starts it) places nothing.
-    ASSERT_TRUE(controller->sourceController()->importFiles(clipCopies({"Harbour"})));
+    ASSERT_TRUE(
+        controller->sourceController()->importFiles(clipCopies({"Harbour"}), {}, /*toMenu=*/false));
     ASSERT_TRUE(runUntil([&] { return !controller->sourceController()->isImporting(); }));
     EXPECT_EQ(controller->project()->titleCount(), 3);
     EXPECT_EQ(titleItems().size(), 2);

@@ -137,7 +137,6 @@ TEST_F(ProjectEdits, EachEditEmitsItsOneSignalAndTheViewsFollowWithoutAWholeRefr
         {"import two titles",
          [&] {
              // As Add Video starts it: the new titles get their items.
-             controller->setIsImportFileToSource(true);
              ASSERT_TRUE(controller->sourceController()->importFiles(paths));
              ASSERT_TRUE(runUntil([&] { return !controller->sourceController()->isImporting(); }));
          },
