@@ -151,6 +151,9 @@ protected:
         ASSERT_TRUE(runUntil([&] {
             return player().current_play() == disc.main && !display().currentFrame().isNull();
         }));
+        // The preview alone on screen, as a person sees it: until the main window goes, the
+        // pointer may find that (blocked) window under it instead of the preview.
+        ASSERT_TRUE(runUntil([&] { return !mainWindow.isVisible(); }));
     }
 
     PlayerDisc disc;
