@@ -11,6 +11,7 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/EffectTextImage.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
@@ -94,6 +95,8 @@ class MenuCanvasDisc : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The canvas's pictures (the corner handles) come from the build's resources.
+        ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
         controller = std::make_shared<MainWindowController>();
         ControllerFunction::setMainWndController(controller);
         controller->newDocumentProject();
@@ -103,6 +106,7 @@ protected:
     {
         ControllerFunction::setMainWndController(nullptr);
         controller.reset();
+        ApplicationImage::setResourcesFolder(QString());
     }
 
     QApplication &app = application();
@@ -166,6 +170,7 @@ TEST_F(MenuCanvasDisc, TheButtonsLandWhereTheCanvasShowedThemAndTheTextShows)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(shape, Qt::Key_Left);
     EXPECT_NEAR(button->frame().x(), buttonBefore.x() - 3, 1e-6);
+    saveGrab(*controller->window(), "menu-canvas-disc-nudged");
 
     // A styled text with a gradient from yellow to red in the page's upper middle.
     auto styled = std::make_shared<EffectTextImage>();
