@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -472,6 +473,49 @@ TEST_F(MenuCanvas, AMoveRepaintsWithTheItemsPicturesItAlreadyHas)
     EXPECT_LE(canvas->itemPicturesMade(), beforeResize + 3 + 1)
         << "the first step's three, then the resized item's alone";
     release(shape, corner + QPointF(40, -20));
+}
+
+// Inside its window the canvas paints through the window's offset: an item's shadow still falls
+// just beside the item, never a second time as far off as the canvas lies from the window's corner.
+TEST_F(MenuCanvas, AShadowFallsBesideItsItemInsideTheWindow)
+{
+    QImage still(72, 48, QImage::Format_RGB32);
+    still.fill(Qt::white);
+    const auto item = titleItem(QRectF(60, 300, 120, 80));
+    item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+    item->setJump(std::make_shared<DVDMenu>());
+    item->setUseStaticImage(true);
+    item->setMenuStaticImage(still);
+    DLShadow shadow;
+    shadow.offset = QPointF(4, -4);
+    shadow.blurRadius = 2;
+    shadow.color = QColor(255, 0, 255);
+    item->setShadow(shadow);
+    host.titles = {item};
+    const QImage alone = picture();
+    QWidget window;
+    window.resize(874 + 300, 500 + 120);
+    canvas->setParent(&window);
+    // The fixture owns the canvas: it leaves the window before the window goes.
+    const auto giveBack = qScopeGuard([&] { canvas->setParent(nullptr); });
+    canvas->move(300, 120);
+    window.show();
+    const QImage inWindow = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot(window, "shadow-in-window");
+    const auto magenta = [](QRgb p) { return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 100; };
+    int shadowAlone = 0, shadowInWindow = 0, elsewhere = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            const bool a = magenta(alone.pixel(x, y));
+            const bool w = magenta(inWindow.pixel(x + 300, y + 120));
+            shadowAlone += a;
+            shadowInWindow += w;
+            elsewhere += w && !a;
+        }
+    }
+    EXPECT_GT(shadowAlone, 50) << "the shadow shows beside the item";
+    EXPECT_EQ(shadowInWindow, shadowAlone);
+    EXPECT_EQ(elsewhere, 0) << "nowhere else on the page";
 }
 
 TEST_F(MenuCanvas, StyledTextOnTheCanvas)
