@@ -59,6 +59,7 @@ bench: build-run
 	$(BUILD_RUN)/bench/discwright-bench-preview
 	$(BUILD_RUN)/bench/discwright-bench-menu-video
 	$(BUILD_RUN)/bench/discwright-bench-title-import
+	$(BUILD_RUN)/bench/discwright-bench-canvas-drag
 
 # Builds the libFuzzer programs with clang in their own tree and runs each for FUZZ_SECONDS, all
 # at once, one core each. Findings land in $(BUILD_FUZZ)/findings; the seeds in fuzz/corpus stay

@@ -22,9 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -93,7 +96,26 @@ struct Figures
 {
     double framesPerSecond = 0;
     double longestGapMs = 0;
+    // The main thread's own CPU time per picture shown: what a frame costs there whatever else
+    // the machine runs, so that a figure taken on a busy machine still tells whether the disc's
+    // rate is within reach.
+    double mainThreadMsPerPicture = 0;
 };
+
+double mainThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine()).section(u' ', 0, 0);
+}
 
 // Opens the preview on disc, optionally starts item, and counts the new pictures shown.
 Figures measure(const std::shared_ptr<DVDLibrary> &disc, bool playFirstTitle)
@@ -111,7 +133,7 @@ Figures measure(const std::shared_ptr<DVDLibrary> &disc, bool playFirstTitle)
     QElapsedTimer warm;
     warm.start();
     while (player.currentFrameImage().isNull() && warm.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 
     int pictures = 0;
     const void *last = player.currentFrameImage().node().get();
@@ -132,15 +154,28 @@ Figures measure(const std::shared_ptr<DVDLibrary> &disc, bool playFirstTitle)
         }
     });
     ticker.start(1);
-    while (clock.elapsed() < kRunMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double cpuAtStart = mainThreadCpuMs();
+    // The event loop sleeps between events, as the application's does; a loop of
+    // processEvents calls would spin and take the main thread's CPU from the preview.
+    QEventLoop run;
+    QTimer::singleShot(kRunMs, &run, &QEventLoop::quit);
+    run.exec();
+    const double cpu = mainThreadCpuMs() - cpuAtStart;
     ticker.stop();
     preview.reject();
-    return {pictures / (double(clock.elapsed()) / 1000.0), longestGap};
+    return {pictures / (double(clock.elapsed()) / 1000.0),
+            longestGap,
+            pictures > 0 ? cpu / pictures : 0.0};
 }
 
 void print(const char *name, const Figures &f)
 {
+    std::printf("%s: main thread %.1f ms of CPU per picture shown (the disc's rate needs under "
+                "%.0f), load average %s\n",
+                name,
+                f.mainThreadMsPerPicture,
+                1000.0 / kDiscRate,
+                qPrintable(loadAverage()));
     std::printf("bench %s: ours %.1f fps, reference %.1f fps, ratio %.2f, longest main-thread gap "
                 "%.1f ms\n",
                 name,

@@ -61,7 +61,11 @@ void drawShadow(QPainter &painter,
     }
     const QImage cast = shadowImage(coverage, shadow.color, blur);
     painter.save();
+    // The cast is placed in device pixels. A widget painted inside its window (on screen or in a
+    // grab of the window) paints through an offset that stays under any transform set here, so
+    // that offset is undone rather than applied a second time.
     painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     painter.drawImage(QPointF(area.x() + shadow.offset.x(), area.y() - shadow.offset.y()), cast);
     painter.restore();
 }

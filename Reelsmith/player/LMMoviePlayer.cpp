@@ -47,11 +47,13 @@ LMMoviePlayer::LMMoviePlayer()
     DW_ASSERT_MAIN_THREAD();
     m_shared->player = this;
     m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(kRefreshIntervalMs);
+    // Each tick sets the delay to the next one; a coarse timer would round a 40 ms frame up to
+    // the next 5 % slot and drift against the clock.
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     // The timer is the connection's context: it goes with the player, and the connection with it.
-    QObject::connect(
-        m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { timerUpdateImageMethod(); });
-    m_timer->start();
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { onTimer(); });
+    m_timer->start(kRefreshIntervalMs);
 }
 
 LMMoviePlayer::~LMMoviePlayer()
@@ -246,6 +248,43 @@ void LMMoviePlayer::imageDidFlushInPlayerInDecodeQueue(const std::shared_ptr<Sha
         if (shared->player)
             shared->player->imageDidFlushInPlayer();
     });
+}
+
+int LMMoviePlayer::nextTickDelayMs(int64_t clockUs, int64_t frameIntervalUs)
+{
+    if (frameIntervalUs <= 0)
+        return kRefreshIntervalMs;
+    // Floor division, so that a clock before 0 (a lead-in) lines up with the same frame grid.
+    int64_t frame = clockUs / frameIntervalUs;
+    if (clockUs < 0 && frame * frameIntervalUs != clockUs)
+        --frame;
+    const int64_t untilNextUs = (frame + 1) * frameIntervalUs - clockUs;
+    const int64_t ms = (untilNextUs + 999) / 1000;
+    return int(std::clamp<int64_t>(ms, 1, kRefreshIntervalMs));
+}
+
+int64_t LMMoviePlayer::frameIntervalUs() const
+{
+    const auto movie = ffmovie();
+    if (!movie || !movie->hasVideo())
+        return 0;
+    const float rate = movie->framerate();
+    if (!(rate > 0.5f) || !std::isfinite(rate))
+        return 0;
+    return int64_t(std::llround(1e6 / double(rate)));
+}
+
+void LMMoviePlayer::onTimer()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // A delegate told during the tick may drop the player; then there is no timer to restart.
+    const std::shared_ptr<Shared> shared = m_shared;
+    timerUpdateImageMethod();
+    if (!shared->player)
+        return;
+    const int delay
+        = isPlay() ? nextTickDelayMs(currentTime(), frameIntervalUs()) : kRefreshIntervalMs;
+    m_timer->start(delay);
 }
 
 void LMMoviePlayer::timerUpdateImageMethod()

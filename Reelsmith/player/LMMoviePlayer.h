@@ -18,12 +18,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 } // namespace Reelsmith
 
 /**
- * Drives the picture side of playing a segment: a repeating 0.05 s timer on the main event loop
- * that, while this player plays, keeps the segment's movie within its bounds (the three hooks
+ * Drives the picture side of playing a segment: a timer on the main event loop that, while this
+ * player plays, keeps the segment's movie within its bounds (the three hooks
  * below, which the application's players override to loop, stop or move on), sets the audio gain
  * from the segment's fades, and asks the movie for the frame at its clock; while paused it asks
  * only after a change (a seek, a pause, a new segment). When the frame has been decoded the
  * delegate is told on the main thread, at most one notification waiting at a time.
+ *
+ * The timer refreshes every 0.05 s at the latest; while playing a clip whose frames last a known
+ * time (frameIntervalUs), the next tick comes when the clock reaches the next frame, so that a
+ * 25 or 30 frames-per-second clip shows every frame instead of the one in two or three that a
+ * fixed 0.05 s refresh would catch.
  *
  * The player owns its timer, which stops when the player goes. Frames are asked for without
  * waiting, at most one request in flight: a tick that finds one still running skips (a change
@@ -38,8 +43,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 class LMMoviePlayer
 {
 public:
-    /** The refresh interval of the timer. */
+    /** The longest interval between two ticks of the timer. */
     static constexpr int kRefreshIntervalMs = 50;
+    /**
+     * The delay, in whole milliseconds, from clock clockUs to the start of the next frame when
+     * frames last frameIntervalUs; at least 1 and at most kRefreshIntervalMs. Without a known
+     * frame length (0 or less), kRefreshIntervalMs.
+     */
+    static int nextTickDelayMs(int64_t clockUs, int64_t frameIntervalUs);
     /** In preview mode the playhead may lie this much before the segment's start. */
     static constexpr int64_t kPreviewLeadUs = 100000;
 
@@ -109,6 +120,11 @@ public:
     virtual void updateCurrentImage();
     /** One timer tick: while playing, bounds, gain and frame; paused, the frame if marked. */
     virtual void timerUpdateImageMethod();
+    /**
+     * How long one frame of what plays lasts, in engine time: 1 / the movie's frame rate; 0 when
+     * it is not known (no movie, no video, no rate), which leaves the 0.05 s refresh.
+     */
+    virtual int64_t frameIntervalUs() const;
 
     /** The last frame (a referenced image, copied first with copyMovieImageData); may be null. */
     std::shared_ptr<LMMovieImage> currentMovieImage() const;
@@ -133,6 +149,8 @@ private:
                                uint64_t generation,
                                const std::shared_ptr<LMMovieImage> &image);
     static void imageDidFlushInPlayerInDecodeQueue(const std::shared_ptr<Shared> &shared);
+    // A tick, then the next one timed by nextTickDelayMs while playing.
+    void onTimer();
 
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<QTimer> m_timer;

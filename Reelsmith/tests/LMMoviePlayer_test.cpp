@@ -451,4 +451,38 @@ TEST_F(MoviePlayerTest, ClearingThePlayerDropsTheSegmentAndTheFrame)
     EXPECT_EQ(player->duration(), 0);
 }
 
+TEST(LMMoviePlayerPacing, TheNextTickComesWhenTheClockReachesTheNextFrame)
+{
+    struct Row
+    {
+        const char *name;
+        int64_t clockUs;
+        int64_t frameUs;
+        int expectedMs;
+    };
+    const Row rows[] = {
+        {"on a frame's start: a whole frame", 0, 40000, 40},
+        {"a quarter into a frame", 10000, 40000, 30},
+        {"half a millisecond before the next frame", 39500, 40000, 1},
+        {"on the second frame's start", 40000, 40000, 40},
+        {"a lead-in before 0 lines up with the same grid", -10000, 40000, 10},
+        {"NTSC frames round up to whole milliseconds", 100, 33367, 34},
+        {"frames longer than the refresh: the refresh", 0, 100000, 50},
+        {"unknown frame length: the refresh", 12345, 0, 50},
+        {"a negative frame length: the refresh", 12345, -40000, 50},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LMMoviePlayer::nextTickDelayMs(row.clockUs, row.frameUs), row.expectedMs);
+    }
+}
+
+TEST_F(MoviePlayerTest, AFramesLengthComesFromTheMoviesRateAndNothingWithoutAMovie)
+{
+    LMMoviePlayer player;
+    EXPECT_EQ(player.frameIntervalUs(), 0);
+    player.setSegmentMovie(segment);
+    ASSERT_GT(movie->framerate(), 1.0f);
+    EXPECT_NEAR(double(player.frameIntervalUs()), 1e6 / double(movie->framerate()), 1.0);
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/AppTheme/ThemeGeometry.h"
 
+#include <QFontDatabase>
 #include <cmath>
 
 namespace AppTheme::ThemeGeometry {
@@ -75,6 +76,48 @@ QString popUpImageName(const QString &part, bool highlighted, bool pullDown)
     return QStringLiteral("TransparentPopUp") + part + state;
 }
 
+QRectF popUpImageRect(const QRectF &platformRect, ImagePosition position)
+{
+    double dx = -1.0;
+    switch (position) {
+    case ImagePosition::ImageOnly:
+    case ImagePosition::ImageOverlaps:
+    case ImagePosition::ImageAbove:
+    case ImagePosition::ImageBelow:
+        dx = 4.0;
+        break;
+    case ImagePosition::ImageRight:
+        dx = 3.0;
+        break;
+    case ImagePosition::ImageLeft:
+    case ImagePosition::NoImage:
+        dx = -1.0;
+        break;
+    }
+    return platformRect.translated(dx, -1.0);
+}
+
+QRectF
+popUpTitleRect(const QRectF &platformRect, bool hasImage, ImagePosition position, bool rightAligned)
+{
+    QRectF r(platformRect.x() - 2.0,
+             platformRect.y() - 1.0,
+             platformRect.width() + 6.0,
+             platformRect.height());
+    if (hasImage) {
+        if (position == ImagePosition::ImageRight && rightAligned)
+            r.translate(-3.0, 0);
+        else if (position == ImagePosition::ImageLeft || position == ImagePosition::NoImage)
+            r.translate(2.0, 0);
+    }
+    return r;
+}
+
+QRectF checkboxTitleRect(const QRectF &frame)
+{
+    return frame.translated(0, 2.0);
+}
+
 QString buttonImageName(const QString &part, bool highlighted)
 {
     return QStringLiteral("TransparentButton") + part
@@ -100,6 +143,19 @@ QColor interiorColor(Control control, bool enabled)
         return white;
     }
     return QColor::fromRgbF(0.6f, 0.6f, 0.6f, 1.0f);
+}
+
+QFont titleFont(Control control)
+{
+    if (control == Control::Checkbox) {
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPointSizeF(14.0);
+        font.setStyleHint(QFont::Serif);
+        return font;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(control == Control::PopUp ? 11.0 : 12.0);
+    return font;
 }
 
 } // namespace AppTheme::ThemeGeometry

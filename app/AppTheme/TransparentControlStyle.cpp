@@ -3,9 +3,15 @@
 #include "app/AppTheme/ThemeArt.h"
 #include "app/AppTheme/ThemeGeometry.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <optional>
 
 using namespace AppTheme;
 using ThemeGeometry::Control;
@@ -43,11 +49,36 @@ bool isHighlighted(const QStyleOption *option)
     return option->state & QStyle::State_Sunken;
 }
 
+void setTextColour(QPalette &palette, const QColor &colour)
+{
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, role, colour);
+}
+
 } // namespace
 
 TransparentControlStyle::TransparentControlStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {}
+
+void TransparentControlStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (!widget)
+        return;
+    std::optional<Control> control;
+    if (qobject_cast<QCheckBox *>(widget))
+        control = Control::Checkbox;
+    else if (qobject_cast<QComboBox *>(widget))
+        control = Control::PopUp;
+    else if (qobject_cast<QPushButton *>(widget))
+        control = Control::Button;
+    if (control)
+        widget->setFont(ThemeGeometry::titleFont(*control));
+    if (control || qobject_cast<QSlider *>(widget))
+        widget->setAttribute(Qt::WA_MacSmallSize);
+}
 
 int TransparentControlStyle::pixelMetric(PixelMetric metric,
                                          const QStyleOption *option,
@@ -113,30 +144,69 @@ void TransparentControlStyle::drawControl(ControlElement element,
                       1.0);
         return;
     }
-    if (element == CE_PushButtonLabel || element == CE_CheckBoxLabel
-        || element == CE_ComboBoxLabel) {
-        const Control control = element == CE_PushButtonLabel ? Control::Button
-                                : element == CE_CheckBoxLabel ? Control::Checkbox
-                                                              : Control::PopUp;
-        const QColor colour = ThemeGeometry::interiorColor(control, enabled);
-        const auto recolour = [&](QStyleOption &copy) {
-            for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-                for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-                    copy.palette.setColor(group, role, colour);
-            QProxyStyle::drawControl(element, &copy, painter, widget);
-        };
+    if (element == CE_CheckBoxLabel) {
         if (auto button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            // The title two points down, over a shadow one point below it in the platform's
+            // shadow colour (black at a third).
             QStyleOptionButton copy(*button);
-            recolour(copy);
+            copy.rect = ThemeGeometry::checkboxTitleRect(QRectF(button->rect)).toRect();
+            const QColor colour = ThemeGeometry::interiorColor(Control::Checkbox, enabled);
+            QStyleOptionButton shadow(copy);
+            shadow.rect.translate(0, int(ThemeGeometry::kCheckboxTitleShadowOffset));
+            shadow.icon = QIcon();
+            setTextColour(shadow.palette, QColor(0, 0, 0, 85));
+            QProxyStyle::drawControl(element, &shadow, painter, widget);
+            setTextColour(copy.palette, colour);
+            QProxyStyle::drawControl(element, &copy, painter, widget);
             return;
         }
+    }
+    if (element == CE_ComboBoxLabel) {
         if (auto combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
-            QStyleOptionComboBox copy(*combo);
-            recolour(copy);
+            drawPopUpLabel(*combo, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_PushButtonLabel) {
+        if (auto button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            QStyleOptionButton copy(*button);
+            setTextColour(copy.palette, ThemeGeometry::interiorColor(Control::Button, enabled));
+            QProxyStyle::drawControl(element, &copy, painter, widget);
             return;
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void TransparentControlStyle::drawPopUpLabel(const QStyleOptionComboBox &combo,
+                                             QPainter *painter,
+                                             const QWidget *widget) const
+{
+    using ThemeGeometry::ImagePosition;
+    const QRectF edit(subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget));
+    QRectF textFrame = edit;
+    const bool hasImage = !combo.currentIcon.isNull();
+    if (hasImage) {
+        // The picture at the left of the field, the title after it.
+        const QSizeF size(combo.iconSize);
+        const QRectF platformImage(
+            edit.x(), edit.y() + (edit.height() - size.height()) / 2, size.width(), size.height());
+        const QRectF image = ThemeGeometry::popUpImageRect(platformImage, ImagePosition::ImageLeft);
+        const QIcon::Mode mode = combo.state & State_Enabled ? QIcon::Normal : QIcon::Disabled;
+        painter->drawPixmap(image.topLeft(), combo.currentIcon.pixmap(combo.iconSize, mode));
+        textFrame.setLeft(platformImage.right() + 4);
+    }
+    if (combo.currentText.isEmpty() || combo.editable)
+        return;
+    const QRectF title = ThemeGeometry::popUpTitleRect(
+        textFrame, hasImage, hasImage ? ImagePosition::ImageLeft : ImagePosition::NoImage, false);
+    painter->save();
+    painter->setFont(ThemeGeometry::titleFont(Control::PopUp));
+    painter->setPen(ThemeGeometry::interiorColor(Control::PopUp, combo.state & State_Enabled));
+    const QString text
+        = painter->fontMetrics().elidedText(combo.currentText, Qt::ElideRight, int(title.width()));
+    painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
 }
 
 QRect TransparentControlStyle::subControlRect(ComplexControl control,

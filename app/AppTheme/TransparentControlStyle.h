@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionComboBox;
+
 // The dark, image-drawn look of sliders, check boxes, pop-up buttons and push buttons: the
 // three-part bezels and knobs of ThemeArt placed by ThemeGeometry, light titles in the
 // interiorColor of each control, and the small control size. Set on the windows that want it
@@ -12,6 +14,11 @@ class TransparentControlStyle : public QProxyStyle
 {
 public:
     TransparentControlStyle();
+
+    // The controls take the small size (Qt::WA_MacSmallSize, which no later call changes here)
+    // and their title fonts; the rest as the base style.
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement element,
                        const QStyleOption *option,
@@ -32,4 +39,10 @@ public:
     int pixelMetric(PixelMetric metric,
                     const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
+
+private:
+    // The pop-up's picture and title on the bezel art, in its title colour and font.
+    void drawPopUpLabel(const QStyleOptionComboBox &combo,
+                        QPainter *painter,
+                        const QWidget *widget) const;
 };

@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 class MenuEditViewController::RedrawBatch
 {
 public:
@@ -194,6 +196,46 @@ void MenuEditViewController::noMenuChangedAction(bool noMenu)
     if (noMenu && m_sourceFocusSet)
         m_sourceFocusSet(true);
     emit selectionUpdated();
+    canvasDidEdit();
+}
+
+void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const RedrawBatch batch(*this);
+    EditingProject *project = m_owner.project();
+    if (const auto settings = m_owner.tempDvdData()) {
+        settings->setDvdShowPlayButton(show);
+        if (project)
+            project->noteSettingsChanged();
+    }
+    ShapeView *shape = shapeView();
+    if (!show && shape) {
+        const DVDMenuItemList selected = shape->selectedItemArray();
+        const bool holdsPlay
+            = std::any_of(selected.begin(), selected.end(), [](const DVDMenuItemRef &item) {
+                  return item && DVDMenuItemExtention::isPlayButtonItem(*item);
+              });
+        if (holdsPlay) {
+            shape->setSelectedItemArray({});
+            updateCurrentItem(nullptr);
+        }
+    }
+    for (const auto &page : dvdMenuArray()) {
+        if (!page)
+            continue;
+        bool changed = false;
+        for (const DVDMenuItemRef &item : page->items()) {
+            if (item && item->isButtonItem() && DVDMenuItemExtention::isPlayButtonItem(*item)
+                && item->disabled() == show) {
+                item->setDisabled(!show);
+                changed = true;
+            }
+        }
+        if (changed && project)
+            project->notePageItemsChanged(page);
+    }
+    displayCanvasView();
     canvasDidEdit();
 }
 

@@ -90,6 +90,10 @@ public:
     // The no-menu check box changed: cover, the disc's flag, paging, the list takes the keyboard
     // when switched on, the commands are checked and the document is edited.
     void noMenuChangedAction(bool noMenu);
+    // The settings' play-button choice: the disc-wide record keeps it; hiding empties a selection
+    // that holds a play button; every page's play button is disabled exactly while hidden; the
+    // canvas redraws and the document is edited.
+    void b_showPlayBtnOnMenu(bool show);
 
     // --- MenuEditControllerInterface --------------------------------------------------------------
     // Repaints the canvas: the page's still, or the backdrop alone under the no-menu cover or

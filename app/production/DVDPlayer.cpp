@@ -100,3 +100,11 @@ void DVDPlayer::timeIsAfterAllMovieTime()
     }
     playDVDItem(end.item);
 }
+
+int64_t DVDPlayer::frameIntervalUs() const
+{
+    const DVDLibraryRef disc = dvd();
+    if (!disc)
+        return MultiMoviePlayer::frameIntervalUs();
+    return disc->format() == 1 ? 40000 : 33367;
+}

@@ -86,6 +86,9 @@ public:
     void updatePlayerPlaySegment() override;
     // The end of the current target: what the rules name after it.
     void timeIsAfterAllMovieTime() override;
+    // A set-top player shows the disc's frames: 1/25 s on a PAL disc, 1001/30000 s otherwise,
+    // pages (drawn at any time) and titles (converted to that rate) alike.
+    int64_t frameIntervalUs() const override;
 
 private:
     // Never empty: a target with nothing to play gets the placeholder, so that a seek always

@@ -264,6 +264,11 @@ void MoviePlayer::timerUpdateImageMethod()
     }
 }
 
+int64_t MoviePlayer::frameIntervalUs() const
+{
+    return clipDecoder() ? 0 : LMMoviePlayer::frameIntervalUs();
+}
+
 void MoviePlayer::clearPlayer()
 {
     DW_ASSERT_MAIN_THREAD();

@@ -68,6 +68,8 @@ public:
     void updatePlayerVolume() override;
     void updateCurrentImage() override;
     void timerUpdateImageMethod() override;
+    /** A clip that decodes itself draws at any time: it names no frame length (0). */
+    int64_t frameIntervalUs() const override;
     /** Pauses first when this player plays (see the class comment), then drops the clip. */
     void clearPlayer() override;
 

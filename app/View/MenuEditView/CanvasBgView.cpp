@@ -47,6 +47,7 @@ void CanvasBgView::updateViewBoundsWhenMenuChange()
 {
     DW_ASSERT_MAIN_THREAD(return );
     removeOtherSubViews();
+    m_keptPictures.clear();
     m_transform = CanvasGeometry::menuTransform(menuBgRect().size(), QSizeF(size()));
     m_shapeView->setGeometry(rect());
     update();
@@ -106,5 +107,26 @@ void CanvasBgView::paintEvent(QPaintEvent *)
     }
     for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
         if (item)
-            page->drawItemImage(&painter, item.get(), item->imageAtTime(kCanvasTimeUs));
+            page->drawItemImage(&painter, item.get(), itemPicture(item));
+}
+
+void CanvasBgView::setReusesItemPictures(bool on)
+{
+    m_reusePictures = on;
+    if (!on)
+        m_keptPictures.clear();
+}
+
+QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
+{
+    if (m_reusePictures) {
+        const auto kept = m_keptPictures.constFind(item.get());
+        if (kept != m_keptPictures.constEnd() && kept->size == item->frame().size())
+            return kept->image;
+    }
+    ++m_picturesMade;
+    QImage image = item->imageAtTime(kCanvasTimeUs);
+    if (m_reusePictures)
+        m_keptPictures.insert(item.get(), {item, item->frame().size(), image});
+    return image;
 }

@@ -9,6 +9,8 @@
 
 #include "Platterkit/model/DVDMenu.h"
 
+#include <QHash>
+#include <QImage>
 #include <QTransform>
 #include <QWidget>
 
@@ -43,14 +45,34 @@ public:
 
     QSize sizeHint() const override { return {874, 500}; }
 
+    // While on (a mouse drag of items), each item's picture is made once and kept as long as its
+    // frame keeps its size: a move changes where the pictures go, not the pictures, and nothing
+    // else edits the page while the mouse holds the items. Turning it off drops the pictures.
+    void setReusesItemPictures(bool on);
+    bool reusesItemPictures() const { return m_reusePictures; }
+    // Item pictures made since creation, for the checks that a move makes none.
+    int itemPicturesMade() const { return m_picturesMade; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QImage itemPicture(const DVDMenuItemRef &item);
+
+    struct KeptPicture
+    {
+        DVDMenuItemRef item;
+        QSizeF size;
+        QImage image;
+    };
+
     MenuCanvasHost *m_host = nullptr;
     ShapeView *m_shapeView = nullptr;
     QTransform m_transform;
     DVDMenuRef m_shownPage;
     int m_redraws = 0;
+    bool m_reusePictures = false;
+    QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
+    int m_picturesMade = 0;
 };

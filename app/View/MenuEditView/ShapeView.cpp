@@ -341,6 +341,8 @@ void ShapeView::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_host->canvasPressed();
+    // A drag whose release never came (the window lost the mouse) keeps no pictures past it.
+    m_canvas->setReusesItemPictures(false);
     setFocus(Qt::MouseFocusReason);
     const QPointF point = menuPoint(event->position());
     if (event->modifiers() & Qt::ControlModifier)
@@ -372,6 +374,7 @@ void ShapeView::mouseDownWithNoCommand(QPointF point)
     }
     m_dragType = type;
     m_tracking = Tracking::Drag;
+    m_canvas->setReusesItemPictures(true);
 }
 
 void ShapeView::mouseMoveEvent(QMouseEvent *event)
@@ -429,6 +432,7 @@ void ShapeView::mouseReleaseEvent(QMouseEvent *event)
     const Tracking was = m_tracking;
     m_tracking = Tracking::None;
     if (was == Tracking::Drag) {
+        m_canvas->setReusesItemPictures(false);
         m_drawMediaLine = false;
         m_drawMediaHLine = false;
         selectionDidChange();

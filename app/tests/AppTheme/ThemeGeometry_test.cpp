@@ -12,8 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 using namespace AppTheme::ThemeGeometry;
@@ -95,6 +99,119 @@ TEST(ThemeGeometry, InteriorColours)
     EXPECT_EQ(interiorColor(Control::PopUp, true), QColor(Qt::white));
     EXPECT_FLOAT_EQ(interiorColor(Control::PopUp, false).alphaF(), 0.6f);
     EXPECT_EQ(interiorColor(Control::Button, false), QColor::fromRgbF(0.6f, 0.6f, 0.6f));
+}
+
+TEST(ThemeGeometry, PopUpPictureAndTitleOffsets)
+{
+    const QRectF r(10, 20, 50, 16);
+    struct ImageRow
+    {
+        ImagePosition position;
+        double dx;
+    };
+    const ImageRow images[] = {
+        {ImagePosition::ImageOnly, 4},
+        {ImagePosition::ImageOverlaps, 4},
+        {ImagePosition::ImageAbove, 4},
+        {ImagePosition::ImageBelow, 4},
+        {ImagePosition::ImageRight, 3},
+        {ImagePosition::ImageLeft, -1},
+        {ImagePosition::NoImage, -1},
+    };
+    for (const ImageRow &row : images) {
+        SCOPED_TRACE(int(row.position));
+        EXPECT_EQ(popUpImageRect(r, row.position), QRectF(10 + row.dx, 19, 50, 16));
+    }
+    struct TitleRow
+    {
+        const char *name;
+        bool hasImage;
+        ImagePosition position;
+        bool rightAligned;
+        double x;
+    };
+    const TitleRow titles[] = {
+        {"no picture", false, ImagePosition::NoImage, false, 8},
+        {"picture left", true, ImagePosition::ImageLeft, false, 10},
+        {"picture with no position", true, ImagePosition::NoImage, false, 10},
+        {"picture right, text right", true, ImagePosition::ImageRight, true, 5},
+        {"picture right, text left", true, ImagePosition::ImageRight, false, 8},
+        {"picture above", true, ImagePosition::ImageAbove, false, 8},
+    };
+    for (const TitleRow &row : titles) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(popUpTitleRect(r, row.hasImage, row.position, row.rightAligned),
+                  QRectF(row.x, 19, 56, 16));
+    }
+    EXPECT_EQ(checkboxTitleRect(QRectF(0, 0, 80, 18)), QRectF(0, 2, 80, 18));
+}
+
+TEST(ThemeGeometry, TitleFonts)
+{
+    application();
+    EXPECT_EQ(titleFont(Control::Checkbox).family(), "Times New Roman");
+    EXPECT_EQ(titleFont(Control::Checkbox).pointSizeF(), 14.0);
+    EXPECT_EQ(titleFont(Control::PopUp).pointSizeF(), 11.0);
+    EXPECT_EQ(titleFont(Control::Button).pointSizeF(), 12.0);
+}
+
+// The style gives each control its title font and the small size; other widgets keep theirs.
+TEST(TransparentControlStyle, ControlsTakeTheSmallSizeAndTheirTitleFonts)
+{
+    application();
+    TransparentControlStyle style;
+    QCheckBox box(QStringLiteral("Loop"));
+    QComboBox popUp;
+    QPushButton button(QStringLiteral("Menu"));
+    QSlider slider(Qt::Horizontal);
+    QWidget plain;
+    // A widget takes its style's polish when it is first shown (or asked, as here).
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{&box, &popUp, &button, &slider, &plain}) {
+        widget->setStyle(&style);
+        widget->ensurePolished();
+    }
+    EXPECT_EQ(box.font().pointSizeF(), 14.0);
+    EXPECT_EQ(box.font().family(), "Times New Roman");
+    EXPECT_EQ(popUp.font().pointSizeF(), 11.0);
+    EXPECT_EQ(button.font().pointSizeF(), 12.0);
+    for (QWidget *widget : std::initializer_list<QWidget *>{&box, &popUp, &button, &slider})
+        EXPECT_TRUE(widget->testAttribute(Qt::WA_MacSmallSize))
+            << widget->metaObject()->className();
+    EXPECT_FALSE(plain.testAttribute(Qt::WA_MacSmallSize));
+}
+
+// The check box's title lies two points lower than the base style puts it.
+TEST(TransparentControlStyle, TheCheckBoxTitleSitsTwoPointsLower)
+{
+    application();
+    TransparentControlStyle style;
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, 80, 24);
+    option.text = QStringLiteral("Loop");
+    option.state = QStyle::State_Enabled;
+    option.palette.setColor(QPalette::WindowText, Qt::white);
+    const auto firstInkRow = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 200)
+                    return y;
+        return -1;
+    };
+    const auto render = [&](const QStyle &painterStyle) {
+        QImage image(80, 24, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(titleFont(Control::Checkbox));
+        painterStyle.drawControl(QStyle::CE_CheckBoxLabel, &option, &painter);
+        painter.end();
+        return image;
+    };
+    QProxyStyle base(QStyleFactory::create(QStringLiteral("Fusion")));
+    const int ours = firstInkRow(render(style));
+    const int theirs = firstInkRow(render(base));
+    ASSERT_GE(theirs, 0);
+    EXPECT_EQ(ours, theirs + 2);
 }
 
 // Every control in every state, drawn by the style, for a person to look at; and a disabled

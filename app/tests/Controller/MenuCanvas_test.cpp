@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -418,6 +419,103 @@ TEST_F(MenuCanvas, FitsAndBackgrounds)
     // The drawer flag without a drawer: the page's picture (here none), so black stays.
     host.page->setUse_menu_drawer(true);
     EXPECT_EQ(picture().pixel(400, 250), qRgb(0, 0, 0));
+}
+
+// Dragging repaints at display rate because a move places the same pictures elsewhere: while the
+// mouse holds the items no item picture is made again, a resize remakes only the resized item's,
+// and after the release every picture is made afresh (an edit may follow).
+TEST_F(MenuCanvas, AMoveRepaintsWithTheItemsPicturesItAlreadyHas)
+{
+    // One paint of the canvas and its overlay, as a repaint of the window does.
+    QImage painted(canvas->size(), QImage::Format_RGB32);
+    const auto paintNow = [&] { canvas->render(&painted); };
+    QImage still(72, 48, QImage::Format_RGB32);
+    still.fill(Qt::blue);
+    for (int i = 0; i < 3; ++i) {
+        const auto item = titleItem(QRectF(100 + 200 * i, 200, 120, 80));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(std::make_shared<DVDMenu>());
+        item->setUseStaticImage(true);
+        item->setMenuStaticImage(still);
+        host.titles.append(item);
+    }
+    paintNow();
+    const int beforeDrag = canvas->itemPicturesMade();
+    EXPECT_GE(beforeDrag, 3);
+    press(shape, QPointF(160, 240));
+    move(shape, QPointF(170, 250));
+    paintNow();
+    const int firstStep = canvas->itemPicturesMade();
+    for (int step = 1; step <= 5; ++step) {
+        move(shape, QPointF(170 + 10 * step, 250 - 5 * step));
+        paintNow();
+    }
+    EXPECT_EQ(canvas->itemPicturesMade(), firstStep) << "a move makes no picture";
+    expectRect(host.titles[0]->frame(), QRectF(160, 185, 120, 80));
+    const QRgb moved = painted.pixel(pixel(QPointF(220, 225)));
+    EXPECT_GT(qBlue(moved), 150) << "the picture goes where the item went";
+    release(shape, QPointF(220, 225));
+    paintNow();
+    EXPECT_EQ(canvas->itemPicturesMade(), firstStep + 3) << "after the drag, made afresh";
+
+    // A corner drag: only the resized item's picture is made again at each new size.
+    const auto resized = host.titles[2];
+    shape->setSelectedItemArray({resized});
+    paintNow();
+    const int beforeResize = canvas->itemPicturesMade();
+    const QPointF corner(resized->frame().right() + 8, resized->frame().y() - 8);
+    press(shape, corner);
+    move(shape, corner + QPointF(20, -10));
+    paintNow();
+    move(shape, corner + QPointF(40, -20));
+    paintNow();
+    EXPECT_NE(resized->frame().size(), QSizeF(120, 80));
+    EXPECT_LE(canvas->itemPicturesMade(), beforeResize + 3 + 1)
+        << "the first step's three, then the resized item's alone";
+    release(shape, corner + QPointF(40, -20));
+}
+
+// Inside its window the canvas paints through the window's offset: an item's shadow still falls
+// just beside the item, never a second time as far off as the canvas lies from the window's corner.
+TEST_F(MenuCanvas, AShadowFallsBesideItsItemInsideTheWindow)
+{
+    QImage still(72, 48, QImage::Format_RGB32);
+    still.fill(Qt::white);
+    const auto item = titleItem(QRectF(60, 300, 120, 80));
+    item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+    item->setJump(std::make_shared<DVDMenu>());
+    item->setUseStaticImage(true);
+    item->setMenuStaticImage(still);
+    DLShadow shadow;
+    shadow.offset = QPointF(4, -4);
+    shadow.blurRadius = 2;
+    shadow.color = QColor(255, 0, 255);
+    item->setShadow(shadow);
+    host.titles = {item};
+    const QImage alone = picture();
+    QWidget window;
+    window.resize(874 + 300, 500 + 120);
+    canvas->setParent(&window);
+    // The fixture owns the canvas: it leaves the window before the window goes.
+    const auto giveBack = qScopeGuard([&] { canvas->setParent(nullptr); });
+    canvas->move(300, 120);
+    window.show();
+    const QImage inWindow = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot(window, "shadow-in-window");
+    const auto magenta = [](QRgb p) { return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 100; };
+    int shadowAlone = 0, shadowInWindow = 0, elsewhere = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            const bool a = magenta(alone.pixel(x, y));
+            const bool w = magenta(inWindow.pixel(x + 300, y + 120));
+            shadowAlone += a;
+            shadowInWindow += w;
+            elsewhere += w && !a;
+        }
+    }
+    EXPECT_GT(shadowAlone, 50) << "the shadow shows beside the item";
+    EXPECT_EQ(shadowInWindow, shadowAlone);
+    EXPECT_EQ(elsewhere, 0) << "nowhere else on the page";
 }
 
 TEST_F(MenuCanvas, StyledTextOnTheCanvas)

@@ -4,11 +4,14 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/TipViewController.h"
+#include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/MainWindowView.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QMainWindow>
 #include <QTest>
 #include <QToolButton>
@@ -407,6 +411,10 @@ TEST_F(MenuEditorInWindow, OpeningAProjectLoadsTheEditorsFlagsAndShowsItsFirstPa
 
 TEST_F(MenuEditorInWindow, TheNoMenuBoxCoversTheCanvasAndTheListTakesTheKeyboard)
 {
+    // A saved project, so that a change counts as an edit.
+    controller->project()->setPackagePath(QDir::temp().filePath("no-menu-box.discwright"));
+    controller->project()->setEdited(false);
+    const float gaugeWithMenus = controller->capacityView()->capacityValue();
     // A press on the canvas takes the keyboard from the list.
     QTest::mouseClick(editor->shapeView(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(editor->firstResponderInSource());
@@ -417,10 +425,59 @@ TEST_F(MenuEditorInWindow, TheNoMenuBoxCoversTheCanvasAndTheListTakesTheKeyboard
     EXPECT_FALSE(controller->view()->noMenuView()->isHidden());
     EXPECT_TRUE(editor->firstResponderInSource()) << "Delete acts on the list";
     EXPECT_FALSE(controller->view()->previousPageButton()->isEnabled());
+    EXPECT_TRUE(controller->project()->isEdited());
+    EXPECT_LT(controller->capacityView()->capacityValue(), gaugeWithMenus)
+        << "the pages leave the estimate";
     saveGrab(*controller->window(), "main-window-no-menu-box");
     box->click();
     EXPECT_FALSE(controller->dvd()->noMenu());
     EXPECT_TRUE(controller->view()->noMenuView()->isHidden());
+}
+
+TEST_F(MenuEditorInWindow, HidingThePlayButtonDisablesItOnEveryPageAndDropsItFromTheSelection)
+{
+    controller->project()->setPackagePath(QDir::temp().filePath("play-button.discwright"));
+    controller->project()->setEdited(false);
+    const auto first = controller->dvd()->menus().first();
+    const auto second = copyPage(*first);
+    controller->dvd()->setMenus({first, second});
+    controller->updateDVDMenuInEdit(first);
+    const auto playButtons = [&] {
+        DVDMenuItemList found;
+        for (const auto &page : {first, second})
+            for (const DVDMenuItemRef &item : page->items())
+                if (item && item->isButtonItem() && DVDMenuItemExtention::isPlayButtonItem(*item))
+                    found << item;
+        return found;
+    };
+    ASSERT_EQ(playButtons().size(), 2) << "one on each page";
+    const DVDMenuItemRef play = playButtons().first();
+    ASSERT_TRUE(editor->menuItemButtonArray().contains(play));
+    const DVDMenuItemRef other = app_testing::makeStaticText();
+    controller->project()->setPageItems(first, first->items() << other);
+    ASSERT_TRUE(editor->textItemArray().contains(other));
+    editor->shapeView()->setSelectedItemArray({play});
+    editor->updateCurrentItem(play);
+
+    editor->b_showPlayBtnOnMenu(false);
+    EXPECT_FALSE(controller->tempDvdData()->dvdShowPlayButton());
+    EXPECT_TRUE(editor->shapeView()->selectedItemArray().isEmpty());
+    EXPECT_EQ(editor->currentItem(), nullptr);
+    for (const DVDMenuItemRef &button : playButtons())
+        EXPECT_TRUE(button->disabled());
+    EXPECT_FALSE(editor->menuItemButtonArray().contains(play));
+    EXPECT_TRUE(controller->project()->isEdited());
+
+    // Shown again: enabled on every page; a selection without a play button is left alone.
+    editor->shapeView()->setSelectedItemArray({other});
+    editor->b_showPlayBtnOnMenu(true);
+    for (const DVDMenuItemRef &button : playButtons())
+        EXPECT_FALSE(button->disabled());
+    EXPECT_TRUE(editor->menuItemButtonArray().contains(play));
+    EXPECT_EQ(editor->shapeView()->selectedItemArray(), DVDMenuItemList{other});
+    // Hiding with a selection that holds no play button keeps it.
+    editor->b_showPlayBtnOnMenu(false);
+    EXPECT_EQ(editor->shapeView()->selectedItemArray(), DVDMenuItemList{other});
 }
 
 TEST_F(MenuEditorInWindow, ThePreviousPageButtonAndCommandGoBack)

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -151,6 +152,9 @@ protected:
         ASSERT_TRUE(runUntil([&] {
             return player().current_play() == disc.main && !display().currentFrame().isNull();
         }));
+        // The preview alone on screen, as a person sees it: until the main window goes, the
+        // pointer may find that (blocked) window under it instead of the preview.
+        ASSERT_TRUE(runUntil([&] { return !mainWindow.isVisible(); }));
     }
 
     PlayerDisc disc;
@@ -214,6 +218,18 @@ TEST_F(PreviewWindowTest, HoverClickSeekMenuAndTheLetterbox)
                 if (!allowed.contains(QPointF(x, y)))
                     ++outside;
             }
+    // The hovered button before and after, side by side and enlarged, for a person to look at.
+    const QRect around
+        = allowed.adjusted(-20, -20, 20, 20).toAlignedRect().intersected(after.rect());
+    QImage pair(around.width() * 2 + 4, around.height(), QImage::Format_RGB32);
+    pair.fill(Qt::white);
+    {
+        QPainter painter(&pair);
+        painter.drawImage(QPoint(0, 0), before.copy(around));
+        painter.drawImage(QPoint(around.width() + 4, 0), after.copy(around));
+    }
+    pair.scaled(pair.size() * 3)
+        .save(QStringLiteral("/tmp/shots/preview/menu_highlight_button.png"));
     EXPECT_GT(changed, 50) << "the highlight shows";
     EXPECT_EQ(outside, 0) << "and only over the button";
 
