@@ -222,7 +222,8 @@ void boxBlur(const imaging::Tile &in,
              const std::array<int, 3> &radii,
              const imaging::Tile &out,
              int pieces,
-             const imaging::Filter::Parallel &parallel)
+             const imaging::Filter::Parallel &parallel,
+             const std::function<void(const imaging::Tile &)> &finish)
 {
     const int reach = radii[0] + radii[1] + radii[2];
     const int w = out.rect.width(), h = out.rect.height();
@@ -282,6 +283,8 @@ void boxBlur(const imaging::Tile &in,
                     rowBytes,
                     tallH,
                     radii);
+        if (finish)
+            finish(out.view(QRect(out.rect.x() + first, out.rect.y(), last - first, h)));
     });
 }
 
@@ -384,14 +387,13 @@ void GlowFilter::applyParallel(const imaging::Tile &input,
                                int pieces,
                                const Parallel &parallel) const
 {
-    detail::boxBlur(input, detail::boxRadii(number(keys::radius, 10)), output, pieces, parallel);
-    const QRect &r = output.rect;
-    const int count = std::clamp(pieces, 1, std::max(1, r.height()));
-    parallel(count, [&](int k) {
-        const int bottom = r.y() + int(int64_t(r.height()) * k / count);
-        const int top = r.y() + int(int64_t(r.height()) * (k + 1) / count);
-        mix(input, output.view(QRect(r.x(), bottom, r.width(), top - bottom)));
-    });
+    // Each band of columns is mixed as soon as it is blurred, while it is still in the cache.
+    detail::boxBlur(input,
+                    detail::boxRadii(number(keys::radius, 10)),
+                    output,
+                    pieces,
+                    parallel,
+                    [&](const imaging::Tile &part) { mix(input, part); });
 }
 
 namespace {
