@@ -122,14 +122,18 @@ double convert(const VCMovieList &movies,
     std::atomic<bool> done{false};
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
     std::thread worker([&] {
         converter->startConvert();
         converter->waitUntilFinished();
         done.store(true);
+        // Wakes the loop below, which sleeps between events rather than spinning on a core the
+        // job could use.
+        QMetaObject::invokeMethod(
+            &loop, [] {}, Qt::QueuedConnection);
     });
-    QEventLoop loop;
     while (!done.load())
-        loop.processEvents(QEventLoop::AllEvents, 5);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (!converter->isFinished() || converter->isFailed() || QFileInfo(path).size() <= 0) {

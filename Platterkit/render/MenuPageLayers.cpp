@@ -67,7 +67,17 @@ MenuPageLayers::MenuPageLayers(std::shared_ptr<DVDMenu> page)
     : m_page(std::move(page))
 {}
 
-MenuPageLayers::~MenuPageLayers() = default;
+MenuPageLayers::~MenuPageLayers()
+{
+    settle();
+}
+
+void MenuPageLayers::settle()
+{
+    // A future of std::async waits for its work when it goes.
+    m_ahead.clear();
+    m_aheadTimeUs = -1;
+}
 
 bool MenuPageLayers::elementMoves(DVDMenuItem &item)
 {
@@ -120,11 +130,32 @@ QImage MenuPageLayers::imageAtTime(qint64 timeUs)
         return m_base;
     // Each moving element's picture (a title decoding its clip) is made on a thread of its own
     // while the others are; only laying them on the frame keeps the page's order.
-    std::vector<std::future<QImage>> pictures(m_steps.size());
-    for (size_t i = 1; i < m_steps.size(); ++i) {
-        if (const auto item = m_steps[i].item)
-            pictures[i] = std::async(std::launch::async,
-                                     [item, timeUs] { return item->imageAtTime(timeUs); });
+    const auto start = [this](qint64 atUs) {
+        std::vector<std::future<QImage>> started(m_steps.size());
+        for (size_t i = 0; i < m_steps.size(); ++i) {
+            if (const auto item = m_steps[i].item)
+                started[i] = std::async(std::launch::async,
+                                        [item, atUs] { return item->imageAtTime(atUs); });
+        }
+        return started;
+    };
+    std::vector<std::future<QImage>> pictures
+        = m_aheadTimeUs == timeUs ? std::move(m_ahead) : std::vector<std::future<QImage>>();
+    settle();
+    if (pictures.empty())
+        pictures = start(timeUs);
+    std::vector<QImage> made(m_steps.size());
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        if (pictures[i].valid())
+            made[i] = pictures[i].get();
+    }
+    // The next frame is most likely one step further, as far as this one was from the one
+    // before: its pictures are made while this frame is laid and encoded.
+    const qint64 gap = m_lastTimeUs >= 0 ? timeUs - m_lastTimeUs : 0;
+    m_lastTimeUs = timeUs;
+    if (gap > 0) {
+        m_ahead = start(timeUs + gap);
+        m_aheadTimeUs = timeUs + gap;
     }
     QImage frame = m_base.copy();
     {
@@ -134,8 +165,8 @@ QImage MenuPageLayers::imageAtTime(qint64 timeUs)
         applyYUpTransform(painter, frame.height());
         for (size_t i = 0; i < m_steps.size(); ++i) {
             const Step &step = m_steps[i];
-            if (step.item && pictures[i].valid())
-                drawElementImage(painter, *step.item, pictures[i].get());
+            if (step.item)
+                drawElementImage(painter, *step.item, made[i]);
             else
                 drawUnit(painter, *m_page, Unit{step.item, true}, timeUs);
             if (!step.stillAbove.isNull()) {

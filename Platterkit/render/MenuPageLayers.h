@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QtGlobal>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,11 @@ namespace Platterkit::render {
  * shared pixels) at every time.
  *
  * One thread at a time (the encoder's); the page's elements guard what they share with the window.
- * The pictures of the moving elements after the first are made on threads of their own, one each,
- * during imageAtTime, and are all made when it returns.
+ * The pictures of the moving elements are made on threads of their own, one each. Once two frames
+ * were asked for, the pictures of the frame one step further are started before imageAtTime
+ * returns, so that they are made while the frame is encoded; a frame at another time waits for
+ * them and makes its own. Before the caller touches the moving elements itself (their time, their
+ * queues) it calls settle(); the destructor settles too.
  */
 class MenuPageLayers
 {
@@ -39,6 +43,8 @@ public:
 
     // The page at timeUs; a null image when the page has no bitmap size.
     QImage imageAtTime(qint64 timeUs);
+    // Waits for the pictures made ahead and drops them: the elements are the caller's again.
+    void settle();
     // Whether the page draws nothing that moves (known after the first frame).
     bool isStill() const { return m_prepared && m_steps.empty(); }
 
@@ -60,6 +66,11 @@ private:
     bool m_prepared = false;
     QImage m_base;
     std::vector<Step> m_steps;
+    // The time of the frame before (-1: none yet), and the pictures of m_steps started for the
+    // frame at m_aheadTimeUs (-1: none).
+    qint64 m_lastTimeUs = -1;
+    qint64 m_aheadTimeUs = -1;
+    std::vector<std::future<QImage>> m_ahead;
 };
 
 } // namespace Platterkit::render

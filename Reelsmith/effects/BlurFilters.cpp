@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 namespace Reelsmith::effects {
@@ -44,28 +45,165 @@ struct Divider
     uint64_t m;
 };
 
-// One box pass along a line of n pixels (step bytes apart) into n - 2r pixels.
-void boxLine(const uint8_t *src, qsizetype srcStep, int n, int r, uint8_t *dst, qsizetype dstStep)
+// One box pass down a stack of lines of bytes bytes each (the lines of src stride srcStride
+// apart): line i of dst (dstStride apart) is the mean of lines i to i + 2r of src, rounded to the
+// nearest, for the n - 2r lines src makes. sums holds bytes counters. The same bytes for a pass
+// across a row (its pixels taken as lines of 4 bytes) and for a pass down many columns at once.
+__attribute__((always_inline)) inline void slideLinesBody(const uint8_t *src,
+                                                          qsizetype srcStride,
+                                                          uint8_t *dst,
+                                                          qsizetype dstStride,
+                                                          size_t bytes,
+                                                          int n,
+                                                          int r,
+                                                          uint32_t *__restrict sums)
 {
     const int window = 2 * r + 1;
     const uint32_t half = uint32_t(window / 2);
     const Divider divide{uint32_t(window)};
-    uint32_t sum[4] = {half, half, half, half};
-    for (int j = 0; j < window - 1 && j < n; ++j)
-        for (int k = 0; k < 4; ++k)
-            sum[k] += src[j * srcStep + k];
+    for (size_t k = 0; k < bytes; ++k)
+        sums[k] = half;
+    for (int j = 0; j < window - 1 && j < n; ++j) {
+        const uint8_t *__restrict line = src + qsizetype(j) * srcStride;
+        for (size_t k = 0; k < bytes; ++k)
+            sums[k] += line[k];
+    }
     for (int i = 0; i + window <= n; ++i) {
-        const uint8_t *enter = src + qsizetype(i + window - 1) * srcStep;
-        for (int k = 0; k < 4; ++k)
-            sum[k] += enter[k];
-        uint8_t *d = dst + qsizetype(i) * dstStep;
-        for (int k = 0; k < 4; ++k)
-            d[k] = uint8_t(divide(sum[k]));
-        const uint8_t *leave = src + qsizetype(i) * srcStep;
-        for (int k = 0; k < 4; ++k)
-            sum[k] -= leave[k];
+        const uint8_t *__restrict enter = src + qsizetype(i + window - 1) * srcStride;
+        const uint8_t *__restrict leave = src + qsizetype(i) * srcStride;
+        uint8_t *__restrict d = dst + qsizetype(i) * dstStride;
+        for (size_t k = 0; k < bytes; ++k) {
+            const uint32_t sum = sums[k] + enter[k];
+            d[k] = uint8_t(divide(sum));
+            sums[k] = sum - leave[k];
+        }
     }
 }
+
+void slideLinesPlain(const uint8_t *src,
+                     qsizetype srcStride,
+                     uint8_t *dst,
+                     qsizetype dstStride,
+                     size_t bytes,
+                     int n,
+                     int r,
+                     uint32_t *sums)
+{
+    slideLinesBody(src, srcStride, dst, dstStride, bytes, n, r, sums);
+}
+
+// Eight bytes widened to eight counters.
+__attribute__((target("avx2"))) inline __m256i bytesAt(const uint8_t *p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+
+// Eight counters at a time; the division is the same multiply and shift, so the same bytes.
+__attribute__((target("avx2"))) void slideLinesAvx2(const uint8_t *src,
+                                                    qsizetype srcStride,
+                                                    uint8_t *dst,
+                                                    qsizetype dstStride,
+                                                    size_t bytes,
+                                                    int n,
+                                                    int r,
+                                                    uint32_t *sums)
+{
+    const int window = 2 * r + 1;
+    const size_t wide = bytes & ~size_t(7);
+    if (window > n || wide == 0) {
+        slideLinesBody(src, srcStride, dst, dstStride, bytes, n, r, sums);
+        return;
+    }
+    const Divider divide{uint32_t(window)};
+    const __m256i multiplier = _mm256_set1_epi64x(int64_t(divide.m));
+    const __m256i half = _mm256_set1_epi32(window / 2);
+    for (size_t k = 0; k < wide; k += 8) {
+        __m256i sum = half;
+        for (int j = 0; j < window - 1; ++j)
+            sum = _mm256_add_epi32(sum, bytesAt(src + qsizetype(j) * srcStride + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k), sum);
+    }
+    for (int i = 0; i + window <= n; ++i) {
+        const uint8_t *enter = src + qsizetype(i + window - 1) * srcStride;
+        const uint8_t *leave = src + qsizetype(i) * srcStride;
+        uint8_t *d = dst + qsizetype(i) * dstStride;
+        for (size_t k = 0; k < wide; k += 8) {
+            __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sums + k));
+            sum = _mm256_add_epi32(sum, bytesAt(enter + k));
+            // (sum * m) >> 32 in the even and the odd lanes, put back side by side.
+            const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(sum, multiplier), 32);
+            const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(sum, 32), multiplier);
+            const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
+            const __m256i words = _mm256_packus_epi32(quotient, quotient);
+            const __m256i packed = _mm256_packus_epi16(words, words);
+            const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+            const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+            std::memcpy(d + k, &low, 4);
+            std::memcpy(d + k + 4, &high, 4);
+            sum = _mm256_sub_epi32(sum, bytesAt(leave + k));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k), sum);
+        }
+    }
+    if (wide < bytes)
+        slideLinesBody(
+            src + wide, srcStride, dst + wide, dstStride, bytes - wide, n, r, sums + wide);
+}
+
+void slideLines(const uint8_t *src,
+                qsizetype srcStride,
+                uint8_t *dst,
+                qsizetype dstStride,
+                size_t bytes,
+                int n,
+                int r,
+                uint32_t *sums)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? slideLinesAvx2 : slideLinesPlain)(src, srcStride, dst, dstStride, bytes, n, r, sums);
+}
+
+// The passes of radii (the zero ones skipped) down n lines of bytes bytes from src into the
+// n - 2 * reach lines of dst, through two scratch stacks of lines.
+void slidePasses(const uint8_t *src,
+                 qsizetype srcStride,
+                 uint8_t *dst,
+                 qsizetype dstStride,
+                 size_t bytes,
+                 int n,
+                 const std::array<int, 3> &radii)
+{
+    std::vector<int> passes;
+    for (int r : radii)
+        if (r > 0)
+            passes.push_back(r);
+    if (passes.empty()) {
+        for (int i = 0; i < n; ++i)
+            std::memcpy(dst + qsizetype(i) * dstStride, src + qsizetype(i) * srcStride, bytes);
+        return;
+    }
+    std::vector<uint32_t> sums(bytes);
+    std::vector<uint8_t> scratch[2];
+    const qsizetype scratchStride = qsizetype(bytes);
+    for (size_t p = 0; p < passes.size(); ++p) {
+        const int r = passes[p];
+        const bool last = p + 1 == passes.size();
+        uint8_t *to = dst;
+        qsizetype toStride = dstStride;
+        if (!last) {
+            scratch[p % 2].resize(bytes * size_t(std::max(0, n - 2 * r)));
+            to = scratch[p % 2].data();
+            toStride = scratchStride;
+        }
+        slideLines(src, srcStride, to, toStride, bytes, n, r, sums.data());
+        src = to;
+        srcStride = toStride;
+        n -= 2 * r;
+    }
+}
+
+// Rows handed to the passes across at a time: turned into lines of that many pixels, so a pass
+// across slides along the rows as a pass down slides along the columns.
+constexpr int kAcrossBlock = 16;
 
 void serial(int count, const std::function<void(int)> &work)
 {
@@ -84,7 +222,8 @@ void boxBlur(const imaging::Tile &in,
              const std::array<int, 3> &radii,
              const imaging::Tile &out,
              int pieces,
-             const imaging::Filter::Parallel &parallel)
+             const imaging::Filter::Parallel &parallel,
+             const std::function<void(const imaging::Tile &)> &finish)
 {
     const int reach = radii[0] + radii[1] + radii[2];
     const int w = out.rect.width(), h = out.rect.height();
@@ -96,22 +235,31 @@ void boxBlur(const imaging::Tile &in,
     const int topY = out.rect.y() + h - 1 + reach;
     const int rowPieces = std::clamp(pieces, 1, tallH);
     parallel(rowPieces, [&](int piece) {
-        std::vector<uint8_t> a(size_t(wideW) * 4), b(size_t(wideW) * 4);
+        std::vector<uint32_t> turned(size_t(wideW) * kAcrossBlock);
+        std::vector<uint32_t> blurred(size_t(w) * kAcrossBlock);
         const int first = int(int64_t(tallH) * piece / rowPieces);
         const int last = int(int64_t(tallH) * (piece + 1) / rowPieces);
-        for (int row = first; row < last; ++row) {
-            const uint8_t *src = in.pixel(out.rect.x() - reach, topY - row);
-            std::copy(src, src + size_t(wideW) * 4, a.begin());
-            int n = wideW;
-            for (int r : radii) {
-                if (r == 0)
-                    continue;
-                boxLine(a.data(), 4, n, r, b.data(), 4);
-                n -= 2 * r;
-                std::swap(a, b);
+        for (int row = first; row < last; row += kAcrossBlock) {
+            const int rows = std::min(kAcrossBlock, last - row);
+            // Pixel x of the block's row k goes to line x, place k.
+            for (int k = 0; k < rows; ++k) {
+                const uint8_t *src = in.pixel(out.rect.x() - reach, topY - row - k);
+                for (int x = 0; x < wideW; ++x)
+                    std::memcpy(&turned[size_t(x) * size_t(rows) + size_t(k)], src + x * 4, 4);
             }
-            std::copy(
-                a.begin(), a.begin() + size_t(w) * 4, across.begin() + size_t(row) * size_t(w) * 4);
+            const qsizetype lineBytes = qsizetype(rows) * 4;
+            slidePasses(reinterpret_cast<const uint8_t *>(turned.data()),
+                        lineBytes,
+                        reinterpret_cast<uint8_t *>(blurred.data()),
+                        lineBytes,
+                        size_t(lineBytes),
+                        wideW,
+                        radii);
+            for (int k = 0; k < rows; ++k) {
+                uint8_t *dst = &across[size_t(row + k) * size_t(w) * 4];
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(dst + x * 4, &blurred[size_t(x) * size_t(rows) + size_t(k)], 4);
+            }
         }
     });
     // Down: a band of columns at a time, row by row (the sums slide down the band), narrowed to
@@ -128,42 +276,15 @@ void boxBlur(const imaging::Tile &in,
         const size_t rowBytes = size_t(last - first) * 4;
         if (rowBytes == 0)
             return;
-        std::vector<uint8_t> lines(rowBytes * size_t(tallH)), down(lines.size());
-        for (int row = 0; row < tallH; ++row)
-            std::memcpy(&lines[size_t(row) * rowBytes],
-                        &across[(size_t(row) * size_t(w) + size_t(first)) * 4],
-                        rowBytes);
-        std::vector<uint32_t> sums(rowBytes);
-        int n = tallH;
-        for (int r : radii) {
-            if (r == 0)
-                continue;
-            const int window = 2 * r + 1;
-            const uint32_t half = uint32_t(window / 2);
-            const Divider divide{uint32_t(window)};
-            std::fill(sums.begin(), sums.end(), half);
-            for (int j = 0; j < window - 1; ++j) {
-                const uint8_t *row = &lines[size_t(j) * rowBytes];
-                for (size_t k = 0; k < rowBytes; ++k)
-                    sums[k] += row[k];
-            }
-            for (int i = 0; i + window <= n; ++i) {
-                const uint8_t *enter = &lines[size_t(i + window - 1) * rowBytes];
-                const uint8_t *leave = &lines[size_t(i) * rowBytes];
-                uint8_t *dst = &down[size_t(i) * rowBytes];
-                for (size_t k = 0; k < rowBytes; ++k) {
-                    sums[k] += enter[k];
-                    dst[k] = uint8_t(divide(sums[k]));
-                    sums[k] -= leave[k];
-                }
-            }
-            n -= 2 * r;
-            std::swap(lines, down);
-        }
-        for (int row = 0; row < h; ++row)
-            std::memcpy(out.bits + qsizetype(row) * out.stride + qsizetype(first) * 4,
-                        &lines[size_t(row) * rowBytes],
-                        rowBytes);
+        slidePasses(&across[size_t(first) * 4],
+                    qsizetype(w) * 4,
+                    out.bits + qsizetype(first) * 4,
+                    out.stride,
+                    rowBytes,
+                    tallH,
+                    radii);
+        if (finish)
+            finish(out.view(QRect(out.rect.x() + first, out.rect.y(), last - first, h)));
     });
 }
 
@@ -266,35 +387,71 @@ void GlowFilter::applyParallel(const imaging::Tile &input,
                                int pieces,
                                const Parallel &parallel) const
 {
-    detail::boxBlur(input, detail::boxRadii(number(keys::radius, 10)), output, pieces, parallel);
-    const QRect &r = output.rect;
-    const int count = std::clamp(pieces, 1, std::max(1, r.height()));
-    parallel(count, [&](int k) {
-        const int bottom = r.y() + int(int64_t(r.height()) * k / count);
-        const int top = r.y() + int(int64_t(r.height()) * (k + 1) / count);
-        mix(input, output.view(QRect(r.x(), bottom, r.width(), top - bottom)));
-    });
+    // Each band of columns is mixed as soon as it is blurred, while it is still in the cache.
+    detail::boxBlur(input,
+                    detail::boxRadii(number(keys::radius, 10)),
+                    output,
+                    pieces,
+                    parallel,
+                    [&](const imaging::Tile &part) { mix(input, part); });
 }
+
+namespace {
+
+__m128 channelsOf(uint32_t pixel)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), zero), zero));
+}
+
+// One row of the mix, a pixel's channels side by side (the alpha lane's result is dropped for the
+// picture's own alpha). The same operations in the same order as one channel at a time.
+template <GlowFilter::Kind kind>
+void mixRow(const uint8_t *s, uint8_t *d, int pixels, float intensity)
+{
+    const __m128 amount = _mm_set1_ps(intensity), zero = _mm_setzero_ps();
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (int i = 0; i < pixels; ++i) {
+        uint32_t picture = 0, blur = 0;
+        std::memcpy(&picture, s + i * 4, 4);
+        std::memcpy(&blur, d + i * 4, 4);
+        const float a = s[i * 4 + 3];
+        const __m128 alpha = _mm_set1_ps(a);
+        const __m128 o = channelsOf(picture);
+        const __m128 blurred = _mm_min_ps(channelsOf(blur), alpha);
+        __m128 mixed;
+        if constexpr (kind == GlowFilter::Kind::Bloom) {
+            // Premultiplied: screen is o + b - o b / alpha.
+            const __m128 sum = _mm_add_ps(o, blurred);
+            mixed = a > 0 ? _mm_sub_ps(sum, _mm_div_ps(_mm_mul_ps(o, blurred), alpha))
+                          : _mm_sub_ps(sum, zero);
+        } else {
+            // The dulled highlight is the darker.
+            mixed = _mm_min_ps(o, blurred);
+        }
+        __m128 value = _mm_add_ps(o, _mm_mul_ps(_mm_sub_ps(mixed, o), amount));
+        value = _mm_add_ps(_mm_min_ps(_mm_max_ps(value, zero), alpha), half);
+        const __m128i whole = _mm_cvttps_epi32(value);
+        const __m128i words = _mm_packs_epi32(whole, whole);
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        const uint32_t out
+            = (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | (picture & 0xFF000000u);
+        std::memcpy(d + i * 4, &out, 4);
+    }
+}
+
+} // namespace
 
 void GlowFilter::mix(const imaging::Tile &input, const imaging::Tile &output) const
 {
     const float intensity = std::clamp(number(keys::intensity, 0.5f), 0.0f, 1.0f);
     const QRect &r = output.rect;
     for (int y = r.y(); y < r.y() + r.height(); ++y) {
-        const uint8_t *s = input.pixel(r.x(), y);
-        uint8_t *d = output.row(y);
-        for (int i = 0; i < r.width() * 4; i += 4) {
-            const float alpha = s[i + 3];
-            for (int k = 0; k < 3; ++k) {
-                const float o = s[i + k], blurred = std::min(float(d[i + k]), alpha);
-                // Premultiplied: screen is o + b - o b / alpha; the dulled highlight is the darker.
-                const float mixed = m_kind == Kind::Bloom
-                                        ? o + blurred - (alpha > 0 ? o * blurred / alpha : 0)
-                                        : std::min(o, blurred);
-                d[i + k] = uint8_t(std::clamp(o + (mixed - o) * intensity, 0.0f, alpha) + 0.5f);
-            }
-            d[i + 3] = s[i + 3];
-        }
+        if (m_kind == Kind::Bloom)
+            mixRow<Kind::Bloom>(input.pixel(r.x(), y), output.row(y), r.width(), intensity);
+        else
+            mixRow<Kind::Gloom>(input.pixel(r.x(), y), output.row(y), r.width(), intensity);
     }
 }
 

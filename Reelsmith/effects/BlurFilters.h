@@ -3,6 +3,7 @@
 #include "Reelsmith/imaging/Filter.h"
 
 #include <array>
+#include <functional>
 
 // The filters that read a neighbourhood: Gaussian blur, luminance sharpening, gloom and bloom.
 // The blur is three box passes on whole numbers (close to a Gaussian, the same bytes wherever a
@@ -16,13 +17,16 @@ std::array<int, 3> boxRadii(float sigma);
 void boxBlur(const imaging::Tile &in, const std::array<int, 3> &radii, const imaging::Tile &out);
 /**
  * The same, the passes across cut into bands of rows and the passes down into bands of columns,
- * each run through parallel (so no part repeats another's reach). The bytes are boxBlur's.
+ * each run through parallel (so no part repeats another's reach). The bytes are boxBlur's. finish,
+ * when given, is called on each band of columns of out once it is blurred, on the same thread
+ * (a filter's own step after the blur, without waiting for the whole picture).
  */
 void boxBlur(const imaging::Tile &in,
              const std::array<int, 3> &radii,
              const imaging::Tile &out,
              int pieces,
-             const imaging::Filter::Parallel &parallel);
+             const imaging::Filter::Parallel &parallel,
+             const std::function<void(const imaging::Tile &)> &finish = {});
 } // namespace detail
 
 /** "GaussianBlur": inputRadius is the standard deviation in pixels (0 neutral). */

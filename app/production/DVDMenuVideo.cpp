@@ -134,6 +134,7 @@ void DVDMenuVideo::setCurrentTime(int64_t t)
 {
     if (const auto movie = audio())
         movie->setCurrentTime(t);
+    settleLayers();
     if (!m_menu)
         return;
     for (const DVDMenuItemRef &item : m_menu->items()) {
@@ -187,12 +188,20 @@ void DVDMenuVideo::flushOperation()
 {
     if (const auto movie = audio())
         movie->flushOperation();
+    settleLayers();
     if (!m_menu)
         return;
     for (const DVDMenuItemRef &item : m_menu->items()) {
         if (item)
             DVDMenuItemExtention::flushOperation(*item);
     }
+}
+
+void DVDMenuVideo::settleLayers()
+{
+    std::lock_guard guard(m_layersLock);
+    if (m_layers)
+        m_layers->settle();
 }
 
 DVDMenuVideoFrameImageRef DVDMenuVideo::frameImageAtTime(int64_t t)

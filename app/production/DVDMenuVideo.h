@@ -140,6 +140,9 @@ public:
         int64_t t, int64_t pageUs, int64_t musicUs, int64_t fadeInUs, int64_t fadeOutUs);
 
 private:
+    // Waits for the title pictures the layers make ahead, before the elements are touched here.
+    void settleLayers();
+
     std::shared_ptr<DVDMenu> m_menu;
     mutable std::mutex m_audioLock;
     VCMovieRef m_audioMovie; // guarded by m_audioLock
