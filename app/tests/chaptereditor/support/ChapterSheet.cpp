@@ -69,7 +69,11 @@ void ChapterSheetTest::TearDown()
 
 MediaDataRef ChapterSheetTest::importClip(int seconds)
 {
-    const QString path = makeClip(clips.path(), seconds);
+    return importFile(makeClip(clips.path(), seconds));
+}
+
+MediaDataRef ChapterSheetTest::importFile(const QString &path)
+{
     if (path.isEmpty())
         return nullptr;
     panels.panel->files << QStringList{path};

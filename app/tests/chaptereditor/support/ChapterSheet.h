@@ -26,6 +26,8 @@ protected:
 
     // Imports a clip of seconds through the window's Add Video button; answers its clip.
     MediaDataRef importClip(int seconds);
+    // Imports the file at path the same way; answers its clip.
+    MediaDataRef importFile(const QString &path);
     ChapterEditorWindowController &editor() { return *controller->chapterEditController(); }
     // Opens the sheet on clip and pauses its player at 0.
     void openOn(const MediaDataRef &clip);
