@@ -1,7 +1,7 @@
 // What the video editor sets reaches the disc: several clips edited through the sheet are burned
 // to one DVD folder, read back with lsdvd, each title taken out with libdvdread and its pictures
 // and sound decoded by the ffmpeg program: kept segments, the audio track and the volume, a turn,
-// a flip and a crop, a picture watermark at half opacity.
+// a flip and a crop, a picture watermark at half opacity and a burned-in subtitle.
 
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
@@ -186,6 +186,13 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
     white.fill(Qt::white);
     const QString picture = dir.filePath("white.png");
     ASSERT_TRUE(white.save(picture));
+    const QString srt = dir.filePath("one.srt");
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:03,000\nWWWWWW\n");
+    }
+
     // 1: kept [2,5] and [8,12], the second track.
     const MediaDataRef kept = import(tones);
     ASSERT_TRUE(kept);
@@ -224,7 +231,8 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         editor->setTrimArray({MovieTrimItem::item(1, 2)});
         editor->setCropRect(QRectF(0, 0, 80, 120));
     });
-    // 7: black with a white picture watermark at its reset place, half opaque.
+    // 7: black with a white picture watermark at its reset place, half opaque; 8: black with a
+    // large white subtitle half-way up the frame.
     const MediaDataRef marked = import(black);
     ASSERT_TRUE(marked);
     edit(marked, [&] {
@@ -233,9 +241,17 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         ASSERT_TRUE(editor->choosewatermarkImagePath(picture));
         editor->setWatermarkOpacity(0.5f);
     });
-    ASSERT_EQ(controller->project()->titles().size(), 7);
+    const MediaDataRef subtitled = import(black);
+    ASSERT_TRUE(subtitled);
+    edit(subtitled, [&] {
+        ASSERT_TRUE(editor->openSubtitlePath(srt));
+        editor->setSubtitleFontSize(48);
+        editor->setSubtitleColor(Qt::white);
+        editor->setSubtitlePosition(0.5f);
+    });
+    ASSERT_EQ(controller->project()->titles().size(), 8);
 
-    // One production; seven title items are more than a page shows well, which is asked first.
+    // One production; eight title items are more than a page shows well, which is asked first.
     QString asked;
     answerNextAlert("Continue Burn", &asked);
     ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
@@ -255,10 +271,10 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
     const QString folder = output.filePath("Edits");
     const testing_support::DiscInfo disc = testing_support::readDisc(folder);
     ASSERT_TRUE(disc.ok) << disc.error.toStdString();
-    ASSERT_EQ(disc.titles.size(), 7);
+    ASSERT_EQ(disc.titles.size(), 8);
     EXPECT_NEAR(disc.titles[0].lengthSeconds, 7.0, 0.1);
     QStringList streams;
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= 8; ++n) {
         streams << dir.filePath(QStringLiteral("title%1.vob").arg(n));
         ASSERT_TRUE(testing_support::extractTitleStream(folder, n, streams.last())) << n;
     }
@@ -315,23 +331,34 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         EXPECT_TRUE(near(halfPicture.pixelColor(660, 288), Qt::black, 30));
     }
     // The watermark: the bottom-left 216 x 172 of the frame mid grey (white at half opacity over
-    // black), the rest black.
+    // black), the rest black; the subtitle from 1 to 3 s only.
     {
-        SCOPED_TRACE("watermark");
+        SCOPED_TRACE("watermark and subtitle");
         const QImage at2 = frameAt(7, 2.0);
         QDir().mkpath("/tmp/shots/veditor");
         at2.save("/tmp/shots/veditor/disc-watermark.png");
+        frameAt(8, 2.0).save("/tmp/shots/veditor/disc-subtitle.png");
         EXPECT_TRUE(near(at2.pixelColor(100, 500), QColor(128, 128, 128), 30))
             << at2.pixelColor(100, 500).name().toStdString();
         EXPECT_TRUE(near(at2.pixelColor(200, 415), QColor(128, 128, 128), 30));
         EXPECT_TRUE(near(at2.pixelColor(240, 500), Qt::black, 30));
         EXPECT_TRUE(near(at2.pixelColor(100, 380), Qt::black, 30));
+        const auto brightInMiddle = [](const QImage &frame) {
+            int bright = 0;
+            for (int y = 100; y < 300; ++y)
+                for (int x = 230; x < 720; ++x)
+                    bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
+            return bright;
+        };
+        EXPECT_EQ(brightInMiddle(at2), 0);
+        EXPECT_GT(brightInMiddle(frameAt(8, 2.0)), 100);
+        EXPECT_EQ(brightInMiddle(frameAt(8, 4.5)), 0);
     }
 }
 
-// A subtitle file loaded in the sheet shows in the preview but is not on the disc yet: the title's
-// frames between its times carry no text. Kept here, off, until the production draws it.
-TEST_F(VideoEditorDisc, DISABLED_ASubtitleLoadedInTheSheetIsBurnedIn)
+// A subtitle on a clip that also has a watermark: the title shows the watermark but not the text
+// (the same subtitle alone is burned in, above). Off until the composition keeps both.
+TEST_F(VideoEditorDisc, DISABLED_ASubtitleUnderAWatermarkIsBurnedIn)
 {
     const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
     const QString srt = dir.filePath("one.srt");
@@ -340,11 +367,20 @@ TEST_F(VideoEditorDisc, DISABLED_ASubtitleLoadedInTheSheetIsBurnedIn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("1\n00:00:01,000 --> 00:00:03,000\nWWWWWW\n");
     }
+    QImage white(64, 64, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
     const MediaDataRef clip = import(black);
     ASSERT_TRUE(clip);
     edit(clip, [&] {
+        editor->resetWatermark();
+        editor->setEnableWatermark(true);
+        ASSERT_TRUE(editor->choosewatermarkImagePath(picture));
         ASSERT_TRUE(editor->openSubtitlePath(srt));
+        editor->setSubtitleFontSize(48);
         editor->setSubtitleColor(Qt::white);
+        editor->setSubtitlePosition(0.5f);
     });
     ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
     QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
@@ -359,17 +395,14 @@ TEST_F(VideoEditorDisc, DISABLED_ASubtitleLoadedInTheSheetIsBurnedIn)
     ASSERT_TRUE(waitForProductionEnd(*controller));
     const QString stream = dir.filePath("title1.vob");
     ASSERT_TRUE(testing_support::extractTitleStream(output.filePath("Text"), 1, stream));
-    const auto bright = [&](double seconds) {
-        QImage frame;
-        EXPECT_TRUE(fixtures::ffmpegFrameAt(stream, seconds, &frame));
-        int count = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x)
-                count += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
-        return count;
-    };
-    EXPECT_GT(bright(2.0), 100);
-    EXPECT_EQ(bright(4.5), 0);
+    QImage frame;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(stream, 2.0, &frame));
+    frame = frame.scaled(720, 576);
+    int bright = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 230; x < 720; ++x)
+            bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_GT(bright, 100);
 }
 
 } // namespace
