@@ -100,4 +100,39 @@ LMFFMovieFileOutputFormat palWideTitle(int videoBitrate)
     return format;
 }
 
+QString fullHdClip(QString *error)
+{
+    const QString path = QDir(bench::benchDir()).filePath(QStringLiteral("preview_1080p.mp4"));
+    if (QFile::exists(path))
+        return path;
+    QString output;
+    if (!bench::runProgram(QStringLiteral("ffmpeg"),
+                           {"-y",
+                            "-v",
+                            "error",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc2=size=1920x1080:rate=25:duration=12",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:duration=12",
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "ultrafast",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-c:a",
+                            "aac",
+                            "-shortest",
+                            path},
+                           &output)) {
+        *error = output;
+        return QString();
+    }
+    return path;
+}
+
 } // namespace bench

@@ -24,6 +24,8 @@ QString benchClip(QString *error);
 // raise the tone, so that two titles of a disc are two different files. Made once, kept in
 // benchDir().
 QString benchClip(int seconds, int variant, QString *error);
+// A 12 s 1920x1080 25 fps H.264 clip (testsrc2) with a 440 Hz tone, made once and kept.
+QString fullHdClip(QString *error);
 // A PAL 16:9 DVD title (MPEG-2 at videoBitrate, AC-3 at 448 kbit/s, 48 kHz).
 LMFFMovieFileOutputFormat palWideTitle(int videoBitrate);
 

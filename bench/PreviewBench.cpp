@@ -185,41 +185,6 @@ void print(const char *name, const Figures &f)
                 f.longestGapMs);
 }
 
-QString fullHdClip(QString *error)
-{
-    const QString path = QDir(bench::benchDir()).filePath(QStringLiteral("preview_1080p.mp4"));
-    if (QFile::exists(path))
-        return path;
-    QString output;
-    if (!bench::runProgram(QStringLiteral("ffmpeg"),
-                           {"-y",
-                            "-v",
-                            "error",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc2=size=1920x1080:rate=25:duration=12",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "sine=frequency=440:duration=12",
-                            "-c:v",
-                            "libx264",
-                            "-preset",
-                            "ultrafast",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-c:a",
-                            "aac",
-                            "-shortest",
-                            path},
-                           &output)) {
-        *error = output;
-        return QString();
-    }
-    return path;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,7 +201,7 @@ int main(int argc, char **argv)
     QString why;
     const QString a = bench::benchClip(20, 0, &why);
     const QString b = a.isEmpty() ? QString() : bench::benchClip(20, 1, &why);
-    const QString full = b.isEmpty() ? QString() : fullHdClip(&why);
+    const QString full = b.isEmpty() ? QString() : bench::fullHdClip(&why);
     if (full.isEmpty()) {
         std::fprintf(stderr, "bench preview: %s\n", qPrintable(why));
         return 1;

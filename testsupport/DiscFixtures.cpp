@@ -13,6 +13,7 @@
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
 #include <tuple>
+#include <vector>
 
 namespace testing_support {
 
@@ -238,6 +239,46 @@ QString isoinfoVolumeId(const QString &image)
             return QString::fromLatin1(line.mid(11));
     }
     return QString();
+}
+
+bool extractTitleStream(const QString &disc, int number, const QString &path)
+{
+    dvd_reader_t *dvd = DVDOpen(QFile::encodeName(disc).constData());
+    if (!dvd)
+        return false;
+    bool ok = false;
+    ifo_handle_t *vmg = ifoOpen(dvd, 0);
+    if (vmg && vmg->tt_srpt && number >= 1 && number <= vmg->tt_srpt->nr_of_srpts) {
+        const title_info_t &info = vmg->tt_srpt->title[number - 1];
+        ifo_handle_t *vts = ifoOpen(dvd, info.title_set_nr);
+        dvd_file_t *vobs = vts ? DVDOpenFile(dvd, info.title_set_nr, DVD_READ_TITLE_VOBS) : nullptr;
+        QFile out(path);
+        if (vts && vobs && vts->vts_ptt_srpt && vts->vts_pgcit
+            && info.vts_ttn <= vts->vts_ptt_srpt->nr_of_srpts && out.open(QIODevice::WriteOnly)) {
+            const int pgcNumber = vts->vts_ptt_srpt->title[info.vts_ttn - 1].ptt[0].pgcn;
+            const pgc_t *pgc = vts->vts_pgcit->pgci_srp[pgcNumber - 1].pgc;
+            ok = pgc && pgc->nr_of_cells > 0;
+            std::vector<unsigned char> block(DVD_VIDEO_LB_LEN);
+            for (int c = 0; ok && c < pgc->nr_of_cells; ++c) {
+                const cell_playback_t &cell = pgc->cell_playback[c];
+                for (uint32_t sector = cell.first_sector; ok && sector <= cell.last_sector;
+                     ++sector) {
+                    ok = DVDReadBlocks(vobs, int(sector), 1, block.data()) == 1
+                         && out.write(reinterpret_cast<const char *>(block.data()),
+                                      DVD_VIDEO_LB_LEN)
+                                == DVD_VIDEO_LB_LEN;
+                }
+            }
+        }
+        if (vobs)
+            DVDCloseFile(vobs);
+        if (vts)
+            ifoClose(vts);
+    }
+    if (vmg)
+        ifoClose(vmg);
+    DVDClose(dvd);
+    return ok;
 }
 
 } // namespace testing_support

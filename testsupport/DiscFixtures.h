@@ -86,6 +86,11 @@ struct MenuOnDisc
 // Reads a DVD-Video folder or image with libdvdread.
 MenuOnDisc readMenuOnDisc(const QString &disc);
 
+// Copies the sectors of one title's cells (number counted from 1, in play order) of a DVD-Video
+// folder or image into a program stream at path, read with libdvdread, so the ffmpeg program can
+// decode that title alone. False when the title or its sectors cannot be read.
+bool extractTitleStream(const QString &disc, int number, const QString &path);
+
 // The UDF volume label of an image as libdvdread reads it (DVDUDFVolumeInfo; its 8-bit
 // characters taken as Latin-1); null when it cannot be read.
 QString udfVolumeLabel(const QString &image);

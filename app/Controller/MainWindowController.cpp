@@ -127,11 +127,17 @@ MainWindowController::MainWindowController()
     auto *tipLayout = new QVBoxLayout(m_tipPopover);
     tipLayout->setContentsMargins(0, 0, 0, 0);
     tipLayout->addWidget(m_tipController->view());
-    // The video editor lives as long as the window; its subtitle files come through the panel.
+    // The video editor lives as long as the window; its subtitle files and watermark pictures
+    // come through the panel.
     m_videoEditController = new COMVideoEditorWindowController(*this, m_view);
     m_videoEditController->setSubtitleFileChooser([](QWidget *parent) {
         return OpenPanel::shared()
             .chooseFiles(parent, platform::localizedString("Load Subtitle"))
+            .value(0);
+    });
+    m_videoEditController->setWatermarkFileChooser([](QWidget *parent) {
+        return OpenPanel::shared()
+            .chooseFiles(parent, platform::localizedString("Choose..."))
             .value(0);
     });
     m_view->burnSettingWindow()->burnDVDNumberTextField()->setText(QStringLiteral("1"));

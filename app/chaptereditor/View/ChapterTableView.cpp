@@ -14,6 +14,16 @@ ChapterTableView::ChapterTableView(QScrollArea *scrollArea)
 {
     setObjectName(QStringLiteral("chapterTableView"));
     setFocusPolicy(Qt::ClickFocus);
+    if (m_scrollArea)
+        m_scrollArea->viewport()->installEventFilter(this);
+}
+
+bool ChapterTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_scrollArea && watched == m_scrollArea->viewport()
+        && width() != m_scrollArea->viewport()->width())
+        reloadView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChapterTableView::adjustSelfFrame()

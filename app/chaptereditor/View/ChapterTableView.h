@@ -21,6 +21,9 @@ public:
     void reloadView();
 
 protected:
+    // The column follows the scroll area's width: the first tiles are laid out before the sheet
+    // has its size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

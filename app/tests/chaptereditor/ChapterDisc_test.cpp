@@ -21,12 +21,11 @@ constexpr qint64 s = 1000000;
 
 using ChapterDisc = ChapterSheetTest;
 
-// The burn of a 150 s clip takes about five minutes under the sanitizers, far past what a test
-// may take; it passes and runs by hand with --gtest_also_run_disabled_tests. The enabled test below
-// makes the same chapters from the automatic dialog on a shorter clip.
-TEST_F(ChapterDisc, DISABLED_EveryMinuteOnA150SecondClipGivesThreeChapters)
+// A clip of the disc frame's proportions (16:9, square pixels) and no edits goes to the disc
+// without composing its pictures, which keeps this 150 s burn short.
+TEST_F(ChapterDisc, EveryMinuteOnA150SecondClipGivesThreeChapters)
 {
-    const MediaDataRef clip = importClip(150);
+    const MediaDataRef clip = importClip(150, QStringLiteral("256x144"));
     ASSERT_TRUE(clip);
     openOn(clip);
     QTest::mouseClick(editor().button("autoAddButton"), Qt::LeftButton);

@@ -5,13 +5,16 @@
 
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/Controller/SourceViewController.h"
+#include "app/chaptereditor/View/ChapterPlayerDisplayView.h"
 #include "app/chaptereditor/View/ChapterPlayerProgressView.h"
 #include "app/chaptereditor/View/ChapterSingleView.h"
 #include "app/chaptereditor/View/ChapterTableView.h"
 #include "support/ChapterSheet.h"
+#include "testsupport/FfmpegProgram.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,6 +255,63 @@ TEST_F(ChapterEditorWindow, TheChaptersCommandOpensTheSelectedTitlesClip)
     ASSERT_TRUE(runUntil([&] { return chapters->isEnabled(); }));
 }
 
+// The stills of the tiles are decoded by the movie the sheet plays: the display at the playhead
+// must still show the playhead's picture afterwards, not the last still's.
+TEST_F(ChapterEditorWindow, StillsLeaveThePlayheadsPictureOnTheDisplay)
+{
+    // Red for 3 s, then blue.
+    const QString path = QDir(clips.path()).filePath(QStringLiteral("redblue.mp4"));
+    QString error;
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "color=c=red:s=160x120:r=25:d=3[a];"
+                                     "color=c=blue:s=160x120:r=25:d=7[b];"
+                                     "[a][b]concat=n=2:v=1:a=0[out0]",
+                                     "-c:v",
+                                     "libx264",
+                                     "-g",
+                                     "25",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     path},
+                                    path,
+                                    &error))
+        << error.toStdString();
+    const MediaDataRef clip = importFile(path);
+    ASSERT_TRUE(clip);
+    auto marker = std::make_shared<MarkerItem>();
+    marker->setMarkOriginTime(5 * s);
+    clip->setMarkerArray({marker});
+    const auto centre = [&] {
+        const QImage picture = editor().playerDisplayView()->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    const auto isRed = [](const QColor &c) { return c.red() > 200 && c.blue() < 60; };
+    openOn(clip);
+    ASSERT_EQ(editor().markerItemViewArray().size(), 1);
+    EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
+    // A still taken while paused at 0 (a marker added at 8 s) leaves the picture too.
+    pressBarAt(8 * s);
+    ASSERT_TRUE(playheadReaches(8 * s));
+    editor().seek(0);
+    ASSERT_TRUE(playheadReaches(0));
+    QTest::mouseClick(editor().button("autoAddButton"), Qt::LeftButton);
+    editor().autoAddPopBtn()->setCurrentIndex(editor().autoAddPopBtn()->count() - 1);
+    editor().autoAddPopBtnAction();
+    editor().customAddTimeGap()->selectAll();
+    QTest::keyClicks(editor().customAddTimeGap(), "4");
+    QTest::mouseClick(editor().button("applyAutoAddButton"), Qt::LeftButton);
+    ASSERT_EQ(clip->markerArray().size(), 2);
+    // At once and later: no still's picture shows, not even for a moment.
+    EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
+    shot(*editor().window(), "sheet-playhead-at-0");
+}
+
 TEST_F(ChapterEditorWindow, TheColumnGrowsPastTheScrollView)
 {
     const MediaDataRef clip = importClip(60);
@@ -267,6 +327,12 @@ TEST_F(ChapterEditorWindow, TheColumnGrowsPastTheScrollView)
     ChapterTableView *column = editor().chapterTableView();
     EXPECT_EQ(column->height(), 12 * 80);
     EXPECT_EQ(editor().markerItemViewArray().at(11)->geometry().top(), 11 * 80);
+    // As wide as the column, also on the sheet's first opening.
+    EXPECT_TRUE(runUntil([&] {
+        return column->width() == editor().chapterScrollView()->viewport()->width()
+               && editor().markerItemViewArray().at(0)->width() == column->width();
+    })) << column->width()
+        << " " << editor().markerItemViewArray().at(0)->width();
     shot(*editor().window(), "sheet-twelve-tiles");
 }
 

@@ -2,10 +2,13 @@
 // audio track menu, the quarter turns and screen flips, and the time and size transformers.
 
 #include "app/videoeditor/Controller/PictureEditRules.h"
+#include "app/videoeditor/Controller/SubtitleLookRules.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
+#include "app/videoeditor/Controller/WatermarkRules.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarGeometry.h"
+#include "app/videoeditor/View/MenuPictureShowView.h"
 #include "support/ShellTesting.h"
 
 #include <QImage>
@@ -212,6 +215,59 @@ TEST(VideoEditRules, PreviewFitsTheFrameAndIsBlackBeforeOne)
     view.resize(320, 240);
     const QImage shown = view.grab().toImage();
     EXPECT_EQ(shown.pixelColor(160, 120), QColor(Qt::black)) << "no frame yet";
+}
+
+} // namespace
+
+namespace {
+
+// The watermark's limits on a 720 x 576 frame: the point is held inside the frame, so the size
+// always has room, at least one pixel.
+TEST(VideoEditRules, WatermarkLimits)
+{
+    struct PointRow
+    {
+        double value, extent, held;
+    };
+    for (const PointRow &row : {PointRow{100, 720, 100},
+                                PointRow{719, 720, 719},
+                                PointRow{800, 720, 719},
+                                PointRow{-5, 720, 0},
+                                PointRow{3, 0, 0}}) {
+        SCOPED_TRACE(row.value);
+        EXPECT_DOUBLE_EQ(WatermarkRules::heldPoint(row.value, row.extent), row.held);
+    }
+    struct SizeRow
+    {
+        double value, extent, point, size;
+    };
+    for (const SizeRow &row : {SizeRow{216, 720, 0, 216},
+                               SizeRow{-4, 720, 0, 1},
+                               SizeRow{0, 720, 0, 1},
+                               SizeRow{900, 720, 100, 620},
+                               SizeRow{50, 720, 800, 1},
+                               SizeRow{50, 720, 719.5, 1}}) {
+        SCOPED_TRACE(row.value);
+        EXPECT_DOUBLE_EQ(WatermarkRules::clampedSize(row.value, row.extent, row.point), row.size);
+    }
+}
+
+TEST(VideoEditRules, PictureWellFitsAndShadowPopUps)
+{
+    // Wide pictures take the width, tall ones the height; small ones are enlarged.
+    EXPECT_EQ(MenuPictureShowView::sizeMaxInSourceRect(QSizeF(200, 100), QRectF(10, 5, 100, 100)),
+              QRectF(10, 30, 100, 50));
+    EXPECT_EQ(MenuPictureShowView::sizeMaxInSourceRect(QSizeF(10, 20), QRectF(0, 0, 100, 100)),
+              QRectF(25, 0, 50, 100));
+    EXPECT_TRUE(
+        MenuPictureShowView::sizeMaxInSourceRect(QSizeF(0, 20), QRectF(0, 0, 10, 10)).isEmpty());
+
+    const QStringList widths = SubtitleLookRules::shadowPopTitles(true);
+    EXPECT_EQ(widths.at(SubtitleLookRules::shadowPopIndex(widths, 2.0f)), "2");
+    EXPECT_EQ(SubtitleLookRules::shadowPopIndex(widths, 2.5f), 0) << "no such item: the first";
+    const QStringList offsets = SubtitleLookRules::shadowPopTitles(false);
+    EXPECT_EQ(offsets.at(SubtitleLookRules::shadowPopIndex(offsets, 0.5f)), "0.5");
+    EXPECT_EQ(offsets.at(SubtitleLookRules::shadowPopIndex(offsets, -0.50001f)), "-0.5");
 }
 
 } // namespace

@@ -15,12 +15,16 @@
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
+#include "app/videoeditor/View/MenuPictureShowView.h"
 #include "support/ShellTesting.h"
 #include "testsupport/FfmpegProgram.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -319,6 +323,135 @@ TEST_F(VideoEditorWindow, ClosingWithAnotherWindowInFrontStillEndsTheSheet)
     ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
     EXPECT_FALSE(editor->media());
     EXPECT_TRUE(controller->project()->isEdited());
+}
+
+} // namespace
+
+namespace {
+
+// The watermark's controls write the clip at once: its reset place, a point past the frame held
+// inside with the size keeping a pixel, a picture chosen and dropped, the font chooser editing
+// the watermark's own font (not the subtitles'), and the subtitles' look with its shadow.
+TEST_F(VideoEditorWindow, WatermarkAndSubtitleLook)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    const auto movie = clip->movie();
+    movie->setVideoOutputSize(QSizeF(720, 576));
+
+    editor->resetWatermark();
+    EXPECT_FLOAT_EQ(editor->watermarkImageDisplayWidth(), 216.0f);
+    EXPECT_FLOAT_EQ(editor->watermarkImageDisplayHeight(), 172.8f);
+    EXPECT_FLOAT_EQ(editor->watermarkPointX(), 0.0f);
+    EXPECT_FALSE(editor->enableWatermark());
+
+    // A picture through the panel, shown in the well; the drop takes the first that loads.
+    QImage white(40, 30, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
+    QTest::mouseClick(editor->findChild<QCheckBox *>("enableWatermark"), Qt::LeftButton);
+    EXPECT_TRUE(editor->enableWatermark());
+    editor->setWatermarkFileChooser([&](QWidget *) { return picture; });
+    QTest::mouseClick(editor->findChild<QPushButton *>("watermarkChooseButton"), Qt::LeftButton);
+    EXPECT_EQ(movie->watermarkImagePath(), picture);
+    ASSERT_TRUE(runUntil([&] { return !movie->movieWatermark().isNull(); }));
+    ASSERT_TRUE(runUntil([&] { return !editor->watermarkImageWell()->showImage().isNull(); }));
+    const QString other = dir.filePath("other.png");
+    ASSERT_TRUE(white.scaled(10, 10).save(other));
+    EXPECT_FALSE(editor->watermarkImageWell()->takeFirstImage({dir.filePath("none.png")}));
+    EXPECT_EQ(movie->watermarkImagePath(), picture) << "nothing loads: nothing changes";
+    EXPECT_TRUE(
+        editor->watermarkImageWell()->takeFirstImage({dir.filePath("none.png"), other, picture}));
+    EXPECT_EQ(movie->watermarkImagePath(), other);
+
+    // Past the frame: the point is held inside, the size keeps a pixel.
+    editor->setWatermarkPointX(800.0f);
+    EXPECT_FLOAT_EQ(editor->watermarkPointX(), 719.0f);
+    editor->setWatermarkImageDisplayWidth(50.0f);
+    EXPECT_NEAR(editor->watermarkImageDisplayWidth(), 1.0, 1e-3);
+    editor->setWatermarkPointX(100.0f);
+    editor->setWatermarkImageDisplayWidth(-3.0f);
+    EXPECT_NEAR(editor->watermarkImageDisplayWidth(), 1.0, 1e-3);
+    editor->setWatermarkImageDisplayWidth(5000.0f);
+    EXPECT_NEAR(editor->watermarkImageDisplayWidth(), 620.0, 1e-3);
+    EXPECT_NEAR(editor->maxWatermarkPointX(), 100.0, 1e-3);
+    editor->setWatermarkPointX(300.0f);
+    EXPECT_FLOAT_EQ(editor->watermarkPointX(), 300.0f) << "past the maximum, inside the frame";
+    auto *xField = editor->findChild<QDoubleSpinBox *>("watermarkPointX");
+    ASSERT_TRUE(xField);
+
+    // A text watermark: its font from the chooser; the subtitle font stays.
+    const QFont subtitleFontBefore = editor->subtitleFont();
+    editor->setWatermarkType(1);
+    editor->setWatermarkText("Mark");
+    const QSizeF before = movie->watermarkTextDisplaySize();
+    EXPECT_GT(before.width(), 0.0);
+    editor->rightEditSegment()->setCurrentIndex(1);
+    QTest::mouseClick(editor->findChild<QPushButton *>("watermarkFontButton"), Qt::LeftButton);
+    auto *chooser = editor->findChild<QFontDialog *>("fontChooser");
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    QFont bigger = movie->watermarkTextFont();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    chooser->setCurrentFont(bigger);
+    chooser->accept();
+    EXPECT_DOUBLE_EQ(movie->watermarkTextFont().pointSizeF(), bigger.pointSizeF());
+    EXPECT_GT(movie->watermarkTextDisplaySize().width(), before.width() * 1.5);
+    EXPECT_EQ(editor->subtitleFont(), subtitleFontBefore);
+    EXPECT_NEAR(
+        editor->maxWatermarkPointX(), 720.0 - movie->watermarkTextDisplaySize().width(), 1e-3)
+        << "a text watermark's maximum uses the text's width";
+
+    // The subtitles' look.
+    ASSERT_TRUE(runUntil([&] { return !editor->findChild<QFontDialog *>("fontChooser"); }));
+    editor->setSubtitleFontSize(24);
+    EXPECT_EQ(editor->subtitleFontSize(), 24);
+    EXPECT_EQ(editor->subtitleFontName(), subtitleFontBefore.family());
+    QTest::mouseClick(editor->findChild<QPushButton *>("subtitleFontButton"), Qt::LeftButton);
+    chooser = editor->findChild<QFontDialog *>("fontChooser");
+    ASSERT_TRUE(chooser);
+    QFont subtitle = editor->subtitleFont();
+    subtitle.setPointSize(31);
+    chooser->setCurrentFont(subtitle);
+    chooser->accept();
+    EXPECT_EQ(editor->subtitleFontSize(), 31);
+    EXPECT_DOUBLE_EQ(movie->watermarkTextFont().pointSizeF(), bigger.pointSizeF());
+    editor->setSubtitleColor(Qt::yellow);
+    EXPECT_EQ(clip->ffmovie()->subtitleColor(), QColor(Qt::yellow));
+    editor->setSubtitlePosition(0.2f);
+    EXPECT_FLOAT_EQ(clip->ffmovie()->subtitlePosition(), 0.2f);
+    editor->setSubtitleShadowWidth(3.0f);
+    ASSERT_TRUE(clip->ffmovie()->subtitleShadow());
+    EXPECT_DOUBLE_EQ(clip->ffmovie()->subtitleShadow()->blurRadius, 3.0);
+    editor->setUseSubtitleShadow(false);
+    EXPECT_FALSE(clip->ffmovie()->subtitleShadow());
+    EXPECT_FLOAT_EQ(movie->subtitleShadowWidth(), 3.0f) << "the clip keeps the shadow's parts";
+    editor->setUseSubtitleShadow(true);
+    auto *widthPop = editor->findChild<QComboBox *>("subtitleShadowWidthPopBtn");
+    ASSERT_TRUE(widthPop);
+    ASSERT_TRUE(runUntil([&] { return widthPop->currentText() == "3"; }));
+
+    editor->setWatermarkType(0);
+    editor->resetWatermark();
+    editor->setEnableWatermark(true);
+    editor->choosewatermarkImagePath(picture);
+    // Both pages as a person sees them with trims, the watermark and a subtitle at 2 s.
+    QFile srt(dir.filePath("look.srt"));
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:01,000 --> 00:00:03,000\nA subtitle line\n");
+    srt.close();
+    ASSERT_TRUE(editor->openSubtitlePath(srt.fileName()));
+    editor->setTrimArray({MovieTrimItem::item(2, 3), MovieTrimItem::item(8, 4)});
+    editor->pause();
+    editor->seek(2 * kSecond + kSecond / 2);
+    runUntil([] { return false; }, 500);
+    grab("watermark-and-subtitle");
+    editor->rightEditSegment()->setCurrentIndex(0);
+    runUntil([] { return false; }, 200);
+    grab("picture-with-trims");
 }
 
 } // namespace

@@ -112,7 +112,7 @@ void COMVideoEditorWindowController::buildWindow()
     m_rightEditSegment = new QTabBar(this);
     m_rightEditSegment->setObjectName("rightEditSegment");
     m_rightEditSegment->addTab(platform::localizedString("Picture"));
-    m_rightEditSegment->addTab(platform::localizedString("Subtitle"));
+    m_rightEditSegment->addTab(platform::localizedString("Watermark and Subtitle"));
     m_rightTabView = new QStackedWidget(this);
     m_rightTabView->setObjectName("rightTabView");
     m_rightTabView->addWidget(buildPicturePage());
@@ -164,7 +164,8 @@ void COMVideoEditorWindowController::buildWindow()
                         &COMVideoEditorWindowController::cropRectChanged,
                         &COMVideoEditorWindowController::zoomTypeChanged,
                         &COMVideoEditorWindowController::effectChanged,
-                        &COMVideoEditorWindowController::subtitleChanged})
+                        &COMVideoEditorWindowController::subtitleChanged,
+                        &COMVideoEditorWindowController::watermarkChanged})
         connect(this,
                 signal,
                 this,

@@ -13,7 +13,9 @@
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/videoeditor/View/COMVEProgressBarViewDelegate.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QRectF>
 #include <functional>
 #include <memory>
@@ -21,13 +23,16 @@
 class COMVEPlayerDisplayView;
 class COMVEProgressBarView;
 class MainWindowControllerInterface;
+class MenuPictureShowView;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 class VCMovie;
@@ -63,6 +68,47 @@ class COMVideoEditorWindowController : public QDialog,
     Q_PROPERTY(QString subtitlePath READ subtitlePath NOTIFY subtitleChanged)
     Q_PROPERTY(qulonglong subtitleEncoding READ subtitleEncoding WRITE setSubtitleEncoding NOTIFY
                    subtitleChanged)
+    Q_PROPERTY(QString subtitleFontName READ subtitleFontName WRITE setSubtitleFontName NOTIFY
+                   subtitleChanged)
+    Q_PROPERTY(
+        int subtitleFontSize READ subtitleFontSize WRITE setSubtitleFontSize NOTIFY subtitleChanged)
+    Q_PROPERTY(
+        QColor subtitleColor READ subtitleColor WRITE setSubtitleColor NOTIFY subtitleChanged)
+    Q_PROPERTY(float subtitlePosition READ subtitlePosition WRITE setSubtitlePosition NOTIFY
+                   subtitleChanged)
+    Q_PROPERTY(bool useSubtitleShadow READ useSubtitleShadow WRITE setUseSubtitleShadow NOTIFY
+                   subtitleChanged)
+    Q_PROPERTY(QColor subtitleShadowColor READ subtitleShadowColor WRITE setSubtitleShadowColor
+                   NOTIFY subtitleChanged)
+    Q_PROPERTY(float subtitleShadowWidth READ subtitleShadowWidth WRITE setSubtitleShadowWidth
+                   NOTIFY subtitleChanged)
+    Q_PROPERTY(float subtitleShadowOffsetX READ subtitleShadowOffsetX WRITE setSubtitleShadowOffsetX
+                   NOTIFY subtitleChanged)
+    Q_PROPERTY(float subtitleShadowOffsetY READ subtitleShadowOffsetY WRITE setSubtitleShadowOffsetY
+                   NOTIFY subtitleChanged)
+    Q_PROPERTY(
+        bool enableWatermark READ enableWatermark WRITE setEnableWatermark NOTIFY watermarkChanged)
+    Q_PROPERTY(int watermarkType READ watermarkType WRITE setWatermarkType NOTIFY watermarkChanged)
+    Q_PROPERTY(
+        QString watermarkText READ watermarkText WRITE setWatermarkText NOTIFY watermarkChanged)
+    Q_PROPERTY(QColor watermarkTextColor READ watermarkTextColor WRITE setWatermarkTextColor NOTIFY
+                   watermarkChanged)
+    Q_PROPERTY(float watermarkOpacity READ watermarkOpacity WRITE setWatermarkOpacity NOTIFY
+                   watermarkChanged)
+    Q_PROPERTY(
+        float watermarkPointX READ watermarkPointX WRITE setWatermarkPointX NOTIFY watermarkChanged)
+    Q_PROPERTY(
+        float watermarkPointY READ watermarkPointY WRITE setWatermarkPointY NOTIFY watermarkChanged)
+    Q_PROPERTY(float watermarkImageDisplayWidth READ watermarkImageDisplayWidth WRITE
+                   setWatermarkImageDisplayWidth NOTIFY watermarkChanged)
+    Q_PROPERTY(float watermarkImageDisplayHeight READ watermarkImageDisplayHeight WRITE
+                   setWatermarkImageDisplayHeight NOTIFY watermarkChanged)
+    Q_PROPERTY(float maxWatermarkPointX READ maxWatermarkPointX NOTIFY watermarkChanged)
+    Q_PROPERTY(float maxWatermarkPointY READ maxWatermarkPointY NOTIFY watermarkChanged)
+    Q_PROPERTY(float maxWatermarkImageDisplayWidth READ maxWatermarkImageDisplayWidth NOTIFY
+                   watermarkChanged)
+    Q_PROPERTY(float maxWatermarkImageDisplayHeight READ maxWatermarkImageDisplayHeight NOTIFY
+                   watermarkChanged)
 public:
     COMVideoEditorWindowController(MainWindowControllerInterface &main, QWidget *parent);
     ~COMVideoEditorWindowController() override;
@@ -158,6 +204,82 @@ public:
     bool openSubtitlePath(const QString &path);
     void subtitleChooseFile();
     void subtitleChooseEncoding();
+    // The look of the subtitles, kept by the engine movie (font, colour, position) and the clip
+    // (the shadow's parts); each setter redraws the preview.
+    QFont subtitleFont() const;
+    void setSubtitleFont(const QFont &font);
+    QString subtitleFontName() const;
+    void setSubtitleFontName(const QString &name);
+    int subtitleFontSize() const;
+    void setSubtitleFontSize(int size);
+    QColor subtitleColor() const;
+    void setSubtitleColor(const QColor &color);
+    float subtitlePosition() const;
+    void setSubtitlePosition(float position);
+    bool useSubtitleShadow() const;
+    void setUseSubtitleShadow(bool use);
+    QColor subtitleShadowColor() const;
+    void setSubtitleShadowColor(const QColor &color);
+    float subtitleShadowWidth() const;
+    void setSubtitleShadowWidth(float width);
+    float subtitleShadowOffsetX() const;
+    void setSubtitleShadowOffsetX(float offset);
+    float subtitleShadowOffsetY() const;
+    void setSubtitleShadowOffsetY(float offset);
+    // The clip's shadow parts to the engine movie: a shadow, or none when it is off.
+    void updateMovieSubtitleShadow();
+
+    // --- Watermark (the Setting source file) ------------------------------------------------------
+    bool enableWatermark() const;
+    void setEnableWatermark(bool enable);
+    int watermarkType() const;
+    void setWatermarkType(int type);
+    QString watermarkText() const;
+    void setWatermarkText(const QString &text);
+    QColor watermarkTextColor() const;
+    void setWatermarkTextColor(const QColor &color);
+    float watermarkOpacity() const;
+    void setWatermarkOpacity(float opacity);
+    float watermarkPointX() const;
+    float watermarkPointY() const;
+    // The point is held inside the frame, so the size always keeps room for one pixel.
+    void setWatermarkPointX(float x);
+    void setWatermarkPointY(float y);
+    float watermarkImageDisplayWidth() const;
+    float watermarkImageDisplayHeight() const;
+    // Clamped from 1 pixel to what the frame leaves past the point.
+    void setWatermarkImageDisplayWidth(float width);
+    void setWatermarkImageDisplayHeight(float height);
+    float maxWatermarkPointX() const;
+    float maxWatermarkPointY() const;
+    float maxWatermarkImageDisplayWidth() const;
+    float maxWatermarkImageDisplayHeight() const;
+    void resetWatermark();
+    // Makes the picture at path the watermark picture; false when it does not load.
+    bool choosewatermarkImagePath(const QString &path);
+    void watermarkChooseFile();
+    // The rendering again: now dropped, handed to the movie on the next turn of the loop.
+    void updateWatermarkImage();
+    // The text watermark's size from its text, font and colour, then the rendering.
+    void updateWatermarkFontImage();
+    void updateWatermarkRect();
+    void flushWatermarkType();
+    void updateWatermark();
+    void setWatermarkFileChooser(std::function<QString(QWidget *)> chooser)
+    {
+        m_chooseWatermarkFile = std::move(chooser);
+    }
+
+    // --- Font and colour choosers -----------------------------------------------------------------
+    // Which font or colour a chooser edits: the tab's own.
+    enum class FontTarget { Watermark, Subtitle };
+    enum class ColorTarget { WatermarkText, Subtitle, SubtitleShadow };
+    // Opens the font chooser (window-modal, answered through changeFont) for target.
+    void chooseFont(FontTarget target);
+    // The chooser's answer: the watermark's text font (then its size again), or the subtitle font.
+    void changeFont(FontTarget target, const QFont &font);
+    void chooseColor(ColorTarget target);
+    void changeColor(ColorTarget target, const QColor &color);
     // Where the subtitle file comes from: the main window hands in its open panel.
     void setSubtitleFileChooser(std::function<QString(QWidget *)> chooser)
     {
@@ -177,6 +299,7 @@ public:
     QPushButton *deleteTrimButton() const { return m_deleteButton; }
     QPushButton *doneButton() const { return m_doneButton; }
     QComboBox *subtitleEncodingPopBtn() const { return m_encodingPopBtn; }
+    MenuPictureShowView *watermarkImageWell() const { return m_watermarkWell; }
 
 signals:
     void volumeChanged();
@@ -187,6 +310,7 @@ signals:
     void zoomTypeChanged();
     void effectChanged();
     void subtitleChanged();
+    void watermarkChanged();
 
 protected:
     void done(int result) override;
@@ -195,6 +319,10 @@ private:
     void buildWindow();
     QWidget *buildPicturePage();
     QWidget *buildSubtitlePage();
+    QWidget *buildWatermarkBox(QWidget *page);
+    QWidget *buildSubtitleLookBox(QWidget *page);
+    void refreshWatermarkControls();
+    void refreshSubtitleLookControls();
     void windowWillClose();
     void noteClipChanged();
     void refreshControls();
@@ -209,6 +337,7 @@ private:
     bool m_doSeek = false;
     bool m_closing = false;
     std::function<QString(QWidget *)> m_chooseSubtitleFile;
+    std::function<QString(QWidget *)> m_chooseWatermarkFile;
 
     COMVEProgressBarView *m_progressBar = nullptr;
     COMVEPlayerDisplayView *m_display = nullptr;
@@ -232,5 +361,16 @@ private:
     QSlider *m_colourSliders[5] = {};
     QComboBox *m_encodingPopBtn = nullptr;
     QLabel *m_subtitlePathLabel = nullptr;
+    QCheckBox *m_watermarkEnable = nullptr;
+    QComboBox *m_watermarkTypePopBtn = nullptr;
+    QLineEdit *m_watermarkTextField = nullptr;
+    QSlider *m_watermarkOpacitySlider = nullptr;
+    QDoubleSpinBox *m_watermarkFields[4] = {};
+    MenuPictureShowView *m_watermarkWell = nullptr;
+    QFontComboBox *m_subtitleFontPopBtn = nullptr;
+    QSpinBox *m_subtitleFontSizeField = nullptr;
+    QSlider *m_subtitlePositionSlider = nullptr;
+    QCheckBox *m_subtitleShadowCheck = nullptr;
+    QComboBox *m_shadowPopBtns[3] = {};
     bool m_refreshing = false;
 };

@@ -1,5 +1,5 @@
-// The editor's settings pages: crop, zoom, effect, flips, turn and colours of the picture, and the
-// subtitle file with its encoding. Every getter reads the live engine movie or clip, every setter
+// The editor's settings pages: crop, zoom, effect, flips, turn and colours of the picture; the
+// watermark; the subtitle file with its encoding and the subtitles' look. Every getter reads the live engine movie or clip, every setter
 // writes it at once and redraws the preview; with no clip the getters answer zero and the setters
 // do nothing.
 
@@ -7,23 +7,37 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "app/videoeditor/Controller/PictureEditRules.h"
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
+#include "app/videoeditor/Controller/SubtitleLookRules.h"
+#include "app/videoeditor/Controller/WatermarkRules.h"
+#include "app/videoeditor/View/MenuPictureShowView.h"
 #include "platform/StringTable.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontMetricsF>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -37,6 +51,8 @@ std::shared_ptr<LMFFMovie> engineMovie(const MediaDataRef &clip)
 }
 
 const char *const kColourNames[5] = {"saturation", "brightness", "contrast", "hue", "sharpness"};
+const char *const kShadowKeys[3]
+    = {"subtitleShadowWidth", "subtitleShadowOffsetX", "subtitleShadowOffsetY"};
 
 } // namespace
 
@@ -129,14 +145,112 @@ QWidget *COMVideoEditorWindowController::buildPicturePage()
 QWidget *COMVideoEditorWindowController::buildSubtitlePage()
 {
     auto *page = new QWidget(this);
-    auto *form = new QFormLayout(page);
-    m_subtitlePathLabel = new QLabel(page);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(buildWatermarkBox(page));
+    column->addWidget(buildSubtitleLookBox(page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
+{
+    auto *box = new QGroupBox(platform::localizedString("Watermark"), page);
+    auto *form = new QFormLayout(box);
+    m_watermarkEnable = new QCheckBox(platform::localizedString("Show Watermark"), box);
+    m_watermarkEnable->setObjectName("enableWatermark");
+    connect(m_watermarkEnable, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            setEnableWatermark(on);
+    });
+    m_watermarkTypePopBtn = new QComboBox(box);
+    m_watermarkTypePopBtn->setObjectName("watermarkTypePopBtn");
+    m_watermarkTypePopBtn->addItem(platform::localizedString("Picture"), 0);
+    m_watermarkTypePopBtn->addItem(platform::localizedString("Text"), 1);
+    connect(m_watermarkTypePopBtn, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        setWatermarkType(m_watermarkTypePopBtn->itemData(i).toInt());
+    });
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_watermarkEnable);
+    top->addWidget(m_watermarkTypePopBtn);
+    form->addRow(top);
+
+    m_watermarkTextField = new QLineEdit(box);
+    m_watermarkTextField->setObjectName("watermarkText");
+    connect(m_watermarkTextField, &QLineEdit::editingFinished, this, [this] {
+        if (m_watermarkTextField->text() != watermarkText())
+            setWatermarkText(m_watermarkTextField->text());
+    });
+    auto *font = new QPushButton(platform::localizedString("Font..."), box);
+    font->setObjectName("watermarkFontButton");
+    connect(font, &QPushButton::clicked, this, [this] { chooseFont(FontTarget::Watermark); });
+    auto *colour = new QPushButton(platform::localizedString("Color..."), box);
+    colour->setObjectName("watermarkColorButton");
+    connect(
+        colour, &QPushButton::clicked, this, [this] { chooseColor(ColorTarget::WatermarkText); });
+    auto *textRow = new QHBoxLayout;
+    textRow->addWidget(m_watermarkTextField, 1);
+    textRow->addWidget(font);
+    textRow->addWidget(colour);
+    form->addRow(platform::localizedString("Text"), textRow);
+
+    m_watermarkWell = new MenuPictureShowView(box);
+    m_watermarkWell->setFixedHeight(56);
+    m_watermarkWell->setCanUse([this] { return enableWatermark() && watermarkType() == 0; });
+    m_watermarkWell->setChoosePath([this](const QString &path) { choosewatermarkImagePath(path); });
+    auto *choose = new QPushButton(platform::localizedString("Choose..."), box);
+    choose->setObjectName("watermarkChooseButton");
+    connect(choose, &QPushButton::clicked, this, [this] { watermarkChooseFile(); });
+    auto *pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(m_watermarkWell, 1);
+    pictureRow->addWidget(choose);
+    form->addRow(platform::localizedString("Picture"), pictureRow);
+
+    m_watermarkOpacitySlider = new QSlider(Qt::Horizontal, box);
+    m_watermarkOpacitySlider->setObjectName("watermarkOpacity");
+    m_watermarkOpacitySlider->setRange(0, 100);
+    connect(m_watermarkOpacitySlider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_refreshing)
+            setWatermarkOpacity(float(value) / 100.0f);
+    });
+    form->addRow(platform::localizedString("Opacity"), m_watermarkOpacitySlider);
+
+    const char *names[4] = {"watermarkPointX",
+                            "watermarkPointY",
+                            "watermarkImageDisplayWidth",
+                            "watermarkImageDisplayHeight"};
+    const char *titles[4] = {"X", "Y", "Width", "Height"};
+    auto *place = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_watermarkFields[i] = new QDoubleSpinBox(box);
+        m_watermarkFields[i]->setObjectName(names[i]);
+        m_watermarkFields[i]->setDecimals(0);
+        m_watermarkFields[i]->setToolTip(platform::localizedString(titles[i]));
+        connect(m_watermarkFields[i], &QDoubleSpinBox::editingFinished, this, [this, i] {
+            setProperty(m_watermarkFields[i]->objectName().toUtf8().constData(),
+                        float(m_watermarkFields[i]->value()));
+        });
+        place->addWidget(m_watermarkFields[i]);
+    }
+    auto *reset = new QPushButton(platform::localizedString("Reset"), box);
+    reset->setObjectName("resetWatermarkButton");
+    connect(reset, &QPushButton::clicked, this, [this] { resetWatermark(); });
+    place->addWidget(reset);
+    form->addRow(platform::localizedString("Place"), place);
+    return box;
+}
+
+QWidget *COMVideoEditorWindowController::buildSubtitleLookBox(QWidget *page)
+{
+    auto *box = new QGroupBox(platform::localizedString("Subtitle"), page);
+    auto *form = new QFormLayout(box);
+    m_subtitlePathLabel = new QLabel(box);
     m_subtitlePathLabel->setObjectName("subtitlePathLabel");
-    auto *load = new QPushButton(platform::localizedString("Load Subtitle"), page);
+    auto *load = new QPushButton(platform::localizedString("Load Subtitle"), box);
     load->setObjectName("loadSubtitleButton");
     connect(load, &QPushButton::clicked, this, [this] { subtitleChooseFile(); });
     form->addRow(load, m_subtitlePathLabel);
-    m_encodingPopBtn = new QComboBox(page);
+    m_encodingPopBtn = new QComboBox(box);
     m_encodingPopBtn->setObjectName("subtitleEncodingPopBtn");
     for (const SubtitleEncodings::Entry &entry : SubtitleEncodings::subtitleeEncodings())
         m_encodingPopBtn->addItem(entry.name, QVariant::fromValue<qulonglong>(entry.encoding));
@@ -145,7 +259,70 @@ QWidget *COMVideoEditorWindowController::buildSubtitlePage()
         setSubtitleEncoding(m_encodingPopBtn->itemData(index).toULongLong());
         subtitleChooseEncoding();
     });
-    return page;
+
+    // Each font name is shown in its own face.
+    m_subtitleFontPopBtn = new QFontComboBox(box);
+    m_subtitleFontPopBtn->setObjectName("subtitleFontPopBtn");
+    connect(m_subtitleFontPopBtn, &QFontComboBox::activated, this, [this] {
+        setSubtitleFontName(m_subtitleFontPopBtn->currentFont().family());
+    });
+    m_subtitleFontSizeField = new QSpinBox(box);
+    m_subtitleFontSizeField->setObjectName("subtitleFontSize");
+    m_subtitleFontSizeField->setRange(6, 200);
+    connect(m_subtitleFontSizeField, &QSpinBox::editingFinished, this, [this] {
+        setSubtitleFontSize(m_subtitleFontSizeField->value());
+    });
+    auto *font = new QPushButton(platform::localizedString("Font..."), box);
+    font->setObjectName("subtitleFontButton");
+    connect(font, &QPushButton::clicked, this, [this] { chooseFont(FontTarget::Subtitle); });
+    auto *colour = new QPushButton(platform::localizedString("Color..."), box);
+    colour->setObjectName("subtitleColorButton");
+    connect(colour, &QPushButton::clicked, this, [this] { chooseColor(ColorTarget::Subtitle); });
+    auto *fontRow = new QHBoxLayout;
+    fontRow->addWidget(m_subtitleFontPopBtn, 1);
+    fontRow->addWidget(m_subtitleFontSizeField);
+    fontRow->addWidget(font);
+    fontRow->addWidget(colour);
+    form->addRow(platform::localizedString("Font"), fontRow);
+
+    // The lower edge's height above the frame's bottom, in hundredths of the frame height.
+    m_subtitlePositionSlider = new QSlider(Qt::Horizontal, box);
+    m_subtitlePositionSlider->setObjectName("subtitlePosition");
+    m_subtitlePositionSlider->setRange(0, 90);
+    connect(m_subtitlePositionSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_refreshing)
+            setSubtitlePosition(float(value) / 100.0f);
+    });
+    form->addRow(platform::localizedString("Position"), m_subtitlePositionSlider);
+
+    m_subtitleShadowCheck = new QCheckBox(platform::localizedString("Shadow"), box);
+    m_subtitleShadowCheck->setObjectName("useSubtitleShadow");
+    connect(m_subtitleShadowCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            setUseSubtitleShadow(on);
+    });
+    auto *shadowColour = new QPushButton(platform::localizedString("Color..."), box);
+    shadowColour->setObjectName("subtitleShadowColorButton");
+    connect(shadowColour, &QPushButton::clicked, this, [this] {
+        chooseColor(ColorTarget::SubtitleShadow);
+    });
+    auto *shadowRow = new QHBoxLayout;
+    shadowRow->addWidget(m_subtitleShadowCheck);
+    shadowRow->addWidget(shadowColour);
+    const char *shadowNames[3] = {
+        "subtitleShadowWidthPopBtn", "subtitleShadowOffsetXPopBtn", "subtitleShadowOffsetYPopBtn"};
+    for (int i = 0; i < 3; ++i) {
+        m_shadowPopBtns[i] = new QComboBox(box);
+        m_shadowPopBtns[i]->setObjectName(shadowNames[i]);
+        for (const QString &title : SubtitleLookRules::shadowPopTitles(i == 0))
+            m_shadowPopBtns[i]->addItem(title);
+        connect(m_shadowPopBtns[i], QOverload<int>::of(&QComboBox::activated), this, [this, i] {
+            setProperty(kShadowKeys[i], m_shadowPopBtns[i]->currentText().toFloat());
+        });
+        shadowRow->addWidget(m_shadowPopBtns[i]);
+    }
+    form->addRow(platform::localizedString("Shadow"), shadowRow);
+    return box;
 }
 
 void COMVideoEditorWindowController::refreshSettingControls()
@@ -171,6 +348,49 @@ void COMVideoEditorWindowController::refreshSettingControls()
     m_subtitlePathLabel->setText(QFileInfo(subtitlePath()).fileName());
     m_encodingPopBtn->setCurrentIndex(std::max(
         0, m_encodingPopBtn->findData(QVariant::fromValue<qulonglong>(subtitleEncoding()))));
+    refreshWatermarkControls();
+    refreshSubtitleLookControls();
+}
+
+void COMVideoEditorWindowController::refreshWatermarkControls()
+{
+    m_watermarkEnable->setChecked(enableWatermark());
+    m_watermarkTypePopBtn->setCurrentIndex(watermarkType() == 1 ? 1 : 0);
+    if (!m_watermarkTextField->hasFocus())
+        m_watermarkTextField->setText(watermarkText());
+    m_watermarkOpacitySlider->setValue(qRound(watermarkOpacity() * 100.0f));
+    const float values[4] = {watermarkPointX(),
+                             watermarkPointY(),
+                             watermarkImageDisplayWidth(),
+                             watermarkImageDisplayHeight()};
+    const float maxima[4] = {maxWatermarkPointX(),
+                             maxWatermarkPointY(),
+                             maxWatermarkImageDisplayWidth(),
+                             maxWatermarkImageDisplayHeight()};
+    for (int i = 0; i < 4; ++i) {
+        m_watermarkFields[i]->setRange(0, std::max(0.0f, maxima[i]));
+        if (!m_watermarkFields[i]->hasFocus())
+            m_watermarkFields[i]->setValue(values[i]);
+    }
+    const auto clip = vcMovie();
+    m_watermarkWell->setShowImage(clip ? clip->watermarkImage() : QImage());
+}
+
+void COMVideoEditorWindowController::refreshSubtitleLookControls()
+{
+    m_subtitleFontPopBtn->setCurrentFont(subtitleFont());
+    if (!m_subtitleFontSizeField->hasFocus())
+        m_subtitleFontSizeField->setValue(subtitleFontSize());
+    m_subtitlePositionSlider->setValue(qRound(subtitlePosition() * 100.0f));
+    m_subtitleShadowCheck->setChecked(useSubtitleShadow());
+    const float shadow[3]
+        = {subtitleShadowWidth(), subtitleShadowOffsetX(), subtitleShadowOffsetY()};
+    for (int i = 0; i < 3; ++i) {
+        QStringList titles;
+        for (int k = 0; k < m_shadowPopBtns[i]->count(); ++k)
+            titles << m_shadowPopBtns[i]->itemText(k);
+        m_shadowPopBtns[i]->setCurrentIndex(SubtitleLookRules::shadowPopIndex(titles, shadow[i]));
+    }
 }
 
 // --- Picture --------------------------------------------------------------------------------------
@@ -304,6 +524,10 @@ void COMVideoEditorWindowController::flushMovieAttribute()
     emit zoomTypeChanged();
     emit effectChanged();
     emit subtitleChanged();
+    // The clip's own watermark reaches the movie it is shown with, without marking anything.
+    if (const auto clip = vcMovie())
+        clip->updateMovieWatermarkImageIfNeeded();
+    emit watermarkChanged();
 }
 
 // --- Subtitles ------------------------------------------------------------------------------------
@@ -392,4 +616,426 @@ void COMVideoEditorWindowController::subtitleChooseEncoding()
 {
     if (!subtitlePath().isEmpty())
         openSubtitlePath(subtitlePath());
+}
+
+// --- Subtitle look --------------------------------------------------------------------------------
+
+QFont COMVideoEditorWindowController::subtitleFont() const
+{
+    const auto movie = engineMovie(m_media);
+    const auto font = movie ? movie->subtitleFont() : std::nullopt;
+    return font ? *font : QFont();
+}
+
+void COMVideoEditorWindowController::setSubtitleFont(const QFont &font)
+{
+    if (const auto movie = engineMovie(m_media)) {
+        movie->setSubtitleFont(font);
+        flushPlayerImage();
+        noteClipChanged();
+        emit subtitleChanged();
+    }
+}
+
+QString COMVideoEditorWindowController::subtitleFontName() const
+{
+    return subtitleFont().family();
+}
+
+void COMVideoEditorWindowController::setSubtitleFontName(const QString &name)
+{
+    if (!QFontDatabase::hasFamily(name))
+        return;
+    QFont font = subtitleFont();
+    font.setFamily(name);
+    setSubtitleFont(font);
+}
+
+int COMVideoEditorWindowController::subtitleFontSize() const
+{
+    return int(subtitleFont().pointSizeF());
+}
+
+void COMVideoEditorWindowController::setSubtitleFontSize(int size)
+{
+    if (size < 1)
+        return;
+    QFont font = subtitleFont();
+    font.setPointSize(size);
+    setSubtitleFont(font);
+}
+
+QColor COMVideoEditorWindowController::subtitleColor() const
+{
+    const auto movie = engineMovie(m_media);
+    return movie ? movie->subtitleColor() : QColor();
+}
+
+void COMVideoEditorWindowController::setSubtitleColor(const QColor &color)
+{
+    if (const auto movie = engineMovie(m_media)) {
+        movie->setSubtitleColor(color);
+        flushPlayerImage();
+        noteClipChanged();
+        emit subtitleChanged();
+    }
+}
+
+float COMVideoEditorWindowController::subtitlePosition() const
+{
+    const auto movie = engineMovie(m_media);
+    return movie ? movie->subtitlePosition() : 0.0f;
+}
+
+void COMVideoEditorWindowController::setSubtitlePosition(float position)
+{
+    if (const auto movie = engineMovie(m_media)) {
+        movie->setSubtitlePosition(position);
+        flushPlayerImage();
+        noteClipChanged();
+        emit subtitleChanged();
+    }
+}
+
+// One getter and setter per shadow part kept by the clip; the setter hands the shadow over again.
+#define DW_SHADOW_VALUE(Type, ArgType, getter, setter, zero)                                       \
+    Type COMVideoEditorWindowController::getter() const                                            \
+    {                                                                                              \
+        const auto clip = vcMovie();                                                               \
+        return clip ? clip->getter() : zero;                                                       \
+    }                                                                                              \
+    void COMVideoEditorWindowController::setter(ArgType value)                                     \
+    {                                                                                              \
+        if (const auto clip = vcMovie()) {                                                         \
+            clip->setter(value);                                                                   \
+            updateMovieSubtitleShadow();                                                           \
+        }                                                                                          \
+    }
+
+DW_SHADOW_VALUE(bool, bool, useSubtitleShadow, setUseSubtitleShadow, false)
+DW_SHADOW_VALUE(QColor, const QColor &, subtitleShadowColor, setSubtitleShadowColor, QColor())
+DW_SHADOW_VALUE(float, float, subtitleShadowWidth, setSubtitleShadowWidth, 0.0f)
+DW_SHADOW_VALUE(float, float, subtitleShadowOffsetX, setSubtitleShadowOffsetX, 0.0f)
+DW_SHADOW_VALUE(float, float, subtitleShadowOffsetY, setSubtitleShadowOffsetY, 0.0f)
+#undef DW_SHADOW_VALUE
+
+void COMVideoEditorWindowController::updateMovieSubtitleShadow()
+{
+    const auto clip = vcMovie();
+    const auto movie = engineMovie(m_media);
+    if (!clip || !movie)
+        return;
+    if (clip->useSubtitleShadow())
+        MovieAttributeKeyTable::setEngineValue(
+            *clip,
+            QStringLiteral("subtitleShadow"),
+            MovieAttributeKeyTable::shadowValue(
+                clip->subtitleShadowColor(),
+                clip->subtitleShadowWidth(),
+                QPointF(clip->subtitleShadowOffsetX(), clip->subtitleShadowOffsetY())));
+    else
+        movie->setSubtitleShadow(std::nullopt);
+    flushPlayerImage();
+    noteClipChanged();
+    emit subtitleChanged();
+}
+
+// --- Watermark ------------------------------------------------------------------------------------
+
+bool COMVideoEditorWindowController::enableWatermark() const
+{
+    const auto clip = vcMovie();
+    return clip && clip->enableWatermark();
+}
+
+void COMVideoEditorWindowController::setEnableWatermark(bool enable)
+{
+    if (const auto clip = vcMovie()) {
+        clip->setEnableWatermark(enable);
+        flushWatermarkType();
+    }
+}
+
+int COMVideoEditorWindowController::watermarkType() const
+{
+    const auto clip = vcMovie();
+    return clip ? clip->watermarkType() : 0;
+}
+
+void COMVideoEditorWindowController::setWatermarkType(int type)
+{
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkType(type);
+        flushWatermarkType();
+    }
+}
+
+QString COMVideoEditorWindowController::watermarkText() const
+{
+    const auto clip = vcMovie();
+    return clip ? clip->watermarkText() : QString();
+}
+
+void COMVideoEditorWindowController::setWatermarkText(const QString &text)
+{
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkText(text);
+        updateWatermarkFontImage();
+    }
+}
+
+QColor COMVideoEditorWindowController::watermarkTextColor() const
+{
+    const auto clip = vcMovie();
+    return clip ? clip->watermarkTextColor() : QColor();
+}
+
+void COMVideoEditorWindowController::setWatermarkTextColor(const QColor &color)
+{
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkTextColor(color);
+        updateWatermarkFontImage();
+    }
+}
+
+float COMVideoEditorWindowController::watermarkOpacity() const
+{
+    const auto clip = vcMovie();
+    return clip ? clip->watermarkOpacity() : 0.0f;
+}
+
+void COMVideoEditorWindowController::setWatermarkOpacity(float opacity)
+{
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkOpacity(opacity);
+        flushWatermarkType();
+    }
+}
+
+float COMVideoEditorWindowController::watermarkPointX() const
+{
+    const auto clip = vcMovie();
+    return clip ? float(clip->watermarkPoint().x()) : 0.0f;
+}
+
+float COMVideoEditorWindowController::watermarkPointY() const
+{
+    const auto clip = vcMovie();
+    return clip ? float(clip->watermarkPoint().y()) : 0.0f;
+}
+
+void COMVideoEditorWindowController::setWatermarkPointX(float x)
+{
+    if (const auto clip = vcMovie()) {
+        const QSizeF frame = clip->maxWatermarkRect().size();
+        clip->setWatermarkPoint(
+            QPointF(WatermarkRules::heldPoint(x, frame.width()), clip->watermarkPoint().y()));
+        updateWatermarkRect();
+    }
+}
+
+void COMVideoEditorWindowController::setWatermarkPointY(float y)
+{
+    if (const auto clip = vcMovie()) {
+        const QSizeF frame = clip->maxWatermarkRect().size();
+        clip->setWatermarkPoint(
+            QPointF(clip->watermarkPoint().x(), WatermarkRules::heldPoint(y, frame.height())));
+        updateWatermarkRect();
+    }
+}
+
+float COMVideoEditorWindowController::watermarkImageDisplayWidth() const
+{
+    const auto clip = vcMovie();
+    return clip ? float(clip->watermarkImageDisplaySize().width()) : 0.0f;
+}
+
+float COMVideoEditorWindowController::watermarkImageDisplayHeight() const
+{
+    const auto clip = vcMovie();
+    return clip ? float(clip->watermarkImageDisplaySize().height()) : 0.0f;
+}
+
+void COMVideoEditorWindowController::setWatermarkImageDisplayWidth(float width)
+{
+    if (const auto clip = vcMovie()) {
+        const double w = WatermarkRules::clampedSize(
+            width, clip->maxWatermarkRect().width(), clip->watermarkPoint().x());
+        clip->setWatermarkImageDisplaySize(QSizeF(w, clip->watermarkImageDisplaySize().height()));
+        updateWatermarkRect();
+    }
+}
+
+void COMVideoEditorWindowController::setWatermarkImageDisplayHeight(float height)
+{
+    if (const auto clip = vcMovie()) {
+        const double h = WatermarkRules::clampedSize(
+            height, clip->maxWatermarkRect().height(), clip->watermarkPoint().y());
+        clip->setWatermarkImageDisplaySize(QSizeF(clip->watermarkImageDisplaySize().width(), h));
+        updateWatermarkRect();
+    }
+}
+
+float COMVideoEditorWindowController::maxWatermarkPointX() const
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return 0.0f;
+    const QRectF max = clip->maxWatermarkRect();
+    return float(max.x() + max.width() - clip->realWatermarkRect().width());
+}
+
+float COMVideoEditorWindowController::maxWatermarkPointY() const
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return 0.0f;
+    const QRectF max = clip->maxWatermarkRect();
+    return float(max.y() + max.height() - clip->realWatermarkRect().height());
+}
+
+float COMVideoEditorWindowController::maxWatermarkImageDisplayWidth() const
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return 0.0f;
+    const QRectF max = clip->maxWatermarkRect();
+    return float(max.x() + max.width() - clip->watermarkPoint().x());
+}
+
+float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return 0.0f;
+    const QRectF max = clip->maxWatermarkRect();
+    return float(max.y() + max.height() - clip->watermarkPoint().y());
+}
+
+void COMVideoEditorWindowController::resetWatermark()
+{
+    if (const auto clip = vcMovie()) {
+        clip->resetWatermark();
+        updateWatermark();
+    }
+}
+
+bool COMVideoEditorWindowController::choosewatermarkImagePath(const QString &path)
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return false;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        showAlert(platform::localizedString("The picture \"%@\" could not be read.",
+                                            {QFileInfo(path).fileName()}));
+        return false;
+    }
+    clip->setWatermarkImagePath(path);
+    clip->setWatermarkImage(picture);
+    updateWatermark();
+    return true;
+}
+
+void COMVideoEditorWindowController::watermarkChooseFile()
+{
+    if (!m_chooseWatermarkFile)
+        return;
+    const QString path = m_chooseWatermarkFile(this);
+    if (!path.isEmpty())
+        choosewatermarkImagePath(path);
+}
+
+void COMVideoEditorWindowController::updateWatermarkImage()
+{
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkCacheImage(QImage());
+        clip->updateMovieWatermarkImage();
+        noteClipChanged();
+        emit watermarkChanged();
+    }
+}
+
+void COMVideoEditorWindowController::updateWatermarkFontImage()
+{
+    if (const auto clip = vcMovie()) {
+        const QSizeF natural
+            = QFontMetricsF(clip->watermarkTextFont()).size(0, clip->watermarkText());
+        clip->setWatermarkTextDisplaySize(natural);
+        updateWatermarkImage();
+    }
+}
+
+void COMVideoEditorWindowController::updateWatermarkRect()
+{
+    updateWatermarkImage();
+}
+
+void COMVideoEditorWindowController::flushWatermarkType()
+{
+    updateWatermarkImage();
+}
+
+void COMVideoEditorWindowController::updateWatermark()
+{
+    updateWatermarkRect();
+    flushWatermarkType();
+}
+
+// --- Font and colour choosers ---------------------------------------------------------------------
+
+void COMVideoEditorWindowController::chooseFont(FontTarget target)
+{
+    QFont current = subtitleFont();
+    if (target == FontTarget::Watermark) {
+        const auto clip = vcMovie();
+        current = clip ? clip->watermarkTextFont() : QFont();
+    }
+    auto *dialog = new QFontDialog(current, this);
+    dialog->setObjectName("fontChooser");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFontDialog::fontSelected, this, [this, target](const QFont &font) {
+        changeFont(target, font);
+    });
+    dialog->open();
+}
+
+void COMVideoEditorWindowController::changeFont(FontTarget target, const QFont &font)
+{
+    if (target == FontTarget::Subtitle) {
+        setSubtitleFont(font);
+        return;
+    }
+    if (const auto clip = vcMovie()) {
+        clip->setWatermarkTextFont(font);
+        updateWatermarkFontImage();
+    }
+}
+
+void COMVideoEditorWindowController::chooseColor(ColorTarget target)
+{
+    const QColor current = target == ColorTarget::WatermarkText ? watermarkTextColor()
+                           : target == ColorTarget::Subtitle    ? subtitleColor()
+                                                                : subtitleShadowColor();
+    auto *dialog = new QColorDialog(current, this);
+    dialog->setObjectName("colorChooser");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QColorDialog::colorSelected, this, [this, target](const QColor &color) {
+        changeColor(target, color);
+    });
+    dialog->open();
+}
+
+void COMVideoEditorWindowController::changeColor(ColorTarget target, const QColor &color)
+{
+    if (target == ColorTarget::WatermarkText)
+        setWatermarkTextColor(color);
+    else if (target == ColorTarget::Subtitle)
+        setSubtitleColor(color);
+    else
+        setSubtitleShadowColor(color);
 }

@@ -19,16 +19,17 @@ using namespace shell_testing;
 
 namespace chapter_testing {
 
-QString makeClip(const QString &folder, int seconds)
+QString makeClip(const QString &folder, int seconds, const QString &size)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("clip%1s.mp4").arg(seconds));
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("clip%1s-%2.mp4").arg(seconds).arg(size));
     const QString length = QString::number(seconds);
     QString error;
     const bool made
         = fixtures::runFfmpeg({"-f",
                                "lavfi",
                                "-i",
-                               "testsrc=size=160x120:rate=25:duration=" + length,
+                               "testsrc=size=" + size + ":rate=25:duration=" + length,
                                "-f",
                                "lavfi",
                                "-i",
@@ -67,9 +68,13 @@ void ChapterSheetTest::TearDown()
     ApplicationImage::setResourcesFolder(QString());
 }
 
-MediaDataRef ChapterSheetTest::importClip(int seconds)
+MediaDataRef ChapterSheetTest::importClip(int seconds, const QString &size)
 {
-    const QString path = makeClip(clips.path(), seconds);
+    return importFile(makeClip(clips.path(), seconds, size));
+}
+
+MediaDataRef ChapterSheetTest::importFile(const QString &path)
+{
     if (path.isEmpty())
         return nullptr;
     panels.panel->files << QStringList{path};

@@ -15,8 +15,10 @@
 
 namespace chapter_testing {
 
-// seconds of 160 x 120 testsrc at 25 frames a second with a key frame every second and a tone.
-QString makeClip(const QString &folder, int seconds);
+// seconds of testsrc (160 x 120 unless size says otherwise) at 25 frames a second with a key
+// frame every second and a tone.
+QString
+makeClip(const QString &folder, int seconds, const QString &size = QStringLiteral("160x120"));
 
 class ChapterSheetTest : public ::testing::Test
 {
@@ -25,7 +27,9 @@ protected:
     void TearDown() override;
 
     // Imports a clip of seconds through the window's Add Video button; answers its clip.
-    MediaDataRef importClip(int seconds);
+    MediaDataRef importClip(int seconds, const QString &size = QStringLiteral("160x120"));
+    // Imports the file at path the same way; answers its clip.
+    MediaDataRef importFile(const QString &path);
     ChapterEditorWindowController &editor() { return *controller->chapterEditController(); }
     // Opens the sheet on clip and pauses its player at 0.
     void openOn(const MediaDataRef &clip);

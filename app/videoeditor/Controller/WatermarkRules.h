@@ -1,0 +1,16 @@
+#pragma once
+
+// The watermark tab's limits in output-frame pixels. A point past
+// the frame would leave the size no room at all, so the point is held inside the frame and a size
+// keeps at least one pixel. Plain values: any thread.
+
+namespace WatermarkRules {
+
+// One coordinate of the watermark's corner held inside a frame extent: from 0 to extent - 1
+// (0 for an extent under one pixel).
+double heldPoint(double value, double extent);
+
+// One side of a picture watermark: from 1 pixel to what the frame leaves past the point.
+double clampedSize(double value, double extent, double point);
+
+} // namespace WatermarkRules
