@@ -14,6 +14,7 @@
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/Controller/TipViewController.h"
@@ -253,6 +254,16 @@ void MainWindowController::connectCommands()
     on("delete:", [this] { deleteAction(); });
     on("openVideoChapterWindowMAction:", [this] { openVideoChapterWindowMAction(); });
     on("editAction:", [this] { editAction(); });
+    // The page and disc dialogs; the page ones only while the disc has menus.
+    on("openSettingWindowMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->showSettingWindowAction();
+    });
+    on("openBackgroundMusicMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->openBackgroundMusicWindow();
+    });
+    on("showWarningVideoWindow:", [this] { m_menuEditor->showWarningVideoWindow(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(), &QPushButton::clicked, this, &MainWindowController::burnButtonAction);
     connect(tipButton(), &QToolButton::clicked, this, &MainWindowController::showTipController);
@@ -410,6 +421,13 @@ void MainWindowController::validateMenuItems()
             action->setEnabled(it.value());
     if (QAction *chapters = menuAction(QStringLiteral("openVideoChapterWindowMAction:")))
         chapters->setEnabled(!state.windowBusy && canEditChapter());
+    for (const char *name : {"openBackgroundPictrueButtonMAction:",
+                             "openBackgroundMusicMAction:",
+                             "openSettingWindowMAction:"})
+        if (QAction *action = menuAction(QString::fromUtf8(name)))
+            action->setEnabled(!state.windowBusy && !dvd()->noMenu());
+    if (QAction *warning = menuAction(QStringLiteral("showWarningVideoWindow:")))
+        warning->setEnabled(!state.windowBusy);
     addVideoButton()->setEnabled(enabled.value(QStringLiteral("addVideoButton")));
     if (m_previewButton)
         m_previewButton->setEnabled(!state.windowBusy);
@@ -456,6 +474,11 @@ void MainWindowController::updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &p
                 drawer->b_updateCurrentRenderWithNameOrSizeChanged();
     // Last, so that the one redraw it makes sees the drawers settled.
     m_menuEditor->updateMenuPage(page);
+    // The play-button switch reaches the rebuilt pages' play buttons again.
+    if (SettingWindowController *settings = m_menuEditor->settingController()) {
+        settings->setShowPlayBtn(tempDvdData()->dvdShowPlayButton());
+        settings->b_updateShowPlayBtn();
+    }
 }
 
 void MainWindowController::p_initMenuDrawerInDvd()

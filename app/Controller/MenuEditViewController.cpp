@@ -9,10 +9,15 @@
 #include "app/AppExtention/Function/ArrayExtention.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
+#include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/NoMenuView.h"
 #include "app/View/MenuEditView/ShapeView.h"
 #include "platform/MainThread.h"
+
+#include <algorithm>
 
 class MenuEditViewController::RedrawBatch
 {
@@ -49,6 +54,9 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
     : m_owner(owner)
 {
     DW_ASSERT_MAIN_THREAD();
+    m_musicEditController = std::make_unique<BackgroundMusicWindowController>(m_owner, *this);
+    m_settingController = std::make_unique<SettingWindowController>(m_owner, *this);
+    m_warningVideoController = std::make_unique<WarningViewWindowController>(m_owner, *this);
 }
 
 MenuEditViewController::~MenuEditViewController() = default;
@@ -410,4 +418,77 @@ void MenuEditViewController::canvasPressed()
 {
     if (m_sourceFocusSet)
         m_sourceFocusSet(false);
+}
+
+// --- The page and disc dialogs ---------------------------------------------------------------------
+
+SettingWindowController *MenuEditViewController::settingController() const
+{
+    return m_settingController.get();
+}
+
+BackgroundMusicWindowController *MenuEditViewController::musicEditController() const
+{
+    return m_musicEditController.get();
+}
+
+WarningViewWindowController *MenuEditViewController::warningVideoController() const
+{
+    return m_warningVideoController.get();
+}
+
+void MenuEditViewController::openBackgroundMusicWindow()
+{
+    m_musicEditController->showWindowInModel();
+}
+
+void MenuEditViewController::showWarningVideoWindow()
+{
+    m_warningVideoController->showWarningViewWindow();
+}
+
+void MenuEditViewController::showSettingWindowAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const auto page = pageInDisc();
+    if (page && page->backgroundResource())
+        m_settingController->changePreviewBackgroundViewWhenCanvasBackChanged(
+            page->backgroundImage());
+    m_settingController->showWindowInModelSheet();
+}
+
+void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    RedrawBatch batch(*this);
+    bool changed = false;
+    if (const auto settings = m_owner.tempDvdData();
+        settings && settings->dvdShowPlayButton() != show) {
+        settings->setDvdShowPlayButton(show);
+        changed = true;
+    }
+    if (!show) {
+        const DVDMenuItemList selected = selectedItemArray();
+        const bool playSelected
+            = std::any_of(selected.cbegin(), selected.cend(), [](const auto &item) {
+                  return item && DVDMenuItemExtention::isPlayButtonItem(*item);
+              });
+        if (playSelected)
+            clearShapeViewSelection();
+    }
+    for (const auto &page : dvdMenuArray()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : page->items()) {
+            if (item && DVDMenuItemExtention::isPlayButtonItem(*item) && item->disabled() == show) {
+                item->setDisabled(!show);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    displayCanvasView();
+    if (EditingProject *project = m_owner.project())
+        project->noteSettingsChanged();
 }

@@ -8,8 +8,9 @@
 //
 // One instance for the life of the main window, owned by its MainWindowController (the owner
 // passed in, which must outlive it) and reached by others through ControllerFunction. Every item
-// list is read afresh from the page on each call; nothing is cached. The menu element dialogs are
-// not built yet: their lookups answer null. Main thread only.
+// list is read afresh from the page on each call; nothing is cached. It makes the page and disc
+// dialogs (settings, music, warning video, background) when it is made and keeps them for its
+// life; the item dialogs are not built yet and their lookups answer null. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
@@ -26,7 +27,10 @@ class DVDLibrary;
 class CanvasBgView;
 class MainWindowControllerInterface;
 class NoMenuView;
+class BackgroundMusicWindowController;
+class SettingWindowController;
 class ShapeView;
+class WarningViewWindowController;
 
 class MenuEditViewController : public QObject,
                                public MenuEditControllerInterface,
@@ -91,6 +95,19 @@ public:
     void updateHasSubMenuItemImage() override {}
     // How many times the canvas was repainted.
     int canvasRedrawCount() const { return m_canvasRedraws; }
+
+    // --- The page and disc dialogs ----------------------------------------------------------------
+    SettingWindowController *settingController() const override;
+    BackgroundMusicWindowController *musicEditController() const override;
+    WarningViewWindowController *warningVideoController() const override;
+    void openBackgroundMusicWindow();
+    void showWarningVideoWindow();
+    // Opens the settings sheet; the page's background picture becomes its preview's backdrop.
+    void showSettingWindowAction();
+    // Shows or hides the play button on every page (their items are disabled, not removed); a
+    // hidden play button leaves the selection. Marks the project edited only when the switch or a
+    // play button really changed, so the re-application after every page rebuild marks nothing.
+    void b_showPlayBtnOnMenu(bool show);
 
     // --- Item lists, in page order ----------------------------------------------------------------
     QList<std::shared_ptr<DVDMenu>> dvdMenuArray() const;
@@ -187,4 +204,7 @@ private:
     int m_redrawBatchDepth = 0;
     bool m_redrawWanted = false;
     int m_pagingStateChanges = 0;
+    std::unique_ptr<SettingWindowController> m_settingController;
+    std::unique_ptr<BackgroundMusicWindowController> m_musicEditController;
+    std::unique_ptr<WarningViewWindowController> m_warningVideoController;
 };

@@ -8,6 +8,7 @@ class BackgroundPictureWindowController;
 class ButtonEditWindowController;
 class SettingWindowController;
 class TitleTextEditWindowController;
+class WarningViewWindowController;
 
 class MenuEditControllerInterface
 {
@@ -25,4 +26,5 @@ public:
     virtual BackgroundMusicWindowController *musicEditController() const { return nullptr; }
     virtual BackgroundPictureWindowController *pictureEditController() const { return nullptr; }
     virtual SettingWindowController *settingController() const { return nullptr; }
+    virtual WarningViewWindowController *warningVideoController() const { return nullptr; }
 };

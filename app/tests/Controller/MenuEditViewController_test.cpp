@@ -351,12 +351,16 @@ TEST_F(MenuEditorInWindow, TheEditorPaintsItsPageIntoTheStill)
     EXPECT_EQ(controller->canvasBgView()->host()->canvasPage(), page);
     saveGrab(*controller->window(), "main-window-menu-editor");
 
-    // The dialogs are not built: the registry answers null for each.
+    // The item dialogs are not built: the registry answers null for them; the page and disc
+    // dialogs are the editor's.
     EXPECT_EQ(ControllerFunction::buttonEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::titleTextEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::musiEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::musiEditController(), editor->musicEditController());
+    EXPECT_NE(ControllerFunction::musiEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::pictureEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::settingController(), nullptr);
+    EXPECT_EQ(ControllerFunction::settingController(), editor->settingController());
+    EXPECT_NE(ControllerFunction::settingController(), nullptr);
+    EXPECT_NE(editor->warningVideoController(), nullptr);
     EXPECT_EQ(ControllerFunction::sourceController(), controller->sourceController());
 }
 
