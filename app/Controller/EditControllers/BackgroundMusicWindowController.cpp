@@ -571,6 +571,7 @@ void BackgroundMusicWindowController::imageDidFlushInPlayer(LMMoviePlayer *)
 void BackgroundMusicWindowController::flushPlayerProgress()
 {
     m_progressView->setCurrentTime(std::min(m_player->currentTime(), m_player->duration()));
+    flushPlayerTimeLabel();
 }
 
 QString BackgroundMusicWindowController::playTimeStr() const

@@ -227,6 +227,7 @@ void WarningViewWindowController::updateSetting()
     m_player->stop();
     m_player->setIsPreview(false);
     m_player->setVcMovie(nullptr);
+    enableClipControls(false);
     flushPlayerProgress();
     flushTrimAttribute();
     m_progressView->setDuration(0);
@@ -295,15 +296,22 @@ void WarningViewWindowController::showRefusal(const QString &message)
 void WarningViewWindowController::updateWndWithMediaData(const MediaDataRef &media)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    for (const char *name : {"playPauseButton", "previewButton"})
-        m_buttons.value(QString::fromUtf8(name))->setEnabled(media != nullptr);
-    for (QLineEdit *field : std::as_const(m_fields))
-        field->setEnabled(media != nullptr);
+    enableClipControls(media != nullptr);
     m_player->setVcMovie(media ? media->movie() : nullptr);
+    // A paused player decodes the frame of its new clip.
+    m_player->flushPlayImage();
     flushTrimAttribute();
     m_player->setIsPreview(false);
     seek(0);
     flushPlayerProgress();
+}
+
+void WarningViewWindowController::enableClipControls(bool enabled)
+{
+    for (const char *name : {"playPauseButton", "previewButton"})
+        m_buttons.value(QString::fromUtf8(name))->setEnabled(enabled);
+    for (QLineEdit *field : std::as_const(m_fields))
+        field->setEnabled(enabled);
 }
 
 // --- Trim and playback ----------------------------------------------------------------------------

@@ -95,6 +95,8 @@ private:
     void flushTrimAttribute();
     void importFinished(const MediaDataRef &media);
     void showRefusal(const QString &message);
+    // The controls that need a clip.
+    void enableClipControls(bool enabled);
 
     MainWindowControllerInterface &m_owner;
     MenuEditViewController &m_delegate;
