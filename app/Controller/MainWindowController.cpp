@@ -263,6 +263,10 @@ void MainWindowController::connectCommands()
         if (!dvd()->noMenu())
             m_menuEditor->openBackgroundMusicWindow();
     });
+    on("openBackgroundPictrueButtonMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->openBackgroundPictureWindow();
+    });
     on("showWarningVideoWindow:", [this] { m_menuEditor->showWarningVideoWindow(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(), &QPushButton::clicked, this, &MainWindowController::burnButtonAction);

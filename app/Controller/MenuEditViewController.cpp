@@ -10,6 +10,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
+#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
@@ -55,6 +56,7 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
 {
     DW_ASSERT_MAIN_THREAD();
     m_musicEditController = std::make_unique<BackgroundMusicWindowController>(m_owner, *this);
+    m_pictureEditController = std::make_unique<BackgroundPictureWindowController>(m_owner, *this);
     m_settingController = std::make_unique<SettingWindowController>(m_owner, *this);
     m_warningVideoController = std::make_unique<WarningViewWindowController>(m_owner, *this);
 }
@@ -430,6 +432,16 @@ SettingWindowController *MenuEditViewController::settingController() const
 BackgroundMusicWindowController *MenuEditViewController::musicEditController() const
 {
     return m_musicEditController.get();
+}
+
+BackgroundPictureWindowController *MenuEditViewController::pictureEditController() const
+{
+    return m_pictureEditController.get();
+}
+
+void MenuEditViewController::openBackgroundPictureWindow()
+{
+    m_pictureEditController->showWindowInModel();
 }
 
 WarningViewWindowController *MenuEditViewController::warningVideoController() const

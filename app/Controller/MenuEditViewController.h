@@ -9,7 +9,7 @@
 // One instance for the life of the main window, owned by its MainWindowController (the owner
 // passed in, which must outlive it) and reached by others through ControllerFunction. Every item
 // list is read afresh from the page on each call; nothing is cached. It makes the page and disc
-// dialogs (settings, music, warning video, background) when it is made and keeps them for its
+// dialogs (music, background, settings, warning video) when it is made and keeps them for its
 // life; the item dialogs are not built yet and their lookups answer null. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
@@ -28,6 +28,7 @@ class CanvasBgView;
 class MainWindowControllerInterface;
 class NoMenuView;
 class BackgroundMusicWindowController;
+class BackgroundPictureWindowController;
 class SettingWindowController;
 class ShapeView;
 class WarningViewWindowController;
@@ -99,6 +100,8 @@ public:
     // --- The page and disc dialogs ----------------------------------------------------------------
     SettingWindowController *settingController() const override;
     BackgroundMusicWindowController *musicEditController() const override;
+    BackgroundPictureWindowController *pictureEditController() const override;
+    void openBackgroundPictureWindow();
     WarningViewWindowController *warningVideoController() const override;
     void openBackgroundMusicWindow();
     void showWarningVideoWindow();
@@ -206,5 +209,6 @@ private:
     int m_pagingStateChanges = 0;
     std::unique_ptr<SettingWindowController> m_settingController;
     std::unique_ptr<BackgroundMusicWindowController> m_musicEditController;
+    std::unique_ptr<BackgroundPictureWindowController> m_pictureEditController;
     std::unique_ptr<WarningViewWindowController> m_warningVideoController;
 };

@@ -357,7 +357,8 @@ TEST_F(MenuEditorInWindow, TheEditorPaintsItsPageIntoTheStill)
     EXPECT_EQ(ControllerFunction::titleTextEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::musiEditController(), editor->musicEditController());
     EXPECT_NE(ControllerFunction::musiEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::pictureEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::pictureEditController(), editor->pictureEditController());
+    EXPECT_NE(ControllerFunction::pictureEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::settingController(), editor->settingController());
     EXPECT_NE(ControllerFunction::settingController(), nullptr);
     EXPECT_NE(editor->warningVideoController(), nullptr);
