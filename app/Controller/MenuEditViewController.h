@@ -62,7 +62,7 @@ public:
     std::shared_ptr<DVDMenu> menuPage() const { return m_menuPage; }
     // menuPage while the disc holds it; otherwise the disc's current page while the disc holds
     // that, else its first page (null without pages).
-    std::shared_ptr<DVDMenu> pageInDisc() const;
+    std::shared_ptr<DVDMenu> pageInDisc() const override;
     // 0 = 4:3, 1 = 16:9: the aspect chosen in the editor.
     int aspectIndex() const { return m_aspectIndex; }
     void setAspectIndex(int index) { m_aspectIndex = index; }
@@ -110,7 +110,7 @@ public:
     // Shows or hides the play button on every page (their items are disabled, not removed); a
     // hidden play button leaves the selection. Marks the project edited only when the switch or a
     // play button really changed, so the re-application after every page rebuild marks nothing.
-    void b_showPlayBtnOnMenu(bool show);
+    void b_showPlayBtnOnMenu(bool show) override;
 
     // --- Item lists, in page order ----------------------------------------------------------------
     QList<std::shared_ptr<DVDMenu>> dvdMenuArray() const;

@@ -9,8 +9,8 @@
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/BgMusicProgressView.h"
 #include "app/production/ProductionDiscModel.h"
@@ -48,7 +48,7 @@ double seconds(qint64 t)
 } // namespace
 
 BackgroundMusicWindowController::BackgroundMusicWindowController(
-    MainWindowControllerInterface &owner, MenuEditViewController &delegate)
+    MainWindowControllerInterface &owner, MenuEditControllerInterface &delegate)
     : m_owner(owner)
     , m_delegate(delegate)
 {

@@ -13,6 +13,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/View/MenuEditView/TrimBarDelegate.h"
 
 #include <QDialog>
 #include <QHash>
@@ -22,7 +23,7 @@
 
 class BgMusicProgressView;
 class MainWindowControllerInterface;
-class MenuEditViewController;
+class MenuEditControllerInterface;
 class MoviePlayer;
 class QCheckBox;
 class QComboBox;
@@ -31,12 +32,14 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-class BackgroundMusicWindowController : public QObject, public LMMoviePlayerDelegate
+class BackgroundMusicWindowController : public QObject,
+                                        public LMMoviePlayerDelegate,
+                                        public TrimBarDelegate
 {
     Q_OBJECT
 public:
     BackgroundMusicWindowController(MainWindowControllerInterface &owner,
-                                    MenuEditViewController &delegate);
+                                    MenuEditControllerInterface &delegate);
     ~BackgroundMusicWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
@@ -65,22 +68,22 @@ public:
     void volumeSliderChangedAction(float volume);
     void volumeFieldChangedAction(const QString &text);
     // Clamped (1 s apart at least, within the file), stored, then the player goes there.
-    void setTrimStart(qint64 t);
-    void setTrimStop(qint64 t);
-    void seek(qint64 t);
+    void setTrimStart(qint64 t) override;
+    void setTrimStop(qint64 t) override;
+    void seek(qint64 t) override;
     void playOrPauseAction();
     void play();
     void stop();
 
     MediaDataRef bgMusicData() const { return m_bgMusicData; }
-    bool hasMusicData() const { return m_bgMusicData != nullptr; }
-    bool useBgMusic() const { return m_useBgMusic; }
+    bool hasMusicData() const override { return m_bgMusicData != nullptr; }
+    bool useBgMusic() const override { return m_useBgMusic; }
     QString musicPath() const { return m_musicPath; }
     float currentMediaVolume() const { return m_currentMediaVolume; }
-    qint64 trimStart() const;
-    qint64 trimStop() const;
+    qint64 trimStart() const override;
+    qint64 trimStop() const override;
     // The whole file's length; 0 without music.
-    qint64 fileDuration() const;
+    qint64 fileDuration() const override;
     QString selectedLengthString() const;
     QString playTimeStr() const;
     bool playTimeIsWhite() const { return m_useBgMusic && hasMusicData(); }
@@ -112,7 +115,7 @@ private:
     void showRefusal(const QString &message);
 
     MainWindowControllerInterface &m_owner;
-    MenuEditViewController &m_delegate;
+    MenuEditControllerInterface &m_delegate;
     std::unique_ptr<MoviePlayer> m_player;
     MediaDataRef m_bgMusicData;
     bool m_useBgMusic = false;

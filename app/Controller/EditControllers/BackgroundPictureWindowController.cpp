@@ -7,8 +7,8 @@
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Transition/TransitionManager.h"
 #include "app/View/MenuEditView/BackPicListLayout.h"
@@ -78,7 +78,7 @@ QImage BackgroundPictureWindowController::imageWithPath(const QString &path, QSi
 }
 
 BackgroundPictureWindowController::BackgroundPictureWindowController(
-    MainWindowControllerInterface &owner, MenuEditViewController &delegate)
+    MainWindowControllerInterface &owner, MenuEditControllerInterface &delegate)
     : m_owner(owner)
     , m_delegate(delegate)
 {

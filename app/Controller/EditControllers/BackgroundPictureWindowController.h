@@ -14,6 +14,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuBackgroundResource.h"
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
+#include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,7 +27,7 @@
 
 class BackPicTableView;
 class MainWindowControllerInterface;
-class MenuEditViewController;
+class MenuEditControllerInterface;
 class MultiBackPicturePreviewView;
 class MultiListImageItemView;
 class QCheckBox;
@@ -39,7 +40,7 @@ class QScrollArea;
 class QSlider;
 class SingleBackgroundView;
 
-class BackgroundPictureWindowController : public QObject
+class BackgroundPictureWindowController : public QObject, public BackgroundPictureViewHost
 {
     Q_OBJECT
 public:
@@ -51,7 +52,7 @@ public:
     static QImage imageWithPath(const QString &path, QSizeF size);
 
     BackgroundPictureWindowController(MainWindowControllerInterface &owner,
-                                      MenuEditViewController &delegate);
+                                      MenuEditControllerInterface &delegate);
     ~BackgroundPictureWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
@@ -66,10 +67,10 @@ public:
     // 0 single picture, 1 slideshow: also the page shown.
     int pictureMode() const { return m_pictureMode; }
     void pictureModeChanged(int mode);
-    DVDMenuBackgroundResourceRef selectedSource() const { return m_selectedSource; }
-    void setSelectedSource(const DVDMenuBackgroundResourceRef &source);
-    bool useLocalPic() const { return m_useLocalPic; }
-    void setUseLocalPic(bool use);
+    DVDMenuBackgroundResourceRef selectedSource() const override { return m_selectedSource; }
+    void setSelectedSource(const DVDMenuBackgroundResourceRef &source) override;
+    bool useLocalPic() const override { return m_useLocalPic; }
+    void setUseLocalPic(bool use) override;
     // The switch turned by the person: off while the choice is the own picture falls back to the
     // first library picture; on without a file does nothing.
     void useLocalPicChanged(bool use);
@@ -80,29 +81,33 @@ public:
     // A picture file as the own picture; refused (with the reason shown) when it cannot be read.
     bool chooseLocalPicture(const QString &path);
     QString lastRefusal() const { return m_lastRefusal; }
-    void displayBackgroundTableView();
+    void displayBackgroundTableView() override;
     QList<SingleBackgroundView *> backgroundCells() const { return m_backgroundCells; }
 
     // --- Slideshow -------------------------------------------------------------------------------
     BackgroundRenderDataRef currentRenderData() const { return m_currentRenderData; }
-    BackPictureItemList multiSourceArray() const { return m_multiSourceArray; }
-    void setMultiSourceArray(const BackPictureItemList &pictures);
-    QList<MultiListImageItemView *> &multiSourceViewArray() { return m_multiSourceViewArray; }
-    BackPictureItemRef selectedImageItem() const { return m_selectedImageItem; }
-    MultiListImageItemView *b_findImageDataViewWithData(const BackPictureItemRef &picture) const;
-    void b_selectBackImageItem(const BackPictureItemRef &picture);
-    void b_selectNextImageDataWhenDelete();
-    void b_imageSourceHasChanged();
+    BackPictureItemList multiSourceArray() const override { return m_multiSourceArray; }
+    void setMultiSourceArray(const BackPictureItemList &pictures) override;
+    QList<MultiListImageItemView *> &multiSourceViewArray() override
+    {
+        return m_multiSourceViewArray;
+    }
+    BackPictureItemRef selectedImageItem() const override { return m_selectedImageItem; }
+    MultiListImageItemView *
+    b_findImageDataViewWithData(const BackPictureItemRef &picture) const override;
+    void b_selectBackImageItem(const BackPictureItemRef &picture) override;
+    void b_selectNextImageDataWhenDelete() override;
+    void b_imageSourceHasChanged() override;
     void reloadTableViewAndSelectionAfterImport();
     int insertIndex() const { return m_insertIndex; }
-    void setInsertIndex(int index) { m_insertIndex = index; }
+    void setInsertIndex(int index) override { m_insertIndex = index; }
     // Asks for picture files through the open panel and imports them at the list's end.
     void addPictureToSouceAction();
     // Decodes paths on the worker behind the progress sheet, then inserts the pictures made (in
     // order; files that are no pictures are skipped) at the insertion index. False while an
     // import runs.
-    bool importImageDataFromFileWithSheet(const QStringList &paths);
-    bool isImporting() const { return m_importing; }
+    bool importImageDataFromFileWithSheet(const QStringList &paths) override;
+    bool isImporting() const override { return m_importing; }
     void deleteSelectPictureInSourceAction();
     void renderPopUpButtonChangedAction(const QString &name);
     // Typed durations, clamped to [1, 8] and [0, 4] seconds.
@@ -110,7 +115,7 @@ public:
     void renderDurationFieldAction(const QString &text);
     void setUseRenderDurAsMenuDur(bool use);
     // The page's aspect type, which picks the pictures' previews.
-    qint64 aspectType() const;
+    qint64 aspectType() const override;
 
     // --- Preview ---------------------------------------------------------------------------------
     double totalPreviewTime() const;
@@ -152,7 +157,7 @@ private:
     QList<DVDMenuBackgroundResourceRef> libraryBackgrounds() const;
 
     MainWindowControllerInterface &m_owner;
-    MenuEditViewController &m_delegate;
+    MenuEditControllerInterface &m_delegate;
     int m_pictureMode = 0;
     DVDMenuBackgroundResourceRef m_selectedSource;
     DVDMenuBackgroundResourceRef m_originPicResource;

@@ -5,8 +5,8 @@
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/MenuEditViewController.h"
 #include "app/View/MenuEditView/BorderPreviewView.h"
 #include "app/View/MenuEditView/SettingBackdropViews.h"
 #include "platform/MainThread.h"
@@ -68,7 +68,7 @@ void paintWell(QPushButton *well, const QColor &color)
 } // namespace
 
 SettingWindowController::SettingWindowController(MainWindowControllerInterface &owner,
-                                                 MenuEditViewController &editor)
+                                                 MenuEditControllerInterface &editor)
     : m_owner(owner)
     , m_editor(editor)
 {

@@ -10,6 +10,8 @@
 // One instance for the life of the menu editor, which makes it (its window then has no parent:
 // the sheet attaches to the main window when it opens). Main thread only.
 
+#include "app/View/MenuEditView/BorderPreviewDelegate.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QHash>
@@ -19,7 +21,7 @@
 
 class BorderPreviewView;
 class MainWindowControllerInterface;
-class MenuEditViewController;
+class MenuEditControllerInterface;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -30,11 +32,12 @@ class QSlider;
 class QStackedWidget;
 class TempDvdData;
 
-class SettingWindowController : public QObject
+class SettingWindowController : public QObject, public BorderPreviewDelegate
 {
     Q_OBJECT
 public:
-    SettingWindowController(MainWindowControllerInterface &owner, MenuEditViewController &editor);
+    SettingWindowController(MainWindowControllerInterface &owner,
+                            MenuEditControllerInterface &editor);
     ~SettingWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
@@ -70,12 +73,12 @@ public:
     void updateSecPopBtnSelect();
 
     // --- Highlight look (each writes the project and redraws the preview) ------------------------
-    QColor borderColor() const { return m_borderColor; }
-    double borderColorAlpha() const { return m_borderColorAlpha; }
-    float borderWidth() const { return m_borderWidth; }
-    bool useFillColor() const { return m_useFillColor; }
-    QColor fillColor() const { return m_fillColor; }
-    double fillColorAlpha() const { return m_fillColorAlpha; }
+    QColor borderColor() const override { return m_borderColor; }
+    double borderColorAlpha() const override { return m_borderColorAlpha; }
+    float borderWidth() const override { return m_borderWidth; }
+    bool useFillColor() const override { return m_useFillColor; }
+    QColor fillColor() const override { return m_fillColor; }
+    double fillColorAlpha() const override { return m_fillColorAlpha; }
     // The opaque colour chosen in the colour dialog, and the opacity slider's value (0 to 1).
     void borderColorChangedAction(const QColor &color);
     void borderColorAlphaChanged(double alpha);
@@ -117,7 +120,7 @@ private:
     void writeFillColor();
 
     MainWindowControllerInterface &m_owner;
-    MenuEditViewController &m_editor;
+    MenuEditControllerInterface &m_editor;
 
     bool m_showPlayBtn = true;
     bool m_autoPlayWhenInsert = false;

@@ -7,8 +7,8 @@
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/WarningDisplayView.h"
 #include "app/View/MenuEditView/WarningProgressView.h"
@@ -42,7 +42,7 @@ double seconds(qint64 t)
 } // namespace
 
 WarningViewWindowController::WarningViewWindowController(MainWindowControllerInterface &owner,
-                                                         MenuEditViewController &delegate)
+                                                         MenuEditControllerInterface &delegate)
     : m_owner(owner)
     , m_delegate(delegate)
 {

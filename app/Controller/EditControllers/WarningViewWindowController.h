@@ -12,6 +12,7 @@
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/View/MenuEditView/TrimBarDelegate.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,7 +22,7 @@
 #include <thread>
 
 class MainWindowControllerInterface;
-class MenuEditViewController;
+class MenuEditControllerInterface;
 class MoviePlayer;
 class QCheckBox;
 class QLabel;
@@ -30,12 +31,14 @@ class QPushButton;
 class WarningDisplayView;
 class WarningProgressView;
 
-class WarningViewWindowController : public QObject, public LMMoviePlayerDelegate
+class WarningViewWindowController : public QObject,
+                                    public LMMoviePlayerDelegate,
+                                    public TrimBarDelegate
 {
     Q_OBJECT
 public:
     WarningViewWindowController(MainWindowControllerInterface &owner,
-                                MenuEditViewController &delegate);
+                                MenuEditControllerInterface &delegate);
     ~WarningViewWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
@@ -62,14 +65,14 @@ public:
     void updateWndWithMediaData(const MediaDataRef &media);
 
     // --- Trim and playback (engine time) ----------------------------------------------------------
-    qint64 trimStart() const;
-    qint64 trimStop() const;
+    qint64 trimStart() const override;
+    qint64 trimStop() const override;
     qint64 trimDuration() const { return trimStop() - trimStart(); }
-    void setTrimStart(qint64 t);
-    void setTrimStop(qint64 t);
+    void setTrimStart(qint64 t) override;
+    void setTrimStop(qint64 t) override;
     // The stop that many µs after the start (1 s at least, the file's end at most).
     void setTrimDuration(qint64 t);
-    void seek(qint64 t);
+    void seek(qint64 t) override;
     void playPauseAction();
     // Preview on: only the kept part, with its fades; off: the whole file.
     void previewPlayPauseAction();
@@ -99,7 +102,7 @@ private:
     void enableClipControls(bool enabled);
 
     MainWindowControllerInterface &m_owner;
-    MenuEditViewController &m_delegate;
+    MenuEditControllerInterface &m_delegate;
     std::unique_ptr<MoviePlayer> m_player;
     bool m_hasWarningVideo = false;
     MediaDataRef m_warningData;

@@ -1,8 +1,8 @@
 #include "app/View/MenuEditView/BackPicTableView.h"
 
-#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/View/MenuEditView/BackPicLineView.h"
 #include "app/View/MenuEditView/BackPicListLayout.h"
+#include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ QList<int> BackPicTableView::unarchiveIndexes(const QByteArray &data)
     return indexes;
 }
 
-BackPicTableView::BackPicTableView(BackgroundPictureWindowController &controller, QWidget *parent)
+BackPicTableView::BackPicTableView(BackgroundPictureViewHost &controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
 {

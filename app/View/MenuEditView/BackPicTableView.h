@@ -11,7 +11,7 @@
 #include <QList>
 #include <QWidget>
 
-class BackgroundPictureWindowController;
+class BackgroundPictureViewHost;
 class BackPicLineView;
 class MultiListImageItemView;
 class QMimeData;
@@ -25,10 +25,9 @@ public:
     static QByteArray archiveIndexes(const QList<int> &indexes);
     static QList<int> unarchiveIndexes(const QByteArray &data);
 
-    explicit BackPicTableView(BackgroundPictureWindowController &controller,
-                              QWidget *parent = nullptr);
+    explicit BackPicTableView(BackgroundPictureViewHost &controller, QWidget *parent = nullptr);
 
-    BackgroundPictureWindowController &controller() const { return m_controller; }
+    BackgroundPictureViewHost &controller() const { return m_controller; }
     BackPicLineView *lineView() const { return m_lineView; }
     int insertIndex() const { return m_insertIndex; }
     // The row gap for a point of height y (list coordinates, y down).
@@ -64,7 +63,7 @@ private:
     // The list's scroll view (the viewport's owner), or the list itself without one.
     QWidget *scrollView() const;
 
-    BackgroundPictureWindowController &m_controller;
+    BackgroundPictureViewHost &m_controller;
     BackPicLineView *m_lineView = nullptr;
     int m_insertIndex = -1;
     QPointF m_pressPoint;

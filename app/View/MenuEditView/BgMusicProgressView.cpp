@@ -1,6 +1,6 @@
 #include "app/View/MenuEditView/BgMusicProgressView.h"
 
-#include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
+#include "app/View/MenuEditView/TrimBarDelegate.h"
 
 using namespace Discwright;
 

@@ -8,7 +8,7 @@
 
 #include "app/View/MenuEditView/TrimBarView.h"
 
-class BackgroundMusicWindowController;
+class TrimBarDelegate;
 
 class BgMusicProgressView : public TrimBarView
 {
@@ -16,8 +16,8 @@ class BgMusicProgressView : public TrimBarView
 public:
     explicit BgMusicProgressView(QWidget *parent = nullptr);
 
-    void setDelegate(BackgroundMusicWindowController *delegate) { m_delegate = delegate; }
-    BackgroundMusicWindowController *controller() const { return m_delegate; }
+    void setDelegate(TrimBarDelegate *delegate) { m_delegate = delegate; }
+    TrimBarDelegate *controller() const { return m_delegate; }
     // The play position, set by the dialog from its player.
     qint64 currentTime() const { return m_currentTime; }
     void setCurrentTime(qint64 t);
@@ -35,6 +35,6 @@ protected:
     void barMoveHandle(Discwright::TrimBarCore::DragType handle, qint64 t) override;
 
 private:
-    BackgroundMusicWindowController *m_delegate = nullptr;
+    TrimBarDelegate *m_delegate = nullptr;
     qint64 m_currentTime = 0;
 };

@@ -1,7 +1,7 @@
 #include "app/View/MenuEditView/BorderPreviewView.h"
 
 #include "app/AppExtention/Function/ApplicationImage.h"
-#include "app/Controller/EditControllers/SettingWindowController.h"
+#include "app/View/MenuEditView/BorderPreviewDelegate.h"
 #include "app/View/MenuEditView/BorderPreviewLayout.h"
 #include "platform/StringTable.h"
 

@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QWidget>
 
-class SettingWindowController;
+class BorderPreviewDelegate;
 
 class BorderPreviewView : public QWidget
 {
@@ -23,8 +23,8 @@ public:
     QImage backImage() const { return m_backImage; }
     void setBackImage(const QImage &image);
     // The sheet whose properties give the look; not owned.
-    void setDelegate(const SettingWindowController *delegate) { m_delegate = delegate; }
-    const SettingWindowController *controller() const { return m_delegate; }
+    void setDelegate(const BorderPreviewDelegate *delegate) { m_delegate = delegate; }
+    const BorderPreviewDelegate *controller() const { return m_delegate; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,5 +34,5 @@ private:
     void drawTextPointY(QPainter &painter, int y, int width);
 
     QImage m_backImage;
-    const SettingWindowController *m_delegate = nullptr;
+    const BorderPreviewDelegate *m_delegate = nullptr;
 };

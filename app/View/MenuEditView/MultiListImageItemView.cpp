@@ -1,8 +1,8 @@
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/View/MenuEditView/BackPicTableView.h"
+#include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -69,7 +69,7 @@ void MultiListImageItemView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    BackgroundPictureWindowController &controller = m_list.controller();
+    BackgroundPictureViewHost &controller = m_list.controller();
     if (controller.selectedImageItem() != m_data)
         controller.b_selectBackImageItem(m_data);
     setDraggedImage();

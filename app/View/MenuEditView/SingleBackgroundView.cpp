@@ -1,9 +1,8 @@
 #include "app/View/MenuEditView/SingleBackgroundView.h"
 
-#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
+#include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 
-SingleBackgroundView::SingleBackgroundView(BackgroundPictureWindowController &controller,
-                                           QWidget *parent)
+SingleBackgroundView::SingleBackgroundView(BackgroundPictureViewHost &controller, QWidget *parent)
     : LibraryChooserCell(parent)
     , m_controller(controller)
 {}

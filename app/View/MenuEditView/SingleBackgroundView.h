@@ -7,13 +7,13 @@
 #include "Platterkit/model/DVDMenuBackgroundResource.h"
 #include "app/View/MenuEditView/LibraryChooserCell.h"
 
-class BackgroundPictureWindowController;
+class BackgroundPictureViewHost;
 
 class SingleBackgroundView : public LibraryChooserCell
 {
     Q_OBJECT
 public:
-    SingleBackgroundView(BackgroundPictureWindowController &controller, QWidget *parent = nullptr);
+    SingleBackgroundView(BackgroundPictureViewHost &controller, QWidget *parent = nullptr);
 
     DVDMenuBackgroundResourceRef backSource() const { return m_backSource; }
     void setBackSource(const DVDMenuBackgroundResourceRef &source) { m_backSource = source; }
@@ -23,6 +23,6 @@ protected:
     void cellClicked() override;
 
 private:
-    BackgroundPictureWindowController &m_controller;
+    BackgroundPictureViewHost &m_controller;
     DVDMenuBackgroundResourceRef m_backSource;
 };

@@ -1,6 +1,6 @@
 #include "app/View/MenuEditView/WarningProgressView.h"
 
-#include "app/Controller/EditControllers/WarningViewWindowController.h"
+#include "app/View/MenuEditView/TrimBarDelegate.h"
 
 using namespace Discwright;
 

@@ -8,7 +8,7 @@
 
 #include "app/View/MenuEditView/TrimBarView.h"
 
-class WarningViewWindowController;
+class TrimBarDelegate;
 
 class WarningProgressView : public TrimBarView
 {
@@ -16,8 +16,8 @@ class WarningProgressView : public TrimBarView
 public:
     explicit WarningProgressView(QWidget *parent = nullptr);
 
-    void setDelegate(WarningViewWindowController *delegate) { m_delegate = delegate; }
-    WarningViewWindowController *delegate() const { return m_delegate; }
+    void setDelegate(TrimBarDelegate *delegate) { m_delegate = delegate; }
+    TrimBarDelegate *delegate() const { return m_delegate; }
     qint64 duration() const { return m_duration; }
     void setDuration(qint64 duration) { m_duration = duration; }
     qint64 currentTime() const { return m_currentTime; }
@@ -42,7 +42,7 @@ protected:
     void dragEnded() override { m_isInSeek = false; }
 
 private:
-    WarningViewWindowController *m_delegate = nullptr;
+    TrimBarDelegate *m_delegate = nullptr;
     qint64 m_duration = 100;
     qint64 m_currentTime = 0;
     bool m_enableTrim = true;
