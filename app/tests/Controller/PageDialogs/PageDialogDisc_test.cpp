@@ -4,7 +4,9 @@
 // author file the production writes.
 
 #include "Platterkit/authoring/DVDAuthorXML.h"
+#include "Platterkit/subpicture/DVDMenuImageGenerator.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
+#include "app/AppExtention/DVDMenuImageGeneratorCustomImage.h"
 #include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
 #include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,13 +116,15 @@ TEST_F(PageDialogDisc, MusicWarningAndFirstPlayReachTheDisc)
         EXPECT_TRUE(author.contains("g5=93; call menu entry root;")) << author.toStdString();
     }
 
-    // The first title plays at insert; a 4-point red outline.
+    // The first title plays at insert; a 4-point red outline without fill.
     trigger("openSettingWindowMAction:");
     SettingWindowController &settings = *editor().settingController();
     ASSERT_TRUE(settings.isOpen());
     settings.checkBox("autoPlayWhenInsert")->click();
     settings.borderColorChangedAction(QColor(Qt::red));
     type(settings.borderWidthField(), "4");
+    // Without the fill, so that the ring stands alone.
+    settings.checkBox("useFillColor")->click();
     QTest::mouseClick(settings.doneButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(controller->tempDvdData()->dvdBorderWidth(), 4.0);
     EXPECT_EQ(controller->tempDvdData()->dvdBorderColor().rgb(), QColor(Qt::red).rgb());
@@ -131,6 +136,46 @@ TEST_F(PageDialogDisc, MusicWarningAndFirstPlayReachTheDisc)
     EXPECT_TRUE(author.contains("if (g5 != 93) jump title 2;")) << author.toStdString();
     EXPECT_TRUE(author.contains("g4=1;jump title 1;"));
     EXPECT_TRUE(author.contains("g5=93; jump title 1;"));
+
+    // The highlight layer spumux gets for the production copy's page: rings 4 pixels wide in red.
+    {
+        namespace layers = DVDMenuImageGeneratorCustomImage;
+        const TempDvdDataRef drawn = layers::getMenuItemImageDrawData(disc.get());
+        ASSERT_TRUE(drawn);
+        const QSize size = disc->dvdVideoSize();
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter context(&layer);
+        context.translate(0, size.height());
+        context.scale(1, -1);
+        const DVDMenuImageGenerator generator(disc->menus().first(), disc);
+        layers::drawLayer(
+            generator, "menu_highlight", layers::BorderStyle::fromTempDvdData(*drawn), context);
+        context.end();
+        // Runs of painted pixels along each row: a ring's side is one run of its width.
+        QMap<int, int> runs;
+        int red = 0;
+        for (int y = 0; y < layer.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x <= layer.width(); ++x) {
+                const QColor colour = x < layer.width() ? layer.pixelColor(x, y) : QColor();
+                if (colour.isValid() && colour.alpha() != 0) {
+                    ++run;
+                    red += colour.red() > 200 && colour.green() < 50 && colour.blue() < 50;
+                } else if (run > 0) {
+                    ++runs[run];
+                    run = 0;
+                }
+            }
+        }
+        ASSERT_FALSE(runs.isEmpty()) << "the page has buttons";
+        int commonest = 0;
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+            if (it.value() > runs.value(commonest))
+                commonest = it.key();
+        EXPECT_EQ(commonest, 4);
+        EXPECT_GT(red, 0);
+    }
 
     const testing_support::DiscInfo info = burnToFolder();
     ASSERT_TRUE(info.ok) << info.error.toStdString();
