@@ -222,8 +222,16 @@ TEST_F(BackgroundPictureWindow, ASlideshowImportedReorderedRemovedAndApplied)
     ASSERT_TRUE(runUntil([&] { return !sheet().isPlay(); }, 10000));
     EXPECT_EQ(sheet().playTime(), 0.0);
 
+    sheet().imageDurationFieldAction("4");
+    sheet().renderDurationFieldAction("1");
     QTest::mouseClick(sheet().button("applyToAllButton"), Qt::LeftButton);
     const auto pages = controller->dvd()->menus();
+    // The page the menu video is made of shows another picture at 6 s than at 1 s.
+    const QImage at1 = pages.first()->imageAtTime(1000000);
+    const QImage at6 = pages.first()->imageAtTime(6000000);
+    ASSERT_FALSE(at1.isNull());
+    EXPECT_NE(at1, at6);
+    EXPECT_DOUBLE_EQ(pages.first()->duration(), 14.0) << "the slideshow sets the page's length";
     ASSERT_GE(pages.size(), 2);
     for (const auto &each : pages) {
         EXPECT_TRUE(each->use_menu_drawer());
