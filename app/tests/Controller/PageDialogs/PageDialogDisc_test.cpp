@@ -177,6 +177,19 @@ TEST_F(PageDialogDisc, MusicWarningAndFirstPlayReachTheDisc)
         EXPECT_GT(red, 0);
     }
 
+    // With the play button off, the page's author entry has one button fewer.
+    {
+        const qsizetype buttons = author.count(QStringLiteral("<button"));
+        trigger("openSettingWindowMAction:");
+        ASSERT_TRUE(settings.isOpen());
+        ASSERT_TRUE(settings.checkBox("showPlayBtn")->isChecked());
+        settings.checkBox("showPlayBtn")->click();
+        QTest::mouseClick(settings.doneButton(), Qt::LeftButton);
+        const auto without = Discwright::ProductionDiscModel::getDVDObj(*controller);
+        EXPECT_EQ(DVDAuthorXML(*without).authorContent().count(QStringLiteral("<button")),
+                  buttons - 1);
+    }
+
     const testing_support::DiscInfo info = burnToFolder();
     ASSERT_TRUE(info.ok) << info.error.toStdString();
     ASSERT_EQ(info.titles.size(), 2);
