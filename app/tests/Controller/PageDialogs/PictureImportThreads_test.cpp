@@ -1,14 +1,17 @@
-// The background sheet's import worker and the main thread: the worker decodes and scales the
-// pictures while the main thread runs, and every picture record is made and inserted on the main
-// thread. Made without the ffmpeg program, so that it runs under ThreadSanitizer too.
+// The page dialogs' workers and the main thread: the background sheet's worker decodes and scales
+// the pictures while the main thread runs, and every picture record is made and inserted on the
+// main thread; the warning sheet's worker only opens its file. Made without the ffmpeg program,
+// so that it runs under ThreadSanitizer too.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
+#include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "support/ShellTesting.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,6 +68,30 @@ TEST(PictureImportThreads, TheWorkerOnlyDecodesAndTheListChangesOnTheMainThread)
         EXPECT_EQ(sheet.multiSourceArray().first()->previewImage4_3().pixelColor(10, 10),
                   QColor(Qt::red));
         EXPECT_EQ(sheet.multiSourceArray().first()->previewImage16_9().size(), QSize(854, 480));
+    }
+}
+
+// The warning video's worker opens the file; the refusal and the clip kept are the main thread's.
+TEST(PictureImportThreads, TheWarningWorkerOnlyOpensTheFile)
+{
+    shell_testing::application();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("notes.mp4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    Window window;
+    Editor editor;
+    WarningViewWindowController sheet(window, editor);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(sheet.createMediaWithPath(path));
+        while (sheet.isImporting()) {
+            EXPECT_EQ(sheet.warningData(), nullptr);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(sheet.lastRefusal(), QStringLiteral("The file cannot be read."));
+        EXPECT_EQ(sheet.warningData(), nullptr);
     }
 }
 
