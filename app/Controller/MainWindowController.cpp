@@ -12,6 +12,7 @@
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/ProductionStartController.h"
 #include "app/Controller/SourceViewController.h"
@@ -293,6 +294,20 @@ void MainWindowController::connectCommands()
             m_menuEditor->addSubmenuAction();
     });
     on("AddTextButtonMAction:", [this] { AddTextButtonMAction(); });
+    // The page and disc dialogs; the page ones only while the disc has menus.
+    on("openSettingWindowMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->showSettingWindowAction();
+    });
+    on("openBackgroundMusicMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->openBackgroundMusicWindow();
+    });
+    on("openBackgroundPictrueButtonMAction:", [this] {
+        if (!dvd()->noMenu())
+            m_menuEditor->openBackgroundPictureWindow();
+    });
+    on("showWarningVideoWindow:", [this] { m_menuEditor->showWarningVideoWindow(); });
     connect(addVideoButton(), &QPushButton::clicked, this, &MainWindowController::addVideoAction);
     connect(burnButton(),
             &QPushButton::clicked,
@@ -482,6 +497,13 @@ void MainWindowController::validateMenuItems()
         ->setText(m_menuEditor->controlAddSubMenuTitle());
     if (QAction *chapters = menuAction(QStringLiteral("openVideoChapterWindowMAction:")))
         chapters->setEnabled(!state.windowBusy && canEditChapter());
+    for (const char *name : {"openBackgroundPictrueButtonMAction:",
+                             "openBackgroundMusicMAction:",
+                             "openSettingWindowMAction:"})
+        if (QAction *action = menuAction(QString::fromUtf8(name)))
+            action->setEnabled(!state.windowBusy && !dvd()->noMenu());
+    if (QAction *warning = menuAction(QStringLiteral("showWarningVideoWindow:")))
+        warning->setEnabled(!state.windowBusy);
     addVideoButton()->setEnabled(enabled.value(QStringLiteral("addVideoButton")));
     if (m_previewButton)
         m_previewButton->setEnabled(!state.windowBusy);
@@ -528,6 +550,11 @@ void MainWindowController::updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &p
                 drawer->b_updateCurrentRenderWithNameOrSizeChanged();
     // Last, so that the one redraw it makes sees the drawers settled.
     m_menuEditor->updateMenuPage(page);
+    // The play-button switch reaches the rebuilt pages' play buttons again.
+    if (SettingWindowController *settings = m_menuEditor->settingController()) {
+        settings->setShowPlayBtn(tempDvdData()->dvdShowPlayButton());
+        settings->b_updateShowPlayBtn();
+    }
 }
 
 void MainWindowController::p_initMenuDrawerInDvd()

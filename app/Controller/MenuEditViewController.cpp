@@ -13,8 +13,12 @@
 #include "app/AppExtention/ItemControlRules.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
+#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/Controller/EditControllers/ButtonEditWindowController.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
+#include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
@@ -32,7 +36,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 class MenuEditViewController::RedrawBatch
@@ -73,6 +76,10 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
     // Before the canvas sets up its items, button dialog first.
     m_buttonEditController = std::make_unique<ButtonEditWindowController>(*this, owner);
     m_titleTextEditController = std::make_unique<TitleTextEditWindowController>(*this, owner);
+    m_musicEditController = std::make_unique<BackgroundMusicWindowController>(m_owner, *this);
+    m_pictureEditController = std::make_unique<BackgroundPictureWindowController>(m_owner, *this);
+    m_settingController = std::make_unique<SettingWindowController>(m_owner, *this);
+    m_warningVideoController = std::make_unique<WarningViewWindowController>(m_owner, *this);
 }
 
 MenuEditViewController::~MenuEditViewController()
@@ -196,46 +203,6 @@ void MenuEditViewController::noMenuChangedAction(bool noMenu)
     if (noMenu && m_sourceFocusSet)
         m_sourceFocusSet(true);
     emit selectionUpdated();
-    canvasDidEdit();
-}
-
-void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
-{
-    DW_ASSERT_MAIN_THREAD(return );
-    const RedrawBatch batch(*this);
-    EditingProject *project = m_owner.project();
-    if (const auto settings = m_owner.tempDvdData()) {
-        settings->setDvdShowPlayButton(show);
-        if (project)
-            project->noteSettingsChanged();
-    }
-    ShapeView *shape = shapeView();
-    if (!show && shape) {
-        const DVDMenuItemList selected = shape->selectedItemArray();
-        const bool holdsPlay
-            = std::any_of(selected.begin(), selected.end(), [](const DVDMenuItemRef &item) {
-                  return item && DVDMenuItemExtention::isPlayButtonItem(*item);
-              });
-        if (holdsPlay) {
-            shape->setSelectedItemArray({});
-            updateCurrentItem(nullptr);
-        }
-    }
-    for (const auto &page : dvdMenuArray()) {
-        if (!page)
-            continue;
-        bool changed = false;
-        for (const DVDMenuItemRef &item : page->items()) {
-            if (item && item->isButtonItem() && DVDMenuItemExtention::isPlayButtonItem(*item)
-                && item->disabled() == show) {
-                item->setDisabled(!show);
-                changed = true;
-            }
-        }
-        if (changed && project)
-            project->notePageItemsChanged(page);
-    }
-    displayCanvasView();
     canvasDidEdit();
 }
 
@@ -1025,4 +992,87 @@ void MenuEditViewController::canvasDropFinished()
     rebuildPages();
     canvasDidEdit();
     displayCanvasView();
+}
+
+// --- The page and disc dialogs ---------------------------------------------------------------------
+
+SettingWindowController *MenuEditViewController::settingController() const
+{
+    return m_settingController.get();
+}
+
+BackgroundMusicWindowController *MenuEditViewController::musicEditController() const
+{
+    return m_musicEditController.get();
+}
+
+BackgroundPictureWindowController *MenuEditViewController::pictureEditController() const
+{
+    return m_pictureEditController.get();
+}
+
+void MenuEditViewController::openBackgroundPictureWindow()
+{
+    m_pictureEditController->showWindowInModel();
+}
+
+WarningViewWindowController *MenuEditViewController::warningVideoController() const
+{
+    return m_warningVideoController.get();
+}
+
+void MenuEditViewController::openBackgroundMusicWindow()
+{
+    m_musicEditController->showWindowInModel();
+}
+
+void MenuEditViewController::showWarningVideoWindow()
+{
+    m_warningVideoController->showWarningViewWindow();
+}
+
+void MenuEditViewController::showSettingWindowAction()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const auto page = pageInDisc();
+    if (page && page->backgroundResource())
+        m_settingController->changePreviewBackgroundViewWhenCanvasBackChanged(
+            page->backgroundImage());
+    m_settingController->showWindowInModelSheet();
+}
+
+void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    RedrawBatch batch(*this);
+    bool changed = false;
+    if (const auto settings = m_owner.tempDvdData();
+        settings && settings->dvdShowPlayButton() != show) {
+        settings->setDvdShowPlayButton(show);
+        changed = true;
+    }
+    if (!show) {
+        const DVDMenuItemList selected = selectedItemArray();
+        const bool playSelected
+            = std::any_of(selected.cbegin(), selected.cend(), [](const auto &item) {
+                  return item && DVDMenuItemExtention::isPlayButtonItem(*item);
+              });
+        if (playSelected)
+            clearShapeViewSelection();
+    }
+    for (const auto &page : dvdMenuArray()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : page->items()) {
+            if (item && DVDMenuItemExtention::isPlayButtonItem(*item) && item->disabled() == show) {
+                item->setDisabled(!show);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    displayCanvasView();
+    if (EditingProject *project = m_owner.project())
+        project->noteSettingsChanged();
 }

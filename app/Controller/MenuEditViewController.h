@@ -8,9 +8,9 @@
 //
 // One instance for the life of the main window, owned by its MainWindowController (the owner
 // passed in, which must outlive it) and reached by others through ControllerFunction. Every item
-// list is read afresh from the page on each call; nothing is cached. It makes the button dialog and
-// the title and text dialog once, when it is made, and keeps them for its life; the other element
-// dialogs are not built yet and their lookups answer null. Main thread only.
+// list is read afresh from the page on each call; nothing is cached. It makes the element dialogs
+// (button, title and text, music, background, settings, warning video) once, when it is made, and
+// keeps them for its life. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
@@ -35,7 +35,11 @@ class QLabel;
 class TitleTextEditWindowController;
 class MainWindowControllerInterface;
 class NoMenuView;
+class BackgroundMusicWindowController;
+class BackgroundPictureWindowController;
+class SettingWindowController;
 class ShapeView;
+class WarningViewWindowController;
 
 class MenuEditViewController : public QObject,
                                public MenuEditControllerInterface,
@@ -67,7 +71,7 @@ public:
     std::shared_ptr<DVDMenu> menuPage() const override { return m_menuPage; }
     // menuPage while the disc holds it; otherwise the disc's current page while the disc holds
     // that, else its first page (null without pages).
-    std::shared_ptr<DVDMenu> pageInDisc() const;
+    std::shared_ptr<DVDMenu> pageInDisc() const override;
     // 0 = 4:3, 1 = 16:9: the aspect chosen in the editor.
     int aspectIndex() const { return m_aspectIndex; }
     void setAspectIndex(int index) { m_aspectIndex = index; }
@@ -76,24 +80,6 @@ public:
     // The editor's copy of the disc's no-menu flag.
     bool noMenu() const { return m_noMenu; }
     void setNoMenu(bool noMenu) { m_noMenu = noMenu; }
-
-    // Loads the aspect and the no-menu flag from the disc, then shows or hides the no-menu cover.
-    // Called when the editor is made and after a project is opened.
-    void initMenuEditItems();
-    // Shows page (null shows none): the previous-page state follows it and the selection is
-    // emptied, which redraws the canvas.
-    void updateMenuPage(const std::shared_ptr<DVDMenu> &page);
-    // The no-menu cover is shown exactly in no-menu mode; it takes the keyboard from the canvas.
-    void updateShowNoMenuView();
-    // The cover is up (without a window: the mode it would show).
-    bool isNoMenuViewShown() const;
-    // The no-menu check box changed: cover, the disc's flag, paging, the list takes the keyboard
-    // when switched on, the commands are checked and the document is edited.
-    void noMenuChangedAction(bool noMenu);
-    // The settings' play-button choice: the disc-wide record keeps it; hiding empties a selection
-    // that holds a play button; every page's play button is disabled exactly while hidden; the
-    // canvas redraws and the document is edited.
-    void b_showPlayBtnOnMenu(bool show);
 
     // --- MenuEditControllerInterface --------------------------------------------------------------
     // Repaints the canvas: the page's still, or the backdrop alone under the no-menu cover or
@@ -117,6 +103,21 @@ public:
     // The edit command for the current item: the dialog of its kind runs beside it until it is
     // closed, then the pages are rebuilt. Nothing for an item without a dialog or without one.
     void editCurrentItemAction();
+
+    // --- The page and disc dialogs ----------------------------------------------------------------
+    SettingWindowController *settingController() const override;
+    BackgroundMusicWindowController *musicEditController() const override;
+    BackgroundPictureWindowController *pictureEditController() const override;
+    void openBackgroundPictureWindow();
+    WarningViewWindowController *warningVideoController() const override;
+    void openBackgroundMusicWindow();
+    void showWarningVideoWindow();
+    // Opens the settings sheet; the page's background picture becomes its preview's backdrop.
+    void showSettingWindowAction();
+    // Shows or hides the play button on every page (their items are disabled, not removed); a
+    // hidden play button leaves the selection. Marks the project edited only when the switch or a
+    // play button really changed, so the re-application after every page rebuild marks nothing.
+    void b_showPlayBtnOnMenu(bool show) override;
 
     // --- Item lists, in page order ----------------------------------------------------------------
     QList<std::shared_ptr<DVDMenu>> dvdMenuArray() const;
@@ -314,4 +315,8 @@ private:
     std::pair<quint64, QPoint> m_lastMonitored;
     std::unique_ptr<ButtonEditWindowController> m_buttonEditController;
     std::unique_ptr<TitleTextEditWindowController> m_titleTextEditController;
+    std::unique_ptr<SettingWindowController> m_settingController;
+    std::unique_ptr<BackgroundMusicWindowController> m_musicEditController;
+    std::unique_ptr<BackgroundPictureWindowController> m_pictureEditController;
+    std::unique_ptr<WarningViewWindowController> m_warningVideoController;
 };

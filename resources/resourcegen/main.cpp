@@ -9,6 +9,7 @@
 // "<ImageName>.png" for every item of the format list, and the help PDF.
 
 #include "ChapterArt.h"
+#include "DialogArt.h"
 #include "HelpDocument.h"
 #include "ListArt.h"
 #include "ShellArt.h"
@@ -79,6 +80,23 @@ int main(int argc, char **argv)
         || !save(drawExpandButton(true), output.filePath("expand_on.png"))
         || !save(drawEditButton(), output.filePath("Edit.png")))
         return fail(QStringLiteral("cannot write the list pictures to %1").arg(output.path()));
+    // The page and disc dialogs' pictures.
+    for (const char *name :
+         {"player_progress_bar_background", "player_progress_bar", "player_progress_bar_segment"})
+        if (!save(drawTrimBarLayer(QString::fromUtf8(name)),
+                  output.filePath(name + QString(".png"))))
+            return fail(QStringLiteral("cannot write %1.png").arg(QString::fromUtf8(name)));
+    for (const char *name :
+         {"library_player_play", "library_player_pause", "Play", "Pause", "Preview", "StopPreview"})
+        if (!save(drawPlayerButton(QString::fromUtf8(name)),
+                  output.filePath(name + QString(".png"))))
+            return fail(QStringLiteral("cannot write %1.png").arg(QString::fromUtf8(name)));
+    if (!save(drawTrimBarPoint(), output.filePath("player_progress_point.png"))
+        || !save(drawTrimHandle(true), output.filePath("player_trim_left.png"))
+        || !save(drawTrimHandle(false), output.filePath("player_trim_right.png"))
+        || !save(drawTestBackImage(), output.filePath("TestBackImage.png"))
+        || !save(drawPreviewColorBack(), output.filePath("PreviewColorBack.png")))
+        return fail(QStringLiteral("cannot write the dialog pictures to %1").arg(output.path()));
 
     const QVariantMap formats = formatInfo.toMap();
     const QVariantMap categories = formatList.toMap();

@@ -225,6 +225,14 @@ void MainWindowView::buildMenus()
     addAction(edit, "editButtonMAction:", text("Edit"));
     addAction(edit, "createSubmenuButtonMAction:", text("Create Submenu"));
 
+    // The page and disc dialogs.
+    QMenu *menu = bar->addMenu(text("Menu"));
+    menu->setObjectName(QStringLiteral("menuMenu"));
+    addAction(menu, "openBackgroundPictrueButtonMAction:", text("Background..."));
+    addAction(menu, "openBackgroundMusicMAction:", text("Background Music..."));
+    addAction(menu, "showWarningVideoWindow:", text("Warning Video..."));
+    addAction(menu, "openSettingWindowMAction:", text("Menu Settings..."));
+
     QMenu *help = bar->addMenu(text("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     addAction(help, "discwrightHelp:", text("Discwright Help"), QKeySequence::HelpContents);

@@ -142,7 +142,7 @@ TEST_F(MainWindow, MenusHoldTheCommandsOfTheShell)
     QStringList menus;
     for (QAction *menu : controller->window()->menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"Discwright", "File", "Edit", "Help"}));
+    EXPECT_EQ(menus, QStringList({"Discwright", "File", "Edit", "Menu", "Help"}));
     for (const char *name : {"orderFrontStandardAboutPanel:",
                              "terminate:",
                              "newDocument:",

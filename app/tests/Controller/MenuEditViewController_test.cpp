@@ -355,15 +355,18 @@ TEST_F(MenuEditorInWindow, TheEditorPaintsItsPageIntoTheStill)
     EXPECT_EQ(controller->canvasBgView()->host()->canvasPage(), page);
     saveGrab(*controller->window(), "main-window-menu-editor");
 
-    // The button and title dialogs come with the editor; the others are not built and the
-    // registry answers null for each.
+    // Every element dialog comes with the editor, and the registry answers it.
     EXPECT_NE(ControllerFunction::buttonEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::buttonEditController(), editor->buttonEditController());
     EXPECT_NE(ControllerFunction::titleTextEditController(), nullptr);
     EXPECT_EQ(ControllerFunction::titleTextEditController(), editor->titleTextEditController());
-    EXPECT_EQ(ControllerFunction::musiEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::pictureEditController(), nullptr);
-    EXPECT_EQ(ControllerFunction::settingController(), nullptr);
+    EXPECT_EQ(ControllerFunction::musiEditController(), editor->musicEditController());
+    EXPECT_NE(ControllerFunction::musiEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::pictureEditController(), editor->pictureEditController());
+    EXPECT_NE(ControllerFunction::pictureEditController(), nullptr);
+    EXPECT_EQ(ControllerFunction::settingController(), editor->settingController());
+    EXPECT_NE(ControllerFunction::settingController(), nullptr);
+    EXPECT_NE(editor->warningVideoController(), nullptr);
     EXPECT_EQ(ControllerFunction::sourceController(), controller->sourceController());
 }
 

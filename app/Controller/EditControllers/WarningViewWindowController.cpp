@@ -1,0 +1,441 @@
+#include "app/Controller/EditControllers/WarningViewWindowController.h"
+
+#include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/MoviePlayer.h"
+#include "app/AppExtention/Convert/TempDvdData.h"
+#include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
+#include "app/AppExtention/Function/CommonFunction.h"
+#include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
+#include "app/Controller/EditControllers/PageDialogRules.h"
+#include "app/Controller/Panels/OpenPanel.h"
+#include "app/View/MenuEditView/WarningDisplayView.h"
+#include "app/View/MenuEditView/WarningProgressView.h"
+#include "app/View/MenuEditView/WarningWndBackView.h"
+#include "app/videoeditor/Controller/VideoEditValueTransformers.h"
+#include "platform/MainThread.h"
+#include "platform/StringTable.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Discwright;
+
+namespace {
+
+QString text(const char *key)
+{
+    return platform::localizedString(QString::fromUtf8(key));
+}
+
+double seconds(qint64 t)
+{
+    return double(t) / double(PageDialogRules::kOneSecond);
+}
+
+} // namespace
+
+WarningViewWindowController::WarningViewWindowController(MainWindowControllerInterface &owner,
+                                                         MenuEditControllerInterface &delegate)
+    : m_owner(owner)
+    , m_delegate(delegate)
+{
+    DW_ASSERT_MAIN_THREAD();
+    m_player = std::make_unique<MoviePlayer>();
+    m_player->setDelegate(this);
+    buildWindow();
+    m_displayView->setPlayer(m_player.get());
+    m_displayView->setShowOrigin(true);
+    updateSetting();
+}
+
+WarningViewWindowController::~WarningViewWindowController()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_player->setDelegate(nullptr);
+    m_player->clearPlayer();
+    delete m_window;
+}
+
+// --- The sheet's widgets --------------------------------------------------------------------------
+
+void WarningViewWindowController::buildWindow()
+{
+    m_window = new QDialog();
+    m_window->setObjectName(QStringLiteral("WarningViewWindowController"));
+    m_window->setWindowTitle(text("Warning Video"));
+    m_window->setWindowModality(Qt::WindowModal);
+    m_window->resize(640, 520);
+    connect(m_window, &QDialog::finished, this, [this] { windowWillClose(); });
+    auto *back = new WarningWndBackView(m_window);
+    back->setStyleSheet(QStringLiteral("QLabel, QCheckBox { color: #e0e0e0; }"));
+    auto *outer = new QVBoxLayout(m_window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(back);
+    auto *layout = new QVBoxLayout(back);
+
+    const auto addButton
+        = [&](QBoxLayout *row, const char *name, const QString &title, auto action) {
+              auto *button = new QPushButton(title, back);
+              button->setObjectName(QString::fromUtf8(name));
+              button->setAutoDefault(false);
+              connect(button, &QPushButton::clicked, this, action);
+              m_buttons.insert(QString::fromUtf8(name), button);
+              row->addWidget(button);
+              return button;
+          };
+
+    auto *top = new QHBoxLayout();
+    m_useBox = new QCheckBox(text("Play a warning video before the menu"), back);
+    m_useBox->setObjectName(QStringLiteral("hasWarningVideo"));
+    connect(m_useBox, &QCheckBox::clicked, this, [this](bool on) { useWarningVideoAction(on); });
+    top->addWidget(m_useBox);
+    top->addStretch(1);
+    addButton(top, "importButton", text("Import..."), [this] { importWarningVideo(); });
+    layout->addLayout(top);
+
+    m_displayView = new WarningDisplayView(back);
+    m_displayView->setObjectName(QStringLiteral("displayView"));
+    m_displayView->setMinimumSize(480, 270);
+    layout->addWidget(m_displayView, 1);
+
+    m_progressView = new WarningProgressView(back);
+    m_progressView->setObjectName(QStringLiteral("progressView"));
+    m_progressView->setDelegate(this);
+    m_progressView->setMinimumHeight(34);
+    layout->addWidget(m_progressView);
+
+    auto *playRow = new QHBoxLayout();
+    addButton(playRow, "playPauseButton", QString(), [this] { playPauseAction(); })->setFlat(true);
+    addButton(playRow, "previewButton", QString(), [this] {
+        previewPlayPauseAction();
+    })->setFlat(true);
+    m_timeLabel = new QLabel(back);
+    m_timeLabel->setObjectName(QStringLiteral("playTimeStr"));
+    playRow->addWidget(m_timeLabel);
+    playRow->addStretch(1);
+    layout->addLayout(playRow);
+
+    auto *trimRow = new QHBoxLayout();
+    const auto addField = [&](const char *name, const char *caption, auto setter) {
+        trimRow->addWidget(new QLabel(text(caption), back));
+        auto *field = new QLineEdit(back);
+        field->setObjectName(QString::fromUtf8(name));
+        field->setFixedWidth(100);
+        connect(field, &QLineEdit::editingFinished, this, [this, field, setter] {
+            (this->*setter)(
+                FFMovieTime2PlayTimeMsStringTransformer::reverseTransformedValue(field->text()));
+        });
+        m_fields.insert(QString::fromUtf8(name), field);
+        trimRow->addWidget(field);
+    };
+    addField("trimStart", "Start", &WarningViewWindowController::setTrimStart);
+    addField("trimStop", "End", &WarningViewWindowController::setTrimStop);
+    addField("trimDuration", "Length", &WarningViewWindowController::setTrimDuration);
+    trimRow->addStretch(1);
+    layout->addLayout(trimRow);
+
+    auto *bottom = new QHBoxLayout();
+    bottom->addStretch(1);
+    addButton(bottom, "doneButton", text("Done"), [this] { doneAction(); })->setDefault(true);
+    layout->addLayout(bottom);
+}
+
+// --- Opening and closing --------------------------------------------------------------------------
+
+bool WarningViewWindowController::isOpen() const
+{
+    return m_window->isVisible();
+}
+
+void WarningViewWindowController::showWarningViewWindow()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const auto settings = m_owner.tempDvdData();
+    DW_ASSERT(settings, return );
+    m_hasWarningVideo = settings->dvdHasWarningMedia();
+    m_warningData = platform::objectCast<MediaData>(settings->dvdWarningMedia());
+    m_openedFlag = m_hasWarningVideo;
+    m_openedClip = m_warningData;
+    m_openedTrimStart = trimStart();
+    m_openedTrimStop = trimStop();
+    m_lastRefusal.clear();
+    {
+        const QSignalBlocker block(m_useBox);
+        m_useBox->setChecked(m_hasWarningVideo);
+    }
+    updateSetting();
+    if (QWidget *parent = m_owner.sheetParent(); parent && m_window->parentWidget() != parent)
+        m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
+    m_window->setWindowModality(Qt::WindowModal);
+    m_closing = false;
+    m_window->open();
+}
+
+void WarningViewWindowController::doneAction()
+{
+    m_window->done(QDialog::Accepted);
+}
+
+void WarningViewWindowController::windowWillClose()
+{
+    // Escape closes the sheet as Done does: the sheet has nothing to cancel.
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_closing)
+        return;
+    m_closing = true;
+    const auto settings = m_owner.tempDvdData();
+    if (settings) {
+        settings->setDvdHasWarningMedia(m_hasWarningVideo);
+        settings->setDvdWarningMedia(m_warningData);
+    }
+    m_player->stop();
+    m_player->setVcMovie(nullptr);
+    m_owner.changeCapacityValue();
+    const bool changed
+        = m_openedFlag != m_hasWarningVideo || m_openedClip != m_warningData
+          || (m_warningData
+              && (trimStart() != m_openedTrimStart || trimStop() != m_openedTrimStop));
+    m_openedClip = nullptr;
+    if (changed)
+        if (EditingProject *project = m_owner.project())
+            project->noteSettingsChanged();
+}
+
+// --- The clip ------------------------------------------------------------------------------------
+
+void WarningViewWindowController::useWarningVideoAction(bool use)
+{
+    m_hasWarningVideo = use;
+    updateSetting();
+}
+
+void WarningViewWindowController::updateSetting()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_hasWarningVideo) {
+        updateWndWithMediaData(m_warningData);
+        return;
+    }
+    m_player->stop();
+    m_player->setIsPreview(false);
+    m_player->setVcMovie(nullptr);
+    enableClipControls(false);
+    flushPlayerProgress();
+    flushTrimAttribute();
+    m_progressView->setDuration(0);
+    m_progressView->setCurrentTime(0);
+    m_progressView->update();
+}
+
+void WarningViewWindowController::importWarningVideo()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const QString path = OpenPanel::shared().chooseFiles(m_window, text("Open Video")).value(0);
+    if (!path.isEmpty())
+        createMediaWithPath(path);
+}
+
+bool WarningViewWindowController::createMediaWithPath(const QString &path)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (m_importing)
+        return false;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_importing = true;
+    m_buttons.value(QStringLiteral("importButton"))->setEnabled(false);
+    // The worker opens and probes the file; everything the sheet shows is set back here.
+    m_worker = std::thread([this, path] {
+        MediaDataRef media = MediaData::mediaDataWithPath(path);
+        platform::postToMainThread(this, [this, media] { importFinished(media); });
+    });
+    return true;
+}
+
+void WarningViewWindowController::importFinished(const MediaDataRef &media)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_importing = false;
+    m_buttons.value(QStringLiteral("importButton"))->setEnabled(true);
+    const VCMovieRef clip = media ? media->movie() : nullptr;
+    const auto movie = media ? media->ffmovie() : nullptr;
+    const PageDialogRules::Refusal refusal = PageDialogRules::warningRefusal(
+        clip && movie, clip && clip->hasVideo(), movie ? movie->duration() : 0);
+    if (refusal != PageDialogRules::Refusal::None) {
+        // The clip shown stays.
+        showRefusal(PageDialogRules::refusalMessage(refusal));
+        return;
+    }
+    m_lastRefusal.clear();
+    m_warningData = media;
+    updateWndWithMediaData(m_warningData);
+}
+
+void WarningViewWindowController::showRefusal(const QString &message)
+{
+    m_lastRefusal = message;
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                text("The video cannot be used."),
+                                message,
+                                QMessageBox::Ok,
+                                m_window);
+    box->setObjectName(QStringLiteral("warningRefusal"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void WarningViewWindowController::updateWndWithMediaData(const MediaDataRef &media)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    enableClipControls(media != nullptr);
+    m_player->setVcMovie(media ? media->movie() : nullptr);
+    // A paused player decodes the frame of its new clip.
+    m_player->flushPlayImage();
+    flushTrimAttribute();
+    m_player->setIsPreview(false);
+    seek(0);
+    flushPlayerProgress();
+}
+
+void WarningViewWindowController::enableClipControls(bool enabled)
+{
+    for (const char *name : {"playPauseButton", "previewButton"})
+        m_buttons.value(QString::fromUtf8(name))->setEnabled(enabled);
+    for (QLineEdit *field : std::as_const(m_fields))
+        field->setEnabled(enabled);
+}
+
+// --- Trim and playback ----------------------------------------------------------------------------
+
+qint64 WarningViewWindowController::trimStart() const
+{
+    const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
+    return clip ? clip->trimStart() : 0;
+}
+
+qint64 WarningViewWindowController::trimStop() const
+{
+    const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
+    return clip ? clip->trimStop() : 0;
+}
+
+void WarningViewWindowController::setTrimStart(qint64 t)
+{
+    const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
+    const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
+    if (clip && movie)
+        clip->setTrimStart(PageDialogRules::clampTrimStart(t, clip->trimStop(), movie->duration()));
+    flushTrimAttribute();
+}
+
+void WarningViewWindowController::setTrimStop(qint64 t)
+{
+    const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
+    const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
+    if (clip && movie)
+        clip->setTrimStop(PageDialogRules::clampTrimStop(t, clip->trimStart(), movie->duration()));
+    flushTrimAttribute();
+}
+
+void WarningViewWindowController::setTrimDuration(qint64 t)
+{
+    const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
+    const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
+    if (clip && movie)
+        clip->setTrimStop(
+            PageDialogRules::trimStopForDuration(t, clip->trimStart(), movie->duration()));
+    flushTrimAttribute();
+}
+
+void WarningViewWindowController::seek(qint64 t)
+{
+    m_player->seek(t);
+    flushPlayerProgress();
+}
+
+void WarningViewWindowController::playPauseAction()
+{
+    if (!m_player->vcMovie())
+        return;
+    if (m_player->isPlay())
+        m_player->pause();
+    else
+        m_player->play();
+    flushPlayerStatusImage();
+}
+
+void WarningViewWindowController::previewPlayPauseAction()
+{
+    if (!m_player->vcMovie())
+        return;
+    m_player->setIsPreview(!m_player->isPreview());
+    if (m_player->isPreview() && !m_player->isPlay())
+        m_player->play();
+    flushPlayerStatusImage();
+}
+
+QString WarningViewWindowController::playTimeStr() const
+{
+    if (!m_player->vcMovie())
+        return QStringLiteral("00:00:00/00:00:00");
+    return QStringLiteral("%1/%2").arg(
+        CommonFunction::timeStrFromSecond(seconds(m_progressView->currentTime())),
+        CommonFunction::timeStrFromSecond(seconds(m_progressView->duration())));
+}
+
+void WarningViewWindowController::imageDidFlushInPlayer(LMMoviePlayer *)
+{
+    flushPlayerProgress();
+}
+
+void WarningViewWindowController::flushPlayerProgress()
+{
+    // A position being dragged on the bar is not overwritten.
+    if (!m_progressView->isInSeek()) {
+        m_progressView->setDuration(m_player->vcMovie() ? m_player->duration() : 0);
+        m_progressView->setCurrentTime(std::min(m_player->currentTime(), m_player->duration()));
+        m_progressView->update();
+    }
+    m_timeLabel->setText(playTimeStr());
+    flushPlayerStatusImage();
+    m_displayView->update();
+}
+
+void WarningViewWindowController::flushPlayerStatusImage()
+{
+    const auto setImage = [this](const char *button, const QString &name, const QString &tip) {
+        QPushButton *target = m_buttons.value(QString::fromUtf8(button));
+        const QImage image = ApplicationImage::imageNamed(name);
+        target->setToolTip(tip);
+        target->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        target->setText(image.isNull() ? tip : QString());
+    };
+    const bool playing = m_player->isPlay();
+    setImage("playPauseButton",
+             playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
+             playing ? text("Pause") : text("Play"));
+    const bool preview = m_player->isPreview();
+    setImage("previewButton",
+             preview ? QStringLiteral("StopPreview") : QStringLiteral("Preview"),
+             preview ? text("Play the whole file") : text("Play the kept part"));
+}
+
+void WarningViewWindowController::flushTrimAttribute()
+{
+    m_fields.value(QStringLiteral("trimStart"))
+        ->setText(FFMovieTime2PlayTimeMsStringTransformer::transformedValue(trimStart()));
+    m_fields.value(QStringLiteral("trimStop"))
+        ->setText(FFMovieTime2PlayTimeMsStringTransformer::transformedValue(trimStop()));
+    m_fields.value(QStringLiteral("trimDuration"))
+        ->setText(FFMovieTime2PlayTimeMsStringTransformer::transformedValue(trimDuration()));
+    m_progressView->update();
+}
