@@ -292,6 +292,8 @@ TEST_F(ChapterEditorWindow, StillsLeaveThePlayheadsPictureOnTheDisplay)
     const auto isRed = [](const QColor &c) { return c.red() > 200 && c.blue() < 60; };
     openOn(clip);
     ASSERT_EQ(editor().markerItemViewArray().size(), 1);
+    // The display is black until the player's first picture arrives; the first one must be red.
+    ASSERT_TRUE(runUntil([&] { return centre() != QColor(Qt::black); }));
     EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
     // A still taken while paused at 0 (a marker added at 8 s) leaves the picture too.
     pressBarAt(8 * s);
