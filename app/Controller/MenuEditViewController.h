@@ -81,6 +81,20 @@ public:
     bool noMenu() const { return m_noMenu; }
     void setNoMenu(bool noMenu) { m_noMenu = noMenu; }
 
+    // Loads the aspect and the no-menu flag from the disc, then shows or hides the no-menu cover.
+    // Called when the editor is made and after a project is opened.
+    void initMenuEditItems();
+    // Shows page (null shows none): the previous-page state follows it and the selection is
+    // emptied, which redraws the canvas.
+    void updateMenuPage(const std::shared_ptr<DVDMenu> &page);
+    // The no-menu cover is shown exactly in no-menu mode; it takes the keyboard from the canvas.
+    void updateShowNoMenuView();
+    // The cover is up (without a window: the mode it would show).
+    bool isNoMenuViewShown() const;
+    // The no-menu check box changed: cover, the disc's flag, paging, the list takes the keyboard
+    // when switched on, the commands are checked and the document is edited.
+    void noMenuChangedAction(bool noMenu);
+
     // --- MenuEditControllerInterface --------------------------------------------------------------
     // Repaints the canvas: the page's still, or the backdrop alone under the no-menu cover or
     // without a page. At once, except inside an editor operation, whose redraws make one repaint
