@@ -60,6 +60,11 @@ public:
     QImage *get_cg_context_ref();
     /** The backing when it is a bitmap representation (truncated size), else null. */
     QImage *get_bitmap_rep();
+    /**
+     * The backing itself, either kind, without a copy; null when there is none. It shows later
+     * drawing, so it is read on the thread that draws, between drawings.
+     */
+    const QImage *backing() const { return m_kind == Backing::None ? nullptr : &m_backing; }
     /** Makes the context backing when there is none: round(size), RGBA premultiplied or RGBX. */
     void create_cg_context_ref();
     /** Makes the representation backing when there is none: trunc(size), straight RGBA. */

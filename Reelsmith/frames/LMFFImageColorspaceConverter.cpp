@@ -122,11 +122,46 @@ void LMFFImageColorspaceConverter::createContext()
         m_context = createCGContext();
 }
 
+namespace {
+
+// True when painting picture over an opaque surface of its own size leaves the picture's colours
+// alone: a surface without alpha, or one whose every pixel is opaque.
+bool coversEveryPixel(const QImage &picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGBX8888:
+        return true;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        break;
+    default:
+        return false;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint8_t *p = picture.constScanLine(y);
+        uint8_t all = 255;
+        for (int x = 0; x < picture.width(); ++x)
+            all &= p[x * 4 + 3];
+        if (all != 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void LMFFImageColorspaceConverter::convertBitmapImage(const LMBitmapImage &image)
 {
     createContext();
     if (m_context.isNull())
         return;
+    // A composed frame usually is such a picture: painting it onto the surface would copy it
+    // twice (a snapshot, then the paint) for the same bytes.
+    if (const QImage *own = image.backing();
+        own && own->size() == m_context.size() && coversEveryPixel(*own)) {
+        convertContext(*own);
+        return;
+    }
     const QImage picture = image.getCGImageRef();
     if (picture.isNull())
         return;

@@ -45,7 +45,11 @@ public:
     QImage createCGContext() const;
     /** Makes this converter's own surface once. */
     void createContext();
-    /** Draws the bitmap over the whole of the converter's surface, then converts that surface. */
+    /**
+     * Draws the bitmap over the whole of the converter's surface, then converts that surface. A
+     * bitmap of the surface's size that covers every pixel is converted as it stands (the same
+     * bytes, two copies fewer).
+     */
     void convertBitmapImage(const LMBitmapImage &image);
     /** Draws the image into the converter's surface, then converts that surface. */
     void convertImage(const QImage &image);

@@ -1,8 +1,13 @@
 #include "Reelsmith/imaging/Resampler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -411,27 +416,138 @@ bool wholeStep(double scale, double position)
     return std::fabs(scale) == 1 && std::fabs(position - std::round(position)) < 1e-9;
 }
 
-// The output columns' taps are the same for every band and every frame of a clip: each thread
-// keeps the last ones it made.
-const Axis &columnAxis(std::vector<double> positions, double step, bool whole, int lo, int hi)
+// One axis of a band: which of its output pixels are drawn, and their taps. Output k of the band
+// (k from 0) sits at scale * (first + k + 0.5) + move in source space, drawn when that falls in
+// [validLo, validHi); its centre in source index coordinates is that minus a half, or, with
+// flipHeight at 0 or more, flipHeight less it, less a half (rows counted from the top).
+struct AxisKey
 {
-    struct Key
+    double scale = 0, move = 0;
+    int first = 0, count = 0;
+    double validLo = 0, validHi = 0;
+    int flipHeight = -1;
+    int lo = 0, hi = 0;    // the source indices the taps may read
+    bool absolute = false; // outputs as first + k rather than k
+
+    bool operator==(const AxisKey &o) const
     {
-        std::vector<double> positions;
-        double step = 0;
-        bool whole = false;
-        int lo = 0, hi = 0;
-        bool operator==(const Key &) const = default;
-    };
-    thread_local Key lastKey;
-    thread_local Axis lastAxis;
-    Key key{std::move(positions), step, whole, lo, hi};
-    if (!(key == lastKey)) {
-        lastAxis = makeAxis(key.positions, step, whole, lo, hi);
-        lastKey = std::move(key);
+        return std::bit_cast<uint64_t>(scale) == std::bit_cast<uint64_t>(o.scale)
+               && std::bit_cast<uint64_t>(move) == std::bit_cast<uint64_t>(o.move)
+               && first == o.first && count == o.count
+               && std::bit_cast<uint64_t>(validLo) == std::bit_cast<uint64_t>(o.validLo)
+               && std::bit_cast<uint64_t>(validHi) == std::bit_cast<uint64_t>(o.validHi)
+               && flipHeight == o.flipHeight && lo == o.lo && hi == o.hi && absolute == o.absolute;
     }
-    return lastAxis;
+};
+
+struct AxisKeyHash
+{
+    size_t operator()(const AxisKey &k) const
+    {
+        uint64_t h = 0x9e3779b97f4a7c15u;
+        const auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2); };
+        mix(std::bit_cast<uint64_t>(k.scale));
+        mix(std::bit_cast<uint64_t>(k.move));
+        mix(uint64_t(uint32_t(k.first)) | uint64_t(uint32_t(k.count)) << 32);
+        mix(std::bit_cast<uint64_t>(k.validLo));
+        mix(std::bit_cast<uint64_t>(k.validHi));
+        mix(uint64_t(uint32_t(k.flipHeight)) | uint64_t(k.absolute) << 32);
+        mix(uint64_t(uint32_t(k.lo)) | uint64_t(uint32_t(k.hi)) << 32);
+        return size_t(h);
+    }
+};
+
+struct AxisPlan
+{
+    std::vector<int> outputs; // drawn outputs (see AxisKey::absolute)
+    bool whole = false;       // a unit step on whole pixels: a copy
+    Axis axis;                // no taps when nothing is drawn
+    std::vector<int> offsets; // (axis.index - axis.lowest) * 4: the taps in bytes from the span
+    size_t bytes = 0;
+};
+
+AxisPlan makePlan(const AxisKey &key)
+{
+    AxisPlan plan;
+    std::vector<double> positions;
+    for (int k = 0; k < key.count; ++k) {
+        const double p = key.scale * (key.first + k + 0.5) + key.move;
+        if (p >= key.validLo && p < key.validHi) {
+            plan.outputs.push_back(key.absolute ? key.first + k : k);
+            positions.push_back(key.flipHeight >= 0 ? (key.flipHeight - p) - 0.5 : p - 0.5);
+        }
+    }
+    plan.whole = key.flipHeight >= 0
+                     ? wholeStep(key.scale, key.flipHeight - (key.scale * 0.5 + key.move) - 0.5)
+                     : wholeStep(key.scale, key.scale * 0.5 + key.move - 0.5);
+    if (!positions.empty()) {
+        plan.axis = makeAxis(positions, std::fabs(key.scale), plan.whole, key.lo, key.hi);
+        plan.offsets.resize(plan.axis.index.size());
+        for (size_t k = 0; k < plan.offsets.size(); ++k)
+            plan.offsets[k] = (plan.axis.index[k] - plan.axis.lowest) * 4;
+    }
+    plan.bytes
+        = sizeof(AxisPlan) + plan.outputs.size() * sizeof(int)
+          + (plan.axis.index.size() + plan.offsets.size() + plan.axis.run.size()) * sizeof(int)
+          + (plan.axis.pairs.size() + plan.axis.wide.size()) * sizeof(int32_t);
+    return plan;
 }
+
+// The taps of a band's axis are the same for every frame of a clip drawn at one geometry; making
+// them (a cubic and a rounding per tap) again for each band of each frame is wasted work. They
+// are kept, shared by every thread, up to a budget (a zoom that moves each frame never meets its
+// taps again, so the oldest go first). Each plan is a function of its key alone, so a kept one
+// draws the same bytes as a new one. Any thread.
+class AxisPlans
+{
+public:
+    static AxisPlans &shared()
+    {
+        static AxisPlans *plans = new AxisPlans;
+        return *plans;
+    }
+
+    std::shared_ptr<const AxisPlan> find(const AxisKey &key)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            const auto it = m_plans.find(key);
+            if (it != m_plans.end())
+                return it->second;
+        }
+        // Made outside the lock: bands starting together make theirs at once. Two threads making
+        // the same plan make equal ones; the first kept wins.
+        auto made = std::make_shared<const AxisPlan>(makePlan(key));
+        std::lock_guard guard(m_lock);
+        const auto [it, added] = m_plans.try_emplace(key, made);
+        if (!added)
+            return it->second;
+        m_order.push_back(key);
+        m_bytes += made->bytes;
+        while (m_bytes > kBudget && m_order.size() > 1) {
+            const auto old = m_plans.find(m_order.front());
+            m_bytes -= old->second->bytes;
+            m_plans.erase(old);
+            m_order.pop_front();
+        }
+        return made;
+    }
+
+    void clear()
+    {
+        std::lock_guard guard(m_lock);
+        m_plans.clear();
+        m_order.clear();
+        m_bytes = 0;
+    }
+
+private:
+    static constexpr size_t kBudget = size_t(16) << 20;
+    std::mutex m_lock;
+    std::unordered_map<AxisKey, std::shared_ptr<const AxisPlan>, AxisKeyHash> m_plans;
+    std::deque<AxisKey> m_order; // oldest first
+    size_t m_bytes = 0;
+};
 
 // Source rows first..last from the pixel at column colLo, colCount pixels across; straight colours
 // premultiplied first (a row at full cover is read in place). copies holds the premultiplied ones.
@@ -506,40 +622,28 @@ void resampleAxisAligned(const SourcePixels &s, const QTransform &inv, const Til
 {
     const QRect &r = out.rect;
     const Extent &v = s.valid;
-    // Output columns and rows whose centres fall inside the valid area, with their centres in
-    // source index coordinates, each from its own absolute position (never from the band's).
-    std::vector<int> columns;
-    std::vector<double> across;
-    for (int i = 0; i < r.width(); ++i) {
-        const double px = inv.m11() * (r.x() + i + 0.5) + inv.dx();
-        if (px >= v.x0 && px < v.x1) {
-            columns.push_back(i);
-            across.push_back(px - 0.5);
-        }
-    }
-    std::vector<int> rows;
-    std::vector<double> down;
-    for (int y = r.y(); y < r.y() + r.height(); ++y) {
-        const double py = inv.m22() * (y + 0.5) + inv.dy();
-        if (py >= v.y0 && py < v.y1) {
-            rows.push_back(y);
-            down.push_back((s.height - py) - 0.5);
-        }
-    }
-    if (columns.empty() || rows.empty())
+    // Output columns and rows whose centres fall inside the valid area, with their taps, each
+    // from its own absolute position (never from the band's).
+    const auto across = AxisPlans::shared().find(
+        {inv.m11(), inv.dx(), r.x(), r.width(), v.x0, v.x1, -1, s.colMin, s.colMax, false});
+    if (across->outputs.empty())
         return;
-    const bool wholeX = wholeStep(inv.m11(), inv.m11() * 0.5 + inv.dx() - 0.5);
-    const bool wholeY = wholeStep(inv.m22(), s.height - (inv.m22() * 0.5 + inv.dy()) - 0.5);
+    const auto down = AxisPlans::shared().find(
+        {inv.m22(), inv.dy(), r.y(), r.height(), v.y0, v.y1, s.height, s.rowMin, s.rowMax, true});
+    if (down->outputs.empty())
+        return;
+    const std::vector<int> &columns = across->outputs;
+    const std::vector<int> &rows = down->outputs;
+    const Axis &ax = across->axis;
+    const Axis &ay = down->axis;
 
-    if (wholeX && wholeY) {
+    if (across->whole && down->whole) {
         // A copy, mirrored or not.
         for (size_t j = 0; j < rows.size(); ++j) {
-            const int row = std::clamp(int(std::lround(down[j])), s.rowMin, s.rowMax);
-            const uint8_t *src = s.bits + qsizetype(row) * s.stride;
+            const uint8_t *src = s.bits + qsizetype(ay.index[j * 2]) * s.stride;
             uint8_t *dst = out.row(rows[j]);
             for (size_t i = 0; i < columns.size(); ++i) {
-                const int col = std::clamp(int(std::lround(across[i])), s.colMin, s.colMax);
-                const uint8_t *p = src + col * 4;
+                const uint8_t *p = src + ax.index[i * 2] * 4;
                 uint8_t *d = dst + columns[i] * 4;
                 if (s.straightAlpha && p[3] != 255)
                     premultiplyInto(p, 1, d);
@@ -550,9 +654,6 @@ void resampleAxisAligned(const SourcePixels &s, const QTransform &inv, const Til
         return;
     }
 
-    const Axis &ax
-        = columnAxis(std::move(across), std::fabs(inv.m11()), wholeX, s.colMin, s.colMax);
-    const Axis ay = makeAxis(down, std::fabs(inv.m22()), wholeY, s.rowMin, s.rowMax);
     const int spanLo = ax.lowest, spanW = ax.highest - ax.lowest + 1;
 
     // The rows the band reads, from the pixel at spanLo.
@@ -561,9 +662,6 @@ void resampleAxisAligned(const SourcePixels &s, const QTransform &inv, const Til
     const std::vector<const uint8_t *> source
         = sourceRows(s, ay.lowest, ay.highest, spanLo, spanW, premultiplied);
 
-    std::vector<int> offsets(ax.index.size());
-    for (size_t k = 0; k < offsets.size(); ++k)
-        offsets[k] = (ax.index[k] - spanLo) * 4;
     // The first pass reads whole 16-byte groups past its last value at most by what the tail
     // loop does alone, so the buffer is exactly the span.
     std::vector<int16_t> middle(size_t(spanW) * 4);
@@ -578,7 +676,7 @@ void resampleAxisAligned(const SourcePixels &s, const QTransform &inv, const Til
         pairUp(middle.data(), spanW, paired.data());
 #endif
         uint8_t *dst = out.row(rows[j]);
-        const Row row{middle.data(), paired.data(), offsets.data(), spanLo};
+        const Row row{middle.data(), paired.data(), across->offsets.data(), spanLo};
 #if defined(DW_RESAMPLER_AVX2)
         if (hasWideVectors()) {
             horizontalRowWide(row, ax, columns, dst);
@@ -600,40 +698,24 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
     const QRect &r = out.rect;
     const Extent &v = s.valid;
     // Along an output row the source row changes; down the output the source column does.
-    std::vector<int> columns;
-    std::vector<double> sourceRowAt;
-    for (int i = 0; i < r.width(); ++i) {
-        const double py = inv.m12() * (r.x() + i + 0.5) + inv.dy();
-        if (py >= v.y0 && py < v.y1) {
-            columns.push_back(i);
-            sourceRowAt.push_back((s.height - py) - 0.5);
-        }
-    }
-    std::vector<int> rows;
-    std::vector<double> sourceColumnAt;
-    for (int y = r.y(); y < r.y() + r.height(); ++y) {
-        const double px = inv.m21() * (y + 0.5) + inv.dx();
-        if (px >= v.x0 && px < v.x1) {
-            rows.push_back(y);
-            sourceColumnAt.push_back(px - 0.5);
-        }
-    }
-    if (columns.empty() || rows.empty())
+    const auto across = AxisPlans::shared().find(
+        {inv.m12(), inv.dy(), r.x(), r.width(), v.y0, v.y1, s.height, s.rowMin, s.rowMax, false});
+    if (across->outputs.empty())
         return;
-    const bool wholeAcross = wholeStep(inv.m12(), s.height - (inv.m12() * 0.5 + inv.dy()) - 0.5);
-    const bool wholeDown = wholeStep(inv.m21(), inv.m21() * 0.5 + inv.dx() - 0.5);
-    const Axis &ax
-        = columnAxis(std::move(sourceRowAt), std::fabs(inv.m12()), wholeAcross, s.rowMin, s.rowMax);
-    const Axis ay = makeAxis(sourceColumnAt, std::fabs(inv.m21()), wholeDown, s.colMin, s.colMax);
+    const auto down = AxisPlans::shared().find(
+        {inv.m21(), inv.dx(), r.y(), r.height(), v.x0, v.x1, -1, s.colMin, s.colMax, true});
+    if (down->outputs.empty())
+        return;
+    const std::vector<int> &columns = across->outputs;
+    const std::vector<int> &rows = down->outputs;
+    const Axis &ax = across->axis;
+    const Axis &ay = down->axis;
     const int rowLo = ax.lowest, rowCount = ax.highest - ax.lowest + 1;
     const int colLo = ay.lowest, colCount = ay.highest - ay.lowest + 1;
     std::vector<uint8_t> premultiplied;
     const std::vector<const uint8_t *> source
         = sourceRows(s, ax.lowest, ax.highest, colLo, colCount, premultiplied);
 
-    std::vector<int> offsets(ax.index.size());
-    for (size_t k = 0; k < offsets.size(); ++k)
-        offsets[k] = (ax.index[k] - rowLo) * 4;
     std::vector<int16_t> middle(size_t(rowCount) * 4);
     std::vector<int16_t> paired(size_t(rowCount) * 8);
     std::vector<int> tapColumns(size_t(ay.taps));
@@ -648,7 +730,7 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
                    middle.data());
         pairUp(middle.data(), rowCount, paired.data());
         uint8_t *dst = out.row(rows[j]);
-        const Row row{middle.data(), paired.data(), offsets.data(), rowLo};
+        const Row row{middle.data(), paired.data(), across->offsets.data(), rowLo};
 #if defined(DW_RESAMPLER_AVX2)
         if (hasWideVectors()) {
             horizontalRowWide(row, ax, columns, dst);
@@ -657,6 +739,11 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
 #endif
         horizontalRow(row, ax, columns, dst);
     }
+}
+
+void forgetKeptTaps()
+{
+    AxisPlans::shared().clear();
 }
 
 } // namespace Reelsmith::imaging::detail

@@ -42,6 +42,12 @@ bool isAxisAligned(const QTransform &inv);
  */
 void resampleQuarterTurn(const SourcePixels &source, const QTransform &inv, const Tile &out);
 
+/**
+ * The filter taps of each band's axes are kept between draws of the same geometry (any thread
+ * shares them). This drops them, so that the next draw makes them anew. Any thread.
+ */
+void forgetKeptTaps();
+
 /** True when inv is a quarter turn with a scale and a move (m11, m22 and projection all 0). */
 bool isQuarterTurn(const QTransform &inv);
 

@@ -1,10 +1,13 @@
 #include "Reelsmith/effects/EffectManager.h"
 #include "Reelsmith/imaging/Image.h"
 #include "Reelsmith/imaging/Renderer.h"
+#include "Reelsmith/imaging/Resampler.h"
 
 #include <QImage>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using Reelsmith::imaging::Extent;
 using Reelsmith::imaging::Image;
@@ -193,6 +196,47 @@ TEST(Imaging, AnyNumberOfThreadsGivesTheSameBytes)
         ASSERT_FALSE(one.isNull());
         for (int threads : {0, 2, 3, 7, 16})
             EXPECT_EQ(renderToImage(picture, region, threads), one) << threads;
+    }
+}
+
+// The taps of a geometry are kept from one frame to the next: frames drawn in a row, other
+// pictures and nearby geometries between them, are the bytes of each frame drawn from new taps.
+TEST(Imaging, KeptTapsDrawWhatNewTapsDraw)
+{
+    QImage other = gradient(160, 120);
+    other.invertPixels();
+    const std::vector<Image> sources{Image::fromQImage(gradient(160, 120)),
+                                     Image::fromQImage(other)};
+    QTransform quarter;
+    quarter.rotate(90);
+    // A mirrored shrink of a crop, two moves a fraction of a pixel apart, a stretch, a turn.
+    const std::vector<std::function<Image(const Image &)>> shapes{
+        [](const Image &s) {
+            return s.cropped(QRectF(10, 5, 130, 100)).scaled(-0.7, 0.45).translated(150, 20);
+        },
+        [](const Image &s) { return s.scaled(0.62, 0.62).translated(3.25, 4.5); },
+        [](const Image &s) { return s.scaled(0.62, 0.62).translated(3.5, 4.75); },
+        [](const Image &s) { return s.scaled(1.4, 1.7).translated(-20, -30); },
+        [quarter](const Image &s) {
+            return s.transformed(QTransform::fromScale(0.45, 0.6) * quarter).translated(80, 10);
+        },
+    };
+    const QRect region(0, 0, 170, 150);
+    for (int threads : {1, 4}) {
+        Reelsmith::imaging::detail::forgetKeptTaps();
+        std::vector<QImage> kept;
+        for (int frame = 0; frame < 2; ++frame)
+            for (const auto &shape : shapes)
+                kept.push_back(renderToImage(shape(sources[size_t(frame)]), region, threads));
+        size_t k = 0;
+        for (int frame = 0; frame < 2; ++frame)
+            for (const auto &shape : shapes) {
+                Reelsmith::imaging::detail::forgetKeptTaps();
+                const QImage fresh = renderToImage(shape(sources[size_t(frame)]), region, threads);
+                ASSERT_FALSE(fresh.isNull());
+                EXPECT_EQ(kept[k++], fresh) << "threads " << threads << ", frame " << frame
+                                            << ", shape " << (k - 1) % shapes.size();
+            }
     }
 }
 

@@ -148,3 +148,82 @@ TEST(ColorspaceConverter, OddSizedYuvBytesKeepChromaInTheLastColumnAndRow)
 }
 
 } // namespace
+
+namespace {
+
+// The planes of a converter's 4:2:0 picture, row after row.
+std::vector<uint8_t> planes(const LMFFImageColorspaceConverter &converter)
+{
+    const AVFrame *frame = converter.outputFrame();
+    std::vector<uint8_t> bytes;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? (frame->width + 1) / 2 : frame->width;
+        const int h = plane ? (frame->height + 1) / 2 : frame->height;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+            bytes.insert(bytes.end(), row, row + w);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A bitmap of the output's size that covers every pixel goes to the scaler as it stands; the
+// picture is the one painted onto the surface first, frame after frame. A bitmap with a see-through
+// pixel is still painted.
+TEST(ColorspaceConverter, CoveringBitmapsConvertAsIfPaintedOnTheSurface)
+{
+    constexpr int w = 64, h = 48;
+    struct Case
+    {
+        const char *name;
+        bool hasAlpha;
+        int seeThroughAlpha; // one pixel's alpha; 255 for none
+    };
+    const Case cases[] = {
+        {"no alpha, alpha bytes of a composed picture", false, 255},
+        {"premultiplied, opaque", true, 255},
+        {"premultiplied, one pixel half covered", true, 128},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        LMFFImageColorspaceConverter direct;
+        direct.setOutputFormat({AV_PIX_FMT_YUV420P, w, h});
+        LMFFImageColorspaceConverter painted;
+        painted.setOutputFormat({AV_PIX_FMT_YUV420P, w, h});
+        QImage surface = painted.createCGContext();
+        for (int frame = 0; frame < 2; ++frame) {
+            auto bitmap = LMBitmapImage::imageWithSize(QSizeF(w, h));
+            bitmap->setHasAlpha(row.hasAlpha);
+            bitmap->create_cg_context_ref();
+            QImage *pixels = bitmap->get_cg_context_ref();
+            ASSERT_TRUE(pixels);
+            for (int y = 0; y < h; ++y) {
+                uint8_t *p = pixels->scanLine(y);
+                for (int x = 0; x < w; ++x) {
+                    // Colours never above their alpha; without alpha the fourth byte is what a
+                    // composition writes there, not 255.
+                    const int a = row.hasAlpha ? 255 : 100 + (x * 7 + y) % 156;
+                    p[x * 4] = uint8_t((x * 4 + frame * 50) % a);
+                    p[x * 4 + 1] = uint8_t((y * 5 + x) % a);
+                    p[x * 4 + 2] = uint8_t((x * y + frame * 90) % a);
+                    p[x * 4 + 3] = uint8_t(a);
+                }
+            }
+            if (row.seeThroughAlpha != 255) {
+                uint8_t *p = pixels->scanLine(h / 2) + (w / 2) * 4;
+                p[0] = p[1] = p[2] = uint8_t(row.seeThroughAlpha / 2);
+                p[3] = uint8_t(row.seeThroughAlpha);
+            }
+            direct.convertBitmapImage(*bitmap);
+            {
+                QPainter painter(&surface);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(surface.rect()), *pixels);
+            }
+            painted.convertContext(surface);
+            EXPECT_EQ(planes(direct), planes(painted)) << "frame " << frame;
+        }
+    }
+}
