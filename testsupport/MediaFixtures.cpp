@@ -3,6 +3,8 @@
 #include "testsupport/AudioFixtures.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -623,10 +625,19 @@ bool MediaFixtures::makeAll()
 
 bool ffmpegFrameAt(const QString &path, double seconds, QImage *rgba)
 {
+    // Keyed by the file itself (where it is, its size and its time), never by its name alone:
+    // tests write outputs of the same name (a title's "title1.vob") in folders of their own, and a
+    // picture kept from another test's file, or an earlier run's, would stand in for this one's.
+    const QFileInfo info(path);
+    const QByteArray identity = info.absoluteFilePath().toUtf8() + '\n'
+                                + QByteArray::number(info.size()) + '\n'
+                                + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16));
     const QString cached
         = QDir(MediaFixtures::shared().dir())
-              .filePath(QStringLiteral("frame-%1-at-%2.png")
-                            .arg(QFileInfo(path).fileName(), QString::number(seconds, 'f', 3)));
+              .filePath(QStringLiteral("frame-%1-%2-at-%3.png")
+                            .arg(info.fileName(), key, QString::number(seconds, 'f', 3)));
     QString error;
     const bool made = makeOnce(
         cached,

@@ -112,7 +112,8 @@ private:
 };
 
 // The picture at seconds as the ffmpeg program decodes it, as RGBA8888 (accurate seek), kept in the
-// cache folder beside the media. False when the program fails (or, in a ThreadSanitizer build,
+// cache folder beside the media under the file's path, size and time, so that another file of the
+// same name never answers for it. False when the program fails (or, in a ThreadSanitizer build,
 // when the maker did not make it).
 bool ffmpegFrameAt(const QString &path, double seconds, QImage *rgba);
 

@@ -13,6 +13,8 @@
 #include "app/AppExtention/Convert/VCVideoConverterDelegate.h"
 #include "app/Transition/TransitionManager.h"
 #include "app/production/DVDMenuVideo.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 #include "support/MenuFixtures.h"
@@ -463,6 +465,66 @@ TEST_F(VCVideoConverterTest, AClipsSubtitleTextReachesTheTitleFromItsOwnDecoders
     const int quiet = lowerThirdMarks(quietFrame, plainQuietFrame);
     EXPECT_GT(shown, 100) << "between events: " << quiet;
     EXPECT_LT(quiet, 10) << "with the text: " << shown;
+}
+
+// Pixels brighter than mid grey inside rect.
+int brightIn(const QImage &frame, const QRect &rect)
+{
+    int bright = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
+    return bright;
+}
+
+TEST_F(VCVideoConverterTest, AClipCopiedForProductionDrawsBothItsWatermarkAndItsSubtitle)
+{
+    // A black clip with a white picture watermark in the bottom-left corner and a white text
+    // half-way up, copied through its archive as production copies the project.
+    const QString black = app_testing::ClipFixtures::shared().colour(QStringLiteral("black"), 4);
+    ASSERT_FALSE(black.isEmpty());
+    const auto edited = MediaData::mediaDataWithPath(black);
+    ASSERT_TRUE(edited && edited->movie());
+    const VCMovieRef clip = edited->movie();
+    QImage white(64, 64, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    clip->setEnableWatermark(true);
+    clip->setWatermarkImage(white);
+    clip->updateMovieWatermarkImageHelper();
+    clip->setSubtitlePath(QStringLiteral("/somewhere/one.srt"));
+    clip->setSubtitleContent(QStringLiteral("1\n00:00:01,000 --> 00:00:03,000\nWWWWWW\n"));
+    clip->openSubtitleContentIfNeeded();
+    QFont font;
+    font.setPointSize(48);
+    clip->movie()->setSubtitleFont(font);
+    clip->movie()->setSubtitleColor(Qt::white);
+    clip->movie()->setSubtitlePosition(0.5f);
+    ASSERT_TRUE(clip->movie()->hasSubtitle());
+
+    QString error;
+    const QByteArray archive
+        = platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(edited)), &error);
+    ASSERT_FALSE(archive.isEmpty()) << error.toStdString();
+    const auto copy = std::dynamic_pointer_cast<MediaData>(
+        platform::objectFromVariant(platform::KeyedUnarchiver::unarchive(archive, &error)));
+    ASSERT_TRUE(copy && copy->movie()) << error.toStdString();
+    ASSERT_NE(copy->movie()->movie(), clip->movie());
+    EXPECT_TRUE(copy->movie()->movie()->hasSubtitle());
+    EXPECT_FALSE(copy->movie()->movieWatermark().isNull());
+
+    const QString path = out("marked.dvd");
+    auto converter = converterFor({copy->movie()}, path, dvdFormat(352, 288));
+    runToEnd(*converter);
+    ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
+    QImage frame;
+    ASSERT_TRUE(ffmpegFrameAt(path, 2.0, &frame));
+    frame = frame.scaled(352, 288);
+    // The watermark: the bottom-left 30 % white; the text: bright marks in the middle band.
+    EXPECT_GT(qGray(frame.pixel(40, 260)), 200);
+    EXPECT_GT(brightIn(frame, QRect(110, 50, 242, 100)), 50);
+    QImage after;
+    ASSERT_TRUE(ffmpegFrameAt(path, 3.5, &after));
+    EXPECT_EQ(brightIn(after.scaled(352, 288), QRect(110, 50, 242, 100)), 0);
 }
 
 class ShippedTransitions : public TransitionManager

@@ -356,9 +356,8 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
     }
 }
 
-// A subtitle on a clip that also has a watermark: the title shows the watermark but not the text
-// (the same subtitle alone is burned in, above). Off until the composition keeps both.
-TEST_F(VideoEditorDisc, DISABLED_ASubtitleUnderAWatermarkIsBurnedIn)
+// A subtitle on a clip that also has a watermark: the title shows the text as well as the mark.
+TEST_F(VideoEditorDisc, ASubtitleUnderAWatermarkIsBurnedIn)
 {
     const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
     const QString srt = dir.filePath("one.srt");
