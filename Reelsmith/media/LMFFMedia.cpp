@@ -574,6 +574,14 @@ std::shared_ptr<LMFFPacket> LMFFMedia::cacheVideoPacketPop(const AVPacket *packe
     return nullptr;
 }
 
+void LMFFMedia::releaseDecoders()
+{
+    assertOwnerThread();
+    clearCacheVideoPackets();
+    for (const auto &stream : m_streams)
+        stream->releaseDecoder();
+}
+
 void LMFFMedia::clearCacheVideoPackets()
 {
     m_cachedPackets.clear();

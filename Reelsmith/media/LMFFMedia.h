@@ -229,6 +229,12 @@ public:
     /** Appends a copy of packet (when given); hands back the oldest when pop or 16 are held. */
     std::shared_ptr<LMFFPacket> cacheVideoPacketPop(const AVPacket *packet, bool pop);
     void clearCacheVideoPackets();
+    /**
+     * Frees every stream's decoder and the held-back packets while the media sits idle (see
+     * LMFFMediaStream::releaseDecoder); the next seek opens the decoders again. Read again only
+     * after a seek: a decoder opened mid-stream has no reference pictures.
+     */
+    void releaseDecoders();
     int cachedPacketCount() const { return int(m_cachedPackets.size()); }
 
     /** True once the end of input was reached since the last seek. */

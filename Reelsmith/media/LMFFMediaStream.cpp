@@ -40,6 +40,9 @@ int clampComponent(double value)
     return std::clamp(int(value), 0, 255);
 }
 
+// Decoder contexts open right now, all streams together.
+std::atomic<int> g_openDecoders{0};
+
 } // namespace
 
 LMFFMediaStream::LMFFMediaStream(LMFFStreamOwner *owner, AVStream *stream)
@@ -89,6 +92,48 @@ bool LMFFMediaStream::isAttachedPicture() const
 
 bool LMFFMediaStream::isOpen() const
 {
+    return m_codecContext != nullptr || m_released.has_value();
+}
+
+int LMFFMediaStream::openDecoderCount()
+{
+    return g_openDecoders.load();
+}
+
+void LMFFMediaStream::releaseDecoder()
+{
+    if (!m_codecContext)
+        return;
+    ReleasedFacts facts;
+    facts.audioFormat = audioFormat();
+    facts.videoFormat = videoFormat();
+    facts.bitrate = bitrate();
+    facts.sampleAspectRatio = sample_aspect_ratio();
+    // The current frame keeps its timing but lets go of its picture, which holds the decoder's
+    // picture pool alive.
+    Reelsmith::detail::FramePtr held = Reelsmith::detail::makeFrame();
+    av_frame_move_ref(held.get(), m_currentFrame.get());
+    copyFrameAttrsToCurrentFrame(held.get());
+    held.reset();
+    av_frame_unref(m_decodedFrame.get());
+    {
+        LMCodecLocker locked;
+        m_codecContext.reset();
+    }
+    --g_openDecoders;
+    m_released = facts;
+}
+
+bool LMFFMediaStream::reopenIfReleased()
+{
+    if (m_codecContext)
+        return true;
+    if (!m_released)
+        return false;
+    m_released.reset();
+    open();
+    // A fresh decoder stands where a flushed one would: nothing held back, nothing drained.
+    m_drain = Drain::None;
     return m_codecContext != nullptr;
 }
 
@@ -120,6 +165,8 @@ int64_t LMFFMediaStream::duration() const
 
 int64_t LMFFMediaStream::bitrate() const
 {
+    if (m_released)
+        return m_released->bitrate;
     if (m_codecContext)
         return m_codecContext->bit_rate;
     return m_stream && m_stream->codecpar ? m_stream->codecpar->bit_rate : 0;
@@ -172,6 +219,8 @@ int LMFFMediaStream::channels() const
 
 double LMFFMediaStream::sample_aspect_ratio() const
 {
+    if (m_released)
+        return m_released->sampleAspectRatio;
     AVRational sar{0, 1};
     if (m_codecContext)
         sar = m_codecContext->sample_aspect_ratio;
@@ -186,6 +235,8 @@ LMFFAudioFormat LMFFMediaStream::audioFormat() const
 {
     if (!isAudio())
         return LMFFAudioFormat{-1, 0, 0};
+    if (m_released)
+        return m_released->audioFormat;
     const AVCodecParameters *par = m_stream->codecpar;
     int sampleFormat = par->format;
     const AVChannelLayout *layout = &par->ch_layout;
@@ -210,6 +261,8 @@ LMFFVideoFormat LMFFMediaStream::videoFormat() const
 {
     if (!isVideo())
         return LMFFVideoFormat{-1, 0, 0};
+    if (m_released)
+        return m_released->videoFormat;
     if (m_codecContext)
         return LMFFVideoFormat{
             m_codecContext->pix_fmt, m_codecContext->width, m_codecContext->height};
@@ -354,6 +407,7 @@ void LMFFMediaStream::open()
         return;
     }
     m_codecContext = std::move(context);
+    ++g_openDecoders;
     if (isAudio())
         m_resample = std::make_unique<LMFFAudioResample>();
     m_nextAudioPts = AV_NOPTS_VALUE;
@@ -365,7 +419,9 @@ void LMFFMediaStream::close()
     m_resample.reset();
     m_subtitle = LMPlacedImage();
     m_assFrame.reset();
+    m_released.reset();
     if (m_codecContext) {
+        --g_openDecoders;
         LMCodecLocker locked;
         m_codecContext.reset();
     }
@@ -446,7 +502,7 @@ bool LMFFMediaStream::decodePacket(const AVPacket *packet)
         keepRawPacket(packet);
         return false;
     }
-    if (!isOpen())
+    if (!reopenIfReleased())
         return false;
     if (isSubtitle())
         return decodeSubtitlePacket(packet);
@@ -469,7 +525,7 @@ bool LMFFMediaStream::decodePacket(const AVPacket *packet)
 
 bool LMFFMediaStream::drain()
 {
-    if (!isOpen() || isSubtitle())
+    if (isSubtitle() || !reopenIfReleased())
         return false;
     if ((isAudio() && copiesAudio()) || (isVideo() && copiesVideo()))
         return false;
@@ -650,6 +706,9 @@ std::shared_ptr<LMFFPacket> LMFFMediaStream::popFirstRawPacket()
 
 void LMFFMediaStream::seek(int64_t ts)
 {
+    // A seek is where reading starts again: the decoder comes back before the audio position is
+    // set against the resampler it brings.
+    reopenIfReleased();
     if (m_codecContext)
         avcodec_flush_buffers(m_codecContext.get());
     copyFrameAttrsToCurrentFrame(nullptr);

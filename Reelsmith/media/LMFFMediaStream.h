@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -86,10 +87,22 @@ public:
      */
     void open();
     void close();
+    /** The decoder is open, or released and opened again by the next seek or decode. */
     bool isOpen() const;
 
-    /** The decoder context; null while closed. */
+    /** The decoder context; null while closed or released. */
     AVCodecContext *codecContext() const { return m_codecContext.get(); }
+    /**
+     * Frees an open decoder (its frame threads, their contexts and picture pools) and the data of
+     * the current frame, keeping the stream open as far as its readers can tell: the facts the
+     * decoder gave (formats, bit rate, aspect) are kept, and the next seek, decode or drain opens
+     * the decoder again, as fresh as after a seek. An idle clip holds tens of MB otherwise.
+     */
+    void releaseDecoder();
+    /** The decoder was released and is not opened again yet. */
+    bool isDecoderReleased() const { return m_released.has_value(); }
+    /** Decoder contexts open right now, process-wide (released ones not counted). */
+    static int openDecoderCount();
     /** The stream's AVMediaType. */
     int mediaType() const;
     bool isVideo() const;
@@ -210,6 +223,17 @@ private:
     bool copiesVideo() const;
     bool copiesAudio() const;
     bool onlyKeyPackets() const;
+    /** Opens a released decoder again; false when it is not open (closed, or failed to open). */
+    bool reopenIfReleased();
+
+    // What the decoder told of the stream when it was released.
+    struct ReleasedFacts
+    {
+        LMFFAudioFormat audioFormat;
+        LMFFVideoFormat videoFormat;
+        int64_t bitrate = 0;
+        double sampleAspectRatio = 1.0;
+    };
 
     LMFFStreamOwner *m_owner = nullptr;
     AVStream *m_stream = nullptr;
@@ -227,4 +251,5 @@ private:
     enum class Drain { None, Draining, Done };
     Drain m_drain = Drain::None;
     QString m_lastError;
+    std::optional<ReleasedFacts> m_released;
 };

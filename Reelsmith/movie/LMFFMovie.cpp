@@ -638,6 +638,22 @@ void LMFFMovie::seek(int64_t t)
     });
 }
 
+void LMFFMovie::releaseDecoders()
+{
+    m_decodeQueue.post([this] {
+        m_decodeQueue.assertCurrent();
+        bool changed = false;
+        for (const auto &media : m_medias) {
+            media->releaseDecoders();
+            // Unsynced, the media is sought (and its decoders opened) before anything reads it.
+            changed = changed || media->isCurrentSynced;
+            media->isCurrentSynced = false;
+        }
+        if (changed)
+            publishSnapshot();
+    });
+}
+
 void LMFFMovie::flushOperation()
 {
     m_decodeQueue.waitUntilAllOperationsAreFinished();

@@ -190,6 +190,12 @@ public:
      * media with force) and marks which are current. Decode queue only.
      */
     void updateCurrentMedias(bool force = false);
+    /**
+     * Queues the release of every media's decoders (their threads and picture pools) for a movie
+     * that sits idle, such as a clip once its still is made; each media is sought again, which
+     * opens its decoders anew, before it is next read. Queries and the clock do not change.
+     */
+    void releaseDecoders();
     /** Seeks whose work has run (not skipped); for diagnostics. */
     int64_t performedSeekCount() const { return m_performedSeeks.load(); }
 

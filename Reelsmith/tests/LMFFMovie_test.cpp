@@ -1,6 +1,7 @@
 #include "Reelsmith/audio/LMOutputAudioGraph.h"
 #include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/media/LMFFMedia.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMFFPacket.h"
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
@@ -8,6 +9,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -74,6 +76,51 @@ TEST(Movie, SeekToTwoSecondsShowsTheFrameTheFfmpegProgramShowsThere)
     EXPECT_EQ(image->frameTime(), 0);
     ASSERT_TRUE(fixtures::ffmpegFrameAt(path, 0.0, &reference));
     EXPECT_GE(fixtures::psnr(image->currentCIImage(), reference), 40.0);
+}
+
+TEST(Movie, ReleasedDecodersComeBackAtTheNextReadWithTheSameFrameSoundAndFacts)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    auto movie = openMovie(path);
+    movie->seek(2 * kSecond);
+    const auto shown = currentImage(*movie);
+    ASSERT_TRUE(shown);
+    const QImage picture = shown->currentCIImage();
+    const LMFFVideoFormat video = movie->videoFormat();
+    const LMFFAudioFormat audio = movie->audioFormat();
+    const double aspect = movie->sample_aspect_ratio();
+    const int open = LMFFMediaStream::openDecoderCount();
+
+    movie->releaseDecoders();
+    movie->flushOperation();
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), open - 2) << "its video and its sound";
+    EXPECT_EQ(movie->currentTime(), 2 * kSecond);
+    EXPECT_TRUE(movie->hasVideo());
+    EXPECT_TRUE(movie->hasAudio());
+    EXPECT_EQ(movie->videoFormat().pix_fmt, video.pix_fmt);
+    EXPECT_EQ(movie->videoFormat().width, video.width);
+    EXPECT_EQ(movie->videoFormat().height, video.height);
+    EXPECT_EQ(movie->audioFormat().sample_fmt, audio.sample_fmt);
+    EXPECT_EQ(movie->audioFormat().channel_layout, audio.channel_layout);
+    EXPECT_EQ(movie->audioFormat().sample_rate, audio.sample_rate);
+    EXPECT_DOUBLE_EQ(movie->sample_aspect_ratio(), aspect);
+
+    const auto again = currentImage(*movie);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->frameTime(), 2 * kSecond);
+    EXPECT_GE(fixtures::psnr(again->currentCIImage(), picture), 40.0);
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), open);
+
+    // Released again, the sound is read after its own seek, as playing resumes.
+    movie->releaseDecoders();
+    std::vector<float> block(size_t(LMFFMovie::kRefillFrames) * 2, 0.0f);
+    bool read = false;
+    movie->decodeImageWaitUntilDone(
+        [&] { read = movie->readSampleNbStreamFrame(block.data(), 0, LMFFMovie::kRefillFrames); },
+        true);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](float s) { return s != 0.0f; }));
 }
 
 TEST(Movie, QuickSeeksBehindARunningDecodeOnlyDoTheLastOne)

@@ -1,6 +1,8 @@
 // The import of files as titles: which files are taken, the progress of a batch, cancelling it, and
 // the menu items the imported titles get on a new project's page.
 
+#include "Reelsmith/media/LMFFMediaStream.h"
+#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
@@ -100,6 +102,33 @@ TEST(TitleImport, OnlyVideosOfAtLeastFiveSecondsBecomeTitles)
         EXPECT_TRUE(clip->name().startsWith(QFileInfo(expected[i]).completeBaseName()))
             << qPrintable(clip->name());
     }
+}
+
+TEST(TitleImport, ImportedClipsKeepNoDecoderOpenUntilTheyAreShown)
+{
+    // Each open decoder holds its frame threads and picture pools: tens of MB a clip.
+    const QString clip = ClipFixtures::shared().colour("green", 6);
+    const int before = LMFFMediaStream::openDecoderCount();
+    TitleImport import;
+    QList<int> steps;
+    const auto titles = runImport(import, {clip, clip, clip, clip, clip}, &steps);
+    ASSERT_EQ(titles.size(), 5);
+    for (const auto &title : titles) {
+        const auto media = title->mediaArray().value(0);
+        ASSERT_TRUE(media && media->ffmovie());
+        media->ffmovie()->flushOperation();
+        EXPECT_FALSE(media->previewImage().isNull());
+    }
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), before) << "five idle clips";
+
+    // Shown again, a clip opens its decoders anew and gives the same still.
+    const auto media = titles[2]->mediaArray()[0];
+    const auto movie = media->ffmovie();
+    const QImage again = MediaData::thumbnailForMovie(*movie);
+    EXPECT_EQ(again.size(), media->previewImage().size());
+    EXPECT_EQ(again, media->previewImage());
+    EXPECT_GT(LMFFMediaStream::openDecoderCount(), before) << "the still needs its picture's";
+    EXPECT_EQ(movie->videoSize(), QSizeF(160, 120));
 }
 
 TEST(TitleImport, TwoSixSecondClipsLandSideBySideOnTheNewProjectsPage)

@@ -101,6 +101,10 @@ void MediaData::loadWithPath(const QString &path)
     m_openedPath = m_movie ? path : QString();
     const auto engine = ffmovie();
     m_previewImage = engine ? thumbnailForMovie(*engine) : QImage();
+    // Until something plays or shows it, the clip needs no decoders: each holds its frame threads
+    // and picture pools, tens of MB, and a person imports dozens of clips.
+    if (engine)
+        engine->releaseDecoders();
     if (m_previewImage.isNull())
         m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
 }

@@ -59,7 +59,8 @@ public:
     // Opens path as this clip's media: the source, the movie (zoom type 2), the name, the
     // thumbnail ("DefaultImage" without one); the resource name is that of the first load. path
     // itself becomes the source unless the clip already has one. Only a path isOpenableMediaPath
-    // accepts is opened; any other leaves the clip without a movie.
+    // accepts is opened; any other leaves the clip without a movie. Once the thumbnail is made the
+    // movie's decoders are released; its next seek or decode opens them again.
     void loadWithPath(const QString &path);
     // A readable regular file, or a readable block device (a disc in a drive). A FIFO, socket or
     // character device would block the demuxer's open for ever; a folder is no media.
