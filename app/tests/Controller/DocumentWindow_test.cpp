@@ -463,6 +463,9 @@ TEST_F(DocumentWindow, NewOpenRevertAndAPackageHandedToTheProgramReuseTheDocumen
         }
         ASSERT_TRUE(waitIdle());
         drainQueued();
+        // A save and the open after it are two jobs with a queued step between them, which a busy
+        // machine can stretch: wait for the rows to settle (a wrong end state fails below).
+        runUntil([&] { return !host->isJobRunning() && rows() == row.shown; });
 
         EXPECT_EQ(panels->asked, askedBefore + 1);
         EXPECT_TRUE(panels->answers.empty());

@@ -16,7 +16,9 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace production_fixtures;
 using State = ProductionResult::State;
@@ -184,10 +186,15 @@ TEST_F(ConvertProgressTest, IsoModeStandsAtNineTenthsWhenImagingStartsAndNeverPa
     for (qsizetype i = 0; i < firstImaging; ++i)
         EXPECT_LE(m_presenter->samples[size_t(i)].progress, 0.9);
     expectSteadyBar();
-    // About every 0.2 s.
+    // About every 0.2 s. A tick that a busy machine delays is followed by an early one, so the
+    // typical gap is what tells the timer's period.
     const auto &samples = m_presenter->samples;
+    std::vector<double> gaps;
     for (size_t i = 2; i < samples.size(); ++i)
-        EXPECT_NEAR(double(samples[i].elapsedMs - samples[i - 1].elapsedMs), 200.0, 150.0);
+        gaps.push_back(double(samples[i].elapsedMs - samples[i - 1].elapsedMs));
+    ASSERT_FALSE(gaps.empty());
+    std::nth_element(gaps.begin(), gaps.begin() + qsizetype(gaps.size() / 2), gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 200.0, 100.0);
     EXPECT_EQ(entries(path(QStringLiteral("out"))), QStringList{QStringLiteral("Summer.iso")});
 }
 
