@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 constexpr double kButtonWidth = 108;
 constexpr double kButtonHeight = 30;
 constexpr double kButtonY = 5;
+// Below this a label is no longer read.
+constexpr double kSmallestPointSize = 5;
 
 } // namespace
 
@@ -28,6 +31,7 @@ ItemControlView::ItemControlView(CanvasBgView *canvas)
     m_menuButton->setObjectName(QStringLiteral("controlMenuBtn"));
     for (QPushButton *button : {m_editButton, m_menuButton})
         button->setFocusPolicy(Qt::NoFocus);
+    m_basePointSize = m_editButton->font().pointSizeF();
     connect(m_editButton, &QPushButton::clicked, this, &ItemControlView::editClicked);
     connect(m_menuButton, &QPushButton::clicked, this, &ItemControlView::subMenuClicked);
     // The canvas refits on resize; the bar follows the same fit.
@@ -66,6 +70,14 @@ void ItemControlView::flushButtonFrameInView()
                               pixels(kButtonY),
                               pixels(kBarWidth - kSubMenuButtonX - 3),
                               pixels(kButtonHeight));
+    // The buttons shrink with a page shown smaller than its size; their labels shrink with them,
+    // or a narrow window cuts them.
+    if (m_basePointSize > 0) {
+        QFont font = m_editButton->font();
+        font.setPointSizeF(std::max(kSmallestPointSize, m_basePointSize * std::min(scale, 1.0)));
+        m_editButton->setFont(font);
+        m_menuButton->setFont(font);
+    }
     m_menuButton->setVisible(m_subMenuEnabled);
     update();
 }

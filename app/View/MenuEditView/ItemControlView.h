@@ -46,4 +46,6 @@ private:
     QPushButton *m_menuButton = nullptr;
     QRectF m_menuFrame;
     bool m_subMenuEnabled = false;
+    // The labels' size when the page is shown at its own size.
+    double m_basePointSize = 0;
 };

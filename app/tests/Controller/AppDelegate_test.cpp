@@ -95,6 +95,11 @@ class Delegate : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Launch empties the temporary root; tests of other programs running beside this one
+        // keep their work in the shared one, so this process gets a root of its own.
+        static QTemporaryDir ownTemp;
+        ASSERT_TRUE(ownTemp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
         application();
         delegate = std::make_unique<AppDelegate>();
         delegate->setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));

@@ -527,6 +527,16 @@ TEST_F(MenuCanvasEdits, TheBarSitsBesideTheOneSelectedItemWithTheRightButtons)
     const int itemRight = canvas->mapToGlobal(pixel({500, 250})).x();
     EXPECT_EQ(dialog.x(), std::min(itemRight + 50, screenWidth - dialog.frameGeometry().width()));
     EXPECT_LE(dialog.x() + dialog.frameGeometry().width(), screenWidth);
+
+    // In a narrow window the page is shown smaller: the labels shrink with their buttons, whole.
+    canvas->resize(437, 250);
+    ASSERT_TRUE(bar->isVisible());
+    for (const QPushButton *button : {bar->controlEditBtn(), bar->controlMenuBtn()}) {
+        EXPECT_LT(button->width(), 70);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+            << button->text().toStdString();
+    }
+    shot(*canvas, "bar-narrow");
 }
 
 TEST_F(MenuCanvasEdits, SubMenusAreCreatedOpenedAndDeletedFromTheBar)
