@@ -90,25 +90,36 @@ bool MenuFrameScaler::draw(const QImage &content, LMBitmapImage &bitmap)
     if (!surface || surface->isNull() || surface->depth() != 32
         || LMBitmapImage::pixelFormatOfImage(*surface) != AV_PIX_FMT_RGBA)
         return false;
-    // An opaque page's pixels in the renderer's byte order (premultiplied and straight alike); a
-    // page drawn that way already is shared as it is.
-    const QImage page = content.format() == QImage::Format_RGBX8888
-                            ? content
-                            : content.convertToFormat(QImage::Format_RGBX8888);
-    if (page.isNull())
-        return false;
-
     QRect redraw;
     if (m_frame.size() != surface->size() || m_frame.format() != surface->format()
-        || m_page.size() != page.size()) {
+        || m_content.size() != content.size() || m_content.format() != content.format()) {
+        // The page's pixels in the renderer's byte order (for an opaque page premultiplied and
+        // straight alike), converted once here and then only where they change.
+        m_page = content.convertToFormat(QImage::Format_RGBX8888);
         m_frame = QImage(surface->size(), surface->format());
-        if (m_frame.isNull())
+        if (m_page.isNull() || m_frame.isNull()) {
+            m_page = m_frame = m_content = QImage();
             return false;
+        }
         redraw = m_frame.rect();
     } else {
-        redraw = reachedRect(changedRect(m_page, page), page.size(), m_frame.size());
+        const QRect changed = changedRect(m_content, content);
+        if (!changed.isEmpty()) {
+            const QImage part = content.copy(changed).convertToFormat(QImage::Format_RGBX8888);
+            if (part.isNull()) {
+                m_page = m_frame = m_content = QImage();
+                return false;
+            }
+            const size_t rowBytes = size_t(changed.width()) * 4;
+            for (int y = 0; y < changed.height(); ++y)
+                std::memcpy(m_page.scanLine(changed.y() + y) + size_t(changed.x()) * 4,
+                            part.constScanLine(y),
+                            rowBytes);
+        }
+        redraw = reachedRect(changed, m_page.size(), m_frame.size());
     }
-    m_page = page;
+    m_content = content;
+    const QImage &page = m_page;
 
     if (!redraw.isEmpty()) {
         // The page's bytes stay alive (and unchanged) with the picture while it is rendered.
@@ -124,8 +135,7 @@ bool MenuFrameScaler::draw(const QImage &content, LMBitmapImage &bitmap)
         uint8_t *at = m_frame.bits() + qsizetype(redraw.y()) * m_frame.bytesPerLine()
                       + qsizetype(redraw.x()) * 4;
         if (!Reelsmith::imaging::render(picture, region, at, m_frame.bytesPerLine())) {
-            m_frame = QImage();
-            m_page = QImage();
+            m_page = m_frame = m_content = QImage();
             return false;
         }
         m_lastDrawnPixels = qint64(redraw.width()) * redraw.height();

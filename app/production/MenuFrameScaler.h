@@ -37,7 +37,9 @@ public:
     static QRect reachedRect(const QRect &changed, const QSize &pageSize, const QSize &outputSize);
 
 private:
-    // The page picture the frame shows, in the renderer's byte order, and that frame.
+    // The page picture the frame shows as it was given, the same in the renderer's byte order,
+    // and that frame.
+    QImage m_content;
     QImage m_page;
     QImage m_frame;
     qint64 m_lastDrawnPixels = 0;
