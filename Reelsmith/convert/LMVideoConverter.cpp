@@ -230,6 +230,21 @@ void LMVideoConverter::decodeSegmentImage(LMSegmentMovie &segment,
     movie->decodeImageAtTimeActionWaitUntilDone(time, action, wait);
 }
 
+bool LMVideoConverter::drawSegmentImage(LMSegmentMovie &segment,
+                                        int64_t time,
+                                        LMBitmapImage &bitmap)
+{
+    bool drawn = false;
+    decodeSegmentImage(
+        segment,
+        time,
+        [&](const std::shared_ptr<LMMovieImage> &image) {
+            drawn = image && image->drawToBitmapImage(bitmap);
+        },
+        true);
+    return drawn;
+}
+
 QString LMVideoConverter::clipName(const LMSegmentMovie &segment) const
 {
     if (const auto movie = segment.ffmovie()) {
@@ -1017,15 +1032,8 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             auto bitmap = m_imagePool->getFreeImageContext();
             if (!bitmap)
                 return false;
-            bool drawn = false;
             // Asked of the clip, so that a clip drawing its own pictures is drawn too.
-            decodeSegmentImage(
-                *run.segment,
-                sourceTime,
-                [&](const std::shared_ptr<LMMovieImage> &image) {
-                    drawn = image && image->drawToBitmapImage(*bitmap);
-                },
-                true);
+            const bool drawn = drawSegmentImage(*run.segment, sourceTime, *bitmap);
             if (!drawsOwnPictures(*run.segment) && stoppedReading(run, sourceTime)) {
                 m_imagePool->appendFreeImageContext(bitmap);
                 return false;

@@ -246,6 +246,11 @@ protected:
                                     int64_t time,
                                     const MovieImageAction &action,
                                     bool wait);
+    /**
+     * Draws the frame at time over the whole of bitmap (an encoder frame); false when there is no
+     * picture. Default: the frame decodeSegmentImage gives, drawn to the bitmap's size. Job thread.
+     */
+    virtual bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap);
     /** The segment's file name, as the messages name it. */
     virtual QString clipName(const LMSegmentMovie &segment) const;
     /** Sends a delegate message (default: to the delegate on its receiver's thread). */

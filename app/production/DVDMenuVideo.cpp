@@ -2,9 +2,11 @@
 
 #include "Platterkit/render/MenuPageLayers.h"
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/production/MenuFrameScaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +152,7 @@ void DVDMenuVideo::setExportMovie(bool exportMovie)
         m_exporting = exportMovie;
         m_layers.reset();
         m_stillFrame.reset();
+        m_scaler.reset();
     }
     if (const auto movie = audio())
         movie->setExportMovie(exportMovie);
@@ -222,6 +225,27 @@ DVDMenuVideoFrameImageRef DVDMenuVideo::frameImageAtTime(int64_t t)
     }
     QImage content = m_menu ? m_menu->imageAtTime(t) : QImage();
     return DVDMenuVideoFrameImage::imageWithContent(size, std::move(content));
+}
+
+bool DVDMenuVideo::drawImageAtTimeToBitmap(int64_t t, LMBitmapImage &bitmap)
+{
+    const DVDMenuVideoFrameImageRef frame = frameImageAtTime(t);
+    if (!frame)
+        return false;
+    const QImage content = frame->content();
+    const QSizeF size = frame->image_size();
+    // A page picture at the page's own size goes straight to the scaler; anything else is first
+    // fitted to the page as every frame image is.
+    if (content.size() == QSize(int(std::lround(size.width())), int(std::lround(size.height())))) {
+        std::lock_guard guard(m_layersLock);
+        if (m_exporting) {
+            if (!m_scaler)
+                m_scaler = std::make_unique<Discwright::MenuFrameScaler>();
+            return m_scaler->draw(content, bitmap);
+        }
+    }
+    const auto image = frame->movieImage();
+    return image && image->drawToBitmapImage(bitmap);
 }
 
 void DVDMenuVideo::decodeImageAtTime(int64_t t, const FrameAction &action, bool)

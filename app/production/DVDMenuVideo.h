@@ -16,6 +16,9 @@ class LMFFMovie;
 namespace Platterkit::render {
 class MenuPageLayers;
 }
+namespace Discwright {
+class MenuFrameScaler;
+}
 
 /**
  * A menu page played as a movie, so that the page can stand wherever the system takes an edited
@@ -116,6 +119,9 @@ public:
                                               bool wait) override;
     // The page picture at t, drawn on the calling thread (null for an empty page size).
     DVDMenuVideoFrameImageRef frameImageAtTime(int64_t t);
+    // The page at t stretched over the whole of bitmap, on the calling thread. While exporting,
+    // only the part of the frame that changed since the frame before is drawn again.
+    bool drawImageAtTimeToBitmap(int64_t t, LMBitmapImage &bitmap) override;
 
     // --- As the player drives it (main thread) ------------------------------------------------
     // The audio movie plays.
@@ -152,6 +158,8 @@ private:
     bool m_exporting = false;
     // The one frame of a still page while exporting: its picture and conversions are made once.
     DVDMenuVideoFrameImageRef m_stillFrame;
+    // The exported frames at the encoder's size; guarded by m_layersLock.
+    std::unique_ptr<Discwright::MenuFrameScaler> m_scaler;
 };
 
 using DVDMenuVideoRef = std::shared_ptr<DVDMenuVideo>;

@@ -1,6 +1,7 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/Double2LMFFTimeTransformer.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
@@ -187,6 +188,18 @@ void VCMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t,
         return;
     }
     engine->decodeImageAtTimeActionWaitUntilDone(t, action, wait);
+}
+
+bool VCMovie::drawImageAtTimeToBitmap(int64_t t, LMBitmapImage &bitmap)
+{
+    bool drawn = false;
+    decodeImageAtTimeActionWaitUntilDone(
+        t,
+        [&](const std::shared_ptr<LMMovieImage> &image) {
+            drawn = image && image->drawToBitmapImage(bitmap);
+        },
+        true);
+    return drawn;
 }
 
 void VCMovie::setExportMovie(bool exportMovie)

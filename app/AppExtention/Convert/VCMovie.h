@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+class LMBitmapImage;
 class LMFFMovie;
 class LMMovieImage;
 class QTimer;
@@ -121,6 +122,9 @@ public:
     // menu page video, which draws on the calling thread) plays and encodes like any other.
     virtual void
     decodeImageAtTimeActionWaitUntilDone(int64_t t, const MovieImageAction &action, bool wait);
+    // The frame at t drawn over the whole of bitmap (an encoder frame), on the calling thread once
+    // this returns; false without a picture. Default: that frame, drawn to the bitmap's size.
+    virtual bool drawImageAtTimeToBitmap(int64_t t, LMBitmapImage &bitmap);
 
     // --- Driven by a converter ------------------------------------------------------------------
     // The converter switches, seeks and waits for the clip rather than for its engine movie, so

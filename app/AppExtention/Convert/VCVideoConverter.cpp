@@ -139,6 +139,10 @@ protected:
     {
         clipOf(segment).decodeImageAtTimeActionWaitUntilDone(time, action, wait);
     }
+    bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap) override
+    {
+        return clipOf(segment).drawImageAtTimeToBitmap(time, bitmap);
+    }
 
     void notify(Message message) override
     {

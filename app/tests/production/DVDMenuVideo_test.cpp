@@ -550,6 +550,14 @@ TEST(DVDMenuVideoFrames, ExportedFramesKeepWhatDoesNotMoveAndLookTheSame)
             EXPECT_LE(largestDifference(frame->currentCIImage(), plain), 2);
             EXPECT_TRUE(frame->movieImage());
             keys.append(frame->currentCIImage().cacheKey());
+            // The encoder's frame, drawn again only where the page changed, is the whole frame.
+            const VCMovieRef asClip = exported;
+            EXPECT_EQ(encoderBitmap([&](LMBitmapImage &b) {
+                          return asClip->drawImageAtTimeToBitmap(us(seconds), b);
+                      }),
+                      encoderBitmap([&](LMBitmapImage &b) {
+                          return frame->movieImage()->drawToBitmapImage(b);
+                      }));
         }
         // A still page is drawn and converted once; a moving one again for every frame.
         if (withTitle)

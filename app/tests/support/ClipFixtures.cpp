@@ -1,8 +1,9 @@
 #include "support/ClipFixtures.h"
 
+#include "testsupport/FfmpegProgram.h"
+
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <mutex>
 
@@ -36,16 +37,10 @@ QString ClipFixtures::make(const QString &name, const QStringList &args)
     if (d->made.contains(name))
         return d->made.value(name);
     const QString path = d->dir.filePath(name);
-    QProcess ffmpeg;
-    ffmpeg.start(
-        QStringLiteral("ffmpeg"),
-        QStringList{QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error")}
-            + args + QStringList{path});
-    const bool ok = ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
-                    && ffmpeg.exitCode() == 0;
+    QString error;
+    const bool ok = fixtures::runFfmpeg(args + QStringList{path}, path, &error);
     if (!ok)
-        qWarning(
-            "ffmpeg failed for %s: %s", qPrintable(name), ffmpeg.readAllStandardError().data());
+        qWarning("ffmpeg failed for %s: %s", qPrintable(name), qPrintable(error));
     d->made.insert(name, ok ? path : QString());
     return ok ? path : QString();
 }
