@@ -10,6 +10,7 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/Controller/SourceViewController.h"
+#include "app/View/SourceView/SourceTableView.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -131,6 +132,10 @@ int main(int argc, char **argv)
         return 1;
     }
     loop.exec();
+    // The rows out of sight are made over the next turns of the event loop; they belong to the
+    // import too.
+    while (list.tableView()->pendingRowCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The rows are made; their first paint belongs to the import too.
     host.repaint();
     QCoreApplication::processEvents();

@@ -580,6 +580,10 @@ void LMFFMedia::releaseDecoders()
     clearCacheVideoPackets();
     for (const auto &stream : m_streams)
         stream->releaseDecoder();
+    // The demuxer keeps a parser per stream that was read (about 170 kB for H.264) and the
+    // packets it has buffered; the seek that must come before the next read starts them afresh.
+    if (AVFormatContext *context = formatContext())
+        avformat_flush(context);
 }
 
 void LMFFMedia::clearCacheVideoPackets()

@@ -230,8 +230,9 @@ public:
     std::shared_ptr<LMFFPacket> cacheVideoPacketPop(const AVPacket *packet, bool pop);
     void clearCacheVideoPackets();
     /**
-     * Frees every stream's decoder and the held-back packets while the media sits idle (see
-     * LMFFMediaStream::releaseDecoder); the next seek opens the decoders again. Read again only
+     * Frees every stream's decoder, the held-back packets and the demuxer's parsers and buffered
+     * packets while the media sits idle (see LMFFMediaStream::releaseDecoder); the next seek opens
+     * the decoders again. Read again only
      * after a seek: a decoder opened mid-stream has no reference pictures.
      */
     void releaseDecoders();

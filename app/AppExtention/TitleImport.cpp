@@ -5,6 +5,9 @@
 #include "platform/MainThread.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -99,6 +102,12 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
         work();
         for (std::thread &helper : helpers)
             helper.join();
+            // Each file's demuxers, decoders and frames came and went on the reading threads' own
+            // heaps; what those heaps kept free would otherwise stay with the process for good, several
+            // times what the titles themselves hold.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
         QList<DVDTitleDataRef> titles;
         QStringList refused;
         for (int i = 0; i < total; ++i) {

@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <utility>
 
 using namespace SourceListGeometry;
@@ -21,10 +22,16 @@ using namespace SourceListGeometry;
 SourceTableView::SourceTableView(QWidget *parent)
     : QWidget(parent)
     , m_lineView(new InsertLineView(this))
+    , m_rowTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("sourceTableView"));
     setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
+    // A timer of its own and not a queued call: queued calls posted while the queue is served run
+    // in the same pass, so the batches would follow one another with nothing between them.
+    m_rowTimer->setSingleShot(true);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, [this] { makePendingRows(kRowsMadePerTurn); });
     resetStatus();
 }
 
@@ -37,8 +44,23 @@ double SourceTableView::viewportHeight() const
     return 0;
 }
 
-QList<DVDTitleView *> SourceTableView::titleRows() const
+DVDTitleView *SourceTableView::titleView(const DVDTitleData *title)
 {
+    if (title && m_pendingRows.contains(title))
+        makeAllRows();
+    return m_titleRows.value(title);
+}
+
+MediaDataView *SourceTableView::mediaDataView(const MediaData *media)
+{
+    if (media && !m_pendingRows.isEmpty())
+        makeAllRows();
+    return m_mediaRows.value(media);
+}
+
+QList<DVDTitleView *> SourceTableView::titleRows()
+{
+    makeAllRows();
     QList<DVDTitleView *> rows;
     for (const DVDTitleDataRef &title : m_shown)
         rows << m_titleRows.value(title.get());
@@ -71,7 +93,6 @@ void SourceTableView::moveRow(QWidget *row, const QRect &frame)
 void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const int w = width();
     // Rows whose object left the list go first.
     QSet<const DVDTitleData *> liveTitles;
     QSet<const MediaData *> liveMedia;
@@ -99,6 +120,7 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
         it = m_mediaRows.erase(it);
     }
     m_shown = titles;
+    m_pendingRows.clear();
 
     QList<TitleShape> shapes;
     for (const DVDTitleDataRef &title : titles) {
@@ -106,92 +128,138 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
             title->setIsExpand(false);
         shapes.append({int(title->mediaArray().size()), title->isExpand()});
     }
-    m_layout = layoutRows(shapes, w, viewportHeight());
-    resize(w, int(m_layout.height));
+    m_layout = layoutRows(shapes, width(), viewportHeight());
+    resize(width(), int(m_layout.height));
 
+    // Rows still to be made wait for later turns of the event loop, a few at a time, unless they
+    // are in sight: an import of hundreds of titles must not hold the window for the time it
+    // takes to make them all.
+    const QRect seen = visibleRegion().boundingRect();
+    int made = 0;
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        const DVDTitleDataRef &title = titles[i];
-        DVDTitleView *row = m_titleRows.value(title.get());
-        if (!row) {
-            row = new DVDTitleView(title, this);
-            row->setGeometry(0, int(kNewRowY), w, int(kRowHeight));
-            connect(row, &DVDTitleView::pressed, this, [this](DVDTitleView *pressed, QPoint) {
-                m_rowJustPressed = true;
-                emit titlePressed(pressed->data());
-            });
-            connect(row, &DVDTitleView::expandClicked, this, [this](DVDTitleView *pressed) {
-                emit expandClicked(pressed->data());
-            });
-            // A double click selects like a press (its first press may come as the double
-            // click itself), then asks for the editor; it starts no drag.
-            connect(row, &DVDTitleView::doubleClicked, this, [this](DVDTitleView *pressed) {
-                m_pressAt.reset();
-                emit titlePressed(pressed->data());
-                emit rowDoubleClicked();
-            });
-            connect(row, &DVDTitleView::overlayPressed, this, [this](DVDTitleView *pressed) {
-                setFocus(Qt::MouseFocusReason);
-                emit titlePressed(pressed->data());
-            });
-            connect(row, &DVDTitleView::playRequested, this, &SourceTableView::playRequested);
-            row->setMenuProvider([this, row]() -> QMenu * {
-                return m_rowMenu ? m_rowMenu(row->data(), nullptr) : nullptr;
-            });
-            m_titleRows.insert(title.get(), row);
-            row->setListFocused(hasFocus());
-            row->show();
+        const bool exists = m_titleRows.contains(titles[i].get());
+        if (!exists && made >= kRowsMadePerTurn
+            && !seen.intersects(m_layout.titleRows[i].toRect())) {
+            m_pendingRows.insert(titles[i].get());
+            continue;
         }
-        moveRow(row, m_layout.titleRows[i].toRect());
-        const MediaDataList clips = title->mediaArray();
-        const bool expanded = m_layout.expanded[i];
-        for (qsizetype j = 0; j < clips.size(); ++j) {
-            MediaDataView *clipRow = m_mediaRows.value(clips[j].get());
-            // A title of one clip never shows its clip's row: none is made for it (an import of
-            // hundreds of files makes only their title rows).
-            if (!clipRow && clips.size() < 2)
-                continue;
-            if (!clipRow) {
-                clipRow = new MediaDataView(clips[j], this);
-                clipRow->setGeometry(
-                    int(kClipIndent), int(kNewRowY), w - int(kClipIndent), int(kRowHeight));
-                connect(clipRow, &MediaDataView::pressed, this, [this](MediaDataView *pressed) {
-                    m_rowJustPressed = true;
-                    emit mediaPressed(pressed->media());
-                });
-                connect(clipRow, &MediaDataView::doubleClicked, this, [this](MediaDataView *row) {
-                    m_pressAt.reset();
-                    emit mediaPressed(row->media());
-                    emit rowDoubleClicked();
-                });
-                connect(clipRow, &MediaDataView::overlayPressed, this, [this](MediaDataView *row) {
-                    setFocus(Qt::MouseFocusReason);
-                    emit mediaPressed(row->media());
-                });
-                connect(clipRow, &MediaDataView::editClicked, this, [this](MediaDataView *row) {
-                    setFocus(Qt::MouseFocusReason);
-                    emit editMediaClicked(row->media());
-                });
-                connect(
-                    clipRow, &MediaDataView::playRequested, this, &SourceTableView::playRequested);
-                clipRow->setMenuProvider([this, clipRow]() -> QMenu * {
-                    return m_rowMenu ? m_rowMenu(nullptr, clipRow->media()) : nullptr;
-                });
-                clipRow->setListFocused(hasFocus());
-                m_mediaRows.insert(clips[j].get(), clipRow);
-            }
-            // A title of one clip shows no clip rows at all; a collapsed one slides them under.
-            clipRow->setVisible(clips.size() >= 2);
-            moveRow(clipRow, m_layout.clipRows[i][j].toRect());
-            clipRow->updateMediaDataTimeAfterEdit();
-        }
-        if (!expanded)
-            row->raise();
-        row->initTitleControls();
+        made += exists ? 0 : 1;
+        placeTitle(i);
     }
     updateTitleStates();
     m_lineView->raise();
     resetStatus();
     update();
+    if (!m_pendingRows.isEmpty())
+        m_rowTimer->start();
+}
+
+void SourceTableView::makePendingRows(int count)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_pendingRows.isEmpty())
+        return;
+    int made = 0;
+    for (qsizetype i = 0; i < m_shown.size() && made < count; ++i) {
+        if (!m_pendingRows.remove(m_shown[i].get()))
+            continue;
+        placeTitle(i);
+        if (DVDTitleView *row = m_titleRows.value(m_shown[i].get()))
+            row->stateView()->setState(m_titleState ? m_titleState(m_shown[i])
+                                                    : TitleStateView::State::Hidden);
+        ++made;
+    }
+    m_lineView->raise();
+    if (!m_pendingRows.isEmpty())
+        m_rowTimer->start();
+}
+
+void SourceTableView::makeAllRows()
+{
+    makePendingRows(int(m_pendingRows.size()));
+}
+
+void SourceTableView::placeTitle(qsizetype i)
+{
+    const int w = width();
+    const DVDTitleDataRef &title = m_shown[i];
+    DVDTitleView *row = m_titleRows.value(title.get());
+    if (!row) {
+        row = new DVDTitleView(title, this);
+        row->setGeometry(0, int(kNewRowY), w, int(kRowHeight));
+        connect(row, &DVDTitleView::pressed, this, [this](DVDTitleView *pressed, QPoint) {
+            m_rowJustPressed = true;
+            emit titlePressed(pressed->data());
+        });
+        connect(row, &DVDTitleView::expandClicked, this, [this](DVDTitleView *pressed) {
+            emit expandClicked(pressed->data());
+        });
+        // A double click selects like a press (its first press may come as the double click
+        // itself), then asks for the editor; it starts no drag.
+        connect(row, &DVDTitleView::doubleClicked, this, [this](DVDTitleView *pressed) {
+            m_pressAt.reset();
+            emit titlePressed(pressed->data());
+            emit rowDoubleClicked();
+        });
+        connect(row, &DVDTitleView::overlayPressed, this, [this](DVDTitleView *pressed) {
+            setFocus(Qt::MouseFocusReason);
+            emit titlePressed(pressed->data());
+        });
+        connect(row, &DVDTitleView::playRequested, this, &SourceTableView::playRequested);
+        row->setMenuProvider([this, row]() -> QMenu * {
+            return m_rowMenu ? m_rowMenu(row->data(), nullptr) : nullptr;
+        });
+        m_titleRows.insert(title.get(), row);
+        row->setListFocused(hasFocus());
+        row->setSelected(title.get() == m_selectedTitle);
+        row->show();
+    }
+    moveRow(row, m_layout.titleRows[i].toRect());
+    const MediaDataList clips = title->mediaArray();
+    const bool expanded = m_layout.expanded[i];
+    for (qsizetype j = 0; j < clips.size(); ++j) {
+        MediaDataView *clipRow = m_mediaRows.value(clips[j].get());
+        // A title of one clip never shows its clip's row: none is made for it (an import of
+        // hundreds of files makes only their title rows).
+        if (!clipRow && clips.size() < 2)
+            continue;
+        if (!clipRow) {
+            clipRow = new MediaDataView(clips[j], this);
+            clipRow->setGeometry(
+                int(kClipIndent), int(kNewRowY), w - int(kClipIndent), int(kRowHeight));
+            connect(clipRow, &MediaDataView::pressed, this, [this](MediaDataView *pressed) {
+                m_rowJustPressed = true;
+                emit mediaPressed(pressed->media());
+            });
+            connect(clipRow, &MediaDataView::doubleClicked, this, [this](MediaDataView *row) {
+                m_pressAt.reset();
+                emit mediaPressed(row->media());
+                emit rowDoubleClicked();
+            });
+            connect(clipRow, &MediaDataView::overlayPressed, this, [this](MediaDataView *row) {
+                setFocus(Qt::MouseFocusReason);
+                emit mediaPressed(row->media());
+            });
+            connect(clipRow, &MediaDataView::editClicked, this, [this](MediaDataView *row) {
+                setFocus(Qt::MouseFocusReason);
+                emit editMediaClicked(row->media());
+            });
+            connect(clipRow, &MediaDataView::playRequested, this, &SourceTableView::playRequested);
+            clipRow->setMenuProvider([this, clipRow]() -> QMenu * {
+                return m_rowMenu ? m_rowMenu(nullptr, clipRow->media()) : nullptr;
+            });
+            clipRow->setListFocused(hasFocus());
+            clipRow->setSelected(clips[j].get() == m_selectedMedia);
+            m_mediaRows.insert(clips[j].get(), clipRow);
+        }
+        // A title of one clip shows no clip rows at all; a collapsed one slides them under.
+        clipRow->setVisible(clips.size() >= 2);
+        moveRow(clipRow, m_layout.clipRows[i][j].toRect());
+        clipRow->updateMediaDataTimeAfterEdit();
+    }
+    if (!expanded)
+        row->raise();
+    row->initTitleControls();
 }
 
 void SourceTableView::setTitleStateProvider(TitleState provider)
@@ -211,6 +279,8 @@ void SourceTableView::updateTitleStates()
 
 void SourceTableView::showSelection(const DVDTitleDataRef &title, const MediaDataRef &media)
 {
+    m_selectedTitle = title.get();
+    m_selectedMedia = media.get();
     for (auto it = m_titleRows.cbegin(); it != m_titleRows.cend(); ++it)
         it.value()->setSelected(title && it.key() == title.get());
     for (auto it = m_mediaRows.cbegin(); it != m_mediaRows.cend(); ++it)

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,7 @@ class DVDTitleView;
 class InsertLineView;
 class MediaDataView;
 class QMenu;
+class QTimer;
 
 class SourceTableView : public QWidget
 {
@@ -31,7 +33,8 @@ public:
     explicit SourceTableView(QWidget *parent = nullptr);
 
     // The rows of titles, in order, made or dropped as needed and animated to their frames; the
-    // height follows (never below the scroll area's viewport). Clears the insertion.
+    // height follows (never below the scroll area's viewport). Clears the insertion. Missing rows
+    // out of sight past the first kRowsMadePerTurn are made over the next turns of the event loop.
     void reloadView(const QList<DVDTitleDataRef> &titles);
     // The rows show this selection (a title, a clip, or nothing).
     void showSelection(const DVDTitleDataRef &title, const MediaDataRef &media);
@@ -43,10 +46,17 @@ public:
     InsertLineView *lineView() const { return m_lineView; }
     const SourceListGeometry::Layout &layout() const { return m_layout; }
 
-    DVDTitleView *titleView(const DVDTitleData *title) const { return m_titleRows.value(title); }
-    MediaDataView *mediaDataView(const MediaData *media) const { return m_mediaRows.value(media); }
-    // The title rows in list order.
-    QList<DVDTitleView *> titleRows() const;
+    // How many rows out of sight one turn of the event loop makes; those in sight are made at
+    // once.
+    static constexpr int kRowsMadePerTurn = 24;
+
+    // A row asked for is made at once if it still waits for its turn.
+    DVDTitleView *titleView(const DVDTitleData *title);
+    MediaDataView *mediaDataView(const MediaData *media);
+    // The title rows in list order (every row made first).
+    QList<DVDTitleView *> titleRows();
+    // Rows of the last reload still to be made.
+    qsizetype pendingRowCount() const { return m_pendingRows.size(); }
     // The frame a row is sliding to (its frame once the animation ends).
     QRect targetFrame(const QWidget *row) const;
 
@@ -92,6 +102,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Makes (when missing) and places the rows of the title at index i of m_shown.
+    void placeTitle(qsizetype i);
+    void makePendingRows(int count);
+    void makeAllRows();
     void moveRow(QWidget *row, const QRect &frame);
     double viewportHeight() const;
 
@@ -102,6 +116,11 @@ private:
     QHash<const DVDTitleData *, DVDTitleView *> m_titleRows;
     QHash<const MediaData *, MediaDataView *> m_mediaRows;
     QHash<const QWidget *, QRect> m_targets;
+    // Titles of m_shown whose rows wait for a later turn of the event loop.
+    QSet<const DVDTitleData *> m_pendingRows;
+    QTimer *m_rowTimer = nullptr;
+    const DVDTitleData *m_selectedTitle = nullptr;
+    const MediaData *m_selectedMedia = nullptr;
     std::optional<QPoint> m_pressAt;
     RowMenu m_rowMenu;
     TitleState m_titleState;

@@ -127,6 +127,39 @@ TEST_F(TitleList, AnEmptyListShowsThePromptAndRowsSlideToTheirFrames)
     EXPECT_EQ(table()->height(), 400);
 }
 
+TEST_F(TitleList, ManyTitlesAtOnceGetTheirRowsAFewPerTurnInListOrder)
+{
+    QList<DVDTitleDataRef> titles;
+    QStringList expected;
+    for (int i = 0; i < 100; ++i) {
+        expected << QStringLiteral("T%1").arg(i, 3, 10, QChar('0'));
+        titles << title(expected.last(), 0);
+    }
+    project.insertTitles(0, titles);
+    // The rows in sight are there at once; the others wait for later turns. (The scroll bar
+    // takes its width from the list.)
+    const auto madeRows = [&] { return table()->findChildren<DVDTitleView *>().size(); };
+    EXPECT_EQ(table()->pendingRowCount(), 100 - SourceTableView::kRowsMadePerTurn);
+    EXPECT_EQ(madeRows(), SourceTableView::kRowsMadePerTurn);
+    EXPECT_EQ(table()->height(), 4 + 100 * 74);
+
+    // A reload while rows wait (a title removed) starts over from the list as it is now.
+    project.removeTitles(0);
+    expected.removeFirst();
+    QCoreApplication::processEvents();
+    EXPECT_GT(table()->pendingRowCount(), 0);
+    EXPECT_LT(madeRows(), 99);
+
+    // A row asked for is made on the spot.
+    EXPECT_NE(table()->titleView(titles[90].get()), nullptr);
+    ASSERT_TRUE(runUntil([&] { return table()->pendingRowCount() == 0; }));
+    EXPECT_EQ(madeRows(), 99);
+    EXPECT_EQ(names(), expected);
+    const auto rows = table()->titleRows();
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(table()->targetFrame(rows[i]), QRect(0, 4 + 74 * i, table()->width(), 70)) << i;
+}
+
 TEST_F(TitleList, RowsReadTheirTitleAndTheButtonFollowsTheClipCount)
 {
     project.insertTitles(0, {title("Empty", 0), title("One", 1), title("Two", 2)});
