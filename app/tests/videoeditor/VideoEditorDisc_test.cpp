@@ -1,18 +1,27 @@
 // What the video editor sets reaches the disc: several clips edited through the sheet are burned
 // to one DVD folder, read back with lsdvd, each title taken out with libdvdread and its pictures
-// and sound decoded by the ffmpeg program: kept segments, the audio track and the volume, a turn,
-// a flip and a crop, a picture watermark at half opacity and a burned-in subtitle.
+// and sound decoded by the ffmpeg program: kept segments, the audio track (one or all) and the
+// volume, a turn, a flip and a crop (and the cropped title's picture on the menu), a picture
+// watermark at half opacity and burned-in subtitles read from UTF-8, Shift JIS and GB 18030.
 
+#include "Platterkit/model/DVDLibrary.h"
+#include "Platterkit/model/DVDMenu.h"
+#include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/subpicture/DVDMenuMake.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
+#include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "support/ShellTesting.h"
 #include "testsupport/DiscFixtures.h"
 #include "testsupport/FfmpegProgram.h"
@@ -29,9 +38,11 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace shell_testing;
 
@@ -151,6 +162,26 @@ double meanVolume(const QString &path)
     return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
 }
 
+// The level (dB, mean) of the file's sound within 60 Hz of hz: three band-pass passes, so that a
+// tone an octave away lies some 60 dB down.
+double toneLevel(const QString &path, int hz)
+{
+    const QString band = QStringLiteral("bandpass=f=%1:width_type=h:w=60").arg(hz);
+    QString out;
+    fixtures::runTool("ffmpeg",
+                      {"-i",
+                       path,
+                       "-vn",
+                       "-af",
+                       QStringList{band, band, band, "volumedetect"}.join(','),
+                       "-f",
+                       "null",
+                       "-"},
+                      &out);
+    const auto match = QRegularExpression("mean_volume: (-?[0-9.]+) dB").match(out);
+    return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
 // The 4:3 picture inside the 16:9 disc frame (720 x 576, pillarboxed), at the source's size.
 QImage pictureArea(const QImage &frame, QSize source)
 {
@@ -186,12 +217,18 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
     white.fill(Qt::white);
     const QString picture = dir.filePath("white.png");
     ASSERT_TRUE(white.save(picture));
-    const QString srt = dir.filePath("one.srt");
-    {
-        QFile file(srt);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("1\n00:00:01,000 --> 00:00:03,000\nWWWWWW\n");
-    }
+    // One text in three encodings.
+    const QString text = QString::fromUtf8("1\n00:00:01,000 --> 00:00:03,000\n日本語の字幕\n");
+    const auto writeSubtitle = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString srt = writeSubtitle("one.srt", text.toUtf8());
+    const QString sjisSrt = writeSubtitle("sjis.srt", QStringEncoder("Shift_JIS").encode(text));
+    const QString gbSrt = writeSubtitle("gb.srt", QStringEncoder("GB18030").encode(text));
+    ASSERT_NE(QFile(sjisSrt).size(), QFile(srt).size()) << "the encodings differ from UTF-8";
 
     // 1: kept [2,5] and [8,12], the second track.
     const MediaDataRef kept = import(tones);
@@ -214,11 +251,34 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
             typeVolume(volume);
         });
     }
-    // 4, 5, 6: red | blue turned left, flipped, cropped to its left half.
-    const MediaDataRef turned = import(halves);
-    const MediaDataRef flipped = import(halves);
+    // 4, 5, 6: red | blue cropped to its left half, flipped, turned left. The cropped one is
+    // fourth, so that its item has the page's last free place (the later ones are stacked).
     const MediaDataRef cropped = import(halves);
+    const MediaDataRef flipped = import(halves);
+    const MediaDataRef turned = import(halves);
     ASSERT_TRUE(turned && flipped && cropped);
+    // The cropped clip's title as the menu page draws it (the canvas's time); null without an
+    // item.
+    const auto menuStill = [&] {
+        const auto [item, page]
+            = TitlePageEdits::itemLeadingTo(*controller->dvd(), cropped->superData());
+        return item ? item->imageAtTime(std::numeric_limits<qint64>::max()) : QImage();
+    };
+    const auto blueShare = [](const QImage &picture, const QRect &area) {
+        int blue = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                blue += near(picture.pixelColor(x, y), Qt::blue) ? 1 : 0;
+        return double(blue) / (double(area.width()) * area.height());
+    };
+    {
+        SCOPED_TRACE("menu picture before the crop");
+        const QImage before = menuStill();
+        ASSERT_FALSE(before.isNull());
+        QDir().mkpath("/tmp/shots/veditor");
+        before.save("/tmp/shots/veditor/menu-picture-before-crop.png");
+        EXPECT_GT(blueShare(before, before.rect()), 0.2) << "red and blue";
+    }
     edit(turned, [&] {
         editor->setTrimArray({MovieTrimItem::item(1, 2)});
         QTest::mouseClick(editor->findChild<QPushButton *>("Rotate Left"), Qt::LeftButton);
@@ -231,6 +291,15 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         editor->setTrimArray({MovieTrimItem::item(1, 2)});
         editor->setCropRect(QRectF(0, 0, 80, 120));
     });
+    {
+        SCOPED_TRACE("menu picture after the crop");
+        const QImage after = menuStill();
+        ASSERT_FALSE(after.isNull());
+        after.save("/tmp/shots/veditor/menu-picture-after-crop.png");
+        EXPECT_TRUE(near(after.pixelColor(after.rect().center()), Qt::red))
+            << after.pixelColor(after.rect().center()).name().toStdString();
+        EXPECT_EQ(blueShare(after, after.rect()), 0.0);
+    }
     // 7: black with a white picture watermark at its reset place, half opaque; 8: black with a
     // large white subtitle half-way up the frame.
     const MediaDataRef marked = import(black);
@@ -249,9 +318,29 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         editor->setSubtitleColor(Qt::white);
         editor->setSubtitlePosition(0.5f);
     });
-    ASSERT_EQ(controller->project()->titles().size(), 8);
+    EXPECT_EQ(subtitled->movie()->subtitleContent(), text);
+    // 9 and 10: the same text in Shift JIS and in GB 18030, each encoding chosen in the sheet.
+    for (const auto &[file, encoding] : {std::pair{sjisSrt, SubtitleEncodings::kShiftJIS},
+                                         std::pair{gbSrt, SubtitleEncodings::kGB18030}}) {
+        SCOPED_TRACE(file.toStdString());
+        const MediaDataRef clip = import(black);
+        ASSERT_TRUE(clip);
+        edit(clip, [&] {
+            QComboBox *encodings = editor->subtitleEncodingPopBtn();
+            const int index = encodings->findData(QVariant::fromValue<qulonglong>(encoding));
+            ASSERT_GE(index, 0);
+            encodings->setCurrentIndex(index);
+            emit encodings->activated(index);
+            ASSERT_TRUE(editor->openSubtitlePath(file));
+            editor->setSubtitleFontSize(48);
+            editor->setSubtitleColor(Qt::white);
+            editor->setSubtitlePosition(0.5f);
+        });
+        EXPECT_EQ(clip->movie()->subtitleContent(), text);
+    }
+    ASSERT_EQ(controller->project()->titles().size(), 10);
 
-    // One production; eight title items are more than a page shows well, which is asked first.
+    // One production; ten title items are more than a page shows well, which is asked first.
     QString asked;
     answerNextAlert("Continue Burn", &asked);
     ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
@@ -271,10 +360,10 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
     const QString folder = output.filePath("Edits");
     const testing_support::DiscInfo disc = testing_support::readDisc(folder);
     ASSERT_TRUE(disc.ok) << disc.error.toStdString();
-    ASSERT_EQ(disc.titles.size(), 8);
+    ASSERT_EQ(disc.titles.size(), 10);
     EXPECT_NEAR(disc.titles[0].lengthSeconds, 7.0, 0.1);
     QStringList streams;
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= 10; ++n) {
         streams << dir.filePath(QStringLiteral("title%1.vob").arg(n));
         ASSERT_TRUE(testing_support::extractTitleStream(folder, n, streams.last())) << n;
     }
@@ -311,13 +400,22 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         SCOPED_TRACE("tracks and volume");
         EXPECT_LT(fixtures::loudestBesideTone(streams[0], 1000, 0.5, 2.0), -40.0);
         EXPECT_GT(fixtures::loudestBesideTone(streams[2], 1000, 0.5, 1.0), -30.0);
+        const double alone440 = toneLevel(streams[0], 440);
+        const double alone1k = toneLevel(streams[0], 1000);
+        const double both440 = toneLevel(streams[2], 440);
+        const double both1k = toneLevel(streams[2], 1000);
+        EXPECT_GT(alone1k, -35.0);
+        EXPECT_LT(alone440, alone1k - 30.0) << "Audio Track 2 sounds 1 kHz alone";
+        EXPECT_GT(both440, -35.0) << "All Tracks sounds 440 Hz";
+        EXPECT_GT(both1k, -35.0) << "All Tracks sounds 1 kHz";
+        EXPECT_NEAR(both440, both1k, 3.0) << "the two tracks equally loud";
         const double drop = meanVolume(streams[2]) - meanVolume(streams[1]);
         EXPECT_NEAR(drop, 6.0, 0.5);
     }
     // Turned left: blue above red; flipped: blue left of red; cropped: red between black bars.
     {
         SCOPED_TRACE("turn, flip, crop");
-        const QImage up = frameAt(4, 1.0);
+        const QImage up = frameAt(6, 1.0);
         EXPECT_TRUE(near(up.pixelColor(360, 150), Qt::blue))
             << up.pixelColor(360, 150).name().toStdString();
         EXPECT_TRUE(near(up.pixelColor(360, 430), Qt::red))
@@ -325,10 +423,40 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         const QImage mirrored = frameAt(5, 1.0);
         EXPECT_TRUE(near(mirrored.pixelColor(250, 288), Qt::blue));
         EXPECT_TRUE(near(mirrored.pixelColor(470, 288), Qt::red));
-        const QImage halfPicture = frameAt(6, 1.0);
+        const QImage halfPicture = frameAt(4, 1.0);
         EXPECT_TRUE(near(halfPicture.pixelColor(360, 288), Qt::red));
         EXPECT_TRUE(near(halfPicture.pixelColor(60, 288), Qt::black, 30));
         EXPECT_TRUE(near(halfPicture.pixelColor(660, 288), Qt::black, 30));
+    }
+    // The cropped title's picture on the disc's menu turned red as well.
+    {
+        SCOPED_TRACE("menu picture");
+        const auto [item, page]
+            = TitlePageEdits::itemLeadingTo(*controller->dvd(), cropped->superData());
+        ASSERT_TRUE(item && page);
+        ASSERT_EQ(page, controller->dvd()->menus().first()) << "on the first page";
+        // The later titles are stacked at a corner of it; its middle shows.
+        for (const DVDMenuItemRef &other : DVDMenuExtention::titleItems(*page)) {
+            if (other != item && other->frame().contains(item->frame().center()))
+                ADD_FAILURE() << "another title covers the cropped title's middle";
+        }
+        const QSizeF picture(720, 576);
+        const QImage first = testing_support::firstPictureOfStream(
+            QDir(folder).filePath(QStringLiteral("VIDEO_TS/VTS_01_0.VOB")), picture.toSize());
+        ASSERT_FALSE(first.isNull());
+        first.save("/tmp/shots/veditor/disc-menu.png");
+        const QRectF onDisc
+            = DVDMenuMake::scaleRectMenuSizeFitSize(item->frame(), page->menuSize(), picture);
+        // Menu space is y up; the picture's rows go down.
+        const QRect area(int(onDisc.x()),
+                         int(picture.height() - onDisc.y() - onDisc.height()),
+                         int(onDisc.width()),
+                         int(onDisc.height()));
+        const QRect inner = area.adjusted(
+            area.width() / 8, area.height() / 8, -area.width() / 8, -area.height() / 8);
+        EXPECT_TRUE(near(first.pixelColor(inner.center()), Qt::red))
+            << first.pixelColor(inner.center()).name().toStdString();
+        EXPECT_LT(blueShare(first, inner), 0.02);
     }
     // The watermark: the bottom-left 216 x 172 of the frame mid grey (white at half opacity over
     // black), the rest black; the subtitle from 1 to 3 s only.
@@ -353,6 +481,19 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
         EXPECT_EQ(brightInMiddle(at2), 0);
         EXPECT_GT(brightInMiddle(frameAt(8, 2.0)), 100);
         EXPECT_EQ(brightInMiddle(frameAt(8, 4.5)), 0);
+
+        // The Shift JIS and GB 18030 titles show what the UTF-8 one shows, from 1 to 3 s only.
+        const QRect middle(230, 100, 490, 200);
+        const QImage utf8 = frameAt(8, 2.0).copy(middle);
+        for (int title : {9, 10}) {
+            SCOPED_TRACE(title);
+            const QImage shown = frameAt(title, 2.0);
+            shown.save(QStringLiteral("/tmp/shots/veditor/disc-subtitle-%1.png").arg(title));
+            EXPECT_GT(brightInMiddle(frameAt(title, 1.2)), 100);
+            EXPECT_GT(brightInMiddle(frameAt(title, 2.8)), 100);
+            EXPECT_GE(fixtures::psnr(shown.copy(middle), utf8), 30.0);
+            EXPECT_EQ(brightInMiddle(frameAt(title, 4.5)), 0);
+        }
     }
 }
 
