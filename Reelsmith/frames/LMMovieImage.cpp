@@ -5,6 +5,7 @@
 #include "Reelsmith/frames/LMFFImage.h"
 #include "Reelsmith/imaging/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -144,6 +145,7 @@ void LMMovieImage::loadReferencedMovieImage(const LMMovieImage &source)
     m_mediaSubtitleImage = source.m_mediaSubtitleImage;
     m_subtitleCurrentString = source.m_subtitleCurrentString;
     m_settings = source.m_settings;
+    m_framePixelSize = source.m_framePixelSize;
 }
 
 std::shared_ptr<LMFFImage> LMMovieImage::originFFImage() const
@@ -173,24 +175,41 @@ void LMMovieImage::alloc_cached_frame_image_buffer(int32_t w, int32_t h, int32_t
     m_avframeImage = std::move(image);
 }
 
-void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image)
+void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image, const QSize &limit)
 {
     const AVFrame *source = image.getFrame();
+    QSize size;
     {
         std::lock_guard guard(m_lock);
         m_referencedImage.reset();
         if (!source || !source->data[0] || source->width == 0 || source->height == 0)
             return;
+        size = QSize(source->width, source->height);
+        if (limit.width() > 0 && limit.height() > 0) {
+            // As many pixels as the part shown needs at the limit, whichever way it is turned.
+            const QSizeF shown = m_cropRect.isValid() ? m_cropRect.size() : QSizeF(size);
+            const bool turned = std::lround(m_settings.rotate) % 180 != 0;
+            const QSize wanted = turned ? limit.transposed() : limit;
+            const double scale = std::max(wanted.width() / std::max(shown.width(), 1.0),
+                                          wanted.height() / std::max(shown.height(), 1.0));
+            // Below half the frame's size the smaller conversion pays; above it the frame stays.
+            if (scale < 0.5)
+                size = QSize(std::max(1, int(std::ceil(source->width * scale))),
+                             std::max(1, int(std::ceil(source->height * scale))));
+        }
+        m_framePixelSize = size == QSize(source->width, source->height)
+                               ? QSize()
+                               : QSize(source->width, source->height);
         // A referenced image handed out earlier keeps showing the buffer it refers to; the buffer
         // is reused only while its size and format fit.
         if (m_avframeImage) {
             const AVFrame *held = m_avframeImage->getFrame();
-            if (!held || held->width != source->width || held->height != source->height
+            if (!held || held->width != size.width() || held->height != size.height()
                 || held->format != AV_PIX_FMT_RGBA)
                 m_avframeImage.reset();
         }
     }
-    alloc_cached_frame_image_buffer(source->width, source->height, AV_PIX_FMT_RGBA);
+    alloc_cached_frame_image_buffer(size.width(), size.height(), AV_PIX_FMT_RGBA);
     std::shared_ptr<LMFFImage> buffer = originFFImage();
     if (!buffer || !buffer->getFrame())
         return;
@@ -204,6 +223,7 @@ void LMMovieImage::cache_frame_image_to_new_rgb_data(const LMFFImage &image)
     {
         std::lock_guard guard(m_lock);
         m_referencedImage.reset();
+        m_framePixelSize = QSize();
         if (!source || !source->data[0])
             return;
         m_avframeImage.reset();
@@ -254,13 +274,34 @@ QImage LMMovieImage::currentCIImage() const
 
 Reelsmith::imaging::Image LMMovieImage::frameImage() const
 {
-    std::shared_ptr<LMFFImage> image = originFFImage();
+    std::shared_ptr<LMFFImage> image;
+    QSize framePixels;
+    {
+        std::lock_guard guard(m_lock);
+        image = m_avframeImage ? m_avframeImage : m_referencedImage;
+        framePixels = m_framePixelSize;
+    }
     if (!image)
         return {};
     std::shared_ptr<LMDataImage> rgba;
     {
         std::lock_guard guard(image->lock());
         rgba = image->get_rgba_image();
+    }
+    if (rgba && rgba->isImageValid() && framePixels.isValid()) {
+        // Converted smaller than the frame: stretched back over the frame's own pixels.
+        auto holder
+            = std::make_shared<std::pair<std::shared_ptr<LMFFImage>, std::shared_ptr<LMDataImage>>>(
+                image, rgba);
+        return Reelsmith::imaging::Image::fromBuffer(rgba->bytes(),
+                                                     rgba->width,
+                                                     rgba->height,
+                                                     rgba->bytes_per_row,
+                                                     holder,
+                                                     rgba->alpha == LMAlphaType::Straight,
+                                                     &image->lock())
+            .scaled(double(framePixels.width()) / rgba->width,
+                    double(framePixels.height()) / rgba->height);
     }
     if (rgba && rgba->isImageValid()) {
         // The record keeps the frame's buffer alive; the image keeps the frame (and its lock).

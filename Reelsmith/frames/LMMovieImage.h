@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
@@ -122,8 +123,13 @@ public:
     std::shared_ptr<LMFFImage> originFFImage() const;
     /** Makes sure the owned buffer holds a frame of w x h in pixel format f (32-byte aligned). */
     void alloc_cached_frame_image_buffer(int32_t w, int32_t h, int32_t format);
-    /** Converts image's frame into the owned RGBA buffer (reused while the size stays). */
-    void cache_frame_image_from_ffimage(const LMFFImage &image);
+    /**
+     * Converts image's frame into the owned RGBA buffer (reused while the size stays). With a
+     * limit (the largest size the picture is shown at), a frame much larger than the limit needs
+     * is converted at a smaller size in the same step; frameImage still covers the frame's own
+     * pixel size, so every crop and size applies as before.
+     */
+    void cache_frame_image_from_ffimage(const LMFFImage &image, const QSize &limit = QSize());
     /** The same into a newly allocated RGBA buffer (thumbnails: earlier referrers keep theirs). */
     void cache_frame_image_to_new_rgb_data(const LMFFImage &image);
     /** Replaces the reference by an owned copy of the referenced frame, in its own format. */
@@ -189,4 +195,7 @@ private:
     std::shared_ptr<LMFFImage> m_referencedImage;
     std::shared_ptr<LMFFImage> m_avframeImage;
     std::shared_ptr<LMFFImage> m_cachedColorspaceImage;
+    // The frame's own pixel size when the buffer shown (owned or referenced) holds it smaller;
+    // empty otherwise.
+    QSize m_framePixelSize;
 };

@@ -846,10 +846,13 @@ void LMFFMovie::decodeImageWaitUntilDone(std::function<void()> block, bool wait)
     m_decodeQueue.run(std::move(block), wait);
 }
 
-void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t, ImageAction action, bool wait)
+void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t,
+                                                     ImageAction action,
+                                                     bool wait,
+                                                     const QSize &pictureLimit)
 {
     decodeImageWaitUntilDone(
-        [this, t, action = std::move(action)] {
+        [this, t, action = std::move(action), pictureLimit] {
             m_decodeQueue.assertCurrent();
             updateCurrentMedias();
             const auto video = currentVideoMediaOnQueue();
@@ -858,7 +861,7 @@ void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t, ImageAction acti
             if (video)
                 frame = video->videoFrameAtTime(time - video->movie_position);
             const auto ffimage = LMFFImage::imageWithFrame(frame);
-            m_cachedMovieImage->cache_frame_image_from_ffimage(*ffimage);
+            m_cachedMovieImage->cache_frame_image_from_ffimage(*ffimage, pictureLimit);
 
             int64_t frameTime = INT64_MIN;
             LMPlacedImage picture;

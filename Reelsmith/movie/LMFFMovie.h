@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QRectF>
 #include <QSet>
+#include <QSize>
 #include <QSizeF>
 #include <QStringList>
 #include <atomic>
@@ -244,7 +245,18 @@ public:
      * with the subtitles of that time, and calls action with a referenced copy. Without a current
      * video media the frame image holds no frame and action is still called.
      */
-    void decodeImageAtTimeActionWaitUntilDone(int64_t t, ImageAction action, bool wait);
+    void decodeImageAtTimeActionWaitUntilDone(int64_t t, ImageAction action, bool wait)
+    {
+        decodeImageAtTimeActionWaitUntilDone(t, std::move(action), wait, QSize());
+    }
+    /**
+     * The same for a picture shown no larger than pictureLimit: a frame much larger is converted
+     * smaller as it is decoded (LMMovieImage::cache_frame_image_from_ffimage).
+     */
+    void decodeImageAtTimeActionWaitUntilDone(int64_t t,
+                                              ImageAction action,
+                                              bool wait,
+                                              const QSize &pictureLimit);
     void decodeImageAtTimeAction(int64_t t, ImageAction action)
     {
         decodeImageAtTimeActionWaitUntilDone(t, std::move(action), true);

@@ -1,8 +1,15 @@
+#include "Reelsmith/frames/LMFFImage.h"
 #include "Reelsmith/frames/LMMovieImage.h"
+#include "Reelsmith/imaging/Renderer.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <memory>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -87,4 +94,84 @@ TEST(MovieImage, ClearingTheCacheAffectsOnlyFramesTakenAfterwards)
     thumbnail->clearSubtitleCache();
     EXPECT_EQ(movieImage.subtitleImageString(), QStringLiteral("again"));
     EXPECT_EQ(movieImage.getReferencedMovieImage()->subtitleImage(), rendered(Qt::red));
+}
+
+namespace {
+
+// A decoded frame of w x h: four flat quarters (white, red, green, blue as YUV).
+std::shared_ptr<AVFrame> quarterFrame(int w, int h)
+{
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame.get(), 32) < 0)
+        return nullptr;
+    const int yuv[4][3] = {{235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int pw = plane ? w / 2 : w, ph = plane ? h / 2 : h;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                frame->data[plane][y * frame->linesize[plane] + x]
+                    = uint8_t(yuv[(y >= ph / 2) * 2 + (x >= pw / 2)][plane]);
+    }
+    return frame;
+}
+
+QImage shownAt(const LMMovieImage &image, QSize size)
+{
+    const Reelsmith::imaging::Image frame = image.frameImage();
+    const Reelsmith::imaging::Extent e = frame.extent();
+    return Reelsmith::imaging::renderToImage(
+        frame.scaled(size.width() / e.width(), size.height() / e.height()),
+        QRect(QPoint(0, 0), size));
+}
+
+} // namespace
+
+// A picture shown far smaller than its frame (a title picture on a menu page) is converted smaller
+// as it is decoded, yet still covers the frame's own pixels: crops and sizes apply unchanged and
+// it looks as the whole conversion does.
+TEST(MovieImage, AFrameShownSmallIsConvertedSmallAndStillCoversItsPixels)
+{
+    const auto decoded = quarterFrame(1280, 720);
+    ASSERT_TRUE(decoded);
+    const auto source = LMFFImage::imageWithFrame(decoded.get());
+    LMMovieImage whole;
+    whole.cache_frame_image_from_ffimage(*source);
+    LMMovieImage small;
+    small.cache_frame_image_from_ffimage(*source, QSize(320, 180));
+    ASSERT_TRUE(small.originFFImage() && small.originFFImage()->getFrame());
+    EXPECT_LE(small.originFFImage()->getFrame()->width, 640);
+    EXPECT_EQ(whole.originFFImage()->getFrame()->width, 1280);
+    const std::shared_ptr<LMMovieImage> referenced = small.getReferencedMovieImage();
+    for (const LMMovieImage *image : {&small, referenced.get()}) {
+        const Reelsmith::imaging::Extent e = image->frameImage().extent();
+        EXPECT_EQ(QRectF(e.x0, e.y0, e.width(), e.height()), QRectF(0, 0, 1280, 720));
+    }
+    const QImage expected = shownAt(whole, {320, 180});
+    const QImage got = shownAt(small, {320, 180});
+    ASSERT_FALSE(got.isNull());
+    // Inside each quarter (away from the edges between them) the colours are the same.
+    for (const QPoint at : {QPoint(40, 40), QPoint(280, 40), QPoint(40, 140), QPoint(280, 140)}) {
+        const QColor a = expected.pixelColor(at), b = got.pixelColor(at);
+        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                      + std::abs(a.blue() - b.blue()),
+                  6)
+            << at.x() << "," << at.y();
+    }
+
+    // A limit near the frame's size, or a small crop of it, keeps every pixel.
+    LMMovieImage near;
+    near.cache_frame_image_from_ffimage(*source, QSize(1000, 560));
+    EXPECT_EQ(near.originFFImage()->getFrame()->width, 1280);
+    LMMovieImage cropped;
+    cropped.setCropRect(QRectF(0, 0, 400, 225));
+    cropped.cache_frame_image_from_ffimage(*source, QSize(320, 180));
+    EXPECT_EQ(cropped.originFFImage()->getFrame()->width, 1280);
+    // The next frame without a limit is whole again.
+    small.cache_frame_image_from_ffimage(*source);
+    EXPECT_EQ(small.originFFImage()->getFrame()->width, 1280);
+    const Reelsmith::imaging::Extent e = small.frameImage().extent();
+    EXPECT_EQ(e.width(), 1280);
 }

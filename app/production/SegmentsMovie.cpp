@@ -97,10 +97,12 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
         }
     }
     if (const auto engine = m_curMovie->movie()) {
+        // Decoded no larger than the picture needs: a title picture is a fraction of a frame.
         engine->decodeImageAtTimeActionWaitUntilDone(
             local + m_curMovie->trimStart(),
             [this](const std::shared_ptr<LMMovieImage> &image) { m_frameImage = image; },
-            true);
+            true,
+            within);
     }
     return m_frameImage ? stripPicture(*m_frameImage, within) : QImage();
 }
