@@ -2,8 +2,9 @@
 // a person's drop would (the list's own import: a worker opens each file and takes its still,
 // the rows are laid out on the main thread), beside the ffmpeg program making the same 480x320
 // stills, 8 at once. Also the longest gap of the main thread's event loop during the import (a
-// 1 ms timer that comes late, beside one frame at 60 Hz) and the memory the titles keep, per 100
-// titles (beside the bare pixels of 100 such stills).
+// 1 ms timer that comes late, beside one frame at 60 Hz), the main thread's own longest busy
+// stretch between two ticks (which a loaded machine does not lengthen, as it does the gap), and
+// the memory the titles keep, per 100 titles (beside the bare pixels of 100 such stills).
 
 #include "BenchClip.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,14 @@ qint64 residentBytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
+}
+
+// The calling thread's CPU time, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 QString makeClip(QString *error)
@@ -116,10 +126,17 @@ int main(int argc, char **argv)
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
+    // Also the main thread's own time between two ticks: on a loaded machine the wall-clock gap
+    // is mostly the time the thread waited for a core, which says nothing of the list's work.
+    qint64 lastBusy = threadCpuNs();
+    qint64 longestBusy = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = gapClock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
+        const qint64 busy = threadCpuNs();
+        longestBusy = std::max(longestBusy, busy - lastBusy);
+        lastBusy = busy;
     });
     QEventLoop loop;
     QElapsedTimer clock;
@@ -199,6 +216,12 @@ int main(int argc, char **argv)
                 gapMs,
                 frameMs,
                 gapMs / frameMs);
+    const double busyMs = double(longestBusy) / 1e6;
+    std::printf(
+        "bench title-import main-thread busy: ours %.1f ms, reference %.1f ms, ratio %.2f\n",
+        busyMs,
+        frameMs,
+        busyMs / frameMs);
     const double perHundred = double(after - before) / 1e6 * 100.0 / kFiles;
     const double stillsPerHundred = 480.0 * 320.0 * 4.0 * 100.0 / 1e6;
     std::printf("bench title-import memory: ours %.1f MB per 100 titles, reference %.1f MB per 100 "

@@ -652,6 +652,8 @@ void LMFFMovie::releaseDecoders()
         if (changed)
             publishSnapshot();
     });
+    // An idle clip keeps no thread either; the next operation starts one.
+    m_decodeQueue.releaseWorkerWhenIdle();
 }
 
 void LMFFMovie::flushOperation()

@@ -193,8 +193,9 @@ public:
     void updateCurrentMedias(bool force = false);
     /**
      * Queues the release of every media's decoders (their threads and picture pools) for a movie
-     * that sits idle, such as a clip once its still is made; each media is sought again, which
-     * opens its decoders anew, before it is next read. Queries and the clock do not change.
+     * that sits idle, such as a clip once its still is made, and lets the decode queue's thread
+     * end after it; each media is sought again, which opens its decoders anew, before it is next
+     * read. Queries and the clock do not change.
      */
     void releaseDecoders();
     /** Seeks whose work has run (not skipped); for diagnostics. */

@@ -48,6 +48,12 @@ bool SerialQueue::run(std::function<void()> operation, bool wait)
     std::unique_lock guard(m_lock);
     if (m_stopping)
         return false;
+    if (m_workerEnded) {
+        // The worker has left its loop under the lock and no longer needs it.
+        m_worker.join();
+        m_workerEnded = false;
+    }
+    m_releaseWhenIdle = false;
     if (!m_worker.joinable()) {
         m_worker = std::thread([this] { workerLoop(); });
         m_workerId = m_worker.get_id();
@@ -78,7 +84,14 @@ void SerialQueue::workerLoop()
 {
     std::unique_lock guard(m_lock);
     for (;;) {
-        m_wake.wait(guard, [&] { return m_stopping || !m_pending.empty(); });
+        m_wake.wait(guard, [&] { return m_stopping || m_releaseWhenIdle || !m_pending.empty(); });
+        if (m_pending.empty() && !m_stopping) {
+            // Released while idle: the next operation starts a new worker, which joins this one.
+            m_releaseWhenIdle = false;
+            m_workerEnded = true;
+            m_workerId = std::thread::id();
+            return;
+        }
         if (m_pending.empty())
             return; // stopping and drained
         std::shared_ptr<Operation> entry = m_pending.front();
@@ -99,6 +112,15 @@ void SerialQueue::workerLoop()
         entry->done = true;
         m_finished.notify_all();
     }
+}
+
+void SerialQueue::releaseWorkerWhenIdle()
+{
+    std::lock_guard guard(m_lock);
+    if (m_stopping || !m_worker.joinable() || m_workerEnded)
+        return;
+    m_releaseWhenIdle = true;
+    m_wake.notify_all();
 }
 
 void SerialQueue::shutdown()

@@ -16,8 +16,8 @@ namespace Reelsmith::detail {
  * inline, so an operation can decode through the same entry points as outside callers without
  * waiting on itself.
  *
- * The worker starts with the first operation. Destruction stops taking new operations, runs what
- * is queued and joins the worker. Every call may come from any thread; a waiting call must not be
+ * The worker starts with the first operation (and again after releaseWorkerWhenIdle let it end).
+ * Destruction stops taking new operations, runs what is queued and joins the worker. Every call may come from any thread; a waiting call must not be
  * made from the main thread in product code (tests may).
  */
 class SerialQueue
@@ -53,6 +53,12 @@ public:
 
     /** Stops taking operations, runs what is queued and joins the worker. Idempotent. */
     void shutdown();
+    /**
+     * Lets the worker thread end once nothing is queued or running (now, or after what is
+     * queued): a queue that sits idle for long, such as an imported clip's, then holds no thread
+     * and no stack. The next operation starts a new worker.
+     */
+    void releaseWorkerWhenIdle();
 
 private:
     struct Operation
@@ -69,6 +75,8 @@ private:
     std::deque<std::shared_ptr<Operation>> m_pending;
     bool m_running = false; // an operation is being run
     bool m_stopping = false;
+    bool m_releaseWhenIdle = false; // the worker ends at its next idle moment
+    bool m_workerEnded = false;     // m_worker has left its loop and only waits to be joined
     std::thread m_worker;
     std::thread::id m_workerId;
 };

@@ -1,6 +1,7 @@
 #include "Reelsmith/movie/SerialQueue.h"
 #include "testsupport/WaitUntil.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Reelsmith::detail::SerialQueue;
@@ -52,6 +54,87 @@ TEST(SerialQueue, OperationsRunOneAtATimeInOrder)
         last[t] = value % 1000;
     }
     EXPECT_EQ(queue.operationCount(), 0u);
+}
+
+// Whether the thread of that kernel id still exists in this process.
+bool threadAlive(pid_t tid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid));
+}
+
+TEST(SerialQueue, AReleasedWorkerEndsWhenIdleAndTheNextOperationStartsAnother)
+{
+    SerialQueue queue;
+    std::atomic<pid_t> first{0};
+    std::atomic<int> ran{0};
+    queue.post([&] {
+        first = ::gettid();
+        // Queued behind the release: still run, on the same worker, before it ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++ran;
+    });
+    queue.post([&] { ++ran; });
+    queue.releaseWorkerWhenIdle();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran.load(), 2);
+    ASSERT_NE(first.load(), 0);
+    EXPECT_TRUE(fixtures::waitUntil([&] { return !threadAlive(first); }));
+    EXPECT_EQ(queue.operationCount(), 0u);
+
+    // The next operation runs on a new worker, as the queue's own.
+    pid_t second = 0;
+    bool current = false;
+    queue.run(
+        [&] {
+            second = ::gettid();
+            current = queue.isCurrent();
+        },
+        /*wait=*/true);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first.load());
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, ReleasesBetweenPostsFromSeveralThreadsKeepOrderAndLoseNothing)
+{
+    SerialQueue queue;
+    std::mutex lock;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<int> overlap{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                queue.post([&, t, i] {
+                    if (running.fetch_add(1) != 0)
+                        ++overlap;
+                    {
+                        std::lock_guard guard(lock);
+                        order.push_back(t * 1000 + i);
+                    }
+                    running.fetch_sub(1);
+                });
+                if (i % 3 == 0)
+                    queue.releaseWorkerWhenIdle();
+            }
+        });
+    }
+    for (auto &poster : posters)
+        poster.join();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(overlap.load(), 0);
+    ASSERT_EQ(order.size(), 200u);
+    int last[4] = {-1, -1, -1, -1};
+    for (int value : order) {
+        const int t = value / 1000;
+        EXPECT_GT(value % 1000, last[t]);
+        last[t] = value % 1000;
+    }
+    queue.releaseWorkerWhenIdle();
+    queue.shutdown();
+    EXPECT_FALSE(queue.post([] {}));
 }
 
 TEST(SerialQueue, WorkAskedFromTheQueueRunsInlineInsteadOfWaitingOnItself)

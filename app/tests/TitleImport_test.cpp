@@ -117,7 +117,9 @@ TEST(TitleImport, ImportedClipsKeepNoDecoderOpenUntilTheyAreShown)
         const auto media = title->mediaArray().value(0);
         ASSERT_TRUE(media && media->ffmovie());
         media->ffmovie()->flushOperation();
-        EXPECT_FALSE(media->previewImage().isNull());
+        // An opaque still keeps three bytes a pixel.
+        EXPECT_EQ(media->previewImage().format(), QImage::Format_RGB888);
+        EXPECT_EQ(media->previewImage().size(), QSize(160, 120));
     }
     EXPECT_EQ(LMFFMediaStream::openDecoderCount(), before) << "five idle clips";
 

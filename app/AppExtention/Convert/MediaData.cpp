@@ -20,6 +20,28 @@
 
 DW_REGISTER_CLASS(MediaData)
 
+namespace {
+
+// Whether every pixel of image is fully opaque (false for a null image).
+bool isOpaque(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar *line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+            if (line[4 * x + 3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 MediaData::MediaData() = default;
 
 std::shared_ptr<MediaData> MediaData::mediaDataWithPath(const QString &path)
@@ -193,7 +215,10 @@ QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
     if (size.width() > 480 || size.height() > 320)
         size = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), size), QRectF(0, 0, 480, 320))
                    .size();
-    return movie.thumbnailAtTimeSize(t, size);
+    const QImage picture = movie.thumbnailAtTimeSize(t, size);
+    // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
+    // a video without an alpha plane) keeps three bytes a pixel, not four.
+    return isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture;
 }
 
 MarkerItemList MediaData::chaptersToMarks(const QList<QVariantMap> &chapters)

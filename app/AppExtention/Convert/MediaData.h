@@ -110,7 +110,8 @@ public:
     // package and not in the one the window has open.
     static QString packagePathInfoKey() { return QStringLiteral("packagePath"); }
 
-    // The picture at the smaller of 5.5 s and half the duration, at most 480 x 320 (aspect kept).
+    // The picture at the smaller of 5.5 s and half the duration, at most 480 x 320 (aspect kept);
+    // an opaque one in Format_RGB888. Null when the movie gives no picture there.
     static QImage thumbnailForMovie(LMFFMovie &movie);
     // Markers at the chapters' starts after 0, ascending, listed by the chapter editor.
     static MarkerItemList chaptersToMarks(const QList<QVariantMap> &chapters);

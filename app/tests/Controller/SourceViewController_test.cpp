@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -158,6 +159,11 @@ TEST_F(TitleList, ManyTitlesAtOnceGetTheirRowsAFewPerTurnInListOrder)
     const auto rows = table()->titleRows();
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(table()->targetFrame(rows[i]), QRect(0, 4 + 74 * i, table()->width(), 70)) << i;
+    // The end of the list, scrolled to: the last rows made in their turn, in place.
+    list->scrollView()->verticalScrollBar()->setValue(
+        list->scrollView()->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    shot(host, "many-titles-end");
 }
 
 TEST_F(TitleList, RowsReadTheirTitleAndTheButtonFollowsTheClipCount)
