@@ -15,6 +15,7 @@
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "app/videoeditor/View/COMVEPreviewComposer.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -107,11 +108,7 @@ QImage halved(const QImage &full)
 
 QImage shownPicture(const LMMovieImage &frame)
 {
-    const QSizeF size = frame.outputSize();
-    return Reelsmith::imaging::renderToImage(
-        frame.currentEffectImage().scaled(kShown.width() / size.width(),
-                                          kShown.height() / size.height()),
-        QRect(QPoint(0, 0), kShown));
+    return COMVEPreviewComposer::compose(frame.currentEffectImage(), frame.outputSize(), kShown);
 }
 
 struct FreeRunning
@@ -170,13 +167,19 @@ double tickShare(BenchMainWindow &main, const MediaDataRef &clip)
     int ticks = 0;
     int fresh = 0;
     const int64_t startTime = editor.player()->currentTime();
-    const void *last = editor.player()->currentFrameImage().node().get();
+    // A frame is told apart by its time in the clip: the composed picture is a new object at
+    // every call, so its address says nothing (and a freed one may come back at the same place).
+    const auto shownFrameTime = [&] {
+        const auto image = editor.player()->currentMovieImage();
+        return image ? image->frameTime() : INT64_MIN;
+    };
+    int64_t last = shownFrameTime();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
-        const void *now = editor.player()->currentFrameImage().node().get();
-        if (now && now != last)
+        const int64_t now = shownFrameTime();
+        if (now != INT64_MIN && now != last)
             ++fresh;
         last = now;
     });

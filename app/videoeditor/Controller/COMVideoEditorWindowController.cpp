@@ -303,7 +303,7 @@ void COMVideoEditorWindowController::flushPlayerProgress()
     m_progressBar->update();
     emit progressChanged();
     emit playerStatusChanged();
-    m_display->update();
+    m_display->frameDidChange();
 }
 
 void COMVideoEditorWindowController::flushProgressTimeLabel()

@@ -1,8 +1,8 @@
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 
 #include "Reelsmith/frames/LMMovieImage.h"
-#include "Reelsmith/imaging/Renderer.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
+#include "app/videoeditor/View/COMVEPreviewComposer.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -12,7 +12,10 @@ COMVEPlayerDisplayView::COMVEPlayerDisplayView(QWidget *parent)
 {
     setObjectName("originPlayerView");
     setMinimumSize(320, 240);
+    m_composer = std::make_unique<COMVEPreviewComposer>(this, [this] { update(); });
 }
+
+COMVEPlayerDisplayView::~COMVEPlayerDisplayView() = default;
 
 QRectF COMVEPlayerDisplayView::fittedRect(QSizeF size, const QRectF &bounds)
 {
@@ -44,14 +47,27 @@ QImage COMVEPlayerDisplayView::frameForSize(QSize shown, QSizeF *frameSize) cons
                    : source.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     *frameSize = size;
-    const Reelsmith::imaging::Image edited = m_player->currentFrameImage();
-    if (edited.isNull() || shown.isEmpty())
-        return {};
     // Composed at the size shown, not at the output size.
-    const double sx = double(shown.width()) / size.width();
-    const double sy = double(shown.height()) / size.height();
-    return Reelsmith::imaging::renderToImage(edited.scaled(sx, sy),
-                                             QRect(0, 0, shown.width(), shown.height()));
+    return COMVEPreviewComposer::compose(m_player->currentFrameImage(), size, shown);
+}
+
+void COMVEPlayerDisplayView::frameDidChange()
+{
+    ++m_serial;
+    const std::shared_ptr<LMMovieImage> frame = m_player ? m_player->currentMovieImage() : nullptr;
+    const QSizeF size = frame ? frame->outputSize() : QSizeF();
+    const QSize shown = fittedRect(size, QRectF(rect())).size().toSize();
+    if (m_showOrigin || size.isEmpty() || shown.isEmpty()) {
+        update();
+        return;
+    }
+    if (m_player->clipDecoder()) {
+        m_composer->request(
+            [edited = m_player->currentFrameImage()] { return edited; }, size, shown, m_serial);
+    } else {
+        // The edits are laid over the frame on the composer's thread (see request).
+        m_composer->request([frame] { return frame->currentEffectImage(); }, size, shown, m_serial);
+    }
 }
 
 void COMVEPlayerDisplayView::paintEvent(QPaintEvent *)
@@ -61,7 +77,13 @@ void COMVEPlayerDisplayView::paintEvent(QPaintEvent *)
     // The size first, so that the picture is made once at the size it is shown.
     (void)frameForSize(QSize(), &frameSize);
     const QRectF fitted = fittedRect(frameSize, QRectF(rect()));
-    const QImage picture = frameForSize(fitted.size().toSize(), &frameSize);
+    const QSize shown = fitted.size().toSize();
+    // The composer's picture when it shows the player's last frame at this size; otherwise
+    // (a resize, showOrigin, a grab before it is ready) made here.
+    const COMVEPreviewComposer::Picture made = m_composer->latest();
+    const QImage picture = !m_showOrigin && made.serial == m_serial && made.image.size() == shown
+                               ? made.image
+                               : frameForSize(shown, &frameSize);
     if (picture.isNull())
         painter.fillRect(fitted, Qt::black);
     else

@@ -1,0 +1,88 @@
+#include "app/videoeditor/View/COMVEPreviewComposer.h"
+
+#include "Reelsmith/imaging/Renderer.h"
+#include "platform/MainThread.h"
+
+COMVEPreviewComposer::COMVEPreviewComposer(QObject *context, std::function<void()> ready)
+    : m_context(context)
+    , m_ready(std::move(ready))
+    , m_shared(std::make_shared<Shared>())
+{
+    DW_ASSERT_MAIN_THREAD();
+    m_thread = std::thread([this] { run(); });
+}
+
+COMVEPreviewComposer::~COMVEPreviewComposer()
+{
+    DW_ASSERT_MAIN_THREAD();
+    {
+        std::lock_guard guard(m_shared->lock);
+        m_shared->stopping = true;
+        m_shared->waiting.reset();
+        m_shared->alive = false;
+    }
+    m_shared->wake.notify_all();
+    m_thread.join();
+}
+
+QImage COMVEPreviewComposer::compose(const Reelsmith::imaging::Image &edited,
+                                     QSizeF outputSize,
+                                     QSize shown)
+{
+    if (edited.isNull() || shown.isEmpty() || outputSize.isEmpty())
+        return {};
+    const double sx = double(shown.width()) / outputSize.width();
+    const double sy = double(shown.height()) / outputSize.height();
+    return Reelsmith::imaging::renderToImage(edited.scaled(sx, sy),
+                                             QRect(0, 0, shown.width(), shown.height()));
+}
+
+void COMVEPreviewComposer::request(std::function<Reelsmith::imaging::Image()> edited,
+                                   QSizeF outputSize,
+                                   QSize shown,
+                                   quint64 serial)
+{
+    DW_ASSERT_MAIN_THREAD();
+    {
+        std::lock_guard guard(m_shared->lock);
+        m_shared->waiting = Job{std::move(edited), outputSize, shown, serial};
+    }
+    m_shared->wake.notify_one();
+}
+
+COMVEPreviewComposer::Picture COMVEPreviewComposer::latest() const
+{
+    std::lock_guard guard(m_shared->lock);
+    return m_shared->latest;
+}
+
+void COMVEPreviewComposer::run()
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(shared->lock);
+            shared->wake.wait(guard, [&] { return shared->stopping || shared->waiting; });
+            if (shared->stopping)
+                return;
+            job = std::move(*shared->waiting);
+            shared->waiting.reset();
+        }
+        QImage image = job.edited ? compose(job.edited(), job.outputSize, job.shown) : QImage();
+        // The frame is let go here, on this thread, not with the posted picture.
+        job.edited = nullptr;
+        {
+            std::lock_guard guard(shared->lock);
+            if (shared->stopping)
+                return;
+            shared->latest = Picture{std::move(image), job.serial};
+        }
+        std::weak_ptr<Shared> weak = shared;
+        platform::postToMainThread(m_context, [weak, ready = m_ready] {
+            const auto alive = weak.lock();
+            if (alive && alive->alive && ready)
+                ready();
+        });
+    }
+}
