@@ -10,6 +10,7 @@
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
+#include "app/videoeditor/View/COMVEBackdropViews.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
 #include "platform/MainThread.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -53,71 +55,118 @@ COMVideoEditorWindowController::~COMVideoEditorWindowController()
 
 void COMVideoEditorWindowController::buildWindow()
 {
-    auto *root = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    root->addLayout(left, 3);
+    // The sheet is dark like the player around it; fields and lists keep a lighter well.
+    QPalette dark = palette();
+    const auto grey = [](double g) { return QColor::fromRgbF(float(g), float(g), float(g)); };
+    dark.setColor(QPalette::Window, grey(0.13));
+    dark.setColor(QPalette::WindowText, grey(0.88));
+    dark.setColor(QPalette::Text, grey(0.9));
+    dark.setColor(QPalette::Base, grey(0.2));
+    dark.setColor(QPalette::AlternateBase, grey(0.24));
+    dark.setColor(QPalette::Button, grey(0.25));
+    dark.setColor(QPalette::ButtonText, grey(0.9));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, grey(0.45));
+    dark.setColor(QPalette::Disabled, QPalette::Text, grey(0.45));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, grey(0.45));
+    setPalette(dark);
+    setAutoFillBackground(true);
 
-    m_display = new COMVEPlayerDisplayView(this);
-    left->addWidget(m_display, 1);
-    m_progressBar = new COMVEProgressBarView(this);
-    left->addWidget(m_progressBar);
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *leftPanel = new QWidget(this);
+    auto *left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    root->addWidget(leftPanel, 1);
+
+    auto *playerBack = new COMVEPlayerBackView(leftPanel);
+    auto *playerLayout = new QVBoxLayout(playerBack);
+    m_display = new COMVEPlayerDisplayView(playerBack);
+    playerLayout->addWidget(m_display);
+    left->addWidget(playerBack, 1);
+
+    auto *controlBack = new COMVEControlBackView(leftPanel);
+    auto *controlColumn = new QVBoxLayout(controlBack);
+    m_progressBar = new COMVEProgressBarView(controlBack);
+    controlColumn->addWidget(m_progressBar);
 
     auto *controls = new QHBoxLayout;
-    m_playButton = new QPushButton(this);
+    m_playButton = new QPushButton(controlBack);
     m_playButton->setObjectName("playPauseButton");
-    m_previewButton = new QPushButton(this);
+    m_previewButton = new QPushButton(controlBack);
     m_previewButton->setObjectName("playTrimButton");
-    m_timeLabel = new QLabel(this);
+    m_timeLabel = new QLabel(controlBack);
     m_timeLabel->setObjectName("currentPlayTimeLabel");
     controls->addWidget(m_playButton);
     controls->addWidget(m_previewButton);
     controls->addWidget(m_timeLabel);
     controls->addStretch(1);
-    left->addLayout(controls);
+    controlColumn->addLayout(controls);
+
+    auto *ctrLine = new VideoEditCtrLineView(controlBack);
+    ctrLine->setFixedHeight(2);
+    controlColumn->addWidget(ctrLine);
 
     auto *trimRow = new QHBoxLayout;
-    m_addButton = new QPushButton(platform::localizedString("Add"), this);
+    m_addButton = new QPushButton(platform::localizedString("Add"), controlBack);
     m_addButton->setObjectName("addTrimButton");
-    m_deleteButton = new QPushButton(platform::localizedString("Delete"), this);
+    m_deleteButton = new QPushButton(platform::localizedString("Delete"), controlBack);
     m_deleteButton->setObjectName("deleteTrimButton");
-    m_resetButton = new QPushButton(platform::localizedString("Reset"), this);
+    m_resetButton = new QPushButton(platform::localizedString("Reset"), controlBack);
     m_resetButton->setObjectName("resetTrimButton");
-    m_trimStartField = new QLineEdit(this);
+    m_trimStartField = new QLineEdit(controlBack);
     m_trimStartField->setObjectName("trimStartField");
-    m_trimEndFiled = new QLineEdit(this);
+    m_trimEndFiled = new QLineEdit(controlBack);
     m_trimEndFiled->setObjectName("trimEndFiled");
+    // Room for a whole time; a narrow sheet otherwise cuts its hours.
+    for (QLineEdit *field : {m_trimStartField, m_trimEndFiled})
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance("00:00:00.000") + 30);
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_addButton, m_deleteButton, m_resetButton, m_trimStartField, m_trimEndFiled})
         trimRow->addWidget(w);
-    left->addLayout(trimRow);
+    controlColumn->addLayout(trimRow);
+    left->addWidget(controlBack);
 
-    auto *audioRow = new QHBoxLayout;
-    m_audioTrackPopBtn = new QComboBox(this);
+    auto *bottomBack = new COMVEBottomBackView(leftPanel);
+    auto *audioRow = new QHBoxLayout(bottomBack);
+    m_audioTrackPopBtn = new QComboBox(bottomBack);
     m_audioTrackPopBtn->setObjectName("audioTrackPopBtn");
-    m_volumeSlider = new QSlider(Qt::Horizontal, this);
+    m_volumeSlider = new QSlider(Qt::Horizontal, bottomBack);
     m_volumeSlider->setObjectName("volumeSlider");
     m_volumeSlider->setRange(0, 300);
-    m_volumeField = new QLineEdit(this);
+    m_volumeField = new QLineEdit(bottomBack);
     m_volumeField->setObjectName("volumeField");
-    m_doneButton = new QPushButton(platform::localizedString("Done"), this);
+    m_doneButton = new QPushButton(platform::localizedString("Done"), bottomBack);
     m_doneButton->setObjectName("doneButton");
     audioRow->addWidget(m_audioTrackPopBtn);
     audioRow->addWidget(m_volumeSlider, 1);
     audioRow->addWidget(m_volumeField);
     audioRow->addWidget(m_doneButton);
-    left->addLayout(audioRow);
+    left->addWidget(bottomBack);
 
-    auto *right = new QVBoxLayout;
-    root->addLayout(right, 2);
-    m_rightEditSegment = new QTabBar(this);
+    auto *gap = new VideoEditLineGapView(this);
+    gap->setFixedWidth(2);
+    root->addWidget(gap);
+
+    auto *rightBack = new COMVERightControlBackView(this);
+    auto *right = new QVBoxLayout(rightBack);
+    right->setContentsMargins(10, 8, 8, 8);
+    // The panel keeps the width its controls ask for; the preview takes the rest.
+    root->addWidget(rightBack, 0);
+    auto *tabBack = new COMVETabViewBackView(rightBack);
+    auto *tabRow = new QHBoxLayout(tabBack);
+    tabRow->setContentsMargins(0, 4, 0, 4);
+    m_rightEditSegment = new QTabBar(tabBack);
     m_rightEditSegment->setObjectName("rightEditSegment");
     m_rightEditSegment->addTab(platform::localizedString("Picture"));
     m_rightEditSegment->addTab(platform::localizedString("Watermark and Subtitle"));
-    m_rightTabView = new QStackedWidget(this);
+    tabRow->addWidget(m_rightEditSegment);
+    m_rightTabView = new QStackedWidget(rightBack);
     m_rightTabView->setObjectName("rightTabView");
     m_rightTabView->addWidget(buildPicturePage());
     m_rightTabView->addWidget(buildSubtitlePage());
-    right->addWidget(m_rightEditSegment);
+    right->addWidget(tabBack);
     right->addWidget(m_rightTabView, 1);
 
     connect(m_playButton, &QPushButton::clicked, this, [this] { playOrPausePlayer(); });
@@ -171,7 +220,7 @@ void COMVideoEditorWindowController::buildWindow()
                 this,
                 &COMVideoEditorWindowController::refreshControls,
                 Qt::QueuedConnection);
-    resize(1000, 640);
+    resize(1120, 680);
 }
 
 std::shared_ptr<VCMovie> COMVideoEditorWindowController::vcMovie() const
