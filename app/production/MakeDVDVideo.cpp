@@ -358,12 +358,13 @@ bool MakeDVDVideoRun::runMenu(Job &job)
             audio = VCMovie::movieWithEmptyFFMovie();
         }
         menuVideo->setAudioMovie(audio);
-        // The page's moving title pictures decode from the titles' clips while the titles run:
-        // their decoders take the job's share of the cores too.
+        // The page's moving title pictures decode from the titles' clips while the titles run,
+        // a decoder per title on the page and one picture each per page frame: one thread each
+        // keeps every decoder to one set of pictures (the decoding overlaps the page's encoding).
         for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*job.page)) {
             for (const VCMovieRef &clip : MakeDVDVideo::getMoviesFromTitle(item->jump())) {
                 if (const auto engine = clip ? clip->movie() : nullptr)
-                    engine->setVideoDecodeThreads(m_decodeThreads);
+                    engine->setVideoDecodeThreads(1);
             }
         }
         // The page draws its own pictures and decodes only the music file just written, which
