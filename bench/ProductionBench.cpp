@@ -60,6 +60,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -638,7 +639,21 @@ int runThroughWindow(int argc, char **argv)
     // Start copies the project for the run on the main thread before the run begins.
     const double started = double(clock.nsecsElapsed()) / 1e9;
     ConvertProgressWindowController *progress = controller->convertProgressWindowController();
-    processEventsUntil([&] { return !progress->isRunning(); }, 3600 * 1000);
+    // An alert of the run (a failure, a full disk) is answered with its default button, as
+    // nobody sits at an offscreen window; its text says why the run failed.
+    QStringList alerts;
+    processEventsUntil(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible() && box->defaultButton()) {
+                    alerts << box->text() + u' ' + box->informativeText();
+                    box->defaultButton()->click();
+                }
+            }
+            return !progress->isRunning();
+        },
+        3600 * 1000);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     rusage self{};
     rusage children{};
@@ -648,7 +663,10 @@ int runThroughWindow(int argc, char **argv)
     jobLog = nullptr;
     const ProductionResult result = controller->lastProductionRequest().result;
     if (result.state != ProductionResult::State::Done) {
-        std::fprintf(stderr, "the run failed: %s\n", qPrintable(result.reason));
+        std::fprintf(stderr,
+                     "the run failed: %s %s\n",
+                     qPrintable(result.reason),
+                     qPrintable(alerts.join(u"; ")));
         return 1;
     }
     const double cpu = seconds(self.ru_utime) - seconds(selfBefore.ru_utime)
