@@ -41,6 +41,7 @@
 #include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
+#include "app/View/MainView/ConvertProgressWindow.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDVideoConversion.h"
 #include "app/production/ProductionDiscModel.h"
@@ -50,6 +51,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -604,6 +606,12 @@ int runThroughWindow(int argc, char **argv)
     }
     controller->project()->setDvdBitrate(4000);
     page->setMusic(MediaData::mediaDataWithPath(music));
+    // DISCWRIGHT_BENCH_SHOTS names a folder for pictures of the window and of the run's progress.
+    const QString shots = qEnvironmentVariable("DISCWRIGHT_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        controller->window()->grab().save(shots + QStringLiteral("/window-four-clips.png"));
+    }
 
     JobLog log;
     jobLog = &log;
@@ -642,8 +650,15 @@ int runThroughWindow(int argc, char **argv)
     // An alert of the run (a failure, a full disk) is answered with its default button, as
     // nobody sits at an offscreen window; its text says why the run failed.
     QStringList alerts;
+    bool progressShot = shots.isEmpty();
     processEventsUntil(
         [&] {
+            if (!progressShot && clock.elapsed() > 3000
+                && controller->progressWindow()->window()->isVisible()) {
+                controller->progressWindow()->window()->grab().save(
+                    shots + QStringLiteral("/progress-four-clips.png"));
+                progressShot = true;
+            }
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
                 if (box && box->isVisible() && box->defaultButton()) {
