@@ -16,7 +16,9 @@
 //
 // Then a person's disc: four ordinary clips of four kinds (a turned phone clip, a 4:3 AVI, a
 // two-language HEVC MKV, a short clip) to a folder with the moving menu, against the four DVD
-// target runs of the ffmpeg program at once plus dvdauthor.
+// target runs of the ffmpeg program at once plus dvdauthor; then the same disc made through the
+// main window (offscreen: Add Video, the burn sheet's Start), against that run of ours. Each run
+// prints its jobs' times and its longest job.
 //
 //     discwright-bench-production [four-clips]
 
@@ -32,15 +34,24 @@
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/TerminationSignals.h"
+#include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/Workspace.h"
+#include "app/Controller/SourceViewController.h"
+#include "app/View/MainView/BurnSettingWindow.h"
+#include "app/View/MainView/ConvertProgressWindow.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDVideoConversion.h"
 #include "app/production/ProductionDiscModel.h"
 #include "bench/BenchClip.h"
 #include "platform/StringTable.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -48,7 +59,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -57,6 +72,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -269,6 +285,24 @@ struct JobLog
     QStringList lines;
 };
 JobLog *jobLog = nullptr;
+
+// Prints the jobs the conversion logged and the longest of them. Main thread, after the run.
+void printJobs(const JobLog &log)
+{
+    static const QRegularExpression job(QStringLiteral("^(\\w+ \\d+) \\w+ in ([0-9.]+) s"));
+    QString longest;
+    double longestSeconds = -1.0;
+    for (const QString &line : log.lines) {
+        std::printf("  job %s\n", qPrintable(line));
+        const auto match = job.match(line);
+        if (match.hasMatch() && match.captured(2).toDouble() > longestSeconds) {
+            longestSeconds = match.captured(2).toDouble();
+            longest = match.captured(1);
+        }
+    }
+    if (longestSeconds >= 0)
+        std::printf("  longest job: %s, %.2f s\n", qPrintable(longest), longestSeconds);
+}
 
 void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -483,8 +517,7 @@ int runOurs(int argc, char **argv)
                        + seconds(self.ru_stime) - seconds(selfBefore.ru_stime)
                        + seconds(children.ru_utime) - seconds(childrenBefore.ru_utime)
                        + seconds(children.ru_stime) - seconds(childrenBefore.ru_stime);
-    for (const QString &line : std::as_const(log.lines))
-        std::printf("  job %s\n", qPrintable(line));
+    printJobs(log);
     std::printf("result wall=%.3f conversion=%.3f titles=%.3f menus=%.3f dvdauthor=%.3f "
                 "mkisofs=%.3f cpu=%.3f rss=%ld childrss=%ld\n",
                 wall,
@@ -499,6 +532,174 @@ int runOurs(int argc, char **argv)
     return 0;
 }
 
+// The desktop as far as the end of a run asks it: the finished folder is shown in no file
+// viewer.
+class QuietWorkspace : public Workspace
+{
+public:
+    bool openURL(const QUrl &) override { return true; }
+    bool openFile(const QString &) override { return true; }
+    bool selectFile(const QString &) override { return true; }
+};
+
+// Runs the event loop until done() holds or limitMs passed; true when done() holds.
+bool processEventsUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// --window <destination> <clip>...: the same disc made the way a person makes it: the main
+// window (offscreen) imports the clips with Add Video, the page gets the music and the disc the
+// bit rate of the other runs, and the burn sheet's Start writes a DVD-Video folder. Timed from
+// Start to the run's end; prints one "result" line like --run.
+int runThroughWindow(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own temporary root, runtime folder and settings stay beside the run, away
+    // from the user's.
+    const QString home = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()
+                         + QStringLiteral("/window-home");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
+    qputenv("HOME", QFile::encodeName(home));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Discwright"));
+    LMFFMovie::initialize();
+    const QString destination = QString::fromLocal8Bit(argv[2]);
+    QStringList clips;
+    for (int i = 3; i < argc; ++i)
+        clips << QString::fromLocal8Bit(argv[i]);
+    DVDLibraryExtention::install(kResourcesFolder);
+    platform::StringTable::install(
+        platform::StringTable::fromFile(kResourcesFolder + QStringLiteral("/Localizable.plist")));
+    Workspace::install(std::make_shared<QuietWorkspace>());
+    const QString music
+        = QFileInfo(clips.value(0)).absolutePath() + QStringLiteral("/production_music_20s.wav");
+
+    auto controller = std::make_shared<MainWindowController>();
+    ControllerFunction::setMainWndController(controller);
+    controller->newDocumentProject();
+    controller->window()->show();
+    bool imported = false;
+    controller->sourceController()->importFiles(clips, [&] { imported = true; });
+    if (!processEventsUntil(
+            [&] { return imported && !controller->sourceController()->isImporting(); }, 120000)) {
+        std::fprintf(stderr, "the import did not end\n");
+        return 1;
+    }
+    const DVDMenuRef page = controller->dvd()->menus().value(0);
+    if (!page || DVDMenuExtention::titleItems(*page).size() != clips.size()) {
+        std::fprintf(stderr, "the page does not show the %lld titles\n", qint64(clips.size()));
+        return 1;
+    }
+    controller->project()->setDvdBitrate(4000);
+    page->setMusic(MediaData::mediaDataWithPath(music));
+    // DISCWRIGHT_BENCH_SHOTS names a folder for pictures of the window and of the run's progress.
+    const QString shots = qEnvironmentVariable("DISCWRIGHT_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        controller->window()->grab().save(shots + QStringLiteral("/window-four-clips.png"));
+    }
+
+    JobLog log;
+    jobLog = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral("discwright.app.production.debug=true"));
+    qInstallMessageHandler(collectJobTimes);
+
+    controller->burnButtonAction();
+    BurnSettingWindow *sheet = controller->burnSettingWindow();
+    if (!processEventsUntil([&] { return sheet->isVisible(); }, 10000)) {
+        std::fprintf(stderr, "the burn sheet did not open\n");
+        return 1;
+    }
+    sheet->burnType()->button(1)->click();
+    sheet->tvStandardType()->button(1)->click();
+    sheet->dvdNameField()->setText(QFileInfo(destination).completeBaseName());
+    controller->setSelectedOutputFolder(QFileInfo(destination).absolutePath());
+    if (!sheet->startButton()->isEnabled()) {
+        std::fprintf(
+            stderr, "the burn sheet does not start: %s\n", qPrintable(controller->statusString()));
+        return 1;
+    }
+    rusage selfBefore{};
+    rusage childrenBefore{};
+    getrusage(RUSAGE_SELF, &selfBefore);
+    getrusage(RUSAGE_CHILDREN, &childrenBefore);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        std::lock_guard guard(log.lock);
+        log.clock.start();
+    }
+    sheet->startButton()->click();
+    // Start copies the project for the run on the main thread before the run begins.
+    const double started = double(clock.nsecsElapsed()) / 1e9;
+    ConvertProgressWindowController *progress = controller->convertProgressWindowController();
+    // An alert of the run (a failure, a full disk) is answered with its default button, as
+    // nobody sits at an offscreen window; its text says why the run failed.
+    QStringList alerts;
+    bool progressShot = shots.isEmpty();
+    processEventsUntil(
+        [&] {
+            if (!progressShot && clock.elapsed() > 3000
+                && controller->progressWindow()->window()->isVisible()) {
+                controller->progressWindow()->window()->grab().save(
+                    shots + QStringLiteral("/progress-four-clips.png"));
+                progressShot = true;
+            }
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible() && box->defaultButton()) {
+                    alerts << box->text() + u' ' + box->informativeText();
+                    box->defaultButton()->click();
+                }
+            }
+            return !progress->isRunning();
+        },
+        3600 * 1000);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    qInstallMessageHandler(nullptr);
+    jobLog = nullptr;
+    const ProductionResult result = controller->lastProductionRequest().result;
+    if (result.state != ProductionResult::State::Done) {
+        std::fprintf(stderr,
+                     "the run failed: %s %s\n",
+                     qPrintable(result.reason),
+                     qPrintable(alerts.join(u"; ")));
+        return 1;
+    }
+    const double cpu = seconds(self.ru_utime) - seconds(selfBefore.ru_utime)
+                       + seconds(self.ru_stime) - seconds(selfBefore.ru_stime)
+                       + seconds(children.ru_utime) - seconds(childrenBefore.ru_utime)
+                       + seconds(children.ru_stime) - seconds(childrenBefore.ru_stime);
+    printJobs(log);
+    std::printf("result wall=%.3f start=%.3f titles=%.3f menus=%.3f cpu=%.3f rss=%ld\n",
+                wall,
+                started,
+                log.titles.length(),
+                log.menus.length(),
+                cpu,
+                self.ru_maxrss);
+    ControllerFunction::setMainWndController(nullptr);
+    return 0;
+}
+
 // What one run of ours reported, read back from its output.
 struct OursRun
 {
@@ -507,14 +708,18 @@ struct OursRun
     double figure(const char *key) const { return figures.value(QString::fromLatin1(key)); }
 };
 
+// mode "folder" or "iso" runs --run, "window" runs --window.
 OursRun startOurs(const QString &mode, const QString &destination, const QStringList &clips)
 {
     OursRun run;
     const QString log
         = QFileInfo(destination).absolutePath() + QStringLiteral("/ours-%1.log").arg(mode);
     QFile::remove(log);
-    QStringList command{
-        QCoreApplication::applicationFilePath(), QStringLiteral("--run"), mode, destination};
+    QStringList command{QCoreApplication::applicationFilePath()};
+    if (mode == u"window")
+        command << QStringLiteral("--window") << destination;
+    else
+        command << QStringLiteral("--run") << mode << destination;
     command += clips;
     const std::vector<Usage> usage = runAll({command}, log);
     QFile file(log);
@@ -831,8 +1036,23 @@ bool benchFourClips(const QString &dir)
     if (ours.ok)
         printOurs("four-clip folder", ours);
     QDir(folder).removeRecursively();
+    // The same disc through the main window, right after, so that both meet the same machine.
+    const QString windowFolder = dir + QStringLiteral("/Window.dvdmedia");
+    const OursRun window = startOurs(QStringLiteral("window"), windowFolder, clips);
+    if (window.ok)
+        std::printf("ours four-clip folder through the window: total %.2f s (Start's copy of "
+                    "the project %.2f s; titles %.2f s, menus %.2f s, at once); CPU %.2f cores; "
+                    "peak RSS %.0f MB\n",
+                    window.figure("wall"),
+                    window.figure("start"),
+                    window.figure("titles"),
+                    window.figure("menus"),
+                    window.figure("cpu") / std::max(window.figure("wall"), 0.001),
+                    megabytes(long(window.figure("rss"))));
+    QDir(QFileInfo(windowFolder).absolutePath() + QStringLiteral("/Window")).removeRecursively();
+    QDir(dir + QStringLiteral("/window-home")).removeRecursively();
     const ReferenceRun reference = runReference(dir, clips);
-    if (!ours.ok || !reference.ok) {
+    if (!ours.ok || !window.ok || !reference.ok) {
         std::fprintf(stderr, "a four-clip run failed (see the logs in %s)\n", qPrintable(dir));
         return false;
     }
@@ -848,6 +1068,10 @@ bool benchFourClips(const QString &dir)
                 referenceFolder,
                 ours.figure("wall") / referenceFolder,
                 megabytes(long(ours.figure("rss"))));
+    std::printf("bench production-four-clips window: ours %.2f s, reference %.2f s, ratio %.2f\n",
+                window.figure("wall"),
+                ours.figure("wall"),
+                window.figure("wall") / std::max(ours.figure("wall"), 0.001));
     QDir(reference.folder).removeRecursively();
     return true;
 }
@@ -863,6 +1087,8 @@ int main(int argc, char **argv)
     }
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0)
         return runOurs(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--window") == 0)
+        return runThroughWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     // dvdauthor takes the video standard of the title-less manager table from here.

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <mutex>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 extern "C" {
 #include <libavutil/log.h>
@@ -75,6 +80,14 @@ void ensureLibrarySetUp()
     std::call_once(once, [] {
         av_log_set_level(ffmpegLevelForCategory());
         av_log_set_callback(logCallback);
+#if defined(__GLIBC__)
+        // glibc gives every thread that allocates an arena of its own, up to eight per core. The
+        // engine's decode, compose and encode threads (FFmpeg's frame and slice threads among
+        // them) each free pictures into their arenas and keep the pages: with a few jobs at once
+        // that was over a hundred megabytes of a production's peak. One arena per core keeps
+        // the threads from contending without that.
+        mallopt(M_ARENA_MAX, std::max(2, int(std::thread::hardware_concurrency())));
+#endif
     });
 }
 

@@ -15,6 +15,7 @@ namespace Reelsmith::detail {
 
 // Routes FFmpeg's log into lcFfmpeg (av_log_set_callback) and sets FFmpeg's own level to the most
 // detailed level that category lets through, so FFmpeg does not format messages nobody reads.
+// Bounds the process's malloc arenas to one per core (glibc), see the set-up.
 void ensureLibrarySetUp();
 
 } // namespace Reelsmith::detail

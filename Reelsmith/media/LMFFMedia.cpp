@@ -92,6 +92,7 @@ std::shared_ptr<LMFFMedia> LMFFMedia::copy() const
     other->selectAudios = selectAudios;
     other->selectSubtitles = selectSubtitles;
     other->m_movie = m_movie;
+    other->m_videoDecodeThreads = m_videoDecodeThreads;
     other->m_source = m_source ? m_source->copy() : nullptr;
     return other;
 }

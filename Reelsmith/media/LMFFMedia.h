@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -74,6 +75,14 @@ public:
     void setMovie(LMFFMediaOwner *movie) { m_movie = movie; }
     std::shared_ptr<LMMediaSource> source() const { return m_source; }
     void setSource(std::shared_ptr<LMMediaSource> source) { m_source = std::move(source); }
+    /**
+     * FFmpeg threads of the video decoders opened from now on (-1, the default: the process-wide
+     * count; 0: FFmpeg's choice). A job that runs beside others gives its decoders its share of
+     * the cores: every frame thread holds pictures of its own, so FFmpeg's one thread per core
+     * in each of several decoders at once costs memory without adding speed. Kept by copy().
+     */
+    void setVideoDecodeThreads(int count) { m_videoDecodeThreads = std::max(-1, count); }
+    int videoDecodeThreads() const override { return m_videoDecodeThreads; }
 
     // The fields below are owned by the media's thread (the decode queue once in a movie).
     /** Engine time: where this media starts on the movie's timeline; set before opening. */
@@ -259,6 +268,7 @@ private:
 
     LMFFMediaOwner *m_movie = nullptr;
     std::shared_ptr<LMMediaSource> m_source;
+    int m_videoDecodeThreads = -1;
     std::vector<std::unique_ptr<LMFFMediaStream>> m_streams;
     std::deque<std::shared_ptr<LMFFPacket>> m_cachedPackets;
     Reelsmith::detail::PacketPtr m_readPacket;

@@ -387,8 +387,10 @@ void LMFFMediaStream::open()
     int result = avcodec_parameters_to_context(context.get(), m_stream->codecpar);
     context->pkt_timebase = m_stream->time_base;
     // FFmpeg's own frame and slice threads; the drain at the end of input collects their delay.
-    if (isVideo())
-        context->thread_count = videoDecodeThreads();
+    if (isVideo()) {
+        const int own = m_owner ? m_owner->videoDecodeThreads() : -1;
+        context->thread_count = own >= 0 ? own : videoDecodeThreads();
+    }
     AVDictionary *options = nullptr;
     if (m_hasPalette && isSubtitle())
         av_dict_set(

@@ -21,4 +21,9 @@ public:
     virtual LMFFMediaOwner *movie() const = 0;
     /** The media's video format; {-1, 0, 0} without video. */
     virtual LMFFVideoFormat videoFormat() const = 0;
+    /**
+     * FFmpeg threads for the media's video decoders as they open: 0 lets FFmpeg choose, -1 (the
+     * default) takes the process-wide LMFFMediaStream::videoDecodeThreads.
+     */
+    virtual int videoDecodeThreads() const { return -1; }
 };

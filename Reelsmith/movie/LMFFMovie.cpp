@@ -656,6 +656,16 @@ void LMFFMovie::releaseDecoders()
     m_decodeQueue.releaseWorkerWhenIdle();
 }
 
+void LMFFMovie::setVideoDecodeThreads(int count)
+{
+    m_decodeQueue.post([this, count] {
+        m_decodeQueue.assertCurrent();
+        for (const auto &media : m_medias)
+            media->setVideoDecodeThreads(count);
+    });
+    releaseDecoders();
+}
+
 void LMFFMovie::flushOperation()
 {
     m_decodeQueue.waitUntilAllOperationsAreFinished();

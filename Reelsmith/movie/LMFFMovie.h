@@ -198,6 +198,13 @@ public:
      * read. Queries and the clock do not change.
      */
     void releaseDecoders();
+    /**
+     * Queues a new FFmpeg thread count for every media's video decoders
+     * (LMFFMedia::setVideoDecodeThreads): decoders already open are released, so that the next
+     * read opens them with it. A job that reads the movie beside other jobs gives it its share of
+     * the cores. Any thread.
+     */
+    void setVideoDecodeThreads(int count);
     /** Seeks whose work has run (not skipped); for diagnostics. */
     int64_t performedSeekCount() const { return m_performedSeeks.load(); }
 

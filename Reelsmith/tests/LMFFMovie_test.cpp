@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using fixtures::MediaFixtures;
 
 namespace {
@@ -121,6 +125,44 @@ TEST(Movie, ReleasedDecodersComeBackAtTheNextReadWithTheSameFrameSoundAndFacts)
         true);
     EXPECT_TRUE(read);
     EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](float s) { return s != 0.0f; }));
+}
+
+// A job beside others gives its decoders its share of the cores: the count set on a movie is the
+// one its video decoder opens with, also when the decoder was open already, and a copy of the
+// media (a job's own decoders) keeps it.
+TEST(Movie, TheVideoDecodeThreadsSetOnAMovieAreTheOnesItsDecoderOpensWith)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    auto movie = openMovie(path);
+    movie->seek(kSecond);
+    ASSERT_TRUE(currentImage(*movie));
+    const auto videoThreads = [&movie] {
+        int threads = -1;
+        movie->decodeImageWaitUntilDone(
+            [&] {
+                for (const auto &media : movie->medias()) {
+                    const LMFFMediaStream *video = media->videoStream();
+                    if (video && video->codecContext())
+                        threads = video->codecContext()->thread_count;
+                }
+            },
+            true);
+        return threads;
+    };
+    for (const int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        movie->setVideoDecodeThreads(count);
+        movie->seek(2 * kSecond);
+        const auto shown = currentImage(*movie);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->frameTime(), 2 * kSecond);
+        EXPECT_EQ(videoThreads(), count);
+    }
+    int copied = -1;
+    movie->decodeImageWaitUntilDone(
+        [&] { copied = movie->medias().value(0)->copy()->videoDecodeThreads(); }, true);
+    EXPECT_EQ(copied, 3);
 }
 
 TEST(Movie, QuickSeeksBehindARunningDecodeOnlyDoTheLastOne)

@@ -5,7 +5,9 @@
 #include "Platterkit/subpicture/DVDMenuMake.h"
 #include "Reelsmith/LMFunctions.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/VCVideoConverter.h"
+#include "app/AppExtention/DVDMenuExtention.h"
 #include "app/production/DVDMenuVideo.h"
 #include "app/production/DVDTitleVideo.h"
 #include "app/production/ProductionLog.h"
@@ -102,6 +104,8 @@ private:
     DVDLibraryRef m_dvd;
     QString m_workFolder;
     int m_maxJobs;
+    // Of each job's video decoders; fixed by the number of jobs that run at once.
+    int m_decodeThreads = 1;
     LMFFMovieFileOutputFormat m_format;
     double m_totalLength = 0.0;
     std::vector<std::unique_ptr<Job>> m_jobs;
@@ -149,6 +153,8 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
     }
     for (const auto &job : m_jobs)
         m_totalLength += job->weight;
+    m_decodeThreads = MakeDVDVideo::decodeThreadsPerJob(
+        int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
 }
 
 bool MakeDVDVideoRun::run()
@@ -352,6 +358,15 @@ bool MakeDVDVideoRun::runMenu(Job &job)
             audio = VCMovie::movieWithEmptyFFMovie();
         }
         menuVideo->setAudioMovie(audio);
+        // The page's moving title pictures decode from the titles' clips while the titles run,
+        // a decoder per title on the page and one picture each per page frame: one thread each
+        // keeps every decoder to one set of pictures (the decoding overlaps the page's encoding).
+        for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*job.page)) {
+            for (const VCMovieRef &clip : MakeDVDVideo::getMoviesFromTitle(item->jump())) {
+                if (const auto engine = clip ? clip->movie() : nullptr)
+                    engine->setVideoDecodeThreads(1);
+            }
+        }
         // The page draws its own pictures and decodes only the music file just written, which
         // nothing else uses: a copy of its decoders would be a clip without the page.
         if (!convert(job, MakeDVDVideo::getMoviesFromTitle(menuVideo), video, true, false, &why))
@@ -380,6 +395,7 @@ bool MakeDVDVideoRun::convert(Job &job,
     const VCVideoConverterRef converter
         = MakeDVDVideo::convertMoviesToFormat(movies, path, m_format);
     converter->setUsesOwnDecoders(ownDecoders);
+    converter->setVideoDecodeThreads(m_decodeThreads);
     {
         std::lock_guard guard(m_lock);
         if (m_stopped) {
@@ -461,6 +477,12 @@ int MakeDVDVideo::defaultConcurrentJobs()
 {
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores / 2, 1, 4);
+}
+
+int MakeDVDVideo::decodeThreadsPerJob(int jobsAtOnce)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    return std::max(1, cores / std::max(1, jobsAtOnce));
 }
 
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)

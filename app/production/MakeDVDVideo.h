@@ -59,6 +59,11 @@ public:
     // The default: half the cores, at least 1 and at most 4 (each job's encoder and decoders run
     // threads of their own).
     static int defaultConcurrentJobs();
+    // FFmpeg threads of each video decoder of a job when jobsAtOnce jobs run together: the cores
+    // shared out among the jobs, at least 1. Every frame thread of a decoder holds pictures of its
+    // own, so FFmpeg's own choice (a thread per core) in each of several jobs multiplies memory
+    // without adding speed.
+    static int decodeThreadsPerJob(int jobsAtOnce);
 
     // Seconds of material of the whole run and of the jobs finished so far.
     double totalLength() const;

@@ -79,6 +79,17 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
         return QImage();
     const int64_t previous = m_lastTime;
     m_lastTime = t;
+    // The same time again is the same picture. A strip shorter than a frame (a title picture
+    // whose time lies at its clip's end) is asked for one time over and over: seeking for it
+    // would decode the clip's whole last GOP for every frame of the page.
+    if (t == previous && m_frameImage && m_curMovie) {
+        if (m_lastPicture.isNull() || within != m_lastWithin) {
+            m_lastPicture = stripPicture(*m_frameImage, within);
+            m_lastWithin = within;
+        }
+        return m_lastPicture;
+    }
+    m_lastPicture = QImage();
     int64_t local = t - m_movieBaseTime;
     const bool keep
         = t > previous && m_curMovie && local >= 0 && local < m_curMovie->trimDuration();

@@ -3,6 +3,7 @@
 #include "app/AppExtention/Convert/ClipStrip.h"
 
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 
@@ -27,8 +28,9 @@ public:
     // belongs to the next); *baseTime gets s, or the whole length when no clip holds t.
     VCMovieRef get_cur_movie_at_time(int64_t t, int64_t *baseTime = nullptr) const;
     // The picture at t on the strip, no larger than within when it is given. Reading forward
-    // inside one clip decodes in sequence without seeking; a time past the end answers the last
-    // frame decoded; an empty strip answers null.
+    // inside one clip decodes in sequence without seeking; the time last asked answers its
+    // picture again without decoding; a time past the end answers the last frame decoded; an empty
+    // strip answers null.
     using ClipStrip::ciImageAtTime;
     QImage ciImageAtTime(int64_t t, const QSize &within) override;
 
@@ -43,5 +45,8 @@ private:
     int64_t m_movieBaseTime = 0;
     int64_t m_lastTime = 0;
     std::shared_ptr<LMMovieImage> m_frameImage;
+    // The picture last answered and the bound it was made within, for the same time asked again.
+    QImage m_lastPicture;
+    QSize m_lastWithin;
     int m_seeks = 0;
 };

@@ -427,6 +427,31 @@ TEST_F(TitleRecords, TheStripPlaysItsClipsInTurnAndSeeksOnlyWhenItMustLeaveTheCl
     EXPECT_TRUE(empty.ciImageAtTime(kSecond).isNull());
 }
 
+// A title picture whose time lies at its clip's end (the 5.5 s default on a clip of 5.5 s) makes a
+// strip shorter than a frame, which the page asks for the same time at every frame: one seek for
+// all of them, not a decode of the clip's last GOP per frame.
+TEST_F(TitleRecords, AStripAskedForTheSameTimeAgainNeitherSeeksNorDecodesAgain)
+{
+    auto red = VCMovie::movieWithSource(
+        LMMediaSource::mediaWithPath(ClipFixtures::shared().colour("red", 2)));
+    ASSERT_TRUE(red);
+    red->setTrimStart(2 * kSecond - 20000);
+    red->setTrimStop(2 * kSecond);
+    SegmentsMovie strip(VCMovieList{red});
+    const QSize within(80, 60);
+    const QImage first = strip.ciImageAtTime(0, within);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(first.pixelColor(40, 30).red(), 200);
+    for (int frame = 1; frame < 25; ++frame) {
+        const QImage again = strip.ciImageAtTime(0, within);
+        ASSERT_EQ(again, first) << "frame " << frame;
+    }
+    EXPECT_EQ(strip.seekCount(), 1);
+    // Another bound makes the picture again at that size from the same frame.
+    EXPECT_EQ(strip.ciImageAtTime(0, QSize(40, 30)).width(), 40);
+    EXPECT_EQ(strip.seekCount(), 1);
+}
+
 TEST_F(TitleRecords, TheStripShowsEachClipWithItsEdits)
 {
     auto red = VCMovie::movieWithSource(

@@ -36,7 +36,8 @@ bool openSubtitleText(LMFFMovie &movie, const QString &text, const QString &exte
 
 std::shared_ptr<LMFFMovie> movieWithOwnDecoders(const LMFFMovie &movie,
                                                 const QString &subtitleText,
-                                                const QString &subtitleExtension)
+                                                const QString &subtitleExtension,
+                                                int videoDecodeThreads)
 {
     const auto medias = movie.medias();
     if (medias.isEmpty())
@@ -46,8 +47,11 @@ std::shared_ptr<LMFFMovie> movieWithOwnDecoders(const LMFFMovie &movie,
     QString subtitlePath;
     const_cast<LMFFMovie &>(movie).decodeImageWaitUntilDone(
         [&] {
-            for (const auto &media : medias)
+            for (const auto &media : medias) {
                 copies.append(media->copy());
+                if (videoDecodeThreads >= 0)
+                    copies.last()->setVideoDecodeThreads(videoDecodeThreads);
+            }
             if (const auto subtitle = movie.subtitle(); subtitle && subtitle->source())
                 subtitlePath = subtitle->source()->path();
         },

@@ -18,12 +18,16 @@ namespace Discwright {
  * clip's subtitleText (with the extension of its subtitle file) is opened into the copy when the
  * original's file cannot be read.
  *
+ * videoDecodeThreads, when 0 or more, is the FFmpeg thread count of the copy's video decoders
+ * (LMFFMedia::setVideoDecodeThreads); -1 keeps the original's.
+ *
  * Null when movie has no medias to copy, or when it shows a subtitle that the copy cannot: the
  * caller then keeps the original. Waits for both movies' decode queues: call it from a worker
  * thread, never the main thread.
  */
 std::shared_ptr<LMFFMovie> movieWithOwnDecoders(const LMFFMovie &movie,
                                                 const QString &subtitleText = QString(),
-                                                const QString &subtitleExtension = QString());
+                                                const QString &subtitleExtension = QString(),
+                                                int videoDecodeThreads = -1);
 
 } // namespace Discwright

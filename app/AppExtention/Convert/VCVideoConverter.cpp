@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <typeinfo>
 
 namespace Discwright {
@@ -56,6 +57,7 @@ public:
     VCVideoConverterDelegate *delegate = nullptr;
     QPointer<QObject> receiver;
     bool ownDecoders = true;
+    int videoDecodeThreads = -1;
 
 protected:
     SegmentList segmentsOf(const SegmentList &movies) override
@@ -91,8 +93,10 @@ protected:
                 const VCMovie &clip = *m_segmentClips.at(i);
                 found = copies.insert(
                     movie.get(),
-                    Discwright::movieWithOwnDecoders(
-                        *movie, clip.subtitleContent(), QFileInfo(clip.subtitlePath()).suffix()));
+                    Discwright::movieWithOwnDecoders(*movie,
+                                                     clip.subtitleContent(),
+                                                     QFileInfo(clip.subtitlePath()).suffix(),
+                                                     videoDecodeThreads));
             }
             // Without a copy (no medias, or a subtitle it cannot show) the segment keeps its movie.
             if (!found.value())
@@ -231,6 +235,16 @@ bool VCVideoConverter::usesOwnDecoders() const
 void VCVideoConverter::setUsesOwnDecoders(bool on)
 {
     m_engine->ownDecoders = on;
+}
+
+int VCVideoConverter::videoDecodeThreads() const
+{
+    return m_engine->videoDecodeThreads;
+}
+
+void VCVideoConverter::setVideoDecodeThreads(int count)
+{
+    m_engine->videoDecodeThreads = std::max(-1, count);
 }
 
 bool VCVideoConverter::copyImage() const

@@ -104,6 +104,11 @@ public:
     // may use while it lasts.
     bool usesOwnDecoders() const;
     void setUsesOwnDecoders(bool on);
+    // FFmpeg threads of each video decoder of those own movies (-1 at creation: the engine's
+    // process-wide count; 0: FFmpeg's choice). A run beside other jobs takes its share of the
+    // cores. Set before startConvert.
+    int videoDecodeThreads() const;
+    void setVideoDecodeThreads(int count);
 
     // --- Stream copy and pass-through (LMVideoConverter's rules) -----------------------------
     // Unedited segments may pass decoded frames straight to the encoder (true at creation).
