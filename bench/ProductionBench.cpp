@@ -950,11 +950,14 @@ QStringList fourClips(QString *why)
     {
         const char *name;
         QStringList args;
+        // The display matrix's turn, in degrees; 0 for none. Encoding drops the tag, so the
+        // turn is put on by a stream copy after the encode.
+        int turn = 0;
     };
     const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
     const QStringList lowTone{"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000"};
     const Recipe recipes[] = {
-        {"phone.mp4",
+        {"phone-turned.mp4",
          QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30"} + tone
              + QStringList{"-t",
                            "40",
@@ -965,9 +968,8 @@ QStringList fourClips(QString *why)
                            "-pix_fmt",
                            "yuv420p",
                            "-c:a",
-                           "aac",
-                           "-metadata:s:v:0",
-                           "rotate=90"}},
+                           "aac"},
+         90},
         {"camcorder.avi",
          QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25"} + tone
              + QStringList{"-t", "30", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le"}},
@@ -1008,10 +1010,24 @@ QStringList fourClips(QString *why)
         if (QFileInfo(path).size() <= 0) {
             std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
             std::fflush(stdout);
-            if (!runProgram(QStringLiteral("ffmpeg"),
-                            QStringList{"-y", "-hide_banner", "-loglevel", "error"} + recipe.args
-                                + QStringList{path},
-                            why)) {
+            const QStringList quiet{"-y", "-hide_banner", "-loglevel", "error"};
+            const QString encoded = recipe.turn ? path + QStringLiteral(".plain.mp4") : path;
+            bool made = runProgram(
+                QStringLiteral("ffmpeg"), quiet + recipe.args + QStringList{encoded}, why);
+            if (made && recipe.turn) {
+                made = runProgram(QStringLiteral("ffmpeg"),
+                                  quiet
+                                      + QStringList{"-i",
+                                                    encoded,
+                                                    "-c",
+                                                    "copy",
+                                                    "-metadata:s:v:0",
+                                                    QStringLiteral("rotate=%1").arg(recipe.turn),
+                                                    path},
+                                  why);
+                QFile::remove(encoded);
+            }
+            if (!made) {
                 QFile::remove(path);
                 return {};
             }
