@@ -67,14 +67,18 @@ TEST(SerialQueue, AReleasedWorkerEndsWhenIdleAndTheNextOperationStartsAnother)
     SerialQueue queue;
     std::atomic<pid_t> first{0};
     std::atomic<int> ran{0};
-    queue.post([&] {
+    // The first operation holds the worker until the release is asked for, so the second is
+    // queued behind the release: still run, on the same worker, before it ends.
+    std::promise<void> released;
+    std::shared_future<void> gate = released.get_future().share();
+    queue.post([&, gate] {
         first = ::gettid();
-        // Queued behind the release: still run, on the same worker, before it ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.wait();
         ++ran;
     });
     queue.post([&] { ++ran; });
     queue.releaseWorkerWhenIdle();
+    released.set_value();
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(ran.load(), 2);
     ASSERT_NE(first.load(), 0);
