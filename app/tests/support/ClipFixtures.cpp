@@ -23,8 +23,10 @@ ClipFixtures &ClipFixtures::shared()
 }
 
 ClipFixtures::ClipFixtures()
-    : d(new Private)
+    : d(std::make_unique<Private>())
 {}
+
+ClipFixtures::~ClipFixtures() = default;
 
 QString ClipFixtures::dir() const
 {

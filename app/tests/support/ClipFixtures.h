@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace app_testing {
 
@@ -32,13 +33,16 @@ public:
     // data (at 35, 55 and 75 % of the file): a few packets that do not decode.
     QString damaged();
 
+    ~ClipFixtures();
+
 private:
     ClipFixtures();
     QString make(const QString &name, const QStringList &args);
     // A copy of the 5 s index-first clip named name, changed by edit (false: no file).
     QString alteredCopy(const QString &name, const std::function<bool(QFile &)> &edit);
     struct Private;
-    Private *d;
+    // Owned: the folder goes with the process; hundreds of test programs would fill the disk.
+    std::unique_ptr<Private> d;
 };
 
 } // namespace app_testing

@@ -60,12 +60,11 @@ double StreamTitle::duration() const
 QList<PreparedTitle> prepare(bool pal, const QList<QList<double>> &chapters, QString *error)
 {
     static std::mutex lock;
-    static QTemporaryDir *folder = nullptr;
+    // Removed when the program ends: test programs run by the hundred.
+    static QTemporaryDir folder;
     static QMap<bool, QList<PreparedTitle>> made;
     static QMap<bool, QString> failures;
     std::lock_guard guard(lock);
-    if (!folder)
-        folder = new QTemporaryDir;
     if (!made.contains(pal) && !failures.contains(pal)) {
         apart([&] {
             QList<PreparedTitle> titles;
@@ -73,8 +72,8 @@ QList<PreparedTitle> prepare(bool pal, const QList<QList<double>> &chapters, QSt
                 double seconds = 0.0;
                 for (double chapter : chapters[i])
                     seconds += chapter;
-                const QString path = folder->filePath(
-                    QStringLiteral("%1-%2.mpg").arg(pal ? "pal" : "ntsc").arg(i));
+                const QString path
+                    = folder.filePath(QStringLiteral("%1-%2.mpg").arg(pal ? "pal" : "ntsc").arg(i));
                 QString failure;
                 if (!testing_support::makeDvdStream(path, pal, pal, seconds, &failure)) {
                     failures.insert(pal, failure);
