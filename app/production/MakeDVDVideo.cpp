@@ -32,6 +32,9 @@ namespace {
 
 const QString kCancelled = QStringLiteral("cancelled");
 
+// Decoder threads of each moving title picture on a page (see runMenu).
+constexpr int kMenuPictureDecodeThreads = 2;
+
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 {
@@ -359,12 +362,13 @@ bool MakeDVDVideoRun::runMenu(Job &job)
         }
         menuVideo->setAudioMovie(audio);
         // The page's moving title pictures decode from the titles' clips while the titles run,
-        // a decoder per title on the page and one picture each per page frame: one thread each
-        // keeps every decoder to one set of pictures (the decoding overlaps the page's encoding).
+        // a decoder per title on the page and one picture each per page frame. Two threads each:
+        // with one, a high-definition clip's pictures held the page's frames back and the page
+        // became the run's longest job; more adds a set of pictures per thread for little speed.
         for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*job.page)) {
             for (const VCMovieRef &clip : MakeDVDVideo::getMoviesFromTitle(item->jump())) {
                 if (const auto engine = clip ? clip->movie() : nullptr)
-                    engine->setVideoDecodeThreads(1);
+                    engine->setVideoDecodeThreads(kMenuPictureDecodeThreads);
             }
         }
         // The page draws its own pictures and decodes only the music file just written, which
