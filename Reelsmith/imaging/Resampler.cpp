@@ -574,40 +574,45 @@ std::vector<const uint8_t *> sourceRows(const SourcePixels &s,
     return rows;
 }
 
-// First pass of a quarter turn: for each source row, the row's taps across (columns at offsets,
-// in pixels from each row pointer) weighted into four 16-bit values.
-void acrossPass(const uint8_t *const *rows,
-                int count,
-                const int *columns,
-                const int32_t *pairs,
-                int taps,
-                int16_t *dst)
+// The strip of source pixels (rows[r] from its first column, count rows, columns pixels across)
+// turned on its side: column c becomes a row of count pixels, at out + c * count * 4. A quarter
+// turn's first pass then reads its taps as whole rows, as an upright picture's does.
+void transposeStrip(const uint8_t *const *rows, int count, int columns, uint8_t *out)
 {
-    for (int r = 0; r < count; ++r) {
-        const uint8_t *p = rows[r];
+    const size_t outStride = size_t(count) * 4;
+    int r = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        __m128i acc = zero;
-        for (int t = 0; t < taps; t += 2) {
-            int wa, wb;
-            std::memcpy(&wa, p + columns[t] * 4, 4);
-            std::memcpy(&wb, p + columns[t + 1] * 4, 4);
-            const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(wa), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(wb), zero);
-            acc = _mm_add_epi32(
-                acc, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi32(pairs[t / 2])));
+    for (; r + 4 <= count; r += 4) {
+        const uint8_t *r0 = rows[r], *r1 = rows[r + 1], *r2 = rows[r + 2], *r3 = rows[r + 3];
+        int c = 0;
+        for (; c + 4 <= columns; c += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + c * 4));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + c * 4));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r2 + c * 4));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r3 + c * 4));
+            const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+            const __m128i ed0 = _mm_unpacklo_epi32(e, d), ed1 = _mm_unpackhi_epi32(e, d);
+            uint8_t *o = out + size_t(c) * outStride + size_t(r) * 4;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi64(ab0, ed0));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + outStride),
+                             _mm_unpackhi_epi64(ab0, ed0));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 2 * outStride),
+                             _mm_unpacklo_epi64(ab1, ed1));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 3 * outStride),
+                             _mm_unpackhi_epi64(ab1, ed1));
         }
-        acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (kFirstShift - 1))),
-                             kFirstShift);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + r * 4), _mm_packs_epi32(acc, acc));
-#else
-        for (int k = 0; k < 4; ++k) {
-            int32_t sum = 0;
-            for (int t = 0; t < taps; ++t)
-                sum += int32_t(weightOf(pairs[t / 2], t & 1)) * p[columns[t] * 4 + k];
-            dst[r * 4 + k] = saturate16((sum + (1 << (kFirstShift - 1))) >> kFirstShift);
+        for (; c < columns; ++c) {
+            uint8_t *o = out + size_t(c) * outStride + size_t(r) * 4;
+            std::memcpy(o, r0 + c * 4, 4);
+            std::memcpy(o + 4, r1 + c * 4, 4);
+            std::memcpy(o + 8, r2 + c * 4, 4);
+            std::memcpy(o + 12, r3 + c * 4, 4);
         }
+    }
 #endif
+    for (; r < count; ++r) {
+        for (int c = 0; c < columns; ++c)
+            std::memcpy(out + size_t(c) * outStride + size_t(r) * 4, rows[r] + c * 4, 4);
     }
 }
 
@@ -695,6 +700,7 @@ bool isQuarterTurn(const QTransform &t)
 
 void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Tile &out)
 {
+    constexpr size_t kKeptStripBytes = size_t(4) << 20;
     const QRect &r = out.rect;
     const Extent &v = s.valid;
     // Along an output row the source row changes; down the output the source column does.
@@ -716,18 +722,28 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
     const std::vector<const uint8_t *> source
         = sourceRows(s, ax.lowest, ax.highest, colLo, colCount, premultiplied);
 
+    // The strip turned once, so that each output row's taps are whole rows read in order
+    // (the same sums as reading the columns across every source row, without the strided
+    // reads). Kept per thread: the bands of every frame need one of about the same size.
+    thread_local std::vector<uint8_t> turned;
+    const size_t turnedRow = size_t(rowCount) * 4;
+    if (turned.size() < turnedRow * size_t(colCount))
+        turned.resize(turnedRow * size_t(colCount));
+    transposeStrip(source.data(), rowCount, colCount, turned.data());
+
     std::vector<int16_t> middle(size_t(rowCount) * 4);
     std::vector<int16_t> paired(size_t(rowCount) * 8);
-    std::vector<int> tapColumns(size_t(ay.taps));
+    std::vector<const uint8_t *> taps(size_t(ay.taps));
     for (size_t j = 0; j < rows.size(); ++j) {
         for (int t = 0; t < ay.taps; ++t)
-            tapColumns[size_t(t)] = ay.index[j * size_t(ay.taps) + size_t(t)] - colLo;
-        acrossPass(source.data(),
-                   rowCount,
-                   tapColumns.data(),
-                   &ay.pairs[j * size_t(ay.taps) / 2],
-                   ay.taps,
-                   middle.data());
+            taps[size_t(t)]
+                = turned.data()
+                  + size_t(ay.index[j * size_t(ay.taps) + size_t(t)] - colLo) * turnedRow;
+        verticalPass(taps.data(),
+                     &ay.pairs[j * size_t(ay.taps) / 2],
+                     ay.taps,
+                     rowCount * 4,
+                     middle.data());
         pairUp(middle.data(), rowCount, paired.data());
         uint8_t *dst = out.row(rows[j]);
         const Row row{middle.data(), paired.data(), across->offsets.data(), rowLo};
@@ -739,6 +755,9 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
 #endif
         horizontalRow(row, ax, columns, dst);
     }
+    // A whole large picture drawn in one band is rare; its strip is not kept.
+    if (turned.size() > kKeptStripBytes)
+        std::vector<uint8_t>().swap(turned);
 }
 
 void forgetKeptTaps()
