@@ -7,7 +7,14 @@
 #include "Platterkit/render/MenuPageRenderer.h"
 
 #include <QPainter>
+#include <QTransform>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace Platterkit::render {
 namespace {
@@ -61,7 +68,123 @@ void drawUnit(QPainter &painter, DVDMenu &page, const Unit &unit, qint64 timeUs)
                         page.backgroundImageRect());
 }
 
+// Frames whose pictures are made ahead of the one laid: enough to cover a picture that now and
+// then takes longer than a frame (a key frame, a busy machine), few enough to keep little memory.
+constexpr size_t kFramesAhead = 3;
+
+// Where an element's picture lands on a page of the given size (device pixels, top row first),
+// when it lands upright and casts no shadow: then it can be drawn apart and laid as a copy. Empty
+// otherwise, or when it lands off the page.
+QRect uprightPlace(const DVDMenuItem &item, const QSize &page)
+{
+    if (item.rotation() != 0.0 || item.shadow().isVisible())
+        return {};
+    const QRectF frame = QTransform(1.0, 0.0, 0.0, -1.0, 0.0, page.height()).mapRect(item.frame());
+    if (!std::isfinite(frame.x()) || !std::isfinite(frame.y()) || !std::isfinite(frame.width())
+        || !std::isfinite(frame.height()))
+        return {};
+    // A pixel more each side: the picture's edge pixels are partly covered.
+    return frame.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), page));
+}
+
+// The parts of a transparent layer that hold anything, as one rectangle per band of rows: laying
+// the layer there alone leaves every other pixel as it was, as laying it whole would.
+std::vector<QRect> opaqueParts(const QImage &layer)
+{
+    constexpr int kBand = 16;
+    std::vector<QRect> parts;
+    if (layer.isNull() || layer.format() != QImage::Format_ARGB32_Premultiplied)
+        return {layer.rect()};
+    for (int top = 0; top < layer.height(); top += kBand) {
+        const int bottom = std::min(layer.height(), top + kBand);
+        int left = layer.width(), right = -1;
+        for (int y = top; y < bottom; ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(layer.constScanLine(y));
+            int x = 0;
+            while (x < left && row[x] == 0)
+                ++x;
+            left = std::min(left, x);
+            x = layer.width() - 1;
+            while (x > right && row[x] == 0)
+                --x;
+            right = std::max(right, x);
+        }
+        if (right >= left)
+            parts.emplace_back(QPoint(left, top), QPoint(right, bottom - 1));
+    }
+    return parts;
+}
+
 } // namespace
+
+// A moving element's own thread: makes its pictures one after another, in the order asked, so
+// that its decoder is only ever used by one thread and always forwards. Owned by the layers; any
+// thread may ask, the owner drops and waits.
+class MenuPageLayers::ElementThread
+{
+public:
+    ElementThread()
+        : m_thread([this] { loop(); })
+    {}
+    ~ElementThread()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_pending.clear();
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    ElementThread(const ElementThread &) = delete;
+    ElementThread &operator=(const ElementThread &) = delete;
+
+    std::future<Picture> ask(std::function<Picture()> make)
+    {
+        std::packaged_task<Picture()> task(std::move(make));
+        std::future<Picture> result = task.get_future();
+        {
+            std::lock_guard guard(m_lock);
+            m_pending.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+        return result;
+    }
+    // Drops what has not started and waits for what has: the element is the caller's again.
+    void settle()
+    {
+        std::unique_lock lock(m_lock);
+        m_pending.clear();
+        m_idle.wait(lock, [this] { return !m_busy; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+            if (m_pending.empty())
+                return;
+            std::packaged_task<Picture()> task = std::move(m_pending.front());
+            m_pending.pop_front();
+            m_busy = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            m_busy = false;
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::packaged_task<Picture()>> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 MenuPageLayers::MenuPageLayers(std::shared_ptr<DVDMenu> page)
     : m_page(std::move(page))
@@ -74,9 +197,11 @@ MenuPageLayers::~MenuPageLayers()
 
 void MenuPageLayers::settle()
 {
-    // A future of std::async waits for its work when it goes.
+    for (const auto &thread : m_threads) {
+        if (thread)
+            thread->settle();
+    }
     m_ahead.clear();
-    m_aheadTimeUs = -1;
 }
 
 bool MenuPageLayers::elementMoves(DVDMenuItem &item)
@@ -108,7 +233,7 @@ void MenuPageLayers::prepare(qint64 timeUs)
         m_base = base.finish();
     }
     while (next < units.size()) {
-        Step step{units[next].item, QImage()};
+        Step step{units[next].item, QImage(), {}};
         const size_t firstStill = ++next;
         while (next < units.size() && !units[next].moves)
             ++next;
@@ -117,9 +242,49 @@ void MenuPageLayers::prepare(qint64 timeUs)
             for (size_t i = firstStill; i < next && !above.isNull(); ++i)
                 drawUnit(*above.painter(), page, units[i], timeUs);
             step.stillAbove = above.finish();
+            step.stillAboveParts = opaqueParts(step.stillAbove);
         }
+        m_threads.push_back(step.item ? std::make_unique<ElementThread>() : nullptr);
         m_steps.push_back(std::move(step));
     }
+}
+
+MenuPageLayers::Frame MenuPageLayers::start(qint64 timeUs)
+{
+    Frame frame;
+    frame.timeUs = timeUs;
+    frame.pictures.resize(m_steps.size());
+    const QSize page = m_base.size();
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        const auto item = m_steps[i].item;
+        if (!item)
+            continue;
+        frame.pictures[i] = m_threads[i]->ask([item, timeUs, page] {
+            Picture made;
+            made.picture = item->imageAtTime(timeUs);
+            const QRect place = uprightPlace(*item, page);
+            if (made.picture.isNull() || place.isEmpty())
+                return made;
+            // Drawn as on the page, moved so that the sprite's corner is the page's pixel at
+            // place: a move by whole pixels leaves the filter's sampling as it is.
+            QImage sprite(place.size(), QImage::Format_ARGB32_Premultiplied);
+            if (sprite.isNull())
+                return made;
+            sprite.fill(Qt::transparent);
+            {
+                QPainter painter(&sprite);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                painter.setWorldTransform(QTransform(1.0, 0.0, 0.0, -1.0, 0.0, page.height())
+                                          * QTransform::fromTranslate(-place.x(), -place.y()));
+                drawElementImage(painter, *item, made.picture);
+            }
+            made.sprite = std::move(sprite);
+            made.at = place.topLeft();
+            made.picture = QImage();
+            return made;
+        });
+    }
+    return frame;
 }
 
 QImage MenuPageLayers::imageAtTime(qint64 timeUs)
@@ -130,32 +295,36 @@ QImage MenuPageLayers::imageAtTime(qint64 timeUs)
         return m_base;
     // Each moving element's picture (a title decoding its clip) is made on a thread of its own
     // while the others are; only laying them on the frame keeps the page's order.
-    const auto start = [this](qint64 atUs) {
-        std::vector<std::future<QImage>> started(m_steps.size());
-        for (size_t i = 0; i < m_steps.size(); ++i) {
-            if (const auto item = m_steps[i].item)
-                started[i] = std::async(std::launch::async,
-                                        [item, atUs] { return item->imageAtTime(atUs); });
-        }
-        return started;
-    };
-    std::vector<std::future<QImage>> pictures
-        = m_aheadTimeUs == timeUs ? std::move(m_ahead) : std::vector<std::future<QImage>>();
-    settle();
-    if (pictures.empty())
+    while (!m_ahead.empty() && m_ahead.front().timeUs < timeUs)
+        m_ahead.pop_front();
+    Frame pictures;
+    if (!m_ahead.empty() && m_ahead.front().timeUs == timeUs) {
+        pictures = std::move(m_ahead.front());
+        m_ahead.pop_front();
+    } else {
+        settle();
         pictures = start(timeUs);
-    std::vector<QImage> made(m_steps.size());
-    for (size_t i = 0; i < m_steps.size(); ++i) {
-        if (pictures[i].valid())
-            made[i] = pictures[i].get();
     }
-    // The next frame is most likely one step further, as far as this one was from the one
-    // before: its pictures are made while this frame is laid and encoded.
+    std::vector<Picture> made(m_steps.size());
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        if (pictures.pictures[i].valid())
+            made[i] = pictures.pictures[i].get();
+    }
+    // The next frames are most likely further on by as much as this one was from the one before:
+    // their pictures are made while this frame is laid and encoded.
     const qint64 gap = m_lastTimeUs >= 0 ? timeUs - m_lastTimeUs : 0;
     m_lastTimeUs = timeUs;
     if (gap > 0) {
-        m_ahead = start(timeUs + gap);
-        m_aheadTimeUs = timeUs + gap;
+        qint64 next = m_ahead.empty() ? timeUs : m_ahead.back().timeUs;
+        if (!m_ahead.empty() && m_ahead.front().timeUs != timeUs + gap) {
+            // Started at another step: dropped, and the pictures start again from here.
+            settle();
+            next = timeUs;
+        }
+        while (m_ahead.size() < kFramesAhead) {
+            next += gap;
+            m_ahead.push_back(start(next));
+        }
     }
     QImage frame = m_base.copy();
     {
@@ -165,14 +334,21 @@ QImage MenuPageLayers::imageAtTime(qint64 timeUs)
         applyYUpTransform(painter, frame.height());
         for (size_t i = 0; i < m_steps.size(); ++i) {
             const Step &step = m_steps[i];
-            if (step.item)
-                drawElementImage(painter, *step.item, made[i]);
-            else
+            if (!step.item) {
                 drawUnit(painter, *m_page, Unit{step.item, true}, timeUs);
+            } else if (!made[i].sprite.isNull()) {
+                painter.save();
+                painter.resetTransform();
+                painter.drawImage(made[i].at, made[i].sprite);
+                painter.restore();
+            } else {
+                drawElementImage(painter, *step.item, made[i].picture);
+            }
             if (!step.stillAbove.isNull()) {
                 painter.save();
                 painter.resetTransform();
-                painter.drawImage(QPoint(0, 0), step.stillAbove);
+                for (const QRect &part : step.stillAboveParts)
+                    painter.drawImage(part.topLeft(), step.stillAbove, part);
                 painter.restore();
             }
         }

@@ -4,7 +4,10 @@
 // between frames is drawn once and kept, so that each frame only draws what moves.
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QtGlobal>
+#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
@@ -22,15 +25,17 @@ namespace Platterkit::render {
  *
  * The layers are made on the first frame asked for and kept: the page must not be edited while
  * they are in use (a production draws its own copy). A frame is pageImageAtTime's picture; only
- * where still elements above a moving one overlap each other with partly transparent edges may a
- * channel differ by a unit of rounding. A page with nothing moving gives the same picture (the same
+ * along the edges of a moving picture, and where still elements above a moving one overlap each
+ * other with partly transparent edges, may a channel differ by a unit of rounding. A page with nothing moving gives the same picture (the same
  * shared pixels) at every time.
  *
  * One thread at a time (the encoder's); the page's elements guard what they share with the window.
- * The pictures of the moving elements are made on threads of their own, one each. Once two frames
- * were asked for, the pictures of the frame one step further are started before imageAtTime
- * returns, so that they are made while the frame is encoded; a frame at another time waits for
- * them and makes its own. Before the caller touches the moving elements itself (their time, their
+ * The pictures of the moving elements are made on threads of their own, one each, in the order
+ * of the frames. Once two frames were asked for, the pictures of the next few frames at the same
+ * step are started before imageAtTime returns, so that they are made while earlier frames are
+ * laid and encoded; a frame at another time drops them and makes its own. A picture that lands
+ * upright and without a shadow is also drawn at its place on its element's thread, so that laying
+ * the frame is a copy. Before the caller touches the moving elements itself (their time, their
  * queues) it calls settle(); the destructor settles too.
  */
 class MenuPageLayers
@@ -53,24 +58,41 @@ public:
     static bool elementMoves(DVDMenuItem &item);
 
 private:
-    // One moving element (the background when item is null) and the still layer drawn above it.
+    // One moving element (the background when item is null) and the still layer drawn above it,
+    // with the parts of that layer that are not transparent.
     struct Step
     {
         std::shared_ptr<DVDMenuItem> item;
         QImage stillAbove;
+        std::vector<QRect> stillAboveParts;
     };
+    // A moving element's picture for one frame: drawn where it lands (sprite at its top left
+    // corner), or, when it cannot be drawn apart, as the element gave it.
+    struct Picture
+    {
+        QImage sprite;
+        QPoint at;
+        QImage picture;
+    };
+    // The pictures of one frame, one per step (none for the background).
+    struct Frame
+    {
+        qint64 timeUs = 0;
+        std::vector<std::future<Picture>> pictures;
+    };
+    class ElementThread;
 
     void prepare(qint64 timeUs);
+    Frame start(qint64 timeUs);
 
     std::shared_ptr<DVDMenu> m_page;
     bool m_prepared = false;
     QImage m_base;
     std::vector<Step> m_steps;
-    // The time of the frame before (-1: none yet), and the pictures of m_steps started for the
-    // frame at m_aheadTimeUs (-1: none).
+    std::vector<std::unique_ptr<ElementThread>> m_threads; // one per step; null for the background
+    // The time of the frame before (-1: none yet), and the frames started ahead, in time order.
     qint64 m_lastTimeUs = -1;
-    qint64 m_aheadTimeUs = -1;
-    std::vector<std::future<QImage>> m_ahead;
+    std::deque<Frame> m_ahead;
 };
 
 } // namespace Platterkit::render

@@ -2,8 +2,10 @@
 // kept in step with the page clock while it plays, and its frames, drawn alike on the main thread
 // and on the encoder's thread.
 
+#include "Platterkit/model/DVDLibraryFrameResource.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/render/MenuPageLayers.h"
+#include "Platterkit/render/MenuPageRenderer.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/movie/LMFFMovie.h"
@@ -565,6 +567,78 @@ TEST(DVDMenuVideoFrames, ExportedFramesKeepWhatDoesNotMoveAndLookTheSame)
         else
             EXPECT_TRUE(keys[0] == keys[1] && keys[1] == keys[2]);
         exported->setExportMovie(false);
+    }
+}
+
+// A title slot whose picture is a function of the time alone (a bar moving across stripes), so
+// that pictures can be made on any thread, ahead, and a picture of another time shows.
+class TimedSlot : public DVDMenuItem
+{
+public:
+    QImage imageAtTime(qint64 timeUs) override
+    {
+        QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                row[x] = qRgb((x * 8) % 256, (y * 16) % 256, 90);
+        }
+        const int bar = int((timeUs / 40000) * 7 % 150);
+        QPainter(&picture).fillRect(QRect(bar, 0, 10, 120), Qt::white);
+        return picture;
+    }
+};
+
+// Moving pictures are laid on an exported frame in one of two ways (drawn apart where they land
+// upright without a shadow, drawn in place otherwise) from pictures made frames ahead; at every
+// time, going forwards, after a jump and back, the frame is the page as the window draws it.
+TEST(DVDMenuVideoFrames, MovingPicturesAreLaidAsThePageIsDrawnAtEveryTime)
+{
+    application();
+    DLShadow shadow;
+    shadow.offset = QPointF(4, -4);
+    shadow.blurRadius = 3;
+    shadow.color = QColor(0, 0, 0, 160);
+    struct Row
+    {
+        const char *name;
+        QRectF frame;
+        double rotation;
+        DLShadow shadow;
+    };
+    const Row rows[] = {
+        {"upright, between pixels", QRectF(40.4, 200.6, 240.5, 180.3), 0, DLShadow()},
+        {"upright, partly off the page", QRectF(500, -40, 200, 150), 0, DLShadow()},
+        {"turned", QRectF(300, 120, 200, 150), 12, DLShadow()},
+        {"with a shadow", QRectF(60, 60, 200, 150), 0, shadow},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto slot = std::make_shared<TimedSlot>();
+        slot->setFrame(row.frame);
+        auto resource = std::make_shared<DVDLibraryFrameResource>();
+        resource->setName(QStringLiteral("gold"));
+        slot->setFrameResource(resource);
+        slot->setRotation(row.rotation);
+        slot->setShadow(row.shadow);
+        // The slot plays a title: only a link to one is needed (kept alive here).
+        const auto title = std::make_shared<QObject>();
+        slot->setJump(title);
+        // A still text over the picture: a layer of its own above it.
+        auto text = makeStaticText(row.frame.adjusted(20, 20, -20, -20));
+        auto menu = page(10, nullptr);
+        menu->setItems({slot, text});
+        ASSERT_TRUE(Platterkit::render::MenuPageLayers::elementMoves(*slot));
+
+        Platterkit::render::MenuPageLayers layers(menu);
+        for (const double seconds : {0.5, 0.54, 0.58, 0.62, 0.66, 0.70, 0.74, 5.0, 0.3, 0.34}) {
+            SCOPED_TRACE(seconds);
+            const QImage laid = layers.imageAtTime(us(seconds));
+            const QImage drawn = Platterkit::render::pageImageAtTime(*menu, us(seconds));
+            ASSERT_FALSE(laid.isNull() || drawn.isNull());
+            EXPECT_LE(largestDifference(laid, drawn), 2);
+        }
+        EXPECT_FALSE(layers.isStill());
     }
 }
 
