@@ -53,8 +53,9 @@ FrameScaler::~FrameScaler() = default;
 
 int FrameScaler::writerThreads()
 {
-    // 720x576 RGBA to 4:2:0 takes about 1.2 ms on one thread against 2.5 ms for its MPEG-2
-    // encode; past four threads the conversion gains little and the other jobs lose cores.
+    // A 720x576 page from RGBA to 4:2:0 took about 0.85 ms on one thread and 0.35 to 0.45 ms on
+    // three or four, beside 1 to 2.5 ms for its MPEG-2 encode; more threads gained nothing
+    // measurable, and a production's other jobs need the cores.
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores / 2, 1, 4);
 }
