@@ -54,6 +54,7 @@ bench: build-run
 	$(BUILD_RUN)/bench/discwright-bench
 	$(BUILD_RUN)/bench/discwright-effect-bench
 	$(BUILD_RUN)/bench/discwright-bench-convert
+	$(BUILD_RUN)/bench/discwright-bench-colour-conversion
 	$(BUILD_RUN)/bench/discwright-bench-clip-converter
 	$(BUILD_RUN)/bench/discwright-bench-production
 	$(BUILD_RUN)/bench/discwright-bench-preview

@@ -13,7 +13,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 using Reelsmith::detail::kEngineTimeBase;
@@ -231,7 +230,7 @@ void LMFFImage::convertFrameTo(AVFrame *dst)
 
 bool LMFFImage::convertFrame(const AVFrame *src, AVFrame *dst)
 {
-    return Reelsmith::detail::scaleFrame(m_scaler, src, dst);
+    return m_scaler.scale(src, dst);
 }
 
 void LMFFImage::convertColorSpaceToBitmapContext(LMDataImage &image)

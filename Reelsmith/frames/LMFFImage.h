@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reelsmith/detail/FFmpegPointers.h"
+#include "Reelsmith/detail/FrameScaler.h"
 
 #include <QImage>
 #include <QSize>
@@ -120,6 +121,6 @@ private:
     Reelsmith::detail::PacketPtr m_packet;
     bool m_owned = false;
     bool m_isPacket = false;
-    Reelsmith::detail::SwsContextPtr m_scaler;
+    Reelsmith::detail::FrameScaler m_scaler;
     mutable std::mutex m_lock;
 };

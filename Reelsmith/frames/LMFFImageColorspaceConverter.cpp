@@ -1,6 +1,5 @@
 #include "Reelsmith/frames/LMFFImageColorspaceConverter.h"
 
-#include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 
 #include <QPainter>
@@ -10,12 +9,12 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
-LMFFImageColorspaceConverter::LMFFImageColorspaceConverter()
+LMFFImageColorspaceConverter::LMFFImageColorspaceConverter(int threads)
     : m_outputFormat{AV_PIX_FMT_RGBA, 0, 0}
     , m_outputFrame(Reelsmith::detail::makeFrame())
+    , m_scaler(threads)
 {}
 
 LMFFImageColorspaceConverter::~LMFFImageColorspaceConverter() = default;
@@ -58,7 +57,7 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame *frame)
             return;
         m_outputAllocated = true;
     }
-    Reelsmith::detail::scaleFrame(m_swsContext, frame, m_outputFrame.get());
+    m_scaler.scale(frame, m_outputFrame.get());
 }
 
 void LMFFImageColorspaceConverter::convertBytesFormat(const uint8_t *bytes, int32_t pixFmt)

@@ -2,6 +2,7 @@
 
 #include "Reelsmith/LMTypes.h"
 #include "Reelsmith/detail/FFmpegPointers.h"
+#include "Reelsmith/detail/FrameScaler.h"
 
 #include <QImage>
 #include <mutex>
@@ -10,13 +11,16 @@ class LMBitmapImage;
 
 /**
  * Converts every picture an encoder writes into one output pixel format and size, through
- * libswscale (bilinear). The output frame's buffer is allocated at the first conversion and kept:
- * set outputFormat once, before the first frame. One thread at a time (the writing thread).
+ * libswscale (bilinear), in the scaler's slice threads. The output frame's buffer is allocated at
+ * the first conversion and kept: set outputFormat once, before the first frame. One thread at a
+ * time (the writing thread).
  */
 class LMFFImageColorspaceConverter
 {
 public:
-    LMFFImageColorspaceConverter();
+    /** threads: the scaler's slice threads; the output bytes are the same for any count. */
+    explicit LMFFImageColorspaceConverter(int threads
+                                          = Reelsmith::detail::FrameScaler::writerThreads());
     ~LMFFImageColorspaceConverter();
     LMFFImageColorspaceConverter(const LMFFImageColorspaceConverter &) = delete;
     LMFFImageColorspaceConverter &operator=(const LMFFImageColorspaceConverter &) = delete;
@@ -68,5 +72,5 @@ private:
     Reelsmith::detail::FramePtr m_outputFrame; // its buffer is reference-counted, freed with it
     bool m_outputAllocated = false;
     QImage m_context;
-    Reelsmith::detail::SwsContextPtr m_swsContext;
+    Reelsmith::detail::FrameScaler m_scaler;
 };

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -226,4 +227,53 @@ TEST(ColorspaceConverter, CoveringBitmapsConvertAsIfPaintedOnTheSurface)
             EXPECT_EQ(planes(direct), planes(painted)) << "frame " << frame;
         }
     }
+}
+
+// The writer converts in the scaler's slice threads; a disc must not depend on how many there are.
+TEST(ColorspaceConverter, EncoderPicturesAreTheSameBytesOnOneThreadOrSeveral)
+{
+    constexpr int w = 720, h = 576;
+    LMFFImageColorspaceConverter one(1);
+    LMFFImageColorspaceConverter several(4);
+    for (LMFFImageColorspaceConverter *converter : {&one, &several})
+        converter->setOutputFormat({AV_PIX_FMT_YUV420P, w, h});
+
+    auto bitmap = LMBitmapImage::imageWithSize(QSizeF(w, h));
+    bitmap->create_cg_context_ref();
+    QImage *page = bitmap->get_cg_context_ref();
+    ASSERT_TRUE(page);
+    for (int y = 0; y < h; ++y) {
+        uint8_t *p = page->scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            p[x * 4] = uint8_t(x * 3 + y);
+            p[x * 4 + 1] = uint8_t((x * y) >> 3);
+            p[x * 4 + 2] = uint8_t(y * 5 - x);
+            p[x * 4 + 3] = 255;
+        }
+    }
+    // A decoded 4:2:2 picture of another size, as a title's frames arrive.
+    constexpr int dw = 639, dh = 361;
+    std::vector<uint8_t> decoded(size_t(dw * dh + 2 * ((dw + 1) / 2) * dh));
+    for (size_t i = 0; i < decoded.size(); ++i)
+        decoded[i] = uint8_t(i * 7 + i / 640);
+
+    for (LMFFImageColorspaceConverter *converter : {&one, &several})
+        converter->convertBitmapImage(*bitmap);
+    EXPECT_EQ(planes(one), planes(several)) << "a composed page";
+
+    const auto decodedFrame = Reelsmith::detail::makeBorrowedFrame();
+    decodedFrame->width = dw;
+    decodedFrame->height = dh;
+    decodedFrame->format = AV_PIX_FMT_YUV422P;
+    ASSERT_GE(av_image_fill_arrays(decodedFrame->data,
+                                   decodedFrame->linesize,
+                                   decoded.data(),
+                                   AV_PIX_FMT_YUV422P,
+                                   dw,
+                                   dh,
+                                   1),
+              0);
+    for (LMFFImageColorspaceConverter *converter : {&one, &several})
+        converter->convertFrame(decodedFrame.get());
+    EXPECT_EQ(planes(one), planes(several)) << "a decoded picture";
 }
