@@ -354,8 +354,9 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
     AVFrame *shallow = av_frame_alloc();
     if (!shallow)
         return;
-    // Only the timestamp differs from the picture. A reference-counted picture is shared; the
-    // converter's own buffer is not, so the encoder copies it when it needs to keep it.
+    // Only the timestamp differs from the picture. A reference-counted picture is shared (the
+    // converter draws its next picture into a new buffer while this one is held); a borrowed one
+    // is copied by the encoder when it needs to keep it.
     if (frame->buf[0]) {
         if (av_frame_ref(shallow, frame) < 0) {
             av_frame_free(&shallow);

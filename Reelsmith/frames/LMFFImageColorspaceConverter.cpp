@@ -45,6 +45,20 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame *frame)
 {
     if (!m_outputFrame)
         return;
+    // The encoder may still hold the last picture (a reference kept for a frame it has not coded
+    // yet): the next one goes into a buffer of its own rather than over it.
+    if (m_outputAllocated && !av_frame_is_writable(m_outputFrame.get())) {
+        const int width = m_outputFrame->width, height = m_outputFrame->height;
+        const int format = m_outputFrame->format;
+        av_frame_unref(m_outputFrame.get());
+        m_outputFrame->width = width;
+        m_outputFrame->height = height;
+        m_outputFrame->format = format;
+        if (av_frame_get_buffer(m_outputFrame.get(), 16) < 0) {
+            m_outputAllocated = false;
+            return;
+        }
+    }
     if (!m_outputAllocated) {
         const LMFFVideoFormat format = outputFormat();
         if (format.width <= 0 || format.height <= 0 || format.pix_fmt < 0)

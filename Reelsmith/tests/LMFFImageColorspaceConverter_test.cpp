@@ -121,6 +121,28 @@ TEST(ColorspaceConverter, OutputBufferIsAllocatedOnce)
     EXPECT_EQ(converter.outputImage().size(), QSize(8, 4));
 }
 
+TEST(ColorspaceConverter, APictureStillHeldKeepsItsBytesWhenTheNextIsConverted)
+{
+    LMFFImageColorspaceConverter converter;
+    converter.setOutputFormat({AV_PIX_FMT_RGBA, 8, 4});
+    converter.convertContext(halves(QImage::Format_RGBA8888));
+    // What an encoder keeping the picture for later holds.
+    AVFrame *held = av_frame_alloc();
+    ASSERT_EQ(av_frame_ref(held, converter.outputFrame()), 0);
+    const std::vector<uint8_t> before(held->data[0], held->data[0] + held->linesize[0] * 4);
+    QImage green(8, 4, QImage::Format_RGBA8888);
+    green.fill(Qt::green);
+    converter.convertContext(green);
+    EXPECT_EQ(std::vector<uint8_t>(held->data[0], held->data[0] + held->linesize[0] * 4), before);
+    EXPECT_EQ(converter.outputImage().pixelColor(0, 0), QColor(Qt::green));
+    av_frame_free(&held);
+    // Once let go, the buffer is written over again: no new one for every picture.
+    const uint8_t *buffer = converter.outputFrame()->data[0];
+    converter.convertContext(halves(QImage::Format_RGBA8888));
+    EXPECT_EQ(converter.outputFrame()->data[0], buffer);
+    expectHalves(converter.outputImage());
+}
+
 TEST(ColorspaceConverter, OddSizedYuvBytesKeepChromaInTheLastColumnAndRow)
 {
     // 5 x 3 packed 4:2:0: chroma planes of 3 x 2. Grey, except red chroma in the last chroma
