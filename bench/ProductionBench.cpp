@@ -542,15 +542,21 @@ public:
     bool selectFile(const QString &) override { return true; }
 };
 
-// Runs the event loop until done() holds or limitMs passed; true when done() holds.
+// Runs the event loop until done() holds or limitMs passed; true when done() holds. The loop
+// sleeps between events as the application's own does: processEvents with a time limit never
+// waits, and spinning it would take a whole core from the run being measured.
 bool processEventsUntil(const std::function<bool()> &done, int limitMs)
 {
     QElapsedTimer clock;
     clock.start();
+    // Wakes the loop to look at done() when no event of the run does.
+    QTimer wake;
+    wake.setInterval(20);
+    wake.start();
     while (!done()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/production/ProductionInput.h"
 
+#include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "platform/KeyedArchiver.h"
@@ -19,6 +20,21 @@ const QString kProjectOfDiscKey = QStringLiteral("discwright.production.project"
 template <class T> std::shared_ptr<T> objectOf(const QVariant &value)
 {
     return std::dynamic_pointer_cast<T>(platform::objectFromVariant(value));
+}
+
+// The clips whose stills a run may draw: every title's and the warning video.
+QList<MediaDataRef> clipsWithPictures(const DVDLibrary &dvd, const TempDvdDataRef &settings)
+{
+    QList<MediaDataRef> clips;
+    for (const ObjectRef &object : dvd.titles()) {
+        if (const auto title = std::dynamic_pointer_cast<DVDTitleData>(object))
+            clips.append(title->mediaArray());
+    }
+    if (settings) {
+        if (const auto warning = std::dynamic_pointer_cast<MediaData>(settings->warningMedia()))
+            clips.append(warning);
+    }
+    return clips;
 }
 
 } // namespace
@@ -48,9 +64,15 @@ std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
     if (archive.isEmpty())
         return std::nullopt;
 
-    // The clips find their copies in the package by this path, not by asking the window.
+    // The clips find their copies in the package by this path, not by asking the window. Their
+    // stills are those the project's clips show: decoding each clip again here would hold the
+    // window for tenths of a second per clip before the run could start.
     const QVariant copied = platform::KeyedUnarchiver::unarchive(
-        archive, {{MediaData::packagePathInfoKey(), packagePath}}, error);
+        archive,
+        {{MediaData::packagePathInfoKey(), packagePath},
+         {MediaData::previewImagesInfoKey(),
+          MediaData::knownPreviews(clipsWithPictures(*dvd, settings))}},
+        error);
     const QVariantMap map = copied.toMap();
     ProductionInput input;
     input.dvd = objectOf<DVDLibrary>(map.value(kDvdKey));

@@ -87,7 +87,8 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     // The archived path is the clip's source: a load from the package copy must not replace it,
     // or the next save would point the clip at a copy inside an old package.
     const QString source = m_path;
-    loadWithPath(openPath);
+    const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(source);
+    loadWithPath(openPath, known.value<QImage>());
     if (!source.isEmpty())
         m_path = source;
     updateMovieAttributesToMovie();
@@ -103,7 +104,7 @@ void MediaData::encodeWithCoder(platform::KeyedArchiver &coder) const
     CodingBase::encodeWithCoder(coder);
 }
 
-void MediaData::loadWithPath(const QString &path)
+void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
 {
     LMFFMovie::initialize();
     m_source = isOpenableMediaPath(path) ? LMMediaSource::mediaWithPath(path) : nullptr;
@@ -122,13 +123,27 @@ void MediaData::loadWithPath(const QString &path)
     }
     m_openedPath = m_movie ? path : QString();
     const auto engine = ffmovie();
-    m_previewImage = engine ? thumbnailForMovie(*engine) : QImage();
+    // A clip that has media shows a still of it, never the stand-in of a clip that was offline.
+    m_previewImage = !engine                  ? QImage()
+                     : !knownPreview.isNull() ? knownPreview
+                                              : thumbnailForMovie(*engine);
     // Until something plays or shows it, the clip needs no decoders: each holds its frame threads
     // and picture pools, tens of MB, and a person imports dozens of clips.
     if (engine)
         engine->releaseDecoders();
     if (m_previewImage.isNull())
         m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+}
+
+QVariantMap MediaData::knownPreviews(const QList<std::shared_ptr<MediaData>> &clips)
+{
+    QVariantMap previews;
+    for (const auto &clip : clips) {
+        // An offline clip shows the stand-in picture, which says nothing of its file.
+        if (clip && !clip->isOffline() && !clip->m_path.isEmpty() && !clip->m_previewImage.isNull())
+            previews.insert(clip->m_path, clip->m_previewImage);
+    }
+    return previews;
 }
 
 bool MediaData::isOpenableMediaPath(const QString &path)

@@ -60,8 +60,9 @@ public:
     // thumbnail ("DefaultImage" without one); the resource name is that of the first load. path
     // itself becomes the source unless the clip already has one. Only a path isOpenableMediaPath
     // accepts is opened; any other leaves the clip without a movie. Once the thumbnail is made the
-    // movie's decoders are released; its next seek or decode opens them again.
-    void loadWithPath(const QString &path);
+    // movie's decoders are released; its next seek or decode opens them again. A knownPreview
+    // that is not null stands for the thumbnail: it is what another clip of the same file made.
+    void loadWithPath(const QString &path, const QImage &knownPreview = QImage());
     // A readable regular file, or a readable block device (a disc in a drive). A FIFO, socket or
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
@@ -109,6 +110,12 @@ public:
     // read into new objects (opening one, production's copy) finds its media copies in its own
     // package and not in the one the window has open.
     static QString packagePathInfoKey() { return QStringLiteral("packagePath"); }
+    // The unarchiver's userInfo key of a QVariantMap from a clip's path to the thumbnail a clip
+    // of that path already has (knownPreviews): a copy of a project made in the same process
+    // (production's) takes those instead of decoding every clip's still again.
+    static QString previewImagesInfoKey() { return QStringLiteral("previewImages"); }
+    // The thumbnails of the clips that have media, by path, for previewImagesInfoKey.
+    static QVariantMap knownPreviews(const QList<std::shared_ptr<MediaData>> &clips);
 
     // The picture at the smaller of 5.5 s and half the duration, at most 480 x 320 (aspect kept);
     // an opaque one in Format_RGB888. Null when the movie gives no picture there.

@@ -49,6 +49,8 @@ QString text(const char *key)
 
 constexpr int kPreviewTickMs = 50;
 constexpr double kPreviewTick = 0.05;
+// A library cell's picture is kept at this many pixels per point of its picture area.
+constexpr double kCellPictureScale = 2.0;
 
 } // namespace
 
@@ -321,7 +323,15 @@ void BackgroundPictureWindowController::loadBackgroundView()
         auto *cell = new SingleBackgroundView(*this, m_backgroundTableView);
         cell->setBackSource(source);
         cell->setGeometry(0, 0, 100, 90);
-        cell->setImage(source ? source->backgroundImage() : QImage());
+        // The main window builds this sheet at start and keeps it: a cell keeps its picture at
+        // the size it shows it (twice over, for a high-density screen), not the whole page
+        // background, which for the shipped library alone would hold tens of MB for the
+        // application's lifetime.
+        const QImage picture = source ? source->backgroundImage() : QImage();
+        const QSize shown = (cell->imageRect().size() * kCellPictureScale).toSize();
+        cell->setImage(picture.width() > shown.width() || picture.height() > shown.height()
+                           ? picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : picture);
         m_backgroundCells.append(cell);
     }
     layoutFrameView();

@@ -99,6 +99,14 @@ TEST_F(BackgroundPictureWindow, ALibraryPictureIsWrittenOnlyByApply)
     EXPECT_EQ(sheet().pictureMode(), 0);
     ASSERT_GE(sheet().backgroundCells().size(), 2);
     EXPECT_FALSE(sheet().useLocalPicBox()->isChecked());
+    // The window keeps the sheet for its lifetime: the cells keep pictures at the size they
+    // show them, not whole page backgrounds.
+    for (const SingleBackgroundView *cell : sheet().backgroundCells()) {
+        const QSizeF room = cell->imageRect().size() * 2;
+        EXPECT_FALSE(cell->image().isNull());
+        EXPECT_LE(cell->image().width(), room.width());
+        EXPECT_LE(cell->image().height(), room.height());
+    }
     shot(*sheet().window(), "background-library");
     SingleBackgroundView *other = sheet().backgroundCells().last();
     QTest::mouseClick(other, Qt::LeftButton);

@@ -1,0 +1,100 @@
+// Burn's copy of the project is made on the main thread while the window waits: its clips take
+// the stills the project's clips already show instead of decoding each clip again, and a clip
+// whose still says nothing of its file (one that was offline) still gets a picture of its own.
+
+#include "Platterkit/model/DVDLibrary.h"
+#include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/TempDvdData.h"
+#include "app/production/ProductionInput.h"
+#include "support/AppFakes.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace app_testing;
+
+class ProductionInputStills : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        application();
+        LMFFMovie::initialize();
+        ASSERT_TRUE(folder.isValid());
+        made = fixtures::MediaFixtures::shared().h264AacMp4(3);
+        ASSERT_FALSE(made.isEmpty()) << qPrintable(fixtures::MediaFixtures::shared().lastError());
+    }
+
+    static DVDTitleDataRef titleOf(const MediaDataRef &clip)
+    {
+        auto title = std::make_shared<DVDTitleData>();
+        title->setMediaArray({clip});
+        return title;
+    }
+
+    // The copy's clip of the copy's only title.
+    static MediaDataRef copiedClip(const ProductionInput &input)
+    {
+        const auto title = std::dynamic_pointer_cast<DVDTitleData>(input.dvd->titles().value(0));
+        return title ? title->mediaArray().value(0) : nullptr;
+    }
+
+    QTemporaryDir folder;
+    QString made;
+};
+
+TEST_F(ProductionInputStills, TheCopyTakesTheStillsTheProjectShows)
+{
+    const QString warningPath = folder.filePath(QStringLiteral("Warning.mp4"));
+    ASSERT_TRUE(QFile::copy(made, warningPath));
+    const MediaDataRef clip = MediaData::mediaDataWithPath(made);
+    const MediaDataRef warning = MediaData::mediaDataWithPath(warningPath);
+    ASSERT_TRUE(clip->movie() && warning->movie());
+    auto editing = std::make_shared<DVDLibrary>();
+    editing->setTitles({titleOf(clip)});
+    auto settings = std::make_shared<TempDvdData>();
+    settings->setWarningMedia(warning);
+
+    QString error;
+    const auto input = ProductionInput::copyOf(editing, {}, settings, QString(), &error);
+    ASSERT_TRUE(input) << qPrintable(error);
+    const MediaDataRef copied = copiedClip(*input);
+    ASSERT_TRUE(copied && copied != clip);
+    ASSERT_TRUE(copied->movie());
+    EXPECT_NE(copied->movie(), clip->movie());
+    // The same picture data, shared: nothing was decoded for it.
+    EXPECT_EQ(copied->previewImage().cacheKey(), clip->previewImage().cacheKey());
+    const auto copiedWarning
+        = std::dynamic_pointer_cast<MediaData>(input->settings->warningMedia());
+    ASSERT_TRUE(copiedWarning && copiedWarning != warning);
+    EXPECT_EQ(copiedWarning->previewImage().cacheKey(), warning->previewImage().cacheKey());
+}
+
+TEST_F(ProductionInputStills, AClipOfflineInTheProjectGetsAStillOfItsFileInTheCopy)
+{
+    // The file is put back after the import left the clip offline, before Burn is pressed.
+    const QString path = folder.filePath(QStringLiteral("Returned.mp4"));
+    const MediaDataRef clip = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(clip->isOffline());
+    ASSERT_TRUE(QFile::copy(made, path));
+    auto editing = std::make_shared<DVDLibrary>();
+    editing->setTitles({titleOf(clip)});
+
+    QString error;
+    const auto input
+        = ProductionInput::copyOf(editing, {}, std::make_shared<TempDvdData>(), QString(), &error);
+    ASSERT_TRUE(input) << qPrintable(error);
+    const MediaDataRef copied = copiedClip(*input);
+    ASSERT_TRUE(copied && copied->movie());
+    const QImage still = copied->previewImage();
+    EXPECT_NE(still.cacheKey(), clip->previewImage().cacheKey());
+    EXPECT_EQ(still.size(), MediaData::thumbnailForMovie(*copied->ffmovie()).size());
+}
+
+} // namespace
