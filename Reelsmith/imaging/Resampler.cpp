@@ -739,11 +739,8 @@ void resampleQuarterTurn(const SourcePixels &s, const QTransform &inv, const Til
             taps[size_t(t)]
                 = turned.data()
                   + size_t(ay.index[j * size_t(ay.taps) + size_t(t)] - colLo) * turnedRow;
-        verticalPass(taps.data(),
-                     &ay.pairs[j * size_t(ay.taps) / 2],
-                     ay.taps,
-                     rowCount * 4,
-                     middle.data());
+        verticalPass(
+            taps.data(), &ay.pairs[j * size_t(ay.taps) / 2], ay.taps, rowCount * 4, middle.data());
         pairUp(middle.data(), rowCount, paired.data());
         uint8_t *dst = out.row(rows[j]);
         const Row row{middle.data(), paired.data(), across->offsets.data(), rowLo};
