@@ -205,10 +205,9 @@ void LMFFMovieFileOutput::openVideo()
               // FFmpeg's own threads: slices for MPEG-2, frames for x264. Output bytes depend on the
               // count, so compare encodes only at a fixed one.
               c->thread_count = 0;
-              // MPEG-1 and MPEG-2 keep the encoder's own macroblock decision: at a DVD's rates the
-              // rate-distortion search measured no better picture (PSNR and SSIM against the
-              // source alike) for about 40 % more of the encode's time, on every frame of a disc.
               switch (c->codec_id) {
+              case AV_CODEC_ID_MPEG1VIDEO:
+              case AV_CODEC_ID_MPEG2VIDEO:
               case AV_CODEC_ID_MSMPEG4V3:
                   c->mb_decision = FF_MB_DECISION_RD;
                   break;
