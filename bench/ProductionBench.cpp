@@ -78,6 +78,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -715,8 +716,16 @@ struct OursRun
 };
 
 // mode "folder" or "iso" runs --run, "window" runs --window.
+// Writes the files of the run before out to disk, so that each run starts on a machine that is
+// not still writing back what the one before it made (and deleted).
+void settleDisk()
+{
+    ::sync();
+}
+
 OursRun startOurs(const QString &mode, const QString &destination, const QStringList &clips)
 {
+    settleDisk();
     OursRun run;
     const QString log
         = QFileInfo(destination).absolutePath() + QStringLiteral("/ours-%1.log").arg(mode);
@@ -781,6 +790,7 @@ struct ReferenceRun
 
 ReferenceRun runReference(const QString &dir, const QStringList &clips)
 {
+    settleDisk();
     ReferenceRun run;
     const QString log = dir + QStringLiteral("/reference.log");
     QFile::remove(log);
