@@ -1083,8 +1083,14 @@ bool benchFourClips(const QString &dir)
                     megabytes(long(window.figure("rss"))));
     QDir(QFileInfo(windowFolder).absolutePath() + QStringLiteral("/Window")).removeRecursively();
     QDir(dir + QStringLiteral("/window-home")).removeRecursively();
+    // And the production alone once more: a shared machine drifts over a minute, so the window's
+    // run is held against the production's runs before and after it.
+    const OursRun again = startOurs(QStringLiteral("folder"), folder, clips);
+    if (again.ok)
+        printOurs("four-clip folder again", again);
+    QDir(folder).removeRecursively();
     const ReferenceRun reference = runReference(dir, clips);
-    if (!ours.ok || !window.ok || !reference.ok) {
+    if (!ours.ok || !window.ok || !again.ok || !reference.ok) {
         std::fprintf(stderr, "a four-clip run failed (see the logs in %s)\n", qPrintable(dir));
         return false;
     }
@@ -1100,10 +1106,11 @@ bool benchFourClips(const QString &dir)
                 referenceFolder,
                 ours.figure("wall") / referenceFolder,
                 megabytes(long(ours.figure("rss"))));
+    const double around = (ours.figure("wall") + again.figure("wall")) / 2;
     std::printf("bench production-four-clips window: ours %.2f s, reference %.2f s, ratio %.2f\n",
                 window.figure("wall"),
-                ours.figure("wall"),
-                window.figure("wall") / std::max(ours.figure("wall"), 0.001));
+                around,
+                window.figure("wall") / std::max(around, 0.001));
     QDir(reference.folder).removeRecursively();
     return true;
 }
