@@ -234,14 +234,18 @@ bool LMVideoConverter::drawSegmentImage(LMSegmentMovie &segment,
                                         int64_t time,
                                         LMBitmapImage &bitmap)
 {
+    const auto movie = segment.ffmovie();
+    if (!movie)
+        return false;
     bool drawn = false;
-    decodeSegmentImage(
-        segment,
+    // Converted from the decoder's format no larger than the bitmap shows it.
+    movie->decodeImageAtTimeActionWaitUntilDone(
         time,
         [&](const std::shared_ptr<LMMovieImage> &image) {
             drawn = image && image->drawToBitmapImage(bitmap);
         },
-        true);
+        true,
+        bitmap.size().toSize());
     return drawn;
 }
 

@@ -248,7 +248,8 @@ protected:
                                     bool wait);
     /**
      * Draws the frame at time over the whole of bitmap (an encoder frame); false when there is no
-     * picture. Default: the frame decodeSegmentImage gives, drawn to the bitmap's size. Job thread.
+     * picture. Default: the segment's frame at time, converted from the decoder's format no
+     * larger than the bitmap shows it, drawn to the bitmap's size. Job thread.
      */
     virtual bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap);
     /** The segment's file name, as the messages name it. */

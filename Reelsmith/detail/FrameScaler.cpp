@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -51,6 +52,23 @@ FrameScaler::FrameScaler(int threads)
 
 FrameScaler::~FrameScaler() = default;
 
+void FrameScaler::setThreads(int threads)
+{
+    setOptions(threads, m_sharpResize);
+}
+
+void FrameScaler::setOptions(int threads, bool sharpResize)
+{
+    threads = std::max(threads, 1);
+    if (threads == m_threads && sharpResize == m_sharpResize)
+        return;
+    m_threads = threads;
+    m_sharpResize = sharpResize;
+    m_context.reset();
+    m_second.reset();
+    m_middle.reset();
+}
+
 int FrameScaler::writerThreads()
 {
     // A 720x576 page from RGBA to 4:2:0 took about 0.85 ms on one thread and 0.35 to 0.45 ms on
@@ -60,24 +78,96 @@ int FrameScaler::writerThreads()
     return std::clamp(cores / 2, 1, 4);
 }
 
-SwsContextPtr FrameScaler::makeContext(const Shape &shape) const
+int FrameScaler::middleFormat(const Shape &shape)
 {
+    // A resize into packed RGB from YUV whose chroma is shared by two pixels across: libswscale
+    // would write every two pixels with one chroma value, which smears colour edges, or (asked
+    // for each pixel's own) take a slow path. Resized into full-resolution 4:4:4 first, the
+    // chroma is filtered like the picture, and the conversion to RGB is a plain one.
+    const bool resized = shape.srcWidth != shape.dstWidth || shape.srcHeight != shape.dstHeight;
+    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(AVPixelFormat(shape.srcFormat));
+    const AVPixFmtDescriptor *to = av_pix_fmt_desc_get(AVPixelFormat(shape.dstFormat));
+    if (!resized || !from || !to || from->log2_chroma_w == 0 || from->nb_components < 3
+        || (from->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))
+        || from->comp[0].depth != 8 || !(to->flags & AV_PIX_FMT_FLAG_RGB)
+        || (to->flags & AV_PIX_FMT_FLAG_PLANAR))
+        return AV_PIX_FMT_NONE;
+    return shape.srcFormat == AV_PIX_FMT_YUVJ420P || shape.srcFormat == AV_PIX_FMT_YUVJ422P
+               ? AV_PIX_FMT_YUVJ444P
+               : AV_PIX_FMT_YUV444P;
+}
+
+SwsContextPtr FrameScaler::makeContext(
+    int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight, int dstFormat) const
+{
+    // At the same size only the chroma is filtered, where bilinear is as good and cheaper. A
+    // resize is the picture's only resample when a frame is converted at the size it is shown:
+    // bicubic, whose support widens when shrinking, keeps it sharp without aliasing. A cheap
+    // resize stays bilinear.
+    const bool resized = srcWidth != dstWidth || srcHeight != dstHeight;
     SwsContextPtr context(sws_alloc_context());
     if (!context)
         return {};
     void *options = context.get();
-    if (av_opt_set_int(options, "srcw", shape.srcWidth, 0) < 0
-        || av_opt_set_int(options, "srch", shape.srcHeight, 0) < 0
-        || av_opt_set_pixel_fmt(options, "src_format", AVPixelFormat(shape.srcFormat), 0) < 0
-        || av_opt_set_int(options, "dstw", shape.dstWidth, 0) < 0
-        || av_opt_set_int(options, "dsth", shape.dstHeight, 0) < 0
-        || av_opt_set_pixel_fmt(options, "dst_format", AVPixelFormat(shape.dstFormat), 0) < 0
-        || av_opt_set_int(options, "sws_flags", SWS_BILINEAR, 0) < 0
+    if (av_opt_set_int(options, "srcw", srcWidth, 0) < 0
+        || av_opt_set_int(options, "srch", srcHeight, 0) < 0
+        || av_opt_set_pixel_fmt(options, "src_format", AVPixelFormat(srcFormat), 0) < 0
+        || av_opt_set_int(options, "dstw", dstWidth, 0) < 0
+        || av_opt_set_int(options, "dsth", dstHeight, 0) < 0
+        || av_opt_set_pixel_fmt(options, "dst_format", AVPixelFormat(dstFormat), 0) < 0
+        || av_opt_set_int(
+               options, "sws_flags", resized && m_sharpResize ? SWS_BICUBIC : SWS_BILINEAR, 0)
+               < 0
         || av_opt_set_int(options, "threads", m_threads, 0) < 0)
         return {};
     if (sws_init_context(context.get(), nullptr, nullptr) < 0)
         return {};
     return context;
+}
+
+bool FrameScaler::prepare(const Shape &shape)
+{
+    if (m_context && shape == m_shape)
+        return true;
+    m_context.reset();
+    m_second.reset();
+    m_middle.reset();
+    const int middle = m_sharpResize ? middleFormat(shape) : AV_PIX_FMT_NONE;
+    if (middle == AV_PIX_FMT_NONE) {
+        m_context = makeContext(shape.srcWidth,
+                                shape.srcHeight,
+                                shape.srcFormat,
+                                shape.dstWidth,
+                                shape.dstHeight,
+                                shape.dstFormat);
+    } else {
+        m_middle = makeFrame();
+        if (!m_middle)
+            return false;
+        m_middle->width = shape.dstWidth;
+        m_middle->height = shape.dstHeight;
+        m_middle->format = middle;
+        if (av_frame_get_buffer(m_middle.get(), 0) < 0)
+            return false;
+        m_context = makeContext(shape.srcWidth,
+                                shape.srcHeight,
+                                shape.srcFormat,
+                                shape.dstWidth,
+                                shape.dstHeight,
+                                middle);
+        m_second = makeContext(shape.dstWidth,
+                               shape.dstHeight,
+                               middle,
+                               shape.dstWidth,
+                               shape.dstHeight,
+                               shape.dstFormat);
+        if (!m_second)
+            m_context.reset();
+    }
+    if (!m_context)
+        return false;
+    m_shape = shape;
+    return true;
 }
 
 bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
@@ -86,14 +176,8 @@ bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
         return false;
     if (!hasPixels(dst) || !sws_isSupportedOutput(AVPixelFormat(dst->format)))
         return false;
-    const Shape shape{src->width, src->height, src->format, dst->width, dst->height, dst->format};
-    if (!m_context || !(shape == m_shape)) {
-        m_context.reset();
-        m_context = makeContext(shape);
-        if (!m_context)
-            return false;
-        m_shape = shape;
-    }
+    if (!prepare({src->width, src->height, src->format, dst->width, dst->height, dst->format}))
+        return false;
     FramePtr srcView;
     if (!src->buf[0]) {
         srcView = borrowingView(src);
@@ -106,9 +190,12 @@ bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
         if (!dstView)
             return false;
     }
-    return sws_scale_frame(
-               m_context.get(), dstView ? dstView.get() : dst, srcView ? srcView.get() : src)
-           >= 0;
+    const AVFrame *from = srcView ? srcView.get() : src;
+    AVFrame *to = dstView ? dstView.get() : dst;
+    if (!m_middle)
+        return sws_scale_frame(m_context.get(), to, from) >= 0;
+    return sws_scale_frame(m_context.get(), m_middle.get(), from) >= 0
+           && sws_scale_frame(m_second.get(), to, m_middle.get()) >= 0;
 }
 
 } // namespace Reelsmith::detail

@@ -1,9 +1,10 @@
 #pragma once
 
-// Scales and converts pictures through libswscale (bilinear), keeping one context while the sizes
-// and pixel formats stay the same. With more than one thread, libswscale's own slice threads each
-// convert a band of output rows; the output bytes are the same at any thread count. A scaler
-// belongs to its caller, who uses it from one thread at a time.
+// Scales and converts pictures through libswscale (bilinear at the same size, bicubic when
+// resizing; a resize from subsampled YUV into RGB goes through 4:4:4 at the new size), keeping
+// its contexts while the sizes and pixel formats stay the same. With more than one thread,
+// libswscale's own slice threads each convert a band of output rows; the output bytes are the
+// same at any thread count. A scaler belongs to its caller, who uses it from one thread at a time.
 
 #include "Reelsmith/detail/FFmpegPointers.h"
 
@@ -19,6 +20,11 @@ public:
     FrameScaler &operator=(const FrameScaler &) = delete;
 
     int threads() const { return m_threads; }
+    // The next conversion makes its context with this many threads (below 1 counts as 1).
+    void setThreads(int threads);
+    // The same, and whether a resize is sharp (bicubic, through 4:4:4 into RGB: the default) or
+    // cheap (bilinear, one step), for a picture shown too small for the difference to show.
+    void setOptions(int threads, bool sharpResize);
 
     // Scales and converts src into dst's size and pixel format. Either frame may own its planes
     // or borrow them; neither is copied. False, with dst untouched, when either frame has no
@@ -42,11 +48,23 @@ private:
         bool operator==(const Shape &) const = default;
     };
 
-    SwsContextPtr makeContext(const Shape &shape) const;
+    // The 4:4:4 format a resize of shape goes through, or AV_PIX_FMT_NONE for one step.
+    static int middleFormat(const Shape &shape);
+    SwsContextPtr makeContext(int srcWidth,
+                              int srcHeight,
+                              int srcFormat,
+                              int dstWidth,
+                              int dstHeight,
+                              int dstFormat) const;
+    // The contexts (and middle picture) for shape; false when they cannot be made.
+    bool prepare(const Shape &shape);
 
     int m_threads;
-    Shape m_shape; // the shape m_context was made for
+    bool m_sharpResize = true;
+    Shape m_shape; // the shape the contexts were made for
     SwsContextPtr m_context;
+    SwsContextPtr m_second; // from m_middle to the output, in two steps
+    FramePtr m_middle;
 };
 
 } // namespace Reelsmith::detail

@@ -103,6 +103,37 @@ Image imageZoomTypeInRect(const Image &image, int32_t z, const QRectF &r)
     return centred.transformed(place);
 }
 
+QSizeF frameScaleOnOutput(const QSizeF &frameSize,
+                          const QRectF &cropRect,
+                          const QSizeF &scaleBeforeTurn,
+                          const QRectF &outputRect,
+                          const LMPictureSettings &settings)
+{
+    const double turns = settings.rotate / 90.0;
+    if (std::fabs(turns - std::round(turns)) > 1e-6)
+        return {};
+    const bool turned = std::lround(turns) % 2 != 0;
+    // The same sizes imageZoomTypeInRect meets: the crop within the frame, the display size,
+    // then the turn.
+    const QRectF shown = cropRect.intersected(QRectF(QPointF(0, 0), frameSize));
+    if (shown.isEmpty())
+        return {};
+    QSizeF e(shown.width() * scaleBeforeTurn.width(), shown.height() * scaleBeforeTurn.height());
+    if (turned)
+        e.transpose();
+    bool known = false;
+    const QRectF target = zoomTarget(QRectF(-e.width() / 2, -e.height() / 2, e.width(), e.height()),
+                                     settings.zoomType,
+                                     outputRect,
+                                     &known);
+    if (!known)
+        return {};
+    const float sx = float(target.width()) / std::max(1.0f, float(e.width()));
+    const float sy = float(target.height()) / std::max(1.0f, float(e.height()));
+    return turned ? QSizeF(scaleBeforeTurn.width() * sy, scaleBeforeTurn.height() * sx)
+                  : QSizeF(scaleBeforeTurn.width() * sx, scaleBeforeTurn.height() * sy);
+}
+
 FilterList colorFilters(const LMPictureSettings &s, bool always)
 {
     FilterList list;

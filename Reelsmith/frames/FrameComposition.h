@@ -61,6 +61,18 @@ QImage renderSubtitle(const QString &text,
 /** A rendered subtitle moved to the middle of the output, its bottom at height x position. */
 imaging::Image placeSubtitle(const QImage &rendered, const QSizeF &outputSize, float position);
 
+/**
+ * Output pixels per frame pixel, along the frame's own width and height, of the placement
+ * composePicture gives a frame of frameSize (crop, display size, flips and turn, zoom into
+ * outputRect). Empty when the turn is not a whole number of quarter turns or the zoom type is
+ * unknown: the placement then has no such two scales.
+ */
+QSizeF frameScaleOnOutput(const QSizeF &frameSize,
+                          const QRectF &cropRect,
+                          const QSizeF &scaleBeforeTurn,
+                          const QRectF &outputRect,
+                          const LMPictureSettings &settings);
+
 /** The edited picture's frame: crop, centring, aspect, flips and turn, zoom, filters, then bars. */
 struct CompositionSteps
 {

@@ -233,6 +233,11 @@ bool LMFFImage::convertFrame(const AVFrame *src, AVFrame *dst)
     return m_scaler.scale(src, dst);
 }
 
+void LMFFImage::setScalerOptions(int threads, bool sharpResize)
+{
+    m_scaler.setOptions(threads, sharpResize);
+}
+
 void LMFFImage::convertColorSpaceToBitmapContext(LMDataImage &image)
 {
     if (!image.isImageValid())

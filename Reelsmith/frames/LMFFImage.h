@@ -19,7 +19,7 @@ class LMFFPacket;
 /**
  * One decoded FFmpeg frame, or one raw packet for stream copy, with the timing that places the
  * packet on a movie's timeline. It converts its frame to RGBA, to a packed YUV copy, or into
- * another frame (libswscale, bilinear; the scaler is kept between conversions).
+ * another frame (libswscale: bilinear, bicubic when resizing; the scaler is kept between conversions).
  *
  * An owned image frees its frame (and packet) with itself; an unowned one leaves them to their
  * owner (usually a stream's current frame, which must outlive it). Held by std::shared_ptr. One
@@ -109,6 +109,11 @@ public:
      * src's format and writes dst's and both have pixels; else dst is left untouched.
      */
     bool convertFrame(const AVFrame *src, AVFrame *dst);
+    /**
+     * libswscale's slice threads for convertFrame (1 at creation), and whether its resizes are
+     * sharp (at creation) or cheap (FrameScaler::setOptions). Not during a conversion.
+     */
+    void setScalerOptions(int threads, bool sharpResize);
     /** Converts a valid record's pixels to RGBA in place (new bytes, format RGBA). */
     void convertColorSpaceToBitmapContext(LMDataImage &image);
 

@@ -11,7 +11,7 @@ class LMBitmapImage;
 
 /**
  * Converts every picture an encoder writes into one output pixel format and size, through
- * libswscale (bilinear), in the scaler's slice threads. The output frame's buffer is allocated at
+ * libswscale (bilinear, bicubic when resizing), in the scaler's slice threads. The output frame's buffer is allocated at
  * the first conversion and kept: set outputFormat once, before the first frame. One thread at a
  * time (the writing thread).
  */

@@ -175,31 +175,72 @@ void LMMovieImage::alloc_cached_frame_image_buffer(int32_t w, int32_t h, int32_t
     m_avframeImage = std::move(image);
 }
 
-void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image, const QSize &limit)
+QSize LMMovieImage::convertedSize(const QSize &frame, const QSize &surface) const
+{
+    if (surface.width() < 1 || surface.height() < 1)
+        return frame;
+    if (m_outputSize.width() >= 1 && m_outputSize.height() >= 1) {
+        // The frame at the scale each of its axes is drawn at: the placement's own, then the
+        // output stretched onto the surface.
+        QSizeF beforeTurn(1, 1);
+        if (m_displaySize.width() > 0 && m_displaySize.height() > 0)
+            beforeTurn = QSizeF(m_displaySize.width() / frame.width(),
+                                m_displaySize.height() / frame.height());
+        const QSizeF placed = Reelsmith::detail::frameScaleOnOutput(
+            QSizeF(frame), m_cropRect, beforeTurn, QRectF(QPointF(0, 0), m_outputSize), m_settings);
+        if (!placed.isEmpty()) {
+            const double across = surface.width() / m_outputSize.width();
+            const double down = surface.height() / m_outputSize.height();
+            const bool turned = std::lround(m_settings.rotate / 90.0) % 2 != 0;
+            const QSizeF drawn = turned ? QSizeF(placed.width() * down, placed.height() * across)
+                                        : QSizeF(placed.width() * across, placed.height() * down);
+            // Never fewer pixels than drawn (nor more than the frame has), so that the resample
+            // left to the composition shrinks by at most two pixels. An even count: libswscale
+            // writes an odd width of RGBA several times slower.
+            const auto side = [](int pixels, double scale) {
+                const int drawn = int(std::ceil(pixels * scale - 0.01));
+                return std::clamp(drawn + (drawn & 1), 1, pixels);
+            };
+            const QSize converted(side(frame.width(), drawn.width()),
+                                  side(frame.height(), drawn.height()));
+            // Above half the frame's pixels the smaller conversion costs more than it saves:
+            // libswscale converts at the same size several times faster than it resizes.
+            if (2 * int64_t(converted.width()) * converted.height()
+                > int64_t(frame.width()) * frame.height())
+                return frame;
+            return converted;
+        }
+    }
+    // A placement without two scales: as many pixels as the part shown needs at the surface,
+    // whichever way it is turned.
+    const QSizeF shown = m_cropRect.isValid() ? m_cropRect.size() : QSizeF(frame);
+    const bool turned = std::lround(m_settings.rotate) % 180 != 0;
+    const QSize wanted = turned ? surface.transposed() : surface;
+    const double scale = std::max(wanted.width() / std::max(shown.width(), 1.0),
+                                  wanted.height() / std::max(shown.height(), 1.0));
+    // Below half the frame's size the smaller conversion pays; above it the frame stays.
+    if (scale < 0.5)
+        return QSize(std::max(1, int(std::ceil(frame.width() * scale))),
+                     std::max(1, int(std::ceil(frame.height() * scale))));
+    return frame;
+}
+
+void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image,
+                                                  const QSize &surface,
+                                                  bool sharpResize)
 {
     const AVFrame *source = image.getFrame();
     QSize size;
+    bool resized = false;
     {
         std::lock_guard guard(m_lock);
         m_referencedImage.reset();
         if (!source || !source->data[0] || source->width == 0 || source->height == 0)
             return;
-        size = QSize(source->width, source->height);
-        if (limit.width() > 0 && limit.height() > 0) {
-            // As many pixels as the part shown needs at the limit, whichever way it is turned.
-            const QSizeF shown = m_cropRect.isValid() ? m_cropRect.size() : QSizeF(size);
-            const bool turned = std::lround(m_settings.rotate) % 180 != 0;
-            const QSize wanted = turned ? limit.transposed() : limit;
-            const double scale = std::max(wanted.width() / std::max(shown.width(), 1.0),
-                                          wanted.height() / std::max(shown.height(), 1.0));
-            // Below half the frame's size the smaller conversion pays; above it the frame stays.
-            if (scale < 0.5)
-                size = QSize(std::max(1, int(std::ceil(source->width * scale))),
-                             std::max(1, int(std::ceil(source->height * scale))));
-        }
-        m_framePixelSize = size == QSize(source->width, source->height)
-                               ? QSize()
-                               : QSize(source->width, source->height);
+        const QSize frame(source->width, source->height);
+        size = convertedSize(frame, surface);
+        resized = size != frame;
+        m_framePixelSize = resized ? frame : QSize();
         // A referenced image handed out earlier keeps showing the buffer it refers to; the buffer
         // is reused only while its size and format fit.
         if (m_avframeImage) {
@@ -213,6 +254,9 @@ void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image, const 
     std::shared_ptr<LMFFImage> buffer = originFFImage();
     if (!buffer || !buffer->getFrame())
         return;
+    // A resize costs libswscale several times a plain conversion, and it lies on the decoding
+    // thread's path to every picture: two slice threads share it.
+    m_cachedColorspaceImage->setScalerOptions(resized ? 2 : 1, sharpResize);
     std::lock_guard bufferGuard(buffer->lock());
     m_cachedColorspaceImage->convertFrame(source, buffer->getFrame());
 }

@@ -125,11 +125,14 @@ public:
     void alloc_cached_frame_image_buffer(int32_t w, int32_t h, int32_t format);
     /**
      * Converts image's frame into the owned RGBA buffer (reused while the size stays). With a
-     * limit (the largest size the picture is shown at), a frame much larger than the limit needs
-     * is converted at a smaller size in the same step; frameImage still covers the frame's own
-     * pixel size, so every crop and size applies as before.
+     * surface (the size the output size is stretched onto when the picture is drawn), a frame
+     * larger than it is drawn at is converted at the size drawn, in the same step; frameImage
+     * still covers the frame's own pixel size, so every crop and size applies as before. Without
+     * sharpResize the smaller conversion is the cheap one (FrameScaler::setOptions).
      */
-    void cache_frame_image_from_ffimage(const LMFFImage &image, const QSize &limit = QSize());
+    void cache_frame_image_from_ffimage(const LMFFImage &image,
+                                        const QSize &surface = QSize(),
+                                        bool sharpResize = true);
     /** The same into a newly allocated RGBA buffer (thumbnails: earlier referrers keep theirs). */
     void cache_frame_image_to_new_rgb_data(const LMFFImage &image);
     /** Replaces the reference by an owned copy of the referenced frame, in its own format. */
@@ -191,6 +194,9 @@ private:
         QString key;
     };
     std::shared_ptr<SubtitleCache> subtitleCache() const;
+    // The size a frame of frame pixels is converted at for a picture drawn onto surface (see
+    // cache_frame_image_from_ffimage). Under m_lock.
+    QSize convertedSize(const QSize &frame, const QSize &surface) const;
     std::shared_ptr<SubtitleCache> m_subtitleCache;
     std::shared_ptr<LMFFImage> m_referencedImage;
     std::shared_ptr<LMFFImage> m_avframeImage;

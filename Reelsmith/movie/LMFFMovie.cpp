@@ -858,13 +858,11 @@ void LMFFMovie::decodeImageWaitUntilDone(std::function<void()> block, bool wait)
     m_decodeQueue.run(std::move(block), wait);
 }
 
-void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t,
-                                                     ImageAction action,
-                                                     bool wait,
-                                                     const QSize &pictureLimit)
+void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(
+    int64_t t, ImageAction action, bool wait, const QSize &surface, bool sharpResize)
 {
     decodeImageWaitUntilDone(
-        [this, t, action = std::move(action), pictureLimit] {
+        [this, t, action = std::move(action), surface, sharpResize] {
             m_decodeQueue.assertCurrent();
             updateCurrentMedias();
             const auto video = currentVideoMediaOnQueue();
@@ -873,7 +871,7 @@ void LMFFMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t,
             if (video)
                 frame = video->videoFrameAtTime(time - video->movie_position);
             const auto ffimage = LMFFImage::imageWithFrame(frame);
-            m_cachedMovieImage->cache_frame_image_from_ffimage(*ffimage, pictureLimit);
+            m_cachedMovieImage->cache_frame_image_from_ffimage(*ffimage, surface, sharpResize);
 
             int64_t frameTime = INT64_MIN;
             LMPlacedImage picture;

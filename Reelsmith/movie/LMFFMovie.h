@@ -258,13 +258,13 @@ public:
         decodeImageAtTimeActionWaitUntilDone(t, std::move(action), wait, QSize());
     }
     /**
-     * The same for a picture shown no larger than pictureLimit: a frame much larger is converted
-     * smaller as it is decoded (LMMovieImage::cache_frame_image_from_ffimage).
+     * The same for a picture whose output size is drawn onto a surface of that size: a frame
+     * larger than it is drawn at is converted smaller as it is decoded
+     * (LMMovieImage::cache_frame_image_from_ffimage; sharply, or cheaply for a picture shown
+     * small among others).
      */
-    void decodeImageAtTimeActionWaitUntilDone(int64_t t,
-                                              ImageAction action,
-                                              bool wait,
-                                              const QSize &pictureLimit);
+    void decodeImageAtTimeActionWaitUntilDone(
+        int64_t t, ImageAction action, bool wait, const QSize &surface, bool sharpResize = true);
     void decodeImageAtTimeAction(int64_t t, ImageAction action)
     {
         decodeImageAtTimeActionWaitUntilDone(t, std::move(action), true);

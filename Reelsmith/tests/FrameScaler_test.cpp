@@ -80,27 +80,52 @@ std::vector<uint8_t> pixels(const AVFrame *frame)
     return out;
 }
 
-// The conversion as the engine made it before slice threads: one cached context, sws_scale.
-std::vector<uint8_t> singleContextConversion(const AVFrame *src, const Shape &to)
+// One sws_scale through a cached context: bilinear at the same size, bicubic when resizing
+// (unless cheap).
+std::vector<uint8_t> plainConversion(const AVFrame *src, AVFrame *dst, bool cheap = false)
 {
+    const bool resized = !cheap && (src->width != dst->width || src->height != dst->height);
     SwsContext *context = sws_getCachedContext(nullptr,
                                                src->width,
                                                src->height,
                                                AVPixelFormat(src->format),
-                                               to.width,
-                                               to.height,
-                                               to.format,
-                                               SWS_BILINEAR,
+                                               dst->width,
+                                               dst->height,
+                                               AVPixelFormat(dst->format),
+                                               resized ? SWS_BICUBIC : SWS_BILINEAR,
                                                nullptr,
                                                nullptr,
                                                nullptr);
     EXPECT_NE(context, nullptr);
-    FramePtr dst = blankFrame(to);
-    if (!context || !dst)
+    if (!context)
         return {};
     sws_scale(context, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     sws_freeContext(context);
-    return pixels(dst.get());
+    return pixels(dst);
+}
+
+// The conversion as the engine made it before slice threads, on one thread: one context, or for
+// a resize of subsampled 8-bit YUV into packed RGB, a resize into 4:4:4 and then a plain
+// conversion (which keeps each pixel's own chroma).
+std::vector<uint8_t> singleContextConversion(const AVFrame *src, const Shape &to)
+{
+    FramePtr dst = blankFrame(to);
+    if (!dst)
+        return {};
+    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    const AVPixFmtDescriptor *into = av_pix_fmt_desc_get(to.format);
+    const bool resized = src->width != to.width || src->height != to.height;
+    const bool twoSteps = resized && from->log2_chroma_w > 0 && from->nb_components >= 3
+                          && !(from->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA))
+                          && from->comp[0].depth == 8 && (into->flags & AV_PIX_FMT_FLAG_RGB)
+                          && !(into->flags & AV_PIX_FMT_FLAG_PLANAR);
+    if (!twoSteps)
+        return plainConversion(src, dst.get());
+    const bool fullRange = src->format == AV_PIX_FMT_YUVJ420P || src->format == AV_PIX_FMT_YUVJ422P;
+    const AVPixelFormat full = fullRange ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+    FramePtr middle = blankFrame({to.width, to.height, full});
+    plainConversion(src, middle.get());
+    return plainConversion(middle.get(), dst.get());
 }
 
 // A frame over another frame's planes, without a buffer of its own.
@@ -194,6 +219,24 @@ TEST(FrameScaler, AChangeOfShapeMakesANewContextAndBackAgain)
     ASSERT_TRUE(scaler.scale(page.get(), small.get()));
     EXPECT_TRUE(pixels(small.get())
                 == singleContextConversion(page.get(), {360, 288, AV_PIX_FMT_YUV420P}));
+}
+
+// A cheap resize (a title's picture on a menu page) is the one bilinear step; set sharp again, the
+// same scaler goes back to the sharp steps.
+TEST(FrameScaler, ACheapResizeIsOneBilinearStepAndSharpComesBack)
+{
+    const FramePtr decoded = noiseFrame({1280, 720, AV_PIX_FMT_YUV420P}, 5);
+    const Shape strip{484, 272, AV_PIX_FMT_RGBA};
+    FrameScaler scaler(2);
+    scaler.setOptions(2, false);
+    FramePtr dst = blankFrame(strip);
+    ASSERT_TRUE(scaler.scale(decoded.get(), dst.get()));
+    const FramePtr expected = blankFrame(strip);
+    EXPECT_TRUE(pixels(dst.get()) == plainConversion(decoded.get(), expected.get(), true));
+    scaler.setOptions(2, true);
+    dst = blankFrame(strip);
+    ASSERT_TRUE(scaler.scale(decoded.get(), dst.get()));
+    EXPECT_TRUE(pixels(dst.get()) == singleContextConversion(decoded.get(), strip));
 }
 
 TEST(FrameScaler, FramesWithoutPixelsOrReadableFormatsLeaveTheOutputAlone)

@@ -7,6 +7,7 @@
 
 namespace {
 
+using Reelsmith::detail::frameScaleOnOutput;
 using Reelsmith::detail::zoomTarget;
 
 void expectRect(const QRectF &got, const QRectF &expected)
@@ -45,6 +46,68 @@ TEST(FrameZoomPlacement, FramesOfEverySizeAndBoxesWithNoRoom)
         bool known = false;
         expectRect(zoomTarget(row.picture, row.zoom, row.frame, &known), row.expected);
         EXPECT_TRUE(known);
+    }
+}
+
+// How far each of a frame's own axes is scaled where the picture lands: the size a frame is
+// converted at when it is shown smaller, so a wrong axis or a missed turn shows as a soft or
+// needlessly large picture.
+TEST(FrameZoomPlacement, EachAxisOfTheFrameIsScaledAsThePictureLands)
+{
+    struct Case
+    {
+        const char *name;
+        QSizeF frame;
+        QRectF crop;
+        QSizeF beforeTurn;
+        float rotate;
+        int zoom;
+        QSizeF output;
+        QSizeF expected; // empty: no two scales
+    };
+    const QSizeF hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {"fit, upright", hd, whole, {1, 1}, 0, 2, {1024, 576}, {0.5333, 0.5333}},
+        // The frame's width runs down the output once turned: 1920 rows into 576.
+        {"fit, a quarter turn", hd, whole, {1, 1}, 90, 2, {1024, 576}, {0.3, 0.3}},
+        {"fit, three quarter turns", hd, whole, {1, 1}, -90, 2, {1024, 576}, {0.3, 0.3}},
+        {"a half turn is upright", hd, whole, {1, 1}, 180, 2, {1024, 576}, {0.5333, 0.5333}},
+        {"stretch, turned", hd, whole, {1, 1}, 90, 1, {720, 576}, {0.3, 0.6667}},
+        // The display size widens the frame before the turn.
+        {"display size", {720, 576}, {0, 0, 720, 576}, {1.4222, 1}, 0, 2, {1024, 576}, {1.4222, 1}},
+        {"a crop is what fills the output",
+         hd,
+         {480, 270, 960, 540},
+         {1, 1},
+         0,
+         2,
+         {1920, 1080},
+         {2, 2}},
+        {"a crop past the frame counts only the frame",
+         hd,
+         {960, 0, 1920, 1080},
+         {1, 1},
+         0,
+         1,
+         {960, 1080},
+         {1, 1}},
+        {"a turn between quarters", hd, whole, {1, 1}, 45, 2, {1024, 576}, {}},
+        {"an unknown zoom", hd, whole, {1, 1}, 0, 9, {1024, 576}, {}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        LMPictureSettings settings;
+        settings.rotate = row.rotate;
+        settings.zoomType = row.zoom;
+        const QSizeF got = frameScaleOnOutput(
+            row.frame, row.crop, row.beforeTurn, QRectF(QPointF(0, 0), row.output), settings);
+        if (row.expected.isEmpty()) {
+            EXPECT_TRUE(got.isEmpty()) << got.width() << " x " << got.height();
+            continue;
+        }
+        EXPECT_NEAR(got.width(), row.expected.width(), 1e-3);
+        EXPECT_NEAR(got.height(), row.expected.height(), 1e-3);
     }
 }
 

@@ -8,23 +8,33 @@
 
 namespace {
 
+// The size a strip picture of a clip whose output is outputSize is drawn at: the output size, or
+// that scaled down to fit within. Empty without an output size.
+QSizeF stripSize(const QSizeF &outputSize, const QSize &within)
+{
+    if (outputSize.width() < 1 || outputSize.height() < 1)
+        return {};
+    if (within.width() < 1 || within.height() < 1)
+        return outputSize;
+    const double scale = std::min(
+        {1.0, within.width() / outputSize.width(), within.height() / outputSize.height()});
+    if (scale >= 1.0)
+        return outputSize;
+    return QSizeF(std::max(1.0, outputSize.width() * scale),
+                  std::max(1.0, outputSize.height() * scale));
+}
+
 // The strip's picture of a decoded frame: the frame with its edits, at the clip's output size or
 // scaled down to fit within, as a straight-alpha RGBA image. Null without a frame.
 QImage stripPicture(const LMMovieImage &frame, const QSize &within)
 {
     Reelsmith::imaging::Image edited = frame.currentEffectImage();
-    QSizeF size = frame.outputSize();
-    if (edited.isNull() || size.width() < 1 || size.height() < 1)
+    const QSizeF output = frame.outputSize();
+    const QSizeF size = stripSize(output, within);
+    if (edited.isNull() || size.isEmpty())
         return QImage();
-    if (within.width() >= 1 && within.height() >= 1) {
-        const double scale
-            = std::min({1.0, within.width() / size.width(), within.height() / size.height()});
-        if (scale < 1.0) {
-            edited = edited.scaled(scale, scale);
-            size
-                = QSizeF(std::max(1.0, size.width() * scale), std::max(1.0, size.height() * scale));
-        }
-    }
+    if (size != output)
+        edited = edited.scaled(size.width() / output.width(), size.height() / output.height());
     return Reelsmith::imaging::renderToImage(
                edited, QRect(0, 0, qRound(size.width()), qRound(size.height())))
         .convertToFormat(QImage::Format_RGBA8888);
@@ -108,12 +118,14 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
         }
     }
     if (const auto engine = m_curMovie->movie()) {
-        // Decoded no larger than the picture needs: a title picture is a fraction of a frame.
+        // Decoded no larger than the picture needs: a title picture is a fraction of a frame. The
+        // cheap resize: a page draws several such pictures for every frame.
         engine->decodeImageAtTimeActionWaitUntilDone(
             local + m_curMovie->trimStart(),
             [this](const std::shared_ptr<LMMovieImage> &image) { m_frameImage = image; },
             true,
-            within);
+            stripSize(engine->outputVideoSize(), within).toSize(),
+            false);
     }
     return m_frameImage ? stripPicture(*m_frameImage, within) : QImage();
 }

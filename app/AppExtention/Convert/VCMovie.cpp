@@ -1,6 +1,7 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/Double2LMFFTimeTransformer.h"
@@ -192,13 +193,18 @@ void VCMovie::decodeImageAtTimeActionWaitUntilDone(int64_t t,
 
 bool VCMovie::drawImageAtTimeToBitmap(int64_t t, LMBitmapImage &bitmap)
 {
+    const auto engine = movie();
+    if (!engine)
+        return false;
     bool drawn = false;
-    decodeImageAtTimeActionWaitUntilDone(
+    // Converted from the decoder's format no larger than the bitmap shows it.
+    engine->decodeImageAtTimeActionWaitUntilDone(
         t,
         [&](const std::shared_ptr<LMMovieImage> &image) {
             drawn = image && image->drawToBitmapImage(bitmap);
         },
-        true);
+        true,
+        bitmap.size().toSize());
     return drawn;
 }
 
