@@ -79,6 +79,8 @@ private:
         bool converterCounts = false;
         // What the job has finished of its own weight so far, as a fraction.
         double doneFraction = 0.0;
+        // Its video decoders' threads.
+        int decodeThreads = 1;
     };
 
     void workerLoop();
@@ -88,13 +90,13 @@ private:
 
     bool runTitle(Job &job);
     bool runMenu(Job &job);
-    // Converts movies to path with the run's format, counting for the job's progress when counts;
-    // with ownDecoders the run decodes from copies of the movies' decoders, so that no other job
-    // or player moves them under it. False with *why when the
-    // conversion failed or was stopped.
+    // Converts movies to path in format, counting for the job's progress when counts; with
+    // ownDecoders the run decodes from copies of the movies' decoders, so that no other job or
+    // player moves them under it. False with *why when the conversion failed or was stopped.
     bool convert(Job &job,
                  const VCMovieList &movies,
                  const QString &path,
+                 const LMFFMovieFileOutputFormat &format,
                  bool counts,
                  bool ownDecoders,
                  QString *why);
@@ -107,9 +109,8 @@ private:
     DVDLibraryRef m_dvd;
     QString m_workFolder;
     int m_maxJobs;
-    // Of each job's video decoders; fixed by the number of jobs that run at once.
-    int m_decodeThreads = 1;
     LMFFMovieFileOutputFormat m_format;
+    LMFFMovieFileOutputFormat m_musicFormat;
     double m_totalLength = 0.0;
     std::vector<std::unique_ptr<Job>> m_jobs;
 
@@ -132,6 +133,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
     , m_workFolder(std::move(workFolder))
     , m_maxJobs(std::max(1, maxJobs))
     , m_format(MakeDVDVideo::movieOutputFormat(*dvd))
+    , m_musicFormat(MakeDVDVideo::musicOutputFormat(m_format))
 {
     qsizetype index = 0;
     for (const ObjectRef &title : dvd->titles()) {
@@ -156,8 +158,23 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
     }
     for (const auto &job : m_jobs)
         m_totalLength += job->weight;
-    m_decodeThreads = MakeDVDVideo::decodeThreadsPerJob(
-        int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
+    std::vector<double> pixels;
+    for (const auto &job : m_jobs) {
+        double sum = 0.0;
+        for (const VCMovieRef &movie : job->movies) {
+            const auto engine = movie ? movie->movie() : nullptr;
+            if (engine && engine->hasVideo()) {
+                const QSizeF size = engine->videoSize();
+                sum += lm_ff_time_to_double(movie->trimDuration())
+                       * std::max(1.0f, engine->framerate()) * size.width() * size.height();
+            }
+        }
+        pixels.push_back(sum);
+    }
+    const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
+        pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
+    for (size_t i = 0; i < m_jobs.size(); ++i)
+        m_jobs[i]->decodeThreads = threads[i];
 }
 
 bool MakeDVDVideoRun::run()
@@ -323,7 +340,7 @@ bool MakeDVDVideoRun::runTitle(Job &job)
 {
     QString why;
     const QString path = workPath(MakeDVDVideo::titleFileName(job.index));
-    if (convert(job, job.movies, path, true, true, &why))
+    if (convert(job, job.movies, path, m_format, true, true, &why))
         return true;
     std::lock_guard guard(m_lock);
     if (m_error.isEmpty())
@@ -347,7 +364,7 @@ bool MakeDVDVideoRun::runMenu(Job &job)
         const VCMovieList musicMovies = menuVideo->musicVcMovies();
         VCMovieRef audio;
         if (!musicMovies.isEmpty()) {
-            if (!convert(job, musicMovies, music, false, true, &why))
+            if (!convert(job, musicMovies, music, m_musicFormat, false, true, &why))
                 break;
             const auto source = LMMediaSource::mediaWithPath(music);
             audio = source ? VCMovie::movieWithSource(source) : nullptr;
@@ -373,7 +390,13 @@ bool MakeDVDVideoRun::runMenu(Job &job)
         }
         // The page draws its own pictures and decodes only the music file just written, which
         // nothing else uses: a copy of its decoders would be a clip without the page.
-        if (!convert(job, MakeDVDVideo::getMoviesFromTitle(menuVideo), video, true, false, &why))
+        if (!convert(job,
+                     MakeDVDVideo::getMoviesFromTitle(menuVideo),
+                     video,
+                     m_format,
+                     true,
+                     false,
+                     &why))
             break;
         if (!runSpumux(job, video, output, &why))
             break;
@@ -392,14 +415,14 @@ bool MakeDVDVideoRun::runMenu(Job &job)
 bool MakeDVDVideoRun::convert(Job &job,
                               const VCMovieList &movies,
                               const QString &path,
+                              const LMFFMovieFileOutputFormat &format,
                               bool counts,
                               bool ownDecoders,
                               QString *why)
 {
-    const VCVideoConverterRef converter
-        = MakeDVDVideo::convertMoviesToFormat(movies, path, m_format);
+    const VCVideoConverterRef converter = MakeDVDVideo::convertMoviesToFormat(movies, path, format);
     converter->setUsesOwnDecoders(ownDecoders);
-    converter->setVideoDecodeThreads(m_decodeThreads);
+    converter->setVideoDecodeThreads(job.decodeThreads);
     {
         std::lock_guard guard(m_lock);
         if (m_stopped) {
@@ -487,6 +510,27 @@ int MakeDVDVideo::decodeThreadsPerJob(int jobsAtOnce)
 {
     const int cores = std::max(1, int(std::thread::hardware_concurrency()));
     return std::max(1, cores / std::max(1, jobsAtOnce));
+}
+
+std::vector<int> MakeDVDVideo::decodeThreadsByPixels(const std::vector<double> &pixels,
+                                                     int jobsAtOnce)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int share = decodeThreadsPerJob(jobsAtOnce);
+    // A job holding most of the disc's pixels to decode (a long high-definition clip beside short
+    // small ones) is the run's last: the cores of the jobs that end before it would otherwise
+    // idle while it decodes on its share. Half the cores at most: each decoding thread keeps
+    // pictures of its own.
+    double all = 0.0;
+    for (const double p : pixels)
+        all += std::max(p, 0.0);
+    std::vector<int> threads;
+    threads.reserve(pixels.size());
+    for (const double p : pixels) {
+        const int byPixels = all > 0 ? int(std::lround(cores * std::max(p, 0.0) / all)) : 0;
+        threads.push_back(std::clamp(byPixels, share, std::max(share, cores / 2)));
+    }
+    return threads;
 }
 
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)
@@ -615,6 +659,16 @@ double MakeDVDVideo::lengthFromMovies(const VCMovieList &movies)
             seconds += lm_ff_time_to_double(movie->trimDuration());
     }
     return seconds;
+}
+
+LMFFMovieFileOutputFormat
+MakeDVDVideo::musicOutputFormat(const LMFFMovieFileOutputFormat &discFormat)
+{
+    // A ".dvd" stream of a format without a picture size carries no pictures at all.
+    LMFFMovieFileOutputFormat format = discFormat;
+    format.width = 0;
+    format.height = 0;
+    return format;
 }
 
 VCVideoConverterRef MakeDVDVideo::convertMoviesToFormat(const VCMovieList &movies,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class MakeDVDVideoRun;
 class VCVideoConverter;
@@ -64,6 +65,11 @@ public:
     // own, so FFmpeg's own choice (a thread per core) in each of several jobs multiplies memory
     // without adding speed.
     static int decodeThreadsPerJob(int jobsAtOnce);
+    // The decoding threads of each job, from the pixels each has to decode (seconds x frame rate
+    // x picture size of its clips): its share of the cores, or more for a job with most of the
+    // pixels, up to half the cores.
+    static std::vector<int> decodeThreadsByPixels(const std::vector<double> &pixels,
+                                                  int jobsAtOnce);
 
     // Seconds of material of the whole run and of the jobs finished so far.
     double totalLength() const;
@@ -72,6 +78,9 @@ public:
     // The DVD output format of every conversion of a run on dvd: MPEG-2 720 x 576 at 1/25 (PAL)
     // or 720 x 480 at 1001/30000, 16/9 or 4/3, the disc's bit rate; AC-3 48 kHz stereo 448 kbit/s.
     static LMFFMovieFileOutputFormat movieOutputFormat(const DVDLibrary &dvd);
+    // The format a page's music is converted in: discFormat's sound alone. The page video takes
+    // only the music's sound, so pictures for it would be encoded only to be thrown away.
+    static LMFFMovieFileOutputFormat musicOutputFormat(const LMFFMovieFileOutputFormat &discFormat);
     // The clips of a title or menu video (anything answering vcmovies); an empty one gives one
     // silent, black one-second clip, so that an empty title still yields a stream.
     static VCMovieList getMoviesFromTitle(const ObjectRef &title);

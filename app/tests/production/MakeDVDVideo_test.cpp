@@ -5,8 +5,11 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/subpicture/SubpictureStreamScan.h"
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/media/LMMediaSource.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/VCMovie.h"
+#include "app/AppExtention/Convert/VCVideoConverter.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
@@ -171,6 +174,34 @@ TEST(MakeDVDVideoFormat, DiscSettingsGiveTheDvdOutputFormat)
         EXPECT_EQ(format.audio_codec, lm_get_codec_id_by_name("ac3"));
         EXPECT_EQ(format.sample_rate, 48000);
         EXPECT_EQ(format.audio_bitrate, 448000);
+    }
+}
+
+// A long high-definition title beside short small ones decodes on more threads than its share,
+// so that it is not left alone at the end on a few; alike titles keep their shares.
+TEST(MakeDVDVideoFormat, ATitleWithMostOfTheDiscsPixelsDecodesOnMoreThreads)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int share = MakeDVDVideo::decodeThreadsPerJob(4);
+    const int most = std::max(share, cores / 2);
+    struct Row
+    {
+        const char *name;
+        std::vector<double> pixels;
+        std::vector<int> expected;
+    };
+    const double phone = 40 * 30 * 1920.0 * 1080, camcorder = 30 * 25 * 640.0 * 480;
+    const Row rows[] = {
+        {"alike titles keep their shares", {1e9, 1e9, 1e9, 1e9}, {share, share, share, share}},
+        {"a phone clip beside small ones",
+         {phone, camcorder, camcorder, 0},
+         {most, share, share, share}},
+        // A page's job decodes no clip of its own.
+        {"nothing to decode", {0, 0, 0, 0}, {share, share, share, share}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MakeDVDVideo::decodeThreadsByPixels(row.pixels, 4), row.expected);
     }
 }
 
@@ -465,6 +496,30 @@ TEST_F(MakeDVDVideoTest, TwoTitlesOnAPageWithMusicLeaveExactlyTheirStreams)
         for (int x = 0; x < picture.width(); ++x)
             brightest = std::max(brightest, qGray(picture.pixel(x, y)));
     EXPECT_GT(brightest, 60);
+}
+
+// A page's music file is its sound alone: black pictures in it were encoded for nothing, on the
+// page's own path to the disc.
+TEST_F(MakeDVDVideoTest, APagesMusicIsConvertedAsSoundAlone)
+{
+    const QString sine = sineMusic(3.0);
+    ASSERT_FALSE(sine.isEmpty());
+    const auto clip = VCMovie::movieWithSource(LMMediaSource::mediaWithPath(sine));
+    ASSERT_TRUE(clip);
+    const LMFFMovieFileOutputFormat disc = MakeDVDVideo::movieOutputFormat(*makeDisc({}));
+    const QString music = work.filePath(MakeDVDVideo::menuMusicTempFileName(0));
+    const auto converter
+        = MakeDVDVideo::convertMoviesToFormat({clip}, music, MakeDVDVideo::musicOutputFormat(disc));
+    converter->startConvert();
+    converter->waitUntilFinished();
+    ASSERT_TRUE(converter->isFinished()) << qPrintable(converter->lastError());
+
+    const QJsonObject probe = fixtures::ffprobeJson(music, {"-show_streams", "-show_format"});
+    EXPECT_TRUE(fixtures::firstStreamOfType(probe, "video").isEmpty());
+    const StreamCounts counts = countStreams(music);
+    EXPECT_EQ(counts.audioCodec, "ac3");
+    EXPECT_EQ(counts.sampleRate, 48000);
+    EXPECT_NEAR(counts.audioFrames * 1536.0 / 48000.0, 3.0, 2 * 1536.0 / 48000.0);
 }
 
 // A page without music gets silence of its length, not the sound of a file never written.
