@@ -254,9 +254,11 @@ void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image,
     std::shared_ptr<LMFFImage> buffer = originFFImage();
     if (!buffer || !buffer->getFrame())
         return;
-    // A resize costs libswscale several times a plain conversion, and it lies on the decoding
-    // thread's path to every picture: two slice threads share it.
-    m_cachedColorspaceImage->setScalerOptions(resized ? 2 : 1, sharpResize);
+    // A resize, or a high-definition frame, lies on the decoding thread's path to every picture
+    // for a millisecond or more: two slice threads share it.
+    constexpr int64_t kHighDefinition = 1280 * 720;
+    const bool costly = resized || int64_t(source->width) * source->height >= kHighDefinition;
+    m_cachedColorspaceImage->setScalerOptions(costly ? 2 : 1, sharpResize);
     std::lock_guard bufferGuard(buffer->lock());
     m_cachedColorspaceImage->convertFrame(source, buffer->getFrame());
 }
