@@ -666,6 +666,7 @@ bool LMVideoConverter::startMovieOutput()
     m_movieOutput = std::make_unique<LMFFMovieFileOutput>();
     m_movieOutput->setPath(m_writePath);
     m_movieOutput->setMovieFormat(m_format);
+    m_movieOutput->setVideoEncodeThreads(m_videoEncodeThreads);
     // The movies deliver their sound in the engine's format; the output resamples it once.
     m_movieOutput->setAudioInputFormat(lm_get_default_audio_format());
 

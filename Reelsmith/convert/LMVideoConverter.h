@@ -109,6 +109,12 @@ public:
     void setPool_cache_count(int32_t count) { m_poolCacheCount = std::max(1, count); }
     Placement placement() const { return m_placement; }
     void setPlacement(Placement placement) { m_placement = placement; }
+    /**
+     * FFmpeg threads of the video encoder (LMFFMovieFileOutput::setVideoEncodeThreads); 0 (at
+     * creation) leaves them to FFmpeg. A run beside other runs takes its share of the cores.
+     */
+    int videoEncodeThreads() const { return m_videoEncodeThreads; }
+    void setVideoEncodeThreads(int count) { m_videoEncodeThreads = std::max(0, count); }
     /** The segments of the run, fixed by updateConverterContent. */
     SegmentList validMovies() const { return m_segments; }
 
@@ -291,6 +297,7 @@ private:
     LMVideoConverterDelegate *m_delegate = nullptr;
     QPointer<QObject> m_receiver;
     Placement m_placement = Placement::ReplaceAtPath;
+    int m_videoEncodeThreads = 0;
     int32_t m_poolCacheCount = 5;
     // Fixed by the set-up and the opening of the output; queries may come from any thread.
     std::atomic<bool> m_copyImage{true};

@@ -204,7 +204,7 @@ void LMFFMovieFileOutput::openVideo()
               c->gop_size = 12;
               // FFmpeg's own threads: slices for MPEG-2, frames for x264. Output bytes depend on the
               // count, so compare encodes only at a fixed one.
-              c->thread_count = 0;
+              c->thread_count = m_videoEncodeThreads;
               switch (c->codec_id) {
               case AV_CODEC_ID_MPEG1VIDEO:
               case AV_CODEC_ID_MPEG2VIDEO:

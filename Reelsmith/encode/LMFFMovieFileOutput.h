@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,12 @@ public:
     /** The interleaved samples handed to writeAudioData; the engine default at creation. */
     LMFFAudioFormat audioInputFormat() const { return m_audioInputFormat; }
     void setAudioInputFormat(const LMFFAudioFormat &format) { m_audioInputFormat = format; }
+    /**
+     * FFmpeg threads of the video encoder; 0 (at creation) leaves the count to FFmpeg, a thread
+     * per core. Set before the video stream is opened.
+     */
+    int videoEncodeThreads() const { return m_videoEncodeThreads; }
+    void setVideoEncodeThreads(int count) { m_videoEncodeThreads = std::max(0, count); }
 
     /** Hooks a subclass may answer otherwise. */
     virtual bool allowUpdateFrameTicks() const { return false; }
@@ -168,6 +175,7 @@ private:
     Reelsmith::MuxedFile m_file;
     LMFFMovieFileOutputFormat m_movieFormat;
     LMFFAudioFormat m_audioInputFormat;
+    int m_videoEncodeThreads = 0;
     std::unique_ptr<LMFFAudioResample> m_resample;
     std::unique_ptr<LMFFImageColorspaceConverter> m_videoConverter;
     AVStream *m_videoStream = nullptr;

@@ -165,16 +165,19 @@ bool coversEveryPixel(const QImage &picture)
 
 void LMFFImageColorspaceConverter::convertBitmapImage(const LMBitmapImage &image)
 {
-    createContext();
-    if (m_context.isNull())
-        return;
     // A composed frame usually is such a picture: painting it onto the surface would copy it
-    // twice (a snapshot, then the paint) for the same bytes.
-    if (const QImage *own = image.backing();
-        own && own->size() == m_context.size() && coversEveryPixel(*own)) {
+    // twice (a snapshot, then the paint) for the same bytes. The surface is then never made: a
+    // page-size picture held by every running conversion for nothing.
+    const LMFFVideoFormat format = outputFormat();
+    if (const QImage *own = image.backing(); own && format.width > 0 && format.height > 0
+                                             && own->size() == QSize(format.width, format.height)
+                                             && coversEveryPixel(*own)) {
         convertContext(*own);
         return;
     }
+    createContext();
+    if (m_context.isNull())
+        return;
     const QImage picture = image.getCGImageRef();
     if (picture.isNull())
         return;

@@ -247,6 +247,16 @@ void VCVideoConverter::setVideoDecodeThreads(int count)
     m_engine->videoDecodeThreads = std::max(-1, count);
 }
 
+int VCVideoConverter::videoEncodeThreads() const
+{
+    return m_engine->videoEncodeThreads();
+}
+
+void VCVideoConverter::setVideoEncodeThreads(int count)
+{
+    m_engine->setVideoEncodeThreads(count);
+}
+
 bool VCVideoConverter::copyImage() const
 {
     return m_engine->copyImage();

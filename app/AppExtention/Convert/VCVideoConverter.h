@@ -109,6 +109,10 @@ public:
     // cores. Set before startConvert.
     int videoDecodeThreads() const;
     void setVideoDecodeThreads(int count);
+    // FFmpeg threads of the video encoder (0 at creation: FFmpeg's choice, a thread per core).
+    // Set before startConvert.
+    int videoEncodeThreads() const;
+    void setVideoEncodeThreads(int count);
 
     // --- Stream copy and pass-through (LMVideoConverter's rules) -----------------------------
     // Unedited segments may pass decoded frames straight to the encoder (true at creation).
