@@ -17,8 +17,10 @@
 // Then a person's disc: four ordinary clips of four kinds (a turned phone clip, a 4:3 AVI, a
 // two-language HEVC MKV, a short clip) to a folder with the moving menu, against the four DVD
 // target runs of the ffmpeg program at once plus dvdauthor; then the same disc made through the
-// main window (offscreen: Add Video, the burn sheet's Start), against that run of ours. Each run
-// prints its jobs' times and its longest job.
+// main window (offscreen: the burn sheet's Start), against that run of ours. The disc is made
+// once, as a person makes it: a new project in the main window, Add Video, the music on its page,
+// saved as a project package; every run of it reads that package, so that all of them produce
+// the same disc. Each run prints its jobs' times and its longest job.
 //
 //     discwright-bench-production [four-clips]
 
@@ -35,6 +37,7 @@
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/TerminationSignals.h"
 #include "app/Controller/MainWindowController.h"
@@ -164,16 +167,24 @@ class BenchMainWindow : public MainWindowControllerInterface
 {
 public:
     std::shared_ptr<DVDLibrary> dvd() const override { return m_dvd; }
-    QList<std::shared_ptr<TempEditData>> tempDataArray() const override { return {}; }
+    QList<std::shared_ptr<TempEditData>> tempDataArray() const override { return m_tempData; }
     std::shared_ptr<TempDvdData> tempDvdData() const override { return m_tempDvdData; }
     QString pathForResourcePath(const QString &) const override { return {}; }
     MenuEditControllerInterface *menuEditController() const override { return nullptr; }
     void changeCapacityValue() override {}
 
     void setDvd(const std::shared_ptr<DVDLibrary> &dvd) { m_dvd = dvd; }
+    void setContents(const ProjectContents &contents)
+    {
+        m_dvd = contents.dvd;
+        m_tempData = contents.tempDataArray;
+        if (contents.tempDvdData)
+            m_tempDvdData = contents.tempDvdData;
+    }
 
 private:
     std::shared_ptr<DVDLibrary> m_dvd;
+    QList<std::shared_ptr<TempEditData>> m_tempData;
     std::shared_ptr<TempDvdData> m_tempDvdData = std::make_shared<TempDvdData>();
 };
 
@@ -259,6 +270,41 @@ makeDisc(BenchMainWindow &window, const QStringList &clips, const QString &music
     editing->updateDVDMenu();
     window.setDvd(editing);
     return Discwright::ProductionDiscModel::getDVDObj(window);
+}
+
+// The page's 20 s of music beside the clips, made once; empty with *why when it cannot be made.
+QString musicBeside(const QStringList &clips, QString *why)
+{
+    const QString music
+        = QFileInfo(clips.value(0)).absolutePath() + QStringLiteral("/production_music_20s.wav");
+    if (!QFileInfo::exists(music)
+        && !runProgram(QStringLiteral("ffmpeg"),
+                       {"-y",
+                        "-hide_banner",
+                        "-loglevel",
+                        "error",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "sine=frequency=330:sample_rate=44100:duration=20",
+                        "-ac",
+                        "2",
+                        "-c:a",
+                        "pcm_s16le",
+                        music},
+                       why)) {
+        *why = QStringLiteral("cannot make the music: %1").arg(*why);
+        return {};
+    }
+    return music;
+}
+
+// makeDisc of clips with the music beside them; null with *why.
+std::shared_ptr<DVDLibrary>
+makeDiscOfClips(BenchMainWindow &window, const QStringList &clips, QString *why)
+{
+    const QString music = musicBeside(clips, why);
+    return music.isEmpty() ? nullptr : makeDisc(window, clips, music, why);
 }
 
 // Start and end, in seconds from the start of the run, of the jobs of one kind the conversion
@@ -377,7 +423,9 @@ long toolsPeakKb(const QString &log)
     return peak;
 }
 
-// --run <folder|iso> <destination> <clip>...: one production of ours; prints one "result" line.
+// --run <folder|iso> <destination> <clip>...: one production of ours of the clips on the shipped
+// page; with --project <package> in place of the clips, of the project saved there. Prints one
+// "result" line.
 int runOurs(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -395,30 +443,21 @@ int runOurs(int argc, char **argv)
     auto window = std::make_shared<BenchMainWindow>();
     ControllerFunction::setMainWndController(window);
     QString why;
-    const QString music
-        = QFileInfo(clips.value(0)).absolutePath() + QStringLiteral("/production_music_20s.wav");
-    if (!QFileInfo::exists(music)
-        && !runProgram(QStringLiteral("ffmpeg"),
-                       {"-y",
-                        "-hide_banner",
-                        "-loglevel",
-                        "error",
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        "sine=frequency=330:sample_rate=44100:duration=20",
-                        "-ac",
-                        "2",
-                        "-c:a",
-                        "pcm_s16le",
-                        music},
-                       &why)) {
-        std::fprintf(stderr, "cannot make the music: %s\n", qPrintable(why));
+    std::shared_ptr<DVDLibrary> disc;
+    if (clips.size() == 2 && clips[0] == u"--project") {
+        const auto contents = ProjectPackage::readPackage(clips[1], &why);
+        if (!contents) {
+            std::fprintf(stderr, "cannot read the project: %s\n", qPrintable(why));
+            return 1;
+        }
+        window->setContents(*contents);
+        disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+    } else if (!(disc = makeDiscOfClips(*window, clips, &why))) {
+        std::fprintf(stderr, "cannot build the disc: %s\n", qPrintable(why));
         return 1;
     }
-    const auto disc = makeDisc(*window, clips, music, &why);
     if (!disc) {
-        std::fprintf(stderr, "cannot build the disc: %s\n", qPrintable(why));
+        std::fprintf(stderr, "the project gives no disc\n");
         return 1;
     }
 
@@ -562,17 +601,12 @@ bool processEventsUntil(const std::function<bool()> &done, int limitMs)
     return true;
 }
 
-// --window <destination> <clip>...: the same disc made the way a person makes it: the main
-// window (offscreen) imports the clips with Add Video, the page gets the music and the disc the
-// bit rate of the other runs, and the burn sheet's Start writes a DVD-Video folder. Timed from
-// Start to the run's end; prints one "result" line like --run.
-int runThroughWindow(int argc, char **argv)
+// Before the application starts: a window process keeps the program's own temporary root,
+// runtime folder and settings beside path, away from the user's.
+void keepHomeBeside(const QString &path)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The program's own temporary root, runtime folder and settings stay beside the run, away
-    // from the user's.
-    const QString home = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()
-                         + QStringLiteral("/window-home");
+    const QString home = QFileInfo(path).absolutePath() + QStringLiteral("/window-home");
     QDir(home).removeRecursively();
     QDir().mkpath(home + QStringLiteral("/tmp"));
     QDir().mkpath(home + QStringLiteral("/run"));
@@ -581,19 +615,37 @@ int runThroughWindow(int argc, char **argv)
     qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
     qputenv("HOME", QFile::encodeName(home));
-    QApplication app(argc, argv);
+}
+
+// After the application started: the engine, the templates, the strings and a quiet desktop.
+void startWindowProcess()
+{
     QApplication::setApplicationName(QStringLiteral("Discwright"));
     LMFFMovie::initialize();
-    const QString destination = QString::fromLocal8Bit(argv[2]);
-    QStringList clips;
-    for (int i = 3; i < argc; ++i)
-        clips << QString::fromLocal8Bit(argv[i]);
     DVDLibraryExtention::install(kResourcesFolder);
     platform::StringTable::install(
         platform::StringTable::fromFile(kResourcesFolder + QStringLiteral("/Localizable.plist")));
     Workspace::install(std::make_shared<QuietWorkspace>());
-    const QString music
-        = QFileInfo(clips.value(0)).absolutePath() + QStringLiteral("/production_music_20s.wav");
+}
+
+// --prepare <package> <clip>...: the four-clip disc made the way a person makes it: a new project
+// in the main window (offscreen) imports the clips with Add Video, the page gets the music and the
+// disc the bit rate of the other runs, and the project is saved as a package at package.
+int prepareThroughWindow(int argc, char **argv)
+{
+    const QString package = QString::fromLocal8Bit(argv[2]);
+    keepHomeBeside(package);
+    QApplication app(argc, argv);
+    startWindowProcess();
+    QStringList clips;
+    for (int i = 3; i < argc; ++i)
+        clips << QString::fromLocal8Bit(argv[i]);
+    QString why;
+    const QString music = musicBeside(clips, &why);
+    if (music.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
 
     auto controller = std::make_shared<MainWindowController>();
     ControllerFunction::setMainWndController(controller);
@@ -613,6 +665,43 @@ int runThroughWindow(int argc, char **argv)
     }
     controller->project()->setDvdBitrate(4000);
     page->setMusic(MediaData::mediaDataWithPath(music));
+    ProjectContents contents{controller->dvd(),
+                             controller->tempDataArray(),
+                             controller->tempDvdData()};
+    const auto snapshot = ProjectPackage::takeSnapshot(contents, QString(), &why);
+    PackageWriteReport report;
+    if (!snapshot
+        || !ProjectPackage::writePackage(
+            *snapshot, package, ProjectPackage::WriteMode::Replace, &report, &why)) {
+        std::fprintf(stderr, "cannot save the project: %s\n", qPrintable(why));
+        return 1;
+    }
+    ControllerFunction::setMainWndController(nullptr);
+    return 0;
+}
+
+// --window <destination> --project <package>: the project saved at package, opened in the main
+// window (offscreen); the burn sheet's Start writes a DVD-Video folder. Timed from Start to the
+// run's end; prints one "result" line like --run.
+int runThroughWindow(int argc, char **argv)
+{
+    const QString destination = QString::fromLocal8Bit(argv[2]);
+    const QString package = QString::fromLocal8Bit(argv[4]);
+    keepHomeBeside(destination);
+    QApplication app(argc, argv);
+    startWindowProcess();
+    QString why;
+    const auto contents = ProjectPackage::readPackage(package, &why);
+    if (!contents) {
+        std::fprintf(stderr, "cannot read the project: %s\n", qPrintable(why));
+        return 1;
+    }
+
+    auto controller = std::make_shared<MainWindowController>();
+    ControllerFunction::setMainWndController(controller);
+    controller->setProject(contents->dvd, contents->tempDataArray, contents->tempDvdData);
+    controller->setPackagePath(package);
+    controller->window()->show();
     // DISCWRIGHT_BENCH_SHOTS names a folder for pictures of the window and of the run's progress.
     const QString shots = qEnvironmentVariable("DISCWRIGHT_BENCH_SHOTS");
     if (!shots.isEmpty()) {
@@ -1063,14 +1152,23 @@ bool benchFourClips(const QString &dir)
         std::fprintf(stderr, "cannot make the four clips: %s\n", qPrintable(why));
         return false;
     }
+    // The disc as a person makes it in the main window, saved once for every run.
+    const QString package = dir + QStringLiteral("/four-clips.dwproj");
+    if (!runProgram(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--prepare"), package} + clips,
+                    &why)) {
+        std::fprintf(stderr, "cannot make the four-clip project: %s\n", qPrintable(why));
+        return false;
+    }
+    const QStringList project{QStringLiteral("--project"), package};
     const QString folder = dir + QStringLiteral("/ours-four.dvdmedia");
-    const OursRun ours = startOurs(QStringLiteral("folder"), folder, clips);
+    const OursRun ours = startOurs(QStringLiteral("folder"), folder, project);
     if (ours.ok)
         printOurs("four-clip folder", ours);
     QDir(folder).removeRecursively();
     // The same disc through the main window, right after, so that both meet the same machine.
     const QString windowFolder = dir + QStringLiteral("/Window.dvdmedia");
-    const OursRun window = startOurs(QStringLiteral("window"), windowFolder, clips);
+    const OursRun window = startOurs(QStringLiteral("window"), windowFolder, project);
     if (window.ok)
         std::printf("ours four-clip folder through the window: total %.2f s (Start's copy of "
                     "the project %.2f s; titles %.2f s, menus %.2f s, at once); CPU %.2f cores; "
@@ -1085,7 +1183,7 @@ bool benchFourClips(const QString &dir)
     QDir(dir + QStringLiteral("/window-home")).removeRecursively();
     // And the production alone once more: a shared machine drifts over a minute, so the window's
     // run is held against the production's runs before and after it.
-    const OursRun again = startOurs(QStringLiteral("folder"), folder, clips);
+    const OursRun again = startOurs(QStringLiteral("folder"), folder, project);
     if (again.ok)
         printOurs("four-clip folder again", again);
     QDir(folder).removeRecursively();
@@ -1126,8 +1224,11 @@ int main(int argc, char **argv)
     }
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0)
         return runOurs(argc, argv);
-    if (argc >= 4 && std::strcmp(argv[1], "--window") == 0)
+    if (argc == 5 && std::strcmp(argv[1], "--window") == 0
+        && std::strcmp(argv[3], "--project") == 0)
         return runThroughWindow(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--prepare") == 0)
+        return prepareThroughWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     // dvdauthor takes the video standard of the title-less manager table from here.

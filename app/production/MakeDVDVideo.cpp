@@ -32,6 +32,9 @@ namespace {
 
 const QString kCancelled = QStringLiteral("cancelled");
 
+// Decoder threads of each moving title picture on a page (see runMenu).
+constexpr int kMenuPictureDecodeThreads = 2;
+
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 {
@@ -376,12 +379,13 @@ bool MakeDVDVideoRun::runMenu(Job &job)
         }
         menuVideo->setAudioMovie(audio);
         // The page's moving title pictures decode from the titles' clips while the titles run,
-        // a decoder per title on the page and one picture each per page frame.
+        // a decoder per title on the page and one picture each per page frame. Two threads each:
+        // with one, a clip's pictures held the page's frames back and the page became the run's
+        // longest job; more adds a set of pictures per thread for little speed.
         for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*job.page)) {
             for (const VCMovieRef &clip : MakeDVDVideo::getMoviesFromTitle(item->jump())) {
                 if (const auto engine = clip ? clip->movie() : nullptr)
-                    engine->setVideoDecodeThreads(
-                        MakeDVDVideo::menuPictureDecodeThreads(engine->videoSize()));
+                    engine->setVideoDecodeThreads(kMenuPictureDecodeThreads);
             }
         }
         // The page draws its own pictures and decodes only the music file just written, which
@@ -530,14 +534,6 @@ std::vector<int> MakeDVDVideo::decodeThreadsByPixels(const std::vector<double> &
         threads.push_back(std::clamp(byPixels, share, std::max(share, cores / 2)));
     }
     return threads;
-}
-
-int MakeDVDVideo::menuPictureDecodeThreads(const QSizeF &frameSize)
-{
-    // With one thread a full-HD clip's pictures held the page's frames back and the page became
-    // the run's longest job; a 1280 x 720 clip decodes in half the time of a page frame's share.
-    constexpr double kLargestOnOneThread = 1280.0 * 720.0;
-    return frameSize.width() * frameSize.height() > kLargestOnOneThread ? 2 : 1;
 }
 
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)

@@ -6,7 +6,6 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 
 #include <QMutex>
-#include <QSizeF>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -71,10 +70,6 @@ public:
     // pixels, up to half the cores.
     static std::vector<int> decodeThreadsByPixels(const std::vector<double> &pixels,
                                                   int jobsAtOnce);
-    // The decoding threads of a moving title picture on a page whose clip's frames are
-    // frameSize: two for frames larger than 1280 x 720, whose decoding holds the page's frames
-    // back on one; one otherwise, as a second thread keeps pictures of its own for no gain.
-    static int menuPictureDecodeThreads(const QSizeF &frameSize);
 
     // Seconds of material of the whole run and of the jobs finished so far.
     double totalLength() const;

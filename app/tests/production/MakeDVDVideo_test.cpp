@@ -205,28 +205,6 @@ TEST(MakeDVDVideoFormat, ATitleWithMostOfTheDiscsPixelsDecodesOnMoreThreads)
     }
 }
 
-// Only a picture from frames larger than 1280 x 720 gets a second decoding thread: each one
-// keeps frames of its own for the whole page.
-TEST(MakeDVDVideoFormat, OnlyALargePagePictureDecodesOnTwoThreads)
-{
-    struct Row
-    {
-        QSizeF frame;
-        int expected;
-    };
-    const Row rows[] = {
-        {{1920, 1080}, 2},
-        {{1080, 1920}, 2},
-        {{1280, 720}, 1},
-        {{640, 480}, 1},
-        {{0, 0}, 1},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.frame.width() << "x" << row.frame.height());
-        EXPECT_EQ(MakeDVDVideo::menuPictureDecodeThreads(row.frame), row.expected);
-    }
-}
-
 TEST(MakeDVDVideoFormat, EmptyTitleGivesOneSecondPlaceholderAndLengthsAddUp)
 {
     application();
