@@ -665,9 +665,8 @@ int prepareThroughWindow(int argc, char **argv)
     }
     controller->project()->setDvdBitrate(4000);
     page->setMusic(MediaData::mediaDataWithPath(music));
-    ProjectContents contents{controller->dvd(),
-                             controller->tempDataArray(),
-                             controller->tempDvdData()};
+    ProjectContents contents{
+        controller->dvd(), controller->tempDataArray(), controller->tempDvdData()};
     const auto snapshot = ProjectPackage::takeSnapshot(contents, QString(), &why);
     PackageWriteReport report;
     if (!snapshot
