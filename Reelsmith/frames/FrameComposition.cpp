@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -132,6 +133,29 @@ QSizeF frameScaleOnOutput(const QSizeF &frameSize,
     const float sy = float(target.height()) / std::max(1.0f, float(e.height()));
     return turned ? QSizeF(scaleBeforeTurn.width() * sy, scaleBeforeTurn.height() * sx)
                   : QSizeF(scaleBeforeTurn.width() * sx, scaleBeforeTurn.height() * sy);
+}
+
+QRectF pictureRectOnOutput(const QSizeF &frameSize,
+                           const QRectF &cropRect,
+                           const QSizeF &scaleBeforeTurn,
+                           const QRectF &outputRect,
+                           const LMPictureSettings &settings)
+{
+    const QRectF shown = cropRect.intersected(QRectF(QPointF(0, 0), frameSize));
+    if (shown.isEmpty())
+        return outputRect;
+    const QSizeF e(shown.width() * scaleBeforeTurn.width(),
+                   shown.height() * scaleBeforeTurn.height());
+    // Centred on the origin as composePicture turns it, so the turned box stays centred too.
+    QTransform turn;
+    turn.rotate(settings.rotate);
+    const QRectF turned
+        = turn.mapRect(QRectF(-e.width() / 2, -e.height() / 2, e.width(), e.height()));
+    bool known = false;
+    const QRectF target = zoomTarget(turned, settings.zoomType, outputRect, &known);
+    if (!known)
+        return outputRect;
+    return target.intersected(outputRect);
 }
 
 FilterList colorFilters(const LMPictureSettings &s, bool always)

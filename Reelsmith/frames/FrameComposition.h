@@ -73,6 +73,19 @@ QSizeF frameScaleOnOutput(const QSizeF &frameSize,
                           const QRectF &outputRect,
                           const LMPictureSettings &settings);
 
+/**
+ * The part of outputRect that the picture composePicture places there covers: the same crop,
+ * display size, turn and zoom as frameScaleOnOutput, cut to outputRect. What lies outside it is the
+ * black the composition puts around a picture of another shape. A turn between quarters gives the
+ * turned picture's bounding box; an unknown zoom type, or a crop that leaves nothing of the frame,
+ * the whole of outputRect (nothing to tell apart).
+ */
+QRectF pictureRectOnOutput(const QSizeF &frameSize,
+                           const QRectF &cropRect,
+                           const QSizeF &scaleBeforeTurn,
+                           const QRectF &outputRect,
+                           const LMPictureSettings &settings);
+
 /** The edited picture's frame: crop, centring, aspect, flips and turn, zoom, filters, then bars. */
 struct CompositionSteps
 {

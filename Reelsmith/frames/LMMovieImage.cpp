@@ -428,6 +428,22 @@ bool LMMovieImage::drawToBitmapImage(LMBitmapImage &bitmap, int threads) const
                                       threads);
 }
 
+QRectF LMMovieImage::pictureRectOnOutput() const
+{
+    std::lock_guard guard(m_lock);
+    const QRectF output(QPointF(0, 0), m_outputSize);
+    if (output.isEmpty())
+        return {};
+    // The display size scales the whole frame, as applyEffectOnImage does with the frame's extent.
+    QSizeF beforeTurn(1, 1);
+    if (m_displaySize.width() > 0 && m_displaySize.height() > 0 && m_originSize.width() > 0
+        && m_originSize.height() > 0)
+        beforeTurn = QSizeF(m_displaySize.width() / m_originSize.width(),
+                            m_displaySize.height() / m_originSize.height());
+    return Reelsmith::detail::pictureRectOnOutput(
+        m_originSize, m_cropRect, beforeTurn, output, m_settings);
+}
+
 bool LMMovieImage::hasEffects() const
 {
     {

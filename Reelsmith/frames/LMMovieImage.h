@@ -163,6 +163,12 @@ public:
      * frame or a drawable bitmap. For the converter: the thread that owns bitmap.
      */
     bool drawToBitmapImage(LMBitmapImage &bitmap, int threads = 0) const;
+    /**
+     * The part of the output (0, 0, outputSize) the frame's own picture covers once placed
+     * (Reelsmith::detail::pictureRectOnOutput over the origin size); the rest is bars. Empty
+     * without an output size.
+     */
+    QRectF pictureRectOnOutput() const;
     /** Any watermark, subtitle, turn, flip or filter; crop and zoom do not count. */
     bool hasEffects() const;
     Reelsmith::detail::FilterList colorFilter() const;

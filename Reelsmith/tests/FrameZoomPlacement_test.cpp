@@ -8,6 +8,7 @@
 namespace {
 
 using Reelsmith::detail::frameScaleOnOutput;
+using Reelsmith::detail::pictureRectOnOutput;
 using Reelsmith::detail::zoomTarget;
 
 void expectRect(const QRectF &got, const QRectF &expected)
@@ -108,6 +109,65 @@ TEST(FrameZoomPlacement, EachAxisOfTheFrameIsScaledAsThePictureLands)
         }
         EXPECT_NEAR(got.width(), row.expected.width(), 1e-3);
         EXPECT_NEAR(got.height(), row.expected.height(), 1e-3);
+    }
+}
+
+// Where the picture itself lies in the output, the rest being bars: a turned frame stands upright
+// there, so an upright phone clip in a wide output has its bars beside it, not above and below.
+TEST(FrameZoomPlacement, ThePictureAreaIsThePlacedPictureWithoutItsBars)
+{
+    struct Case
+    {
+        const char *name;
+        QSizeF frame;
+        QRectF crop;
+        QSizeF beforeTurn;
+        float rotate;
+        int zoom;
+        QSizeF output;
+        QRectF expected;
+    };
+    const QSizeF phone(320, 180);
+    const QRectF whole(0, 0, 320, 180);
+    const QSizeF wide(1024, 576), standard(768, 576);
+    const Case cases[] = {
+        {"a wide frame fills a wide output", phone, whole, {1, 1}, 0, 2, wide, {0, 0, 1024, 576}},
+        {"a wide frame in a 4:3 output", phone, whole, {1, 1}, 0, 2, standard, {0, 72, 768, 432}},
+        {"a quarter turn stands upright", phone, whole, {1, 1}, 90, 2, wide, {350, 0, 324, 576}},
+        {"three quarter turns too", phone, whole, {1, 1}, -90, 2, wide, {350, 0, 324, 576}},
+        {"a half turn stays wide", phone, whole, {1, 1}, 180, 2, wide, {0, 0, 1024, 576}},
+        {"stretch leaves no bars", phone, whole, {1, 1}, 90, 1, wide, {0, 0, 1024, 576}},
+        // Pan and scan covers the output's width and runs past its height: all of it is picture.
+        {"pan and scan, turned", phone, whole, {1, 1}, 90, 6, wide, {0, 0, 1024, 576}},
+        // The display size widens the frame before the turn: a 4:3 frame of square samples.
+        {"display size, turned",
+         {720, 576},
+         {0, 0, 720, 576},
+         {16.0 / 15.0, 1},
+         90,
+         2,
+         wide,
+         {296, 0, 432, 576}},
+        {"the crop is the picture",
+         phone,
+         {0, 0, 180, 180},
+         {1, 1},
+         0,
+         2,
+         wide,
+         {224, 0, 576, 576}},
+        {"an unknown zoom", phone, whole, {1, 1}, 90, 9, wide, {0, 0, 1024, 576}},
+        {"a crop beside the frame", phone, {400, 0, 10, 10}, {1, 1}, 0, 2, wide, {0, 0, 1024, 576}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        LMPictureSettings settings;
+        settings.rotate = row.rotate;
+        settings.zoomType = row.zoom;
+        expectRect(
+            pictureRectOnOutput(
+                row.frame, row.crop, row.beforeTurn, QRectF(QPointF(0, 0), row.output), settings),
+            row.expected);
     }
 }
 

@@ -5,38 +5,67 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The size a strip picture of a clip whose output is outputSize is drawn at: the output size, or
-// that scaled down to fit within. Empty without an output size.
-QSizeF stripSize(const QSizeF &outputSize, const QSize &within)
+// The part of a frame's output that its clip's picture covers, in whole output pixels. The bars an
+// output frame puts around a picture of another shape (an upright phone clip in a wide output) are
+// no part of a menu element's picture: the element cuts the clip's picture to its own shape, as the
+// editor's still of the clip (which has no bars) shows it, whatever the clip's shape. The whole
+// output when the placement leaves nothing to tell apart.
+QRectF pictureArea(const LMMovieImage &frame)
 {
-    if (outputSize.width() < 1 || outputSize.height() < 1)
-        return {};
-    if (within.width() < 1 || within.height() < 1)
-        return outputSize;
-    const double scale = std::min(
-        {1.0, within.width() / outputSize.width(), within.height() / outputSize.height()});
-    if (scale >= 1.0)
-        return outputSize;
-    return QSizeF(std::max(1.0, outputSize.width() * scale),
-                  std::max(1.0, outputSize.height() * scale));
+    const QRectF output(QPointF(0, 0), frame.outputSize());
+    const QRectF placed = frame.pictureRectOnOutput();
+    // Inward to whole pixels: a column the picture only partly covers is partly black.
+    const double left = std::ceil(placed.left() - 0.01);
+    const double top = std::ceil(placed.top() - 0.01);
+    const double right = std::floor(placed.right() + 0.01);
+    const double bottom = std::floor(placed.bottom() + 0.01);
+    if (right - left < 1 || bottom - top < 1)
+        return output;
+    return QRectF(left, top, right - left, bottom - top).intersected(output);
 }
 
-// The strip's picture of a decoded frame: the frame with its edits, at the clip's output size or
-// scaled down to fit within, as a straight-alpha RGBA image. Null without a frame.
+// The scale a strip picture of that area is drawn at: 1, or less to fit within.
+double stripScale(const QSizeF &area, const QSize &within)
+{
+    if (within.width() < 1 || within.height() < 1 || area.width() < 1 || area.height() < 1)
+        return 1.0;
+    return std::min({1.0, within.width() / area.width(), within.height() / area.height()});
+}
+
+// The surface a clip's whole output is stretched onto for a strip picture made within: the
+// decoder converts a frame no larger than that needs. Empty without an output size.
+QSize decodeSurface(const LMFFMovie &engine, const QSize &within)
+{
+    const QSizeF output = engine.outputVideoSize();
+    if (output.width() < 1 || output.height() < 1)
+        return {};
+    const auto image = engine.cachedMovieImage();
+    const QRectF area = image ? pictureArea(*image) : QRectF(QPointF(0, 0), output);
+    const double scale = stripScale(area.size(), within);
+    return QSizeF(std::max(1.0, output.width() * scale), std::max(1.0, output.height() * scale))
+        .toSize();
+}
+
+// The strip's picture of a decoded frame: the clip's picture with its edits, without the output's
+// bars, at its size in the output or scaled down to fit within, as a straight-alpha RGBA image.
+// Null without a frame.
 QImage stripPicture(const LMMovieImage &frame, const QSize &within)
 {
     Reelsmith::imaging::Image edited = frame.currentEffectImage();
-    const QSizeF output = frame.outputSize();
-    const QSizeF size = stripSize(output, within);
-    if (edited.isNull() || size.isEmpty())
+    const QRectF area = pictureArea(frame);
+    if (edited.isNull() || area.isEmpty())
         return QImage();
-    if (size != output)
-        edited = edited.scaled(size.width() / output.width(), size.height() / output.height());
-    return Reelsmith::imaging::renderToImage(
-               edited, QRect(0, 0, qRound(size.width()), qRound(size.height())))
+    const double scale = stripScale(area.size(), within);
+    const QSize size(std::max(1, qRound(area.width() * scale)),
+                     std::max(1, qRound(area.height() * scale)));
+    edited = edited.translated(-area.x(), -area.y());
+    if (QSizeF(size) != area.size())
+        edited = edited.scaled(size.width() / area.width(), size.height() / area.height());
+    return Reelsmith::imaging::renderToImage(edited, QRect(QPoint(0, 0), size))
         .convertToFormat(QImage::Format_RGBA8888);
 }
 
@@ -124,7 +153,7 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
             local + m_curMovie->trimStart(),
             [this](const std::shared_ptr<LMMovieImage> &image) { m_frameImage = image; },
             true,
-            stripSize(engine->outputVideoSize(), within).toSize(),
+            decodeSurface(*engine, within),
             false);
     }
     return m_frameImage ? stripPicture(*m_frameImage, within) : QImage();

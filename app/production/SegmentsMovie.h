@@ -27,7 +27,8 @@ public:
     // The first clip whose stretch [s, s + trimDuration) holds t (a time at exactly a clip's end
     // belongs to the next); *baseTime gets s, or the whole length when no clip holds t.
     VCMovieRef get_cur_movie_at_time(int64_t t, int64_t *baseTime = nullptr) const;
-    // The picture at t on the strip, no larger than within when it is given. Reading forward
+    // The picture at t on the strip: the clip's picture with its edits but without the bars its
+    // output frame adds around a picture of another shape, no larger than within when it is given. Reading forward
     // inside one clip decodes in sequence without seeking; the time last asked answers its
     // picture again without decoding; a time past the end answers the last frame decoded; an empty
     // strip answers null.

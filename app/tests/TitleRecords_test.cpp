@@ -21,6 +21,7 @@
 #include "platform/KeyedUnarchiver.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
+#include "testsupport/FfmpegProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -466,6 +467,78 @@ TEST_F(TitleRecords, TheStripShowsEachClipWithItsEdits)
     EXPECT_LT(inverted.red(), 60);
     EXPECT_GT(inverted.green(), 200);
     EXPECT_GT(inverted.blue(), 200);
+}
+
+// A clip as a phone stores one held upright: a wide frame (blue left half, red right half) whose
+// display matrix turns it a quarter. Empty when ffmpeg fails.
+QString uprightPhoneClip(const QString &folder)
+{
+    const QString wide = QDir(folder).filePath(QStringLiteral("wide.mp4"));
+    const QString upright = QDir(folder).filePath(QStringLiteral("upright.mp4"));
+    QString error;
+    const bool made
+        = fixtures::runFfmpeg({"-f",
+                               "lavfi",
+                               "-i",
+                               "color=c=red:size=320x180:rate=25:duration=2,"
+                               "drawbox=x=0:y=0:w=160:h=180:color=blue:t=fill",
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-g",
+                               "25",
+                               "-pix_fmt",
+                               "yuv420p",
+                               wide},
+                              wide,
+                              &error)
+          // Stream copy turns the rotation tag into the display matrix.
+          && fixtures::runFfmpeg(
+              {"-i", wide, "-c", "copy", "-metadata:s:v:0", "rotate=90", upright}, upright, &error);
+    EXPECT_TRUE(made) << qPrintable(error);
+    return made ? upright : QString();
+}
+
+// The editor shows a title's element with the clip's still and the disc with the clip's frames;
+// both must cut the clip's picture to the element the same way. The frames come out of a wide
+// output (the page's), which puts bars beside an upright picture: those bars showed in a square
+// element on the disc while the editor's still filled it.
+TEST_F(TitleRecords, AnUprightPhoneClipFillsASquareElementOnTheDiscAsInTheEditor)
+{
+    const QString path = uprightPhoneClip(work.path());
+    ASSERT_FALSE(path.isEmpty());
+    auto title = std::make_shared<DVDTitleData>();
+    const MediaDataRef media = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(media->movie());
+    title->setMediaArray({media});
+    media->setSuperData(title);
+    title->setVideoSize(QSizeF(854, 480));
+    ASSERT_EQ(media->movie()->videoOutputSize(), QSizeF(1024, 576));
+    auto element = app_testing::makeTitleSlot(QRectF(0, 0, 120, 120));
+    element->setJump(title);
+    const auto draw = [&](qint64 t) {
+        QImage image(120, 120, QImage::Format_RGBA8888);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        element->fillImageAtTimeContext(t, &painter);
+        painter.end();
+        return image;
+    };
+    const QImage editor = draw(std::numeric_limits<qint64>::max());
+    const QImage disc = draw(kSecond);
+    ASSERT_FALSE(title->item_segment_movie() == nullptr) << "the disc's picture is the moving one";
+    const auto bright = [](const QColor &c) { return std::max({c.red(), c.green(), c.blue()}); };
+    // Upright, the frame's halves lie above each other, and the picture reaches both sides.
+    for (const int x : {2, 60, 117}) {
+        for (const int y : {20, 100}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+            EXPECT_GT(bright(editor.pixelColor(x, y)), 150);
+            EXPECT_GT(bright(disc.pixelColor(x, y)), 150) << "no bar beside the picture";
+        }
+    }
+    EXPECT_NE(editor.pixelColor(60, 20), editor.pixelColor(60, 100));
+    EXPECT_LT(meanDifference(editor, disc), 8.0);
 }
 
 class ItemPictures : public TitleRecords

@@ -21,7 +21,8 @@ public:
     virtual ~ClipStrip() = default;
     // The strip's length, engine time.
     virtual int64_t duration() const = 0;
-    // The picture at t on the strip at the clips' output size; null when there is none.
+    // The clip's picture at t on the strip, at the size it has in the clip's output but without
+    // the bars the output adds around a picture of another shape; null when there is none.
     QImage ciImageAtTime(int64_t t) { return ciImageAtTime(t, QSize()); }
     // The same picture made no larger than within (its aspect kept), for a caller that draws it
     // smaller: a menu element draws a title in a small slot, and making the whole frame first
