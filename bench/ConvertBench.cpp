@@ -3,8 +3,9 @@
 // Converts 60 s of 1280x720 25 fps H.264/AAC into a PAL 16:9 DVD title at 7000 kbit/s through
 // LMVideoConverter, plainly (decoded frames scaled straight into the encoder) and with a crop and
 // colour controls (every frame composed), and runs the ffmpeg program's DVD target on the same
-// file at its default threads. Prints frames per second and the PSNR of each title against the
-// source, then the times of 4 titles in a row, 4 converters at once and 4 ffmpeg programs at once.
+// file at its default threads, the two taking turns three times. Prints frames per second of
+// each side's middle run and the PSNR of each title against the source, then the times of 4
+// titles in a row, 4 converters at once and 4 ffmpeg programs at once.
 //
 //     discwright-bench-convert [file]
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@ namespace {
 using bench::benchDir;
 using bench::runProgram;
 constexpr int kFrames = bench::kClipFrames;
+constexpr int kRounds = 3;
 const QString kCrop = QStringLiteral("crop=1120:630:80:45");
 
 std::shared_ptr<LMVideoConverter>
@@ -125,6 +128,12 @@ double psnrAgainstSource(const QString &title, const QString &source, bool crop)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void summary(const char *name, double oursFps, double refFps, double oursPsnr, double refPsnr)
 {
     std::printf(
@@ -157,12 +166,27 @@ int main(int argc, char **argv)
         const QString tag = crop ? QStringLiteral("crop") : QStringLiteral("plain");
         const QString ours = out(QStringLiteral("ours_%1.dvd").arg(tag));
         const QString theirs = out(QStringLiteral("ffmpeg_%1.dvd").arg(tag));
-        const double oursSeconds = runConverters(source, {ours}, crop);
-        const double refSeconds = runFfmpegs(source, {theirs}, crop);
-        if (oursSeconds <= 0 || refSeconds <= 0) {
-            std::fprintf(stderr, "a %s conversion failed\n", qPrintable(tag));
-            return 1;
+        // A shared machine drifts within a minute: the two sides take turns, and each side's
+        // middle run is its figure.
+        std::vector<double> oursRuns;
+        std::vector<double> refRuns;
+        for (int round = 0; round < kRounds; ++round) {
+            const double oursRun = runConverters(source, {ours}, crop);
+            const double refRun = runFfmpegs(source, {theirs}, crop);
+            if (oursRun <= 0 || refRun <= 0) {
+                std::fprintf(stderr, "a %s conversion failed\n", qPrintable(tag));
+                return 1;
+            }
+            std::printf("%s round %d: ours %.1f fps, reference %.1f fps\n",
+                        qPrintable(tag),
+                        round + 1,
+                        kFrames / oursRun,
+                        kFrames / refRun);
+            oursRuns.push_back(oursRun);
+            refRuns.push_back(refRun);
         }
+        const double oursSeconds = median(oursRuns);
+        const double refSeconds = median(refRuns);
         const QString name
             = QStringLiteral("title-conversion%1").arg(crop ? QStringLiteral("-crop") : QString());
         summary(qPrintable(name),

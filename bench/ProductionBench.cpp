@@ -6,7 +6,7 @@
 // through the progress window's controller as the application starts it: once to a DVD-Video
 // folder and once to an ISO image. The reference converts each clip with the ffmpeg program's DVD
 // target (both at once), authors the two titles with dvdauthor (titles only) and packs them with
-// mkisofs. A third run of ours produces the folder from 60 s clips, to show that the memory of a
+// mkisofs, once before ours and once after; its figure is the mean of the two. A third run of ours produces the folder from 60 s clips, to show that the memory of a
 // run does not grow with the length of its titles.
 //
 // Each run of ours is a process of its own (this program started with --run), so that its peak
@@ -16,8 +16,9 @@
 //
 // Then a person's disc: four ordinary clips of four kinds (a turned phone clip, a 4:3 AVI, a
 // two-language HEVC MKV, a short clip) to a folder with the moving menu, against the four DVD
-// target runs of the ffmpeg program at once plus dvdauthor; then the same disc made through the
-// main window (offscreen: the burn sheet's Start), against that run of ours. The disc is made
+// target runs of the ffmpeg program at once plus dvdauthor, the two taking turns twice; and the
+// same disc made through the main window (offscreen: the burn sheet's Start), against the mean of
+// our two runs around it. The disc is made
 // once, as a person makes it: a new project in the main window, Add Video, the music on its page,
 // saved as a project package; every run of it reads that package, so that all of them produce
 // the same disc. Each run prints its jobs' times and its longest job.
@@ -1141,6 +1142,28 @@ QStringList fourClips(QString *why)
     return clips;
 }
 
+void printReference(const ReferenceRun &run)
+{
+    std::printf("reference four clips: titles %.2f s (four at once), dvdauthor %.2f s; peak RSS of "
+                "the four encoders together %.0f MB\n",
+                run.titles,
+                run.authoring,
+                megabytes(run.peakRssKb));
+}
+
+void printLongReference(const ReferenceRun &run)
+{
+    const double total = run.titles + run.authoring + run.imaging;
+    std::printf("reference: total %.2f s (titles %.2f s, both at once; dvdauthor %.2f s; mkisofs "
+                "%.2f s); CPU %.2f cores; peak RSS of the tools %.0f MB\n",
+                total,
+                run.titles,
+                run.authoring,
+                run.imaging,
+                run.cpu / std::max(total, 0.001),
+                megabytes(run.peakRssKb));
+}
+
 // The four-clip disc: ours (the moving menu included) against the four DVD-target runs of the
 // ffmpeg program at once plus dvdauthor (no menu). False when a run failed.
 bool benchFourClips(const QString &dir)
@@ -1161,11 +1184,16 @@ bool benchFourClips(const QString &dir)
     }
     const QStringList project{QStringLiteral("--project"), package};
     const QString folder = dir + QStringLiteral("/ours-four.dvdmedia");
+    // A shared machine drifts over a minute: ours and the reference take turns twice, and each
+    // side's figure is the mean of its two runs. The window's run sits between the production's
+    // runs it is held against.
     const OursRun ours = startOurs(QStringLiteral("folder"), folder, project);
     if (ours.ok)
         printOurs("four-clip folder", ours);
     QDir(folder).removeRecursively();
-    // The same disc through the main window, right after, so that both meet the same machine.
+    const ReferenceRun reference = runReference(dir, clips);
+    if (reference.ok)
+        printReference(reference);
     const QString windowFolder = dir + QStringLiteral("/Window.dvdmedia");
     const OursRun window = startOurs(QStringLiteral("window"), windowFolder, project);
     if (window.ok)
@@ -1180,34 +1208,31 @@ bool benchFourClips(const QString &dir)
                     megabytes(long(window.figure("rss"))));
     QDir(QFileInfo(windowFolder).absolutePath() + QStringLiteral("/Window")).removeRecursively();
     QDir(dir + QStringLiteral("/window-home")).removeRecursively();
-    // And the production alone once more: a shared machine drifts over a minute, so the window's
-    // run is held against the production's runs before and after it.
     const OursRun again = startOurs(QStringLiteral("folder"), folder, project);
     if (again.ok)
         printOurs("four-clip folder again", again);
     QDir(folder).removeRecursively();
-    const ReferenceRun reference = runReference(dir, clips);
-    if (!ours.ok || !window.ok || !again.ok || !reference.ok) {
+    const ReferenceRun referenceAgain = runReference(dir, clips);
+    if (referenceAgain.ok)
+        printReference(referenceAgain);
+    if (!ours.ok || !window.ok || !again.ok || !reference.ok || !referenceAgain.ok) {
         std::fprintf(stderr, "a four-clip run failed (see the logs in %s)\n", qPrintable(dir));
         return false;
     }
-    const double referenceFolder = reference.titles + reference.authoring;
-    std::printf("reference four clips: titles %.2f s (four at once), dvdauthor %.2f s; peak RSS of "
-                "the four encoders together %.0f MB\n",
-                reference.titles,
-                reference.authoring,
-                megabytes(reference.peakRssKb));
+    const double oursMean = (ours.figure("wall") + again.figure("wall")) / 2;
+    const double referenceMean = (reference.titles + reference.authoring + referenceAgain.titles
+                                  + referenceAgain.authoring)
+                                 / 2;
     std::printf("bench production-four-clips: ours %.2f s, reference %.2f s, ratio %.2f, peak RSS "
                 "%.0f MB (at most 400)\n",
-                ours.figure("wall"),
-                referenceFolder,
-                ours.figure("wall") / referenceFolder,
-                megabytes(long(ours.figure("rss"))));
-    const double around = (ours.figure("wall") + again.figure("wall")) / 2;
+                oursMean,
+                referenceMean,
+                oursMean / referenceMean,
+                megabytes(long(std::max(ours.figure("rss"), again.figure("rss")))));
     std::printf("bench production-four-clips window: ours %.2f s, reference %.2f s, ratio %.2f\n",
                 window.figure("wall"),
-                around,
-                window.figure("wall") / std::max(around, 0.001));
+                oursMean,
+                window.figure("wall") / std::max(oursMean, 0.001));
     QDir(reference.folder).removeRecursively();
     return true;
 }
@@ -1268,31 +1293,31 @@ int main(int argc, char **argv)
     const QString oursFolder = dir + QStringLiteral("/ours.dvdmedia");
     const QString oursImage = dir + QStringLiteral("/ours.iso");
     const QString shortFolder = dir + QStringLiteral("/ours-60s.dvdmedia");
+    // A shared machine drifts over a minute: the reference runs before and after ours, and its
+    // figure is the mean of the two.
+    const ReferenceRun before = runReference(dir, longClips);
+    if (before.ok)
+        printLongReference(before);
     const OursRun folder = startOurs(QStringLiteral("folder"), oursFolder, longClips);
     if (folder.ok)
         printOurs("folder", folder);
     const OursRun image = startOurs(QStringLiteral("iso"), oursImage, longClips);
     if (image.ok)
         printOurs("iso", image);
+    const ReferenceRun reference = runReference(dir, longClips);
+    if (reference.ok)
+        printLongReference(reference);
     const OursRun shorter = startOurs(QStringLiteral("folder"), shortFolder, shortClips);
     if (shorter.ok)
         printOurs("folder of 60 s titles", shorter);
     QDir(shortFolder).removeRecursively();
-    const ReferenceRun reference = runReference(dir, longClips);
-    if (!folder.ok || !image.ok || !shorter.ok || !reference.ok) {
+    if (!folder.ok || !image.ok || !shorter.ok || !before.ok || !reference.ok) {
         std::fprintf(stderr, "a run failed (see the logs in %s)\n", qPrintable(dir));
         return 1;
     }
-    const double referenceFolder = reference.titles + reference.authoring;
-    const double referenceImage = referenceFolder + reference.imaging;
-    std::printf("reference: total %.2f s (titles %.2f s, both at once; dvdauthor %.2f s; mkisofs "
-                "%.2f s); CPU %.2f cores; peak RSS of the tools %.0f MB\n",
-                referenceImage,
-                reference.titles,
-                reference.authoring,
-                reference.imaging,
-                reference.cpu / std::max(referenceImage, 0.001),
-                megabytes(reference.peakRssKb));
+    const double referenceFolder
+        = (before.titles + before.authoring + reference.titles + reference.authoring) / 2;
+    const double referenceImage = referenceFolder + (before.imaging + reference.imaging) / 2;
     const double longRss = folder.figure("rss");
     const double shortRss = shorter.figure("rss");
     std::printf("peak RSS of the folder run: %.0f MB with 120 s titles, %.0f MB with 60 s titles, "
