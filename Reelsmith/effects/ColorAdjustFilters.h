@@ -12,6 +12,7 @@ class ColorControlsFilter final : public imaging::FilterOf<ColorControlsFilter>
 public:
     ColorControlsFilter();
     bool isNeutral() const override;
+    bool isAffineColour() const override { return true; }
     void apply(const imaging::Tile &input, const imaging::Tile &output) const override;
 };
 
@@ -21,6 +22,7 @@ class HueAdjustFilter final : public imaging::FilterOf<HueAdjustFilter>
 public:
     HueAdjustFilter();
     bool isNeutral() const override;
+    bool isAffineColour() const override { return true; }
     void apply(const imaging::Tile &input, const imaging::Tile &output) const override;
 };
 
@@ -30,6 +32,7 @@ class ExposureAdjustFilter final : public imaging::FilterOf<ExposureAdjustFilter
 public:
     ExposureAdjustFilter();
     bool isNeutral() const override;
+    bool isAffineColour() const override { return true; }
     void apply(const imaging::Tile &input, const imaging::Tile &output) const override;
 };
 
@@ -38,6 +41,7 @@ class ColorInvertFilter final : public imaging::FilterOf<ColorInvertFilter>
 {
 public:
     ColorInvertFilter();
+    bool isAffineColour() const override { return true; }
     void apply(const imaging::Tile &input, const imaging::Tile &output) const override;
 };
 

@@ -26,6 +26,7 @@ class SepiaToneFilter final : public imaging::FilterOf<SepiaToneFilter>
 public:
     SepiaToneFilter();
     bool isNeutral() const override;
+    bool isAffineColour() const override { return true; }
     void apply(const imaging::Tile &input, const imaging::Tile &output) const override;
 };
 

@@ -56,6 +56,13 @@ public:
 
     /** True when the filter would leave every pixel as it is. */
     virtual bool isNeutral() const { return false; }
+    /**
+     * True when each output pixel is an affine function of the input pixel at the same place
+     * alone (a colour matrix on premultiplied colour). A resample mixes pixels affinely too, so
+     * such a filter gives the same picture before a resample as after it, and may then run at the
+     * size the picture is drawn rather than in its own, larger space.
+     */
+    virtual bool isAffineColour() const { return false; }
     /** How far (pixels) around an output pixel the input is read. */
     virtual int reach() const { return 0; }
     /** The area the output covers for an input covering input. */

@@ -301,13 +301,25 @@ void renderFilter(const Node &node, const QTransform &m, const Extent &clamp, co
         renderFilterHere(node, out);
         return;
     }
+    if (node.filter->isAffineColour() && node.filter->reach() == 0) {
+        // Drawn where it lands, then coloured there: one resample, of the pixels shown only.
+        TileBuffer input(out.rect);
+        renderNode(*node.child, m, clamp, input.tile());
+        node.filter->apply(input.tile(), out);
+        return;
+    }
     // The filter works in its own space: render the part needed there, then resample it once.
     bool invertible = false;
     const QTransform inv = m.inverted(&invertible);
     out.clear();
     if (!invertible)
         return;
-    const Extent wanted = Extent::fromRect(QRectF(out.rect)).mapped(inv).grown(1);
+    // As far as the resample reads around the tile: its support widens with the shrink, and a
+    // band that renders less than that clamps its taps at its own edge (seams between bands).
+    const double step
+        = std::max({1.0, std::hypot(inv.m11(), inv.m12()), std::hypot(inv.m21(), inv.m22())});
+    const Extent wanted
+        = Extent::fromRect(QRectF(out.rect)).mapped(inv).grown(std::ceil(2 * step) + 1);
     const Extent inside = wanted.intersected(node.extent);
     if (inside.isEmpty())
         return;

@@ -1,4 +1,6 @@
 #include "Reelsmith/effects/EffectManager.h"
+#include "Reelsmith/effects/FilterKeys.h"
+#include "Reelsmith/effects/FilterRegistry.h"
 #include "Reelsmith/imaging/Image.h"
 #include "Reelsmith/imaging/Renderer.h"
 #include "Reelsmith/imaging/Resampler.h"
@@ -190,8 +192,16 @@ TEST(Imaging, AnyNumberOfThreadsGivesTheSameBytes)
                              .sourceOver(Image::constantColor(Qt::black));
     const Image stretched = blur->applyTo(source.scaled(1.4, -1.7).translated(3, 180))
                                 .sourceOver(Image::constantColor(Qt::black));
+    // A filter in its own space shrunk to half and less: each band's part of it must reach as far
+    // as the widened resample reads, or the bands' edges show.
+    auto monochrome = EffectManager::sharedFilterWithName(QStringLiteral("Monochrome"));
+    ASSERT_TRUE(monochrome);
+    const Image halved = monochrome->applyTo(source.scaled(1.3, 1.1))
+                             .scaled(0.4, 0.3)
+                             .translated(20, 30)
+                             .sourceOver(Image::constantColor(Qt::black));
     const QRect region(0, 0, 200, 170);
-    for (const Image &picture : {turned, shrunk, stretched}) {
+    for (const Image &picture : {turned, shrunk, stretched, halved}) {
         const QImage one = renderToImage(picture, region, 1);
         ASSERT_FALSE(one.isNull());
         for (int threads : {0, 2, 3, 7, 16})
@@ -279,6 +289,77 @@ TEST(Imaging, WideFilterDrawnAheadMatchesItDrawnInPlace)
     const QImage inPlace = renderToImage(picture.translated(5, -3), QRect(5, -3, 130, 100), 4);
     ASSERT_FALSE(ahead.isNull());
     EXPECT_EQ(ahead, inPlace);
+}
+
+// A title's colour controls sit in the frame's own space, which the converter then shrinks onto
+// the disc's frame. A colour matrix is drawn where the picture lands: the crop resampled once and
+// coloured there, which is what colouring first and resampling after gives (to a rounding step),
+// without the resample into the larger space in between.
+TEST(Imaging, AColourMatrixUnderAShrinkIsDrawnWhereThePictureLands)
+{
+    namespace keys = Reelsmith::effects::keys;
+    struct Case
+    {
+        const char *filter;
+        std::function<void(Reelsmith::imaging::Filter &)> set;
+    };
+    const std::vector<Case> cases{
+        {"ColorControls",
+         [](auto &f) {
+             f.setValue(keys::saturation, 0.8f);
+             f.setValue(keys::brightness, 0.03f);
+             f.setValue(keys::contrast, 0.9f);
+         }},
+        {"ExposureAdjust", [](auto &f) { f.setValue(keys::ev, -0.5f); }},
+        {"ColorInvert", [](auto &) {}},
+    };
+    // Edges and slopes that a resample's overshoot keeps inside 0..255, so that no clamp comes
+    // between the two orders.
+    QImage mid(160, 120, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const int block = ((x / 8) + (y / 8)) % 2 ? 60 : 0;
+            mid.setPixelColor(x, y, QColor(50 + x / 2 + block, 60 + y + block, 170 - x / 2));
+        }
+    const Image source = Image::fromQImage(mid);
+    // The crop filling a 180x100 frame, and that frame shrunk (and mirrored) onto 90x72.
+    const auto framed = [](const Image &picture) {
+        return picture.cropped(QRectF(10, 6, 140, 100)).translated(-10, -6).scaled(180.0 / 140, 1);
+    };
+    const auto shown = [](const Image &frame) {
+        return frame.scaled(-0.5, 0.72)
+            .translated(90, 0)
+            .sourceOver(Image::constantColor(Qt::black));
+    };
+    const QRect region(0, 0, 90, 72);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        auto filter = Reelsmith::effects::filterWithName(QLatin1String(c.filter));
+        ASSERT_TRUE(filter);
+        c.set(*filter);
+        ASSERT_TRUE(filter->isAffineColour());
+        const QImage drawn = renderToImage(shown(filter->applyTo(framed(source))), region, 1);
+        ASSERT_FALSE(drawn.isNull());
+        // The same bytes as the uncoloured picture drawn, then coloured at the size shown.
+        const QImage plain = renderToImage(shown(framed(source)), region, 1);
+        EXPECT_EQ(drawn, renderToImage(filter->applyTo(Image::fromQImage(plain)), region, 1));
+        // Within a rounding step of colouring at the source's size and resampling after.
+        const QImage coloured = renderToImage(filter->applyTo(source), QRect(0, 0, 160, 120), 1);
+        const QImage after = renderToImage(shown(framed(Image::fromQImage(coloured))), region, 1);
+        int worst = 0;
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x) {
+                const QColor a = drawn.pixelColor(x, y), b = after.pixelColor(x, y);
+                worst = std::max({worst,
+                                  std::abs(a.red() - b.red()),
+                                  std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 2);
+        for (int threads : {0, 3})
+            EXPECT_EQ(renderToImage(shown(filter->applyTo(framed(source))), region, threads), drawn)
+                << threads;
+    }
 }
 
 TEST(Imaging, RenderRefusesWhatItCannotDraw)
