@@ -1,8 +1,10 @@
 // The encoder's colour conversion alone: a 720x576 RGBA page to the MPEG-2 encoder's 4:2:0, as
-// the writing thread converts every menu and title picture. Ours is the engine's scaler at the
-// writer's thread count; the reference is one libswscale context on one thread (sws_scale), as
-// the engine converted before. Beside them, each thread count from 1 to 8, and the MPEG-2 encode
-// of the same picture that the conversion shares the writing thread with.
+// the writing thread converts every menu and title picture. Ours is the encoder's converter; the
+// reference is one libswscale context on one thread (sws_scale), as the engine converted before.
+// Beside them, libswscale through the engine's scaler at each thread count from 1 to 8, and the
+// MPEG-2 encode of the same picture that the conversion shares the writing thread with. Quality is
+// the PSNR of each side's planes against the exact conversion (BT.601, limited range, each chroma
+// sample the mean of its two by two pixels), worked out in floating point.
 //
 // Milliseconds a frame are the median of several rounds over the clock; on a shared machine they
 // are rough.
@@ -10,9 +12,11 @@
 //     discwright-bench-colour-conversion
 
 #include "Reelsmith/detail/FrameScaler.h"
+#include "Reelsmith/frames/LMFFImageColorspaceConverter.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -108,6 +112,42 @@ double encodeMs(AVFrame *picture)
     return ms;
 }
 
+// PSNR (dB) of the three planes of yuv against the exact conversion of rgba.
+double psnrAgainstExact(const AVFrame *rgba, const AVFrame *yuv)
+{
+    const auto pixel = [&](int x, int y, int c) {
+        return double(rgba->data[0][ptrdiff_t(y) * rgba->linesize[0] + x * 4 + c]);
+    };
+    double squares = 0;
+    long count = 0;
+    const auto add = [&](double exact, uint8_t got) {
+        const double e = std::clamp(std::round(exact), 0.0, 255.0) - got;
+        squares += e * e;
+        ++count;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            add(16
+                    + (0.299 * pixel(x, y, 0) + 0.587 * pixel(x, y, 1) + 0.114 * pixel(x, y, 2))
+                          * 219 / 255,
+                yuv->data[0][ptrdiff_t(y) * yuv->linesize[0] + x]);
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = 0; x < kWidth / 2; ++x) {
+            double rgb[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = (pixel(2 * x, 2 * y, c) + pixel(2 * x + 1, 2 * y, c)
+                          + pixel(2 * x, 2 * y + 1, c) + pixel(2 * x + 1, 2 * y + 1, c))
+                         / 4;
+            const double scale = 224.0 / 255;
+            add(128 + (-0.168736 * rgb[0] - 0.331264 * rgb[1] + 0.5 * rgb[2]) * scale,
+                yuv->data[1][ptrdiff_t(y) * yuv->linesize[1] + x]);
+            add(128 + (0.5 * rgb[0] - 0.418688 * rgb[1] - 0.081312 * rgb[2]) * scale,
+                yuv->data[2][ptrdiff_t(y) * yuv->linesize[2] + x]);
+        }
+    const double mse = squares / double(std::max(count, 1L));
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
 } // namespace
 
 int main()
@@ -143,7 +183,7 @@ int main()
     for (int threads = 1; threads <= 8; ++threads) {
         FrameScaler scaler(threads);
         const double ms = msPerFrame([&] { scaler.scale(page.get(), yuv.get()); });
-        std::printf("colour conversion %dx%d RGBA to 4:2:0, %d thread%s: %.3f ms\n",
+        std::printf("libswscale %dx%d RGBA to 4:2:0, %d thread%s: %.3f ms\n",
                     kWidth,
                     kHeight,
                     threads,
@@ -153,11 +193,32 @@ int main()
     std::printf("MPEG-2 encode of the converted picture: %.3f ms (shared machine: rough figures)\n",
                 encodeMs(yuv.get()));
 
-    FrameScaler writer(FrameScaler::writerThreads());
-    const double ours = msPerFrame([&] { writer.scale(page.get(), yuv.get()); });
-    std::printf("bench colour-conversion: ours %.3f ms, reference %.3f ms, ratio %.2f\n",
+    // The reference's planes, for its quality.
+    SwsContext *again = sws_getCachedContext(nullptr,
+                                             kWidth,
+                                             kHeight,
+                                             AV_PIX_FMT_RGBA,
+                                             kWidth,
+                                             kHeight,
+                                             AV_PIX_FMT_YUV420P,
+                                             SWS_BILINEAR,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr);
+    sws_scale(again, page->data, page->linesize, 0, kHeight, yuv->data, yuv->linesize);
+    sws_freeContext(again);
+    const double referenceQuality = psnrAgainstExact(page.get(), yuv.get());
+
+    LMFFImageColorspaceConverter converter;
+    converter.setOutputFormat({AV_PIX_FMT_YUV420P, kWidth, kHeight});
+    const double ours = msPerFrame([&] { converter.convertFrame(page.get()); });
+    const double oursQuality = psnrAgainstExact(page.get(), converter.outputFrame());
+    std::printf("bench colour-conversion: ours %.3f ms, reference %.3f ms, ratio %.2f, quality "
+                "%.2f vs %.2f dB\n",
                 ours,
                 reference,
-                ours / reference);
+                ours / reference,
+                oursQuality,
+                referenceQuality);
     return 0;
 }

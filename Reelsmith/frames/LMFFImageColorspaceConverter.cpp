@@ -1,5 +1,6 @@
 #include "Reelsmith/frames/LMFFImageColorspaceConverter.h"
 
+#include "Reelsmith/detail/RgbaToYuv420.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 
 #include <QPainter>
@@ -71,7 +72,22 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame *frame)
             return;
         m_outputAllocated = true;
     }
-    m_scaler.scale(frame, m_outputFrame.get());
+    AVFrame *out = m_outputFrame.get();
+    if ((frame->format == AV_PIX_FMT_RGBA || frame->format == AV_PIX_FMT_RGB0)
+        && out->format == AV_PIX_FMT_YUV420P && frame->width == out->width
+        && frame->height == out->height && frame->data[0]
+        && Reelsmith::detail::rgbaToYuv420(frame->data[0],
+                                           frame->linesize[0],
+                                           frame->width,
+                                           frame->height,
+                                           {out->data[0],
+                                            out->data[1],
+                                            out->data[2],
+                                            out->linesize[0],
+                                            out->linesize[1],
+                                            out->linesize[2]}))
+        return;
+    m_scaler.scale(frame, out);
 }
 
 void LMFFImageColorspaceConverter::convertBytesFormat(const uint8_t *bytes, int32_t pixFmt)

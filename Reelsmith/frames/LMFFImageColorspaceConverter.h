@@ -11,9 +11,11 @@ class LMBitmapImage;
 
 /**
  * Converts every picture an encoder writes into one output pixel format and size, through
- * libswscale (bilinear, bicubic when resizing), in the scaler's slice threads. The output frame's buffer is allocated at
- * the first conversion and kept: set outputFormat once, before the first frame. One thread at a
- * time (the writing thread).
+ * libswscale (bilinear, bicubic when resizing), in the scaler's slice threads. An opaque RGBA
+ * picture of the output's own even size into 4:2:0 (every page and composed frame of a disc) goes
+ * through the engine's own conversion instead (detail/RgbaToYuv420.h), on the calling thread.
+ * The output frame's buffer is allocated at the first conversion and kept: set outputFormat once,
+ * before the first frame. One thread at a time (the writing thread).
  */
 class LMFFImageColorspaceConverter
 {
