@@ -28,43 +28,51 @@ QRectF pictureArea(const LMMovieImage &frame)
     return QRectF(left, top, right - left, bottom - top).intersected(output);
 }
 
-// The scale a strip picture of that area is drawn at: 1, or less to fit within.
-double stripScale(const QSizeF &area, const QSize &within)
+// The scale a strip picture of that area is drawn at: 1 without a size to fill, else the scale at
+// which the area just covers fill (as a menu element shows it, cut to its own shape).
+double stripScale(const QSizeF &area, const QSize &fill)
 {
-    if (within.width() < 1 || within.height() < 1 || area.width() < 1 || area.height() < 1)
+    if (fill.width() < 1 || fill.height() < 1 || area.width() < 1 || area.height() < 1)
         return 1.0;
-    return std::min({1.0, within.width() / area.width(), within.height() / area.height()});
+    return std::max(fill.width() / area.width(), fill.height() / area.height());
 }
 
-// The surface a clip's whole output is stretched onto for a strip picture made within: the
+// The surface a clip's whole output is stretched onto for a strip picture that fills fill: the
 // decoder converts a frame no larger than that needs. Empty without an output size.
-QSize decodeSurface(const LMFFMovie &engine, const QSize &within)
+QSize decodeSurface(const LMFFMovie &engine, const QSize &fill)
 {
     const QSizeF output = engine.outputVideoSize();
     if (output.width() < 1 || output.height() < 1)
         return {};
     const auto image = engine.cachedMovieImage();
     const QRectF area = image ? pictureArea(*image) : QRectF(QPointF(0, 0), output);
-    const double scale = stripScale(area.size(), within);
+    const double scale = stripScale(area.size(), fill);
     return QSizeF(std::max(1.0, output.width() * scale), std::max(1.0, output.height() * scale))
         .toSize();
 }
 
 // The strip's picture of a decoded frame: the clip's picture with its edits, without the output's
-// bars, at its size in the output or scaled down to fit within, as a straight-alpha RGBA image.
-// Null without a frame.
-QImage stripPicture(const LMMovieImage &frame, const QSize &within)
+// bars, as a straight-alpha RGBA image. Without a size to fill, the whole picture at its size in
+// the output; with one, exactly fill's size: the picture scaled to cover it and cut to its centre,
+// the part a menu element of that size shows. The element then draws it pixel for pixel, and the
+// picture is resampled once, here, from a frame decoded at about that scale. Null without a frame.
+QImage stripPicture(const LMMovieImage &frame, const QSize &fill)
 {
     Reelsmith::imaging::Image edited = frame.currentEffectImage();
     const QRectF area = pictureArea(frame);
     if (edited.isNull() || area.isEmpty())
         return QImage();
-    const double scale = stripScale(area.size(), within);
-    const QSize size(std::max(1, qRound(area.width() * scale)),
-                     std::max(1, qRound(area.height() * scale)));
-    edited = edited.translated(-area.x(), -area.y());
-    if (QSizeF(size) != area.size())
-        edited = edited.scaled(size.width() / area.width(), size.height() / area.height());
+    const bool fills = fill.width() >= 1 && fill.height() >= 1;
+    const double scale = stripScale(area.size(), fill);
+    const QSize size
+        = fills ? fill
+                : QSize(std::max(1, qRound(area.width())), std::max(1, qRound(area.height())));
+    // The part of the area shown, centred in it, in output units.
+    const QSizeF shown = fills ? QSizeF(size.width() / scale, size.height() / scale) : area.size();
+    edited = edited.translated(-(area.x() + (area.width() - shown.width()) / 2.0),
+                               -(area.y() + (area.height() - shown.height()) / 2.0));
+    if (scale != 1.0)
+        edited = edited.scaled(scale, scale);
     return Reelsmith::imaging::renderToImage(edited, QRect(QPoint(0, 0), size))
         .convertToFormat(QImage::Format_RGBA8888);
 }
@@ -112,7 +120,7 @@ VCMovieRef SegmentsMovie::get_cur_movie_at_time(int64_t t, int64_t *baseTime) co
     return nullptr;
 }
 
-QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
+QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &fill)
 {
     if (m_vcmovies.isEmpty())
         return QImage();
@@ -122,9 +130,9 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
     // whose time lies at its clip's end) is asked for one time over and over: seeking for it
     // would decode the clip's whole last GOP for every frame of the page.
     if (t == previous && m_frameImage && m_curMovie) {
-        if (m_lastPicture.isNull() || within != m_lastWithin) {
-            m_lastPicture = stripPicture(*m_frameImage, within);
-            m_lastWithin = within;
+        if (m_lastPicture.isNull() || fill != m_lastFill) {
+            m_lastPicture = stripPicture(*m_frameImage, fill);
+            m_lastFill = fill;
         }
         return m_lastPicture;
     }
@@ -137,7 +145,7 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
         const VCMovieRef found = get_cur_movie_at_time(t, &base);
         // Past the end (or before the start) no clip holds t: the last frame decoded stays.
         if (!found)
-            return m_frameImage ? stripPicture(*m_frameImage, within) : QImage();
+            return m_frameImage ? stripPicture(*m_frameImage, fill) : QImage();
         m_curMovie = found;
         m_movieBaseTime = base;
         local = t - base;
@@ -153,8 +161,8 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &within)
             local + m_curMovie->trimStart(),
             [this](const std::shared_ptr<LMMovieImage> &image) { m_frameImage = image; },
             true,
-            decodeSurface(*engine, within),
+            decodeSurface(*engine, fill),
             false);
     }
-    return m_frameImage ? stripPicture(*m_frameImage, within) : QImage();
+    return m_frameImage ? stripPicture(*m_frameImage, fill) : QImage();
 }

@@ -28,12 +28,13 @@ public:
     // belongs to the next); *baseTime gets s, or the whole length when no clip holds t.
     VCMovieRef get_cur_movie_at_time(int64_t t, int64_t *baseTime = nullptr) const;
     // The picture at t on the strip: the clip's picture with its edits but without the bars its
-    // output frame adds around a picture of another shape, no larger than within when it is given. Reading forward
+    // output frame adds around a picture of another shape; with a size to fill, cut and scaled to
+    // exactly that size (see ClipStrip). Reading forward
     // inside one clip decodes in sequence without seeking; the time last asked answers its
     // picture again without decoding; a time past the end answers the last frame decoded; an empty
     // strip answers null.
     using ClipStrip::ciImageAtTime;
-    QImage ciImageAtTime(int64_t t, const QSize &within) override;
+    QImage ciImageAtTime(int64_t t, const QSize &fill) override;
 
     VCMovieRef cur_movie() const { return m_curMovie; }
     int64_t movie_base_time() const { return m_movieBaseTime; }
@@ -46,8 +47,8 @@ private:
     int64_t m_movieBaseTime = 0;
     int64_t m_lastTime = 0;
     std::shared_ptr<LMMovieImage> m_frameImage;
-    // The picture last answered and the bound it was made within, for the same time asked again.
+    // The picture last answered and the size it fills, for the same time asked again.
     QImage m_lastPicture;
-    QSize m_lastWithin;
+    QSize m_lastFill;
     int m_seeks = 0;
 };

@@ -453,6 +453,52 @@ TEST_F(TitleRecords, AStripAskedForTheSameTimeAgainNeitherSeeksNorDecodesAgain)
     EXPECT_EQ(strip.seekCount(), 1);
 }
 
+// A menu element shows the centre of its title's picture, cut to the element's shape. The strip
+// makes that part at exactly the element's size, so that the element draws it pixel for pixel: a
+// picture made to fit the element's bounds instead, and stretched by the painter, comes out soft,
+// and for an element of another shape enlarged.
+TEST_F(TitleRecords, AStripPictureForASlotIsTheSlotsSizeCutFromThePicturesCentre)
+{
+    const QString path = QDir(work.path()).filePath(QStringLiteral("bands.mp4"));
+    QString error;
+    // Red, green and blue thirds across a wide frame.
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "color=c=red:size=320x180:rate=25:duration=1,"
+                                     "drawbox=x=107:y=0:w=106:h=180:color=lime:t=fill,"
+                                     "drawbox=x=213:y=0:w=107:h=180:color=blue:t=fill",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     path},
+                                    path,
+                                    &error))
+        << qPrintable(error);
+    auto bands = VCMovie::movieWithSource(LMMediaSource::mediaWithPath(path));
+    ASSERT_TRUE(bands);
+    SegmentsMovie strip(VCMovieList{bands});
+    // A tall slot shows the middle third alone: at its height, the frame is far wider than it.
+    const QImage tall = strip.ciImageAtTime(0, QSize(20, 40));
+    ASSERT_EQ(tall.size(), QSize(20, 40));
+    for (const int x : {0, 10, 19}) {
+        SCOPED_TRACE(testing::Message() << "x " << x);
+        const QColor c = tall.pixelColor(x, 20);
+        EXPECT_GT(c.green(), 200);
+        EXPECT_LT(c.red(), 60);
+        EXPECT_LT(c.blue(), 60);
+    }
+    // A slot of the frame's own shape shows all three thirds.
+    const QImage wide = strip.ciImageAtTime(0, QSize(64, 36));
+    ASSERT_EQ(wide.size(), QSize(64, 36));
+    EXPECT_GT(wide.pixelColor(3, 18).red(), 200);
+    EXPECT_GT(wide.pixelColor(32, 18).green(), 200);
+    EXPECT_GT(wide.pixelColor(60, 18).blue(), 200);
+}
+
 TEST_F(TitleRecords, TheStripShowsEachClipWithItsEdits)
 {
     auto red = VCMovie::movieWithSource(

@@ -24,10 +24,12 @@ public:
     // The clip's picture at t on the strip, at the size it has in the clip's output but without
     // the bars the output adds around a picture of another shape; null when there is none.
     QImage ciImageAtTime(int64_t t) { return ciImageAtTime(t, QSize()); }
-    // The same picture made no larger than within (its aspect kept), for a caller that draws it
-    // smaller: a menu element draws a title in a small slot, and making the whole frame first
-    // costs more than the rest of the page. An empty within gives the output size.
-    virtual QImage ciImageAtTime(int64_t t, const QSize &within) = 0;
+    // The part of the same picture that a slot of fill's size shows, made at exactly that size:
+    // the picture scaled (its aspect kept) to cover fill and cut to its centre, as
+    // drawImageIntoContext cuts a picture to its context. A menu element draws a title in a small
+    // slot: making the whole frame first, or a larger picture for the painter to shrink, costs
+    // more than the rest of the page. An empty fill gives the whole picture at its output size.
+    virtual QImage ciImageAtTime(int64_t t, const QSize &fill) = 0;
 
     // Installs the maker of strips (once, at library load).
     static void setMaker(Maker maker);

@@ -160,11 +160,11 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
         if (!m_itemSegmentMovie)
             return;
         const qint64 u = t0 % std::max<qint64>(1, m_itemSegmentMovie->duration());
-        // Made at twice the element's size at most: enough for the page's own scaling to stay
-        // sharp, and a fraction of a whole frame's work.
+        // Made at the element's own size, cut as the element shows it: the one resample of the
+        // picture is the strip's, and the element draws it pixel for pixel.
         const QPaintDevice *device = context->device();
-        const QSize within = device ? QSize(device->width(), device->height()) * 2 : QSize();
-        item->drawImageContext(m_itemSegmentMovie->ciImageAtTime(u, within), context);
+        const QSize fill = device ? QSize(device->width(), device->height()) : QSize();
+        item->drawImageContext(m_itemSegmentMovie->ciImageAtTime(u, fill), context);
         return;
     }
     QImage picture = still;
