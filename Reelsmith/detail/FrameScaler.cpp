@@ -1,5 +1,7 @@
 #include "Reelsmith/detail/FrameScaler.h"
 
+#include "Reelsmith/detail/PlaneHalver.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,7 @@ void FrameScaler::setOptions(int threads, bool sharpResize)
     m_context.reset();
     m_second.reset();
     m_middle.reset();
+    m_halfLuma.reset();
 }
 
 int FrameScaler::writerThreads()
@@ -125,6 +128,17 @@ SwsContextPtr FrameScaler::makeContext(
     return context;
 }
 
+bool FrameScaler::halves(const Shape &shape)
+{
+    // A shrink to a third or less on both axes: the filtered resize reads every source sample
+    // with a support that grows with the ratio, and most of them are the luma's. With the luma
+    // halved it reads a third of them. The chroma already has the halved size, and keeps all of
+    // its detail: the two make a 4:4:4 picture, which converts into RGB without a middle step.
+    return (shape.srcFormat == AV_PIX_FMT_YUV420P || shape.srcFormat == AV_PIX_FMT_YUVJ420P)
+           && shape.srcWidth >= 3 * std::max(shape.dstWidth, 1)
+           && shape.srcHeight >= 3 * std::max(shape.dstHeight, 1);
+}
+
 bool FrameScaler::prepare(const Shape &shape)
 {
     if (m_context && shape == m_shape)
@@ -132,40 +146,52 @@ bool FrameScaler::prepare(const Shape &shape)
     m_context.reset();
     m_second.reset();
     m_middle.reset();
-    const int middle = m_sharpResize ? middleFormat(shape) : AV_PIX_FMT_NONE;
+    m_halfLuma.reset();
+    Shape from = shape;
+    if (halves(shape)) {
+        m_halfLuma = makeFrame();
+        if (!m_halfLuma)
+            return false;
+        m_halfLuma->width = halvedSide(shape.srcWidth);
+        m_halfLuma->height = halvedSide(shape.srcHeight);
+        m_halfLuma->format = AV_PIX_FMT_GRAY8;
+        if (av_frame_get_buffer(m_halfLuma.get(), 0) < 0) {
+            m_halfLuma.reset();
+            return false;
+        }
+        from.srcWidth = m_halfLuma->width;
+        from.srcHeight = m_halfLuma->height;
+        from.srcFormat
+            = shape.srcFormat == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+    }
+    const int middle = m_sharpResize ? middleFormat(from) : AV_PIX_FMT_NONE;
     if (middle == AV_PIX_FMT_NONE) {
-        m_context = makeContext(shape.srcWidth,
-                                shape.srcHeight,
-                                shape.srcFormat,
-                                shape.dstWidth,
-                                shape.dstHeight,
-                                shape.dstFormat);
+        m_context = makeContext(from.srcWidth,
+                                from.srcHeight,
+                                from.srcFormat,
+                                from.dstWidth,
+                                from.dstHeight,
+                                from.dstFormat);
     } else {
         m_middle = makeFrame();
         if (!m_middle)
             return false;
-        m_middle->width = shape.dstWidth;
-        m_middle->height = shape.dstHeight;
+        m_middle->width = from.dstWidth;
+        m_middle->height = from.dstHeight;
         m_middle->format = middle;
         if (av_frame_get_buffer(m_middle.get(), 0) < 0)
             return false;
-        m_context = makeContext(shape.srcWidth,
-                                shape.srcHeight,
-                                shape.srcFormat,
-                                shape.dstWidth,
-                                shape.dstHeight,
-                                middle);
-        m_second = makeContext(shape.dstWidth,
-                               shape.dstHeight,
-                               middle,
-                               shape.dstWidth,
-                               shape.dstHeight,
-                               shape.dstFormat);
+        m_context = makeContext(
+            from.srcWidth, from.srcHeight, from.srcFormat, from.dstWidth, from.dstHeight, middle);
+        m_second = makeContext(
+            from.dstWidth, from.dstHeight, middle, from.dstWidth, from.dstHeight, from.dstFormat);
         if (!m_second)
             m_context.reset();
     }
-    if (!m_context)
+    if (!m_context) {
+        m_halfLuma.reset();
         return false;
+    }
     m_shape = shape;
     return true;
 }
@@ -192,6 +218,26 @@ bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
     }
     const AVFrame *from = srcView ? srcView.get() : src;
     AVFrame *to = dstView ? dstView.get() : dst;
+    FramePtr halved;
+    if (m_halfLuma) {
+        halvePlane(src->data[0],
+                   src->linesize[0],
+                   src->width,
+                   src->height,
+                   m_halfLuma->data[0],
+                   m_halfLuma->linesize[0]);
+        // The halved luma beside the source's own chroma planes, which are already that size.
+        halved = borrowingView(m_halfLuma.get());
+        if (!halved)
+            return false;
+        halved->format
+            = m_shape.srcFormat == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+        for (int plane = 1; plane < 3; ++plane) {
+            halved->data[plane] = src->data[plane];
+            halved->linesize[plane] = src->linesize[plane];
+        }
+        from = halved.get();
+    }
     if (!m_middle)
         return sws_scale_frame(m_context.get(), to, from) >= 0;
     return sws_scale_frame(m_context.get(), m_middle.get(), from) >= 0

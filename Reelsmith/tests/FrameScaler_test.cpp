@@ -1,5 +1,8 @@
 #include "Reelsmith/detail/FrameScaler.h"
+#include "Reelsmith/detail/PlaneHalver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -199,6 +202,117 @@ TEST(FrameScaler, SameBytesAtAnyThreadCountAndAsASingleContext)
             EXPECT_TRUE(pixels(ownerOfDst.get()) == expected) << "borrowed planes";
         }
     }
+}
+
+// A smooth picture with detail at every scale a third of a frame keeps: bands of a slow wave
+// across and down over a gradient, in all three planes.
+FramePtr wavesFrame(const Shape &shape)
+{
+    FramePtr frame = blankFrame(shape);
+    if (!frame)
+        return {};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int width = AV_CEIL_RSHIFT(shape.width, shift);
+        const int height = AV_CEIL_RSHIFT(shape.height, shift);
+        for (int y = 0; y < height; ++y) {
+            uint8_t *row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
+            for (int x = 0; x < width; ++x) {
+                const double u = double(x << shift) / shape.width;
+                const double v = double(y << shift) / shape.height;
+                row[x] = uint8_t(std::lround(128 + 60 * std::sin(40 * u + 9 * plane)
+                                             + 50 * std::cos(30 * v) + 10 * (u - v)));
+            }
+        }
+    }
+    return frame;
+}
+
+double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
+    const double mse = sum / double(std::max<size_t>(a.size(), 1));
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// A 4:2:0 frame shrunk to a third or less (a phone's full-HD frame to the size it is drawn at) has
+// its luma halved by a two by two mean before the filtered resize, which then reads a third of
+// the samples. The picture stays the one resize gives, and its bytes stay the same at any thread
+// count; a smaller shrink is still the one resize.
+TEST(FrameScaler, AFrameShrunkToAThirdOrLessIsHalvedFirstAndLooksTheSame)
+{
+    struct Case
+    {
+        const char *name;
+        Shape from;
+        Shape to;
+        bool sharp;
+    };
+    const Case cases[] = {
+        {"full HD to its drawn size, into RGBA",
+         {1920, 1080, AV_PIX_FMT_YUV420P},
+         {576, 324, AV_PIX_FMT_RGBA},
+         true},
+        {"full range, odd sizes, into 4:2:0",
+         {1279, 719, AV_PIX_FMT_YUVJ420P},
+         {251, 141, AV_PIX_FMT_YUV420P},
+         true},
+        {"a menu element's picture, cheap",
+         {1920, 1080, AV_PIX_FMT_YUV420P},
+         {427, 240, AV_PIX_FMT_RGBA},
+         false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const FramePtr src = wavesFrame(row.from);
+        ASSERT_TRUE(src);
+        // The two steps as the scaler takes them: the luma halved, then resized with the
+        // source's chroma as one 4:4:4 picture.
+        const bool full = row.from.format == AV_PIX_FMT_YUVJ420P;
+        FramePtr half = blankFrame({Reelsmith::detail::halvedSide(row.from.width),
+                                    Reelsmith::detail::halvedSide(row.from.height),
+                                    full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P});
+        ASSERT_TRUE(half);
+        Reelsmith::detail::halvePlanePlain(src->data[0],
+                                           src->linesize[0],
+                                           row.from.width,
+                                           row.from.height,
+                                           half->data[0],
+                                           half->linesize[0]);
+        for (int plane = 1; plane < 3; ++plane) {
+            for (int y = 0; y < half->height; ++y)
+                std::copy_n(src->data[plane] + ptrdiff_t(y) * src->linesize[plane],
+                            half->width,
+                            half->data[plane] + ptrdiff_t(y) * half->linesize[plane]);
+        }
+        FramePtr expectedFrame = blankFrame(row.to);
+        const std::vector<uint8_t> expected
+            = row.sharp ? singleContextConversion(half.get(), row.to)
+                        : plainConversion(half.get(), expectedFrame.get(), true);
+        for (const int threads : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            FrameScaler scaler;
+            scaler.setOptions(threads, row.sharp);
+            const FramePtr dst = blankFrame(row.to);
+            ASSERT_TRUE(scaler.scale(src.get(), dst.get()));
+            EXPECT_TRUE(pixels(dst.get()) == expected);
+        }
+        // Against the one resize from the whole frame.
+        FramePtr directFrame = blankFrame(row.to);
+        const std::vector<uint8_t> direct
+            = row.sharp ? singleContextConversion(src.get(), row.to)
+                        : plainConversion(src.get(), directFrame.get(), true);
+        EXPECT_GT(psnr(expected, direct), 40.0);
+    }
+    // A shrink to more than a third takes the one resize.
+    const FramePtr src = wavesFrame({1920, 1080, AV_PIX_FMT_YUV420P});
+    const Shape pal{720, 576, AV_PIX_FMT_RGBA};
+    FrameScaler scaler(2);
+    const FramePtr dst = blankFrame(pal);
+    ASSERT_TRUE(scaler.scale(src.get(), dst.get()));
+    EXPECT_TRUE(pixels(dst.get()) == singleContextConversion(src.get(), pal));
 }
 
 TEST(FrameScaler, AChangeOfShapeMakesANewContextAndBackAgain)
