@@ -86,14 +86,19 @@ int FrameScaler::middleFormat(const Shape &shape)
     // A resize into packed RGB from YUV whose chroma is shared by two pixels across: libswscale
     // would write every two pixels with one chroma value, which smears colour edges, or (asked
     // for each pixel's own) take a slow path. Resized into full-resolution 4:4:4 first, the
-    // chroma is filtered like the picture, and the conversion to RGB is a plain one.
+    // chroma is filtered like the picture, and the conversion to RGB is a plain one. A 4:4:4
+    // source takes the same two steps: resized straight into RGB it takes that slow path too.
     const bool resized = shape.srcWidth != shape.dstWidth || shape.srcHeight != shape.dstHeight;
-    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(AVPixelFormat(shape.srcFormat));
     const AVPixFmtDescriptor *to = av_pix_fmt_desc_get(AVPixelFormat(shape.dstFormat));
-    if (!resized || !from || !to || from->log2_chroma_w == 0 || from->nb_components < 3
-        || (from->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))
-        || from->comp[0].depth != 8 || !(to->flags & AV_PIX_FMT_FLAG_RGB)
+    if (!resized || !to || !(to->flags & AV_PIX_FMT_FLAG_RGB)
         || (to->flags & AV_PIX_FMT_FLAG_PLANAR))
+        return AV_PIX_FMT_NONE;
+    if (shape.srcFormat == AV_PIX_FMT_YUV444P || shape.srcFormat == AV_PIX_FMT_YUVJ444P)
+        return shape.srcFormat;
+    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(AVPixelFormat(shape.srcFormat));
+    if (!from || from->log2_chroma_w == 0 || from->nb_components < 3
+        || (from->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))
+        || from->comp[0].depth != 8)
         return AV_PIX_FMT_NONE;
     return shape.srcFormat == AV_PIX_FMT_YUVJ420P || shape.srcFormat == AV_PIX_FMT_YUVJ422P
                ? AV_PIX_FMT_YUVJ444P
@@ -128,13 +133,16 @@ SwsContextPtr FrameScaler::makeContext(
     return context;
 }
 
-bool FrameScaler::halves(const Shape &shape)
+bool FrameScaler::halves(const Shape &shape) const
 {
-    // A shrink to a third or less on both axes: the filtered resize reads every source sample
-    // with a support that grows with the ratio, and most of them are the luma's. With the luma
-    // halved it reads a third of them. The chroma already has the halved size, and keeps all of
-    // its detail: the two make a 4:4:4 picture, which converts into RGB without a middle step.
-    return (shape.srcFormat == AV_PIX_FMT_YUV420P || shape.srcFormat == AV_PIX_FMT_YUVJ420P)
+    // A sharp shrink to a third or less on both axes: the bicubic resize reads every source
+    // sample with a support that grows with the ratio, and most of them are the luma's. With the
+    // luma halved it reads a third of them; the chroma already has the halved size, and keeps all
+    // of its detail in the 4:4:4 picture the two make. A full-HD frame to a phone picture's size
+    // took 1.8 ms on one thread, and 1.3 ms so. A cheap resize gains nothing: its one bilinear
+    // step into RGB is faster than any from 4:4:4.
+    return m_sharpResize
+           && (shape.srcFormat == AV_PIX_FMT_YUV420P || shape.srcFormat == AV_PIX_FMT_YUVJ420P)
            && shape.srcWidth >= 3 * std::max(shape.dstWidth, 1)
            && shape.srcHeight >= 3 * std::max(shape.dstHeight, 1);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Scales and converts pictures through libswscale (bilinear at the same size, bicubic when
-// resizing; a resize from subsampled YUV into RGB goes through 4:4:4 at the new size; a 4:2:0
-// frame shrunk to a third or less first has its luma halved by a two by two mean), keeping
+// resizing; a resize from YUV into RGB goes through 4:4:4 at the new size; a 4:2:0 frame shrunk
+// sharply to a third or less first has its luma halved by a two by two mean), keeping
 // its contexts while the sizes and pixel formats stay the same. With more than one thread,
 // libswscale's own slice threads each convert a band of output rows; the output bytes are the
 // same at any thread count. A scaler belongs to its caller, who uses it from one thread at a time.
@@ -50,9 +50,11 @@ private:
     };
 
     // Whether a resize of shape first halves the source's luma (PlaneHalver) and resizes it with
-    // the source's chroma as one 4:4:4 picture: 4:2:0 shrunk to a third or less on both axes.
-    static bool halves(const Shape &shape);
-    // The 4:4:4 format a resize of shape goes through, or AV_PIX_FMT_NONE for one step.
+    // the source's chroma as one 4:4:4 picture: 4:2:0 shrunk sharply to a third or less on both
+    // axes.
+    bool halves(const Shape &shape) const;
+    // The 4:4:4 format a resize of shape into packed RGB goes through, or AV_PIX_FMT_NONE for one
+    // step.
     static int middleFormat(const Shape &shape);
     SwsContextPtr makeContext(int srcWidth,
                               int srcHeight,

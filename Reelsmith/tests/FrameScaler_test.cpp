@@ -108,8 +108,8 @@ std::vector<uint8_t> plainConversion(const AVFrame *src, AVFrame *dst, bool chea
 }
 
 // The conversion as the engine made it before slice threads, on one thread: one context, or for
-// a resize of subsampled 8-bit YUV into packed RGB, a resize into 4:4:4 and then a plain
-// conversion (which keeps each pixel's own chroma).
+// a resize of 8-bit planar YUV into packed RGB, a resize into 4:4:4 and then a plain conversion
+// (which keeps each pixel's own chroma).
 std::vector<uint8_t> singleContextConversion(const AVFrame *src, const Shape &to)
 {
     FramePtr dst = blankFrame(to);
@@ -118,13 +118,16 @@ std::vector<uint8_t> singleContextConversion(const AVFrame *src, const Shape &to
     const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(AVPixelFormat(src->format));
     const AVPixFmtDescriptor *into = av_pix_fmt_desc_get(to.format);
     const bool resized = src->width != to.width || src->height != to.height;
-    const bool twoSteps = resized && from->log2_chroma_w > 0 && from->nb_components >= 3
+    const bool full444 = src->format == AV_PIX_FMT_YUV444P || src->format == AV_PIX_FMT_YUVJ444P;
+    const bool twoSteps = resized && (from->log2_chroma_w > 0 || full444)
+                          && from->nb_components >= 3
                           && !(from->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA))
                           && from->comp[0].depth == 8 && (into->flags & AV_PIX_FMT_FLAG_RGB)
                           && !(into->flags & AV_PIX_FMT_FLAG_PLANAR);
     if (!twoSteps)
         return plainConversion(src, dst.get());
-    const bool fullRange = src->format == AV_PIX_FMT_YUVJ420P || src->format == AV_PIX_FMT_YUVJ422P;
+    const bool fullRange = src->format == AV_PIX_FMT_YUVJ420P || src->format == AV_PIX_FMT_YUVJ422P
+                           || src->format == AV_PIX_FMT_YUVJ444P;
     const AVPixelFormat full = fullRange ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
     FramePtr middle = blankFrame({to.width, to.height, full});
     plainConversion(src, middle.get());
@@ -175,6 +178,7 @@ TEST(FrameScaler, SameBytesAtAnyThreadCountAndAsASingleContext)
          {720, 576, AV_PIX_FMT_YUV420P}},
         {"odd 4:2:0 to RGBA, halved", {719, 577, AV_PIX_FMT_YUV420P}, {360, 289, AV_PIX_FMT_RGBA}},
         {"4:2:0 to RGBA, same size", {720, 576, AV_PIX_FMT_YUV420P}, {720, 576, AV_PIX_FMT_RGBA}},
+        {"4:4:4 to RGBA, resized", {1280, 720, AV_PIX_FMT_YUV444P}, {640, 362, AV_PIX_FMT_RGBA}},
         {"full-range 4:2:0 to 4:2:0",
          {640, 480, AV_PIX_FMT_YUVJ420P},
          {720, 576, AV_PIX_FMT_YUV420P}},
@@ -237,10 +241,10 @@ double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
     return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
 }
 
-// A 4:2:0 frame shrunk to a third or less (a phone's full-HD frame to the size it is drawn at) has
-// its luma halved by a two by two mean before the filtered resize, which then reads a third of
-// the samples. The picture stays the one resize gives, and its bytes stay the same at any thread
-// count; a smaller shrink is still the one resize.
+// A 4:2:0 frame shrunk sharply to a third or less (a phone's full-HD frame to the size it is drawn
+// at) has its luma halved by a two by two mean before the filtered resize, which then reads a
+// third of the samples. The picture stays the one resize gives, and its bytes stay the same at
+// any thread count; a cheap resize, and a smaller shrink, are still the one resize.
 TEST(FrameScaler, AFrameShrunkToAThirdOrLessIsHalvedFirstAndLooksTheSame)
 {
     struct Case
@@ -259,7 +263,7 @@ TEST(FrameScaler, AFrameShrunkToAThirdOrLessIsHalvedFirstAndLooksTheSame)
          {1279, 719, AV_PIX_FMT_YUVJ420P},
          {251, 141, AV_PIX_FMT_YUV420P},
          true},
-        {"a menu element's picture, cheap",
+        {"a cheap resize stays one step",
          {1920, 1080, AV_PIX_FMT_YUV420P},
          {427, 240, AV_PIX_FMT_RGBA},
          false},
@@ -290,7 +294,7 @@ TEST(FrameScaler, AFrameShrunkToAThirdOrLessIsHalvedFirstAndLooksTheSame)
         FramePtr expectedFrame = blankFrame(row.to);
         const std::vector<uint8_t> expected
             = row.sharp ? singleContextConversion(half.get(), row.to)
-                        : plainConversion(half.get(), expectedFrame.get(), true);
+                        : plainConversion(src.get(), expectedFrame.get(), true);
         for (const int threads : {1, 2, 4}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             FrameScaler scaler;
