@@ -4,6 +4,7 @@
 #include "Reelsmith/audio/LMFFAudioResample.h"
 #include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/detail/LMCodecLock.h"
+#include "Reelsmith/detail/SliceTeam.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMDataImage.h"
 #include "Reelsmith/frames/LMFFImage.h"
@@ -227,6 +228,11 @@ void LMFFMovieFileOutput::openVideo()
                   m_file.context()->packet_size = kDvdPacketSize;
               }
           });
+    if (m_videoStream && m_videoContext) {
+        auto team = std::make_unique<Reelsmith::detail::SliceTeam>();
+        if (team->attach(m_videoContext))
+            m_videoSlices = std::move(team);
+    }
     if (m_videoStream && dvd) {
         // The DVD muxer's own option: without the child search it is "not found" and the muxer
         // derives a rate of its own.
@@ -601,6 +607,7 @@ void LMFFMovieFileOutput::writeSubtitle(const AVSubtitle &subtitle)
 
 void LMFFMovieFileOutput::closeCodecs()
 {
+    m_videoSlices.reset();
     LMCodecLocker locked;
     avcodec_free_context(&m_videoContext);
     avcodec_free_context(&m_audioContext);

@@ -28,6 +28,9 @@ class LMDataImage;
 class LMFFAudioResample;
 class LMFFImage;
 class LMFFImageColorspaceConverter;
+namespace Reelsmith::detail {
+class SliceTeam;
+}
 class LMFFMedia;
 
 namespace Reelsmith {
@@ -178,6 +181,8 @@ private:
     int m_videoEncodeThreads = 0;
     std::unique_ptr<LMFFAudioResample> m_resample;
     std::unique_ptr<LMFFImageColorspaceConverter> m_videoConverter;
+    // Runs the video encoder's slices; before m_videoContext is freed, it hands them back.
+    std::unique_ptr<Reelsmith::detail::SliceTeam> m_videoSlices;
     AVStream *m_videoStream = nullptr;
     AVStream *m_audioStream = nullptr;
     AVStream *m_subtitleStream = nullptr;
