@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <emmintrin.h>
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,7 +31,8 @@ int nextOf(uint64_t claim)
     return int(claim & kNextMask);
 }
 
-// Spins until value differs from seen or the spin time passes; the value last read.
+// Spins until value differs from seen or the spin time passes, yielding the core now and then; the
+// value last read.
 template <typename T> T spinWhileEqual(const std::atomic<T> &value, T seen)
 {
     const auto until = Clock::now() + kSpinTime;
@@ -41,6 +43,8 @@ template <typename T> T spinWhileEqual(const std::atomic<T> &value, T seen)
                 return now;
             _mm_pause();
         }
+        // A thread with work waiting for this core gets it; on an idle core this returns at once.
+        sched_yield();
         if (Clock::now() >= until)
             return value.load(std::memory_order_acquire);
     }

@@ -7,8 +7,9 @@
 // every batch, so each batch pays for waking them: on a busy machine (titles encoded beside their
 // decoders) the wake-ups cost more than the jobs, and the encoder, the last step of every title,
 // waited on its pool most of the time. A team keeps its threads awake for a short while after a
-// batch, so that the next batch, a fraction of a millisecond later, finds them running; only a
-// pause longer than that puts them to sleep.
+// batch, yielding their cores to any thread that waits for one, so that the next batch, a fraction
+// of a millisecond later, finds them running. They stay awake only while the batches come that
+// quickly: an encoder waiting for its pictures lets them sleep between pictures.
 //
 // The jobs of a batch are independent (the encoder merges their results itself after the batch),
 // so which thread runs a job changes nothing in the output: an encoder served by a team writes the
