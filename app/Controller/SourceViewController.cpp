@@ -1,6 +1,7 @@
 #include "app/Controller/SourceViewController.h"
 
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AlertMessage.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/Panels/Workspace.h"
@@ -479,15 +480,9 @@ bool SourceViewController::importFilesAt(const QStringList &paths,
 
 void SourceViewController::showRefusedFiles(const QStringList &refused)
 {
-    // Ten names at most, then how many more: the alert stays on the screen for any batch.
-    constexpr qsizetype kNamesShown = 10;
-    QStringList lines;
-    for (qsizetype i = 0; i < refused.size() && i < kNamesShown; ++i)
-        lines << QFileInfo(refused[i]).fileName();
-    if (refused.size() > kNamesShown) {
-        lines << platform::localizedString("and %@ more",
-                                           {QString::number(refused.size() - kNamesShown)});
-    }
+    QStringList names;
+    for (const QString &path : refused)
+        names << QFileInfo(path).fileName();
     const QString rule = platform::localizedString(
         "These files were not added: only video files that last at least 5 seconds can be added.");
     auto *box = new QMessageBox(QMessageBox::Information,
@@ -498,7 +493,7 @@ void SourceViewController::showRefusedFiles(const QStringList &refused)
     box->setObjectName(QStringLiteral("refusedFilesAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(lines.join(QLatin1Char('\n')));
+    box->setInformativeText(AlertMessage::namesText(names));
     box->setDefaultButton(box->addButton(platform::localizedString("OK"), QMessageBox::AcceptRole));
     if (m_refusedAlert)
         m_refusedAlert->close();

@@ -17,13 +17,20 @@ struct AlertMessage
     QStringList arguments;
     QString informativeKey;
     QStringList informativeArguments;
+    // Names the alert is about (clips, titles, files), shown one a line between the message and
+    // the informative line: the first ten, then "and N more", so the alert fits on a screen for
+    // any count.
+    QStringList names;
     QString reason;
 
     bool isEmpty() const { return key.isEmpty(); }
     // The message, looked up and filled; empty for an empty alert.
     QString text() const;
-    // The informative line, looked up and filled; empty without an informative key.
+    // The names (as namesText() gives them) and the informative line, looked up and filled, a blank
+    // line between them; empty without names and without an informative key.
     QString informativeText() const;
+    // The first ten names one a line, then "and N more" for the rest; empty without names.
+    static QString namesText(const QStringList &names);
     // Writes the alert and its reason to the shell's log at warning level.
     void log() const;
 };
