@@ -17,11 +17,11 @@ struct AlertMessage
     QStringList arguments;
     QString informativeKey;
     QStringList informativeArguments;
+    QString reason;
     // Names the alert is about (clips, titles, files), shown one a line between the message and
     // the informative line: the first ten, then "and N more", so the alert fits on a screen for
     // any count.
-    QStringList names;
-    QString reason;
+    QStringList names = {};
 
     bool isEmpty() const { return key.isEmpty(); }
     // The message, looked up and filled; empty for an empty alert.
