@@ -2,6 +2,7 @@
 // application replaces, the delegate's start-up, then the event loop.
 
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/AppDelegate.h"
 #include "app/Controller/MainWindowDocumentHost.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("discwright.org"));
     QApplication::setOrganizationName(QStringLiteral("Discwright"));
     DVDLibraryExtention::install();
+    FontSubstitutes::install();
 
     AppDelegate delegate;
     if (!delegate.applicationWillFinishLaunching()) {

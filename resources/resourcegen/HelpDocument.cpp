@@ -25,18 +25,30 @@ const Section kSections[] = {
      "preview the disc and produce it."},
     {"1. Collect titles",
      "Choose File > Add Video, or drop video files on the title list. Each file becomes a title; "
-     "a title can hold several clips that play one after the other."},
+     "a title can hold several clips that play one after the other. Drag a title up or down the "
+     "list to reorder it, or onto another title to add its clips at that title's end. Drag a "
+     "clip to another place in its title, into another title, or between titles to make it a "
+     "title of its own. A title or clip dropped outside the list and the menu page is "
+     "removed."},
     {"2. Edit titles",
-     "The video editor trims a clip into segments with fades, crops, rotates, adjusts colour, "
-     "sets volume and audio track, and adds subtitles and a watermark. The chapter editor places "
-     "chapter markers by hand or at fixed intervals."},
+     "The video editor keeps the parts of a clip you choose: add trims on its timeline and drag "
+     "their handles, and only the trimmed parts go on the disc, joined one after the other "
+     "without fades. It also crops, rotates and flips the picture, adjusts colour, applies an "
+     "effect, sets the volume and the audio track, and adds a subtitle file and a text or "
+     "picture watermark. The chapter editor places chapter markers by hand or at fixed "
+     "intervals."},
     {"3. Design the menu",
-     "Menu pages come from the template library. Drag titles onto the menu area to place them; "
-     "pages are added when there are more titles than one page holds. Choose the background, "
-     "music, buttons and text of each page."},
+     "Menu pages come from the template library. Drag a title from the title list onto the menu "
+     "page: dropped on an empty frame it fills that frame, dropped anywhere else on the page it "
+     "gets a new frame there. Video files dropped on the page become titles with frames of their "
+     "own. Drag an item to move it (guides show where it lines up with the others), drag its "
+     "handles to resize it, or nudge it with the arrow keys. Pages are added when there are more "
+     "titles than one page holds. Choose the background, music, buttons and text of each page."},
     {"4. Preview",
-     "Preview plays the disc as a set-top player would: the menus with their highlights, then "
-     "the titles and chapters."},
+     "Preview plays the disc from its first menu, or from the warning video when there is one. "
+     "Move the pointer over a menu button to highlight it, and click it to play its title or "
+     "open its page. Play and pause, previous, next, menu and the seek bar work while a title "
+     "plays."},
     {"5. Produce",
      "Pick the disc type and the quality; the gauge shows how much of the disc the project fills. "
      "Burn opens the production settings: burn one or more discs, or write a DVD folder, a "
@@ -71,19 +83,21 @@ bool writeHelpDocument(const QString &path, QString *error)
     text.setPixelSize(12);
     int y = page.top();
     for (const Section &section : kSections) {
+        const QString body = QString::fromUtf8(section.body);
+        painter.setFont(text);
+        const QRect bodyBox = painter.boundingRect(
+            QRect(page.left(), y + 36, page.width(), page.bottom() - y), Qt::TextWordWrap, body);
+        // A heading never stands alone at the foot of a page: it moves over with its text.
+        if (y + 36 + bodyBox.height() > page.bottom()) {
+            writer.newPage();
+            y = page.top();
+        }
         painter.setFont(heading);
         const QRect headingBox(page.left(), y, page.width(), 30);
         painter.drawText(
             headingBox, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(section.title));
         y += 36;
         painter.setFont(text);
-        const QString body = QString::fromUtf8(section.body);
-        const QRect bodyBox = painter.boundingRect(
-            QRect(page.left(), y, page.width(), page.bottom() - y), Qt::TextWordWrap, body);
-        if (bodyBox.bottom() > page.bottom()) {
-            writer.newPage();
-            y = page.top();
-        }
         painter.drawText(
             QRect(page.left(), y, page.width(), bodyBox.height()), Qt::TextWordWrap, body);
         y += bodyBox.height() + 24;

@@ -317,18 +317,30 @@ bool SourceTableView::acceptsFileDrops() const
     return true;
 }
 
+QFont SourceTableView::promptFont()
+{
+    QFont font(QStringLiteral("Kokonor"));
+    // The list is measured in the pixels its rows are laid out in, and so is its prompt.
+    font.setPixelSize(30);
+    return font;
+}
+
+QStringList SourceTableView::promptLines(const QFontMetrics &metrics, int width)
+{
+    // Each line is cut in its middle when the list is too narrow for it.
+    QStringList lines;
+    for (const QString &line : platform::localizedString("Please Drag Videos \nHere").split('\n'))
+        lines << metrics.elidedText(line.trimmed(), Qt::ElideMiddle, width);
+    return lines;
+}
+
 void SourceTableView::paintEvent(QPaintEvent *)
 {
     if (!m_shown.isEmpty())
         return;
     QPainter painter(this);
-    QFont font(QStringLiteral("Kokonor"));
-    font.setPointSizeF(30);
-    painter.setFont(font);
-    // Each line is cut in its middle when the list is too narrow for it.
-    QStringList lines;
-    for (const QString &line : platform::localizedString("Please Drag Videos \nHere").split('\n'))
-        lines << painter.fontMetrics().elidedText(line.trimmed(), Qt::ElideMiddle, width());
+    painter.setFont(promptFont());
+    const QStringList lines = promptLines(painter.fontMetrics(), width());
     const QString text = lines.join('\n');
     const int textHeight = painter.fontMetrics().lineSpacing() * int(lines.size());
     const int y = int((height() - textHeight) * 0.45);

@@ -11,6 +11,8 @@
 #include "app/View/SourceView/SourceListGeometry.h"
 #include "app/View/SourceView/TitleStateView.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -31,6 +33,10 @@ public:
     static constexpr const char *kDragType = "MediaDataIndexType";
 
     explicit SourceTableView(QWidget *parent = nullptr);
+
+    // The face of the prompt an empty list shows, and its lines as drawn in a list this wide.
+    static QFont promptFont();
+    static QStringList promptLines(const QFontMetrics &metrics, int width);
 
     // The rows of titles, in order, made or dropped as needed and animated to their frames; the
     // height follows (never below the scroll area's viewport). Clears the insertion. Missing rows

@@ -1,6 +1,7 @@
 #include "ShellTesting.h"
 
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/MainWindowController.h"
 #include "platform/StringTable.h"
 
@@ -40,6 +41,7 @@ QApplication &application()
         auto *made = new QApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Discwright"));
         DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
+        FontSubstitutes::install();
         platform::StringTable::install(platform::StringTable::fromFile(
             QStringLiteral(DW_BINARY_DIR "/resources/") + platform::StringTable::fileName()));
         return made;
