@@ -679,10 +679,13 @@ void MenuEditViewController::resetWndFrame(QWidget *dialog) const
     const QPoint onScreen = m_canvasView->mapToGlobal(right.toPoint());
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double screenWidth = screen ? screen->geometry().width() : 0;
-    QRect frame = dialog->geometry();
-    frame.moveLeft(
-        int(ItemControlRules::dialogX(onScreen.x(), screenWidth, dialog->frameGeometry().width())));
-    dialog->setGeometry(frame);
+    // The frame's margins are the platform window's: made now, a dialog not yet shown measures
+    // the width it will show with. The place is the frame's, as move() takes it.
+    if (dialog->isWindow())
+        dialog->winId();
+    const QRect frame = dialog->frameGeometry();
+    dialog->move(int(ItemControlRules::dialogX(onScreen.x(), screenWidth, frame.width())),
+                 frame.y());
 }
 
 void MenuEditViewController::rebuildPages()

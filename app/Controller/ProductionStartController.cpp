@@ -103,7 +103,8 @@ void ProductionStartController::burnButtonAction()
             fullest, m_parts.main.tempDvdData()->dvdShowPlayButton(), aspect)) {
         AlertMessage limit;
         limit.key = ProductionStartRules::menuPageLimitKey(aspect);
-        limit.reason = QStringLiteral("%1 title items on the fullest page").arg(fullest);
+        // The question has its two answers alone: a reason would give it a details button.
+        qCInfo(lcShell) << fullest << "title items on the fullest page";
         askAlert(limit, text("Continue Burn"), text("Cancel"), [this](bool goOn) {
             // The project may have been replaced or a run started while the question stood.
             if (goOn && !m_parts.windowBusy())

@@ -72,7 +72,9 @@ void showPuff(QWidget *window, QPoint globalPoint)
 
 // While a row is dragged: every widget of the window outside the list takes the row as a removal
 // (the menu page, for a title, as "stays"), so that a release there is told apart from Escape or
-// a release outside the window, which QDrag::exec answers alike.
+// a release outside the window, which QDrag::exec answers alike. A title over the page is left to
+// the page's own drop targets (the canvas gives it an item there); only where none answers does
+// the filter take it.
 class RowDropAreas : public QObject
 {
 public:
@@ -109,6 +111,12 @@ protected:
               && QRect(m_menuTarget->mapToGlobal(QPoint(0, 0)), m_menuTarget->size())
                      .contains(global);
         const bool keeps = overPage && m_title;
+        if (keeps && widget != m_window && widget->acceptDrops()
+            && (widget == m_menuTarget || m_menuTarget->isAncestorOf(widget))) {
+            if (type == QEvent::Drop)
+                end = DragEnd::OverMenuPage;
+            return false;
+        }
         drop->setDropAction(keeps ? Qt::CopyAction : Qt::MoveAction);
         drop->accept();
         if (type == QEvent::Drop)
@@ -394,8 +402,10 @@ void SourceViewController::editAction()
 void SourceViewController::addFilesToSourceButtonAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const QStringList paths = OpenPanel::shared().chooseFiles(
-        m_background->window(), platform::localizedString("Add Video"));
+    const QStringList paths
+        = OpenPanel::shared().chooseFilesWithPrompt(m_background->window(),
+                                                    platform::localizedString("Open Video"),
+                                                    platform::localizedString("Add"));
     if (!paths.isEmpty())
         importFiles(paths, {}, /*toMenu=*/true);
 }

@@ -191,6 +191,12 @@ void WarningViewWindowController::windowWillClose()
     if (m_closing)
         return;
     m_closing = true;
+    // A clip still being read belongs to this opening only; the sheet's next opening does not
+    // wait for it.
+    if (m_importing) {
+        ++m_importTicket;
+        m_buttons.value(QStringLiteral("doneButton"))->setEnabled(true);
+    }
     const auto settings = m_owner.tempDvdData();
     if (settings) {
         settings->setDvdHasWarningMedia(m_hasWarningVideo);
@@ -251,20 +257,29 @@ bool WarningViewWindowController::createMediaWithPath(const QString &path)
     if (m_worker.joinable())
         m_worker.join();
     m_importing = true;
-    m_buttons.value(QStringLiteral("importButton"))->setEnabled(false);
+    enableImportControls(false);
+    const quint64 ticket = ++m_importTicket;
     // The worker opens and probes the file; everything the sheet shows is set back here.
-    m_worker = std::thread([this, path] {
+    m_worker = std::thread([this, path, ticket] {
         MediaDataRef media = MediaData::mediaDataWithPath(path);
-        platform::postToMainThread(this, [this, media] { importFinished(media); });
+        platform::postToMainThread(this, [this, media, ticket] { importFinished(media, ticket); });
     });
     return true;
 }
 
-void WarningViewWindowController::importFinished(const MediaDataRef &media)
+void WarningViewWindowController::enableImportControls(bool enabled)
+{
+    m_buttons.value(QStringLiteral("importButton"))->setEnabled(enabled);
+    m_buttons.value(QStringLiteral("doneButton"))->setEnabled(enabled);
+}
+
+void WarningViewWindowController::importFinished(const MediaDataRef &media, quint64 ticket)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_importing = false;
-    m_buttons.value(QStringLiteral("importButton"))->setEnabled(true);
+    enableImportControls(true);
+    if (ticket != m_importTicket)
+        return;
     const VCMovieRef clip = media ? media->movie() : nullptr;
     const auto movie = media ? media->ffmovie() : nullptr;
     const PageDialogRules::Refusal refusal = PageDialogRules::warningRefusal(

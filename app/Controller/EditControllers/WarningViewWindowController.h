@@ -7,8 +7,11 @@
 // either, or the clip's trim, changed. A refused file keeps the clip shown and says why.
 //
 // The import opens and probes the file on a worker thread of its own, which touches nothing but
-// the new clip; the clip comes back to the main thread, where it is checked and shown. One
-// instance for the life of the menu editor, which makes it. Main thread only, except that worker.
+// the new clip; the clip comes back to the main thread, where it is checked and shown. While it
+// runs, Import and Done wait; a sheet closed anyway (Escape, its window gone) drops the clip that
+// comes back late, so that what Done stored stands and the player holds no decoder after the
+// sheet. One instance for the life of the menu editor, which makes it. Main thread only, except
+// that worker.
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -96,7 +99,8 @@ private:
     void flushPlayerProgress();
     void flushPlayerStatusImage();
     void flushTrimAttribute();
-    void importFinished(const MediaDataRef &media);
+    void importFinished(const MediaDataRef &media, quint64 ticket);
+    void enableImportControls(bool enabled);
     void showRefusal(const QString &message);
     // The controls that need a clip.
     void enableClipControls(bool enabled);
@@ -108,6 +112,9 @@ private:
     MediaDataRef m_warningData;
     QString m_lastRefusal;
     bool m_importing = false;
+    // Each import, and each closing of the sheet, takes a new ticket: a clip that comes back with
+    // an older one belongs to a sheet that has gone.
+    quint64 m_importTicket = 0;
     std::thread m_worker;
     // What the sheet opened on, so that Done marks the project only after a real change.
     bool m_openedFlag = false;

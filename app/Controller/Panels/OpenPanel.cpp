@@ -18,6 +18,17 @@ public:
         return QFileDialog::getOpenFileNames(parent, title);
     }
 
+    QStringList
+    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt) override
+    {
+        QFileDialog dialog(parent, title);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
     QStringList chooseImageFiles(QWidget *parent, const QString &title) override
     {
         QStringList patterns;

@@ -17,6 +17,14 @@ public:
 
     // Files to open, several allowed; empty when the user cancels.
     virtual QStringList chooseFiles(QWidget *parent, const QString &title) = 0;
+    // The same, with prompt as the text of the panel's accepting button. A panel without a button
+    // of its own answers as chooseFiles.
+    virtual QStringList
+    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt)
+    {
+        (void)prompt;
+        return chooseFiles(parent, title);
+    }
     // Picture files, limited to the types the platform reads; empty when the user cancels. A
     // panel without its own filter answers as chooseFiles.
     virtual QStringList chooseImageFiles(QWidget *parent, const QString &title)

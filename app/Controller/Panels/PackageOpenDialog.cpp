@@ -77,6 +77,20 @@ void PackageOpenDialog::packageEntered(const QString &directory)
     done(QDialog::Accepted);
 }
 
+void PackageOpenDialog::accept()
+{
+    // The dialog's own Open treats a package as any folder and walks into it; the typed name
+    // or the selected row names the package itself.
+    for (const QString &file : selectedFiles()) {
+        if (isPackagePath(file, m_extension)) {
+            m_package = QDir::cleanPath(file);
+            done(QDialog::Accepted);
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
 QString PackageOpenDialog::chosenPath() const
 {
     if (!m_package.isEmpty())

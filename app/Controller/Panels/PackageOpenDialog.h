@@ -31,9 +31,10 @@ private:
 /**
  * The open panel for project packages. A package is a folder, so a plain file dialog walks into it
  * and shows its "project" file and "resource" folder. This one is Qt's own dialog (so that its
- * model can be given a proxy) in which a package shows as one file, entering a package (a double
- * click, or Open on it) chooses it instead, and choosing a file inside a package chooses the
- * package. Window-modal on its parent; main thread only.
+ * model can be given a proxy) in which a package shows as one file, and a package is chosen, not
+ * entered, whichever way a person names it: a double click, Open on the selected row, or its name
+ * typed into the field and Return. Choosing a file inside a package chooses the package.
+ * Window-modal on its parent; main thread only.
  */
 class PackageOpenDialog : public QFileDialog
 {
@@ -49,6 +50,9 @@ public:
     // when that is a package (the "project" file inside one), else the path unchanged.
     static QString packagePathForChoice(const QString &path, const QString &extension);
     static bool isPackagePath(const QString &path, const QString &extension);
+
+    // Open, Return in the name field: a package among the choice is taken as it stands.
+    void accept() override;
 
 private:
     void packageEntered(const QString &directory);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +348,23 @@ TEST_F(BurnStart, AFullPageAsksBeforeTheSheetOpens)
     controller->burnButtonAction();
     EXPECT_FALSE(sheet->isVisible()) << "the sheet waits for the answer";
     EXPECT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    sheet->reject();
+
+    // The question offers its two answers and nothing else.
+    controller->burnButtonAction();
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (question = visibleAlert()) != nullptr; }));
+    QStringList buttons;
+    for (const QPushButton *button : question->findChildren<QPushButton *>())
+        if (button->isVisible())
+            buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Continue Burn"}));
+    EXPECT_TRUE(question->detailedText().isEmpty());
+    saveGrab(*question, QStringLiteral("menu-page-limit-question"));
+    answerNextAlert("Cancel");
+    ASSERT_TRUE(runUntil([&] { return !visibleAlert(); }));
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 } // namespace

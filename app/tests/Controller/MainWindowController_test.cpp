@@ -21,6 +21,8 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,6 +33,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
@@ -169,7 +172,8 @@ TEST_F(MainWindow, AddVideoListsTitlesWithNameAndTimeAndDeleteRemovesThem)
     EXPECT_EQ(table->titleRows()[0]->timeText(), "00:00:06");
     EXPECT_EQ(table->titleRows()[1]->nameText(), "City Lights");
     EXPECT_EQ(controller->dvd()->titles().size(), 2);
-    EXPECT_EQ(panels.panel->titles, QStringList({"Add Video"}));
+    EXPECT_EQ(panels.panel->titles, QStringList({"Open Video"}));
+    EXPECT_EQ(panels.panel->prompts, QStringList({"Add"}));
     // Each title lands on the page at its default slot, with a style record.
     const auto page = controller->dvd()->menus().first();
     const auto items = DVDMenuExtention::titleItems(*page);
@@ -199,6 +203,33 @@ TEST_F(MainWindow, AddVideoListsTitlesWithNameAndTimeAndDeleteRemovesThem)
     EXPECT_TRUE(controller->dvd()->titles().isEmpty());
     // Removing the last title of an untitled project clears the mark again.
     EXPECT_FALSE(controller->window()->isWindowModified());
+}
+
+// Add Video's own panel, not the scripted one: its title and the text of its accepting button.
+TEST_F(MainWindow, AddVideosPanelIsOpenVideoWithTheButtonAdd)
+{
+    OpenPanel::install(nullptr);
+    QString title;
+    QString accept;
+    QTimer::singleShot(0, controller->window(), [&] {
+        QFileDialog *panel = nullptr;
+        runUntil([&] {
+            panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return panel && panel->isVisible();
+        });
+        if (!panel)
+            return;
+        title = panel->windowTitle();
+        if (auto *buttons = panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+            if (QPushButton *open = buttons->button(QDialogButtonBox::Open))
+                accept = open->text();
+        saveGrab(*panel, QStringLiteral("add-video-panel"));
+        panel->reject();
+    });
+    QTest::mouseClick(controller->addVideoButton(), Qt::LeftButton);
+    EXPECT_EQ(title, "Open Video");
+    EXPECT_EQ(accept, "Add");
+    EXPECT_EQ(controller->project()->titleCount(), 0);
 }
 
 TEST_F(MainWindow, TheGaugeFollowsTheTitlesOnlyWhenTheyAreOnTheDiscAndTheDiscType)

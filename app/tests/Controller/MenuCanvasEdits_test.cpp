@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -527,6 +528,22 @@ TEST_F(MenuCanvasEdits, TheBarSitsBesideTheOneSelectedItemWithTheRightButtons)
     const int itemRight = canvas->mapToGlobal(pixel({500, 250})).x();
     EXPECT_EQ(dialog.x(), std::min(itemRight + 50, screenWidth - dialog.frameGeometry().width()));
     EXPECT_LE(dialog.x() + dialog.frameGeometry().width(), screenWidth);
+    // Where the screen stops it, its right edge, window frame included, is the screen's, on its
+    // first showing and on each after.
+    {
+        QDialog wide;
+        wide.resize(screenWidth - 100, 200);
+        for (const char *showing : {"first", "again"}) {
+            SCOPED_TRACE(showing);
+            editor->resetWndFrame(&wide);
+            wide.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+            EXPECT_EQ(wide.frameGeometry().right() + 1, screenWidth)
+                << "frame " << wide.frameGeometry().x() << "+" << wide.frameGeometry().width();
+            EXPECT_EQ(wide.size(), QSize(screenWidth - 100, 200));
+            wide.hide();
+        }
+    }
 
     // In a narrow window the page is shown smaller: the labels shrink with their buttons, whole.
     canvas->resize(437, 250);

@@ -5,9 +5,12 @@
 #include "app/Controller/Panels/PackageOpenDialog.h"
 #include "support/ShellTesting.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -175,6 +178,68 @@ TEST_F(PackageFolder, DoubleClickingAPlainFolderStillWalksIntoIt)
     dialog.reject();
     EXPECT_TRUE(dialog.chosenPath().isEmpty()
                 || !dialog.chosenPath().endsWith(QStringLiteral(".dwproj")));
+}
+
+// Typing the package's name and Return, or selecting its row and pressing Open, chooses it as the
+// double click does; neither walks into it.
+TEST_F(PackageFolder, APackageNamedInTheFieldOrSelectedAndOpenedIsChosen)
+{
+    enum class Way { TypedName, TypedNameWithSlash, SelectedRowAndOpen };
+    for (const Way way : {Way::TypedName, Way::TypedNameWithSlash, Way::SelectedRowAndOpen}) {
+        SCOPED_TRACE(int(way));
+        PackageOpenDialog dialog(nullptr, "Open", kExtension);
+        dialog.setDirectory(folder.path());
+        dialog.setViewMode(QFileDialog::List);
+        dialog.resize(640, 420);
+        dialog.show();
+        ASSERT_EQ(shownNames(dialog).size(), 2);
+        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(field && buttons);
+        QPushButton *open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_TRUE(open);
+        if (way == Way::SelectedRowAndOpen) {
+            QListView *list = listOf(dialog);
+            const QModelIndex row = rowNamed(list, "Holiday Trip.dwproj");
+            ASSERT_TRUE(row.isValid());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+            ASSERT_TRUE(open->isEnabled());
+            saveGrab(dialog, "open_panel_package_selected");
+            QTest::mouseClick(open, Qt::LeftButton);
+        } else {
+            field->setFocus();
+            QTest::keyClicks(field,
+                             way == Way::TypedName ? QStringLiteral("Holiday Trip.dwproj")
+                                                   : QStringLiteral("Holiday Trip.dwproj/"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        ASSERT_TRUE(runUntil([&] { return !dialog.isVisible(); }, 5000))
+            << "the dialog walked into the package: "
+            << qPrintable(QDir(dialog.directory()).canonicalPath());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosenPath(), package);
+    }
+}
+
+// A plain folder named in the field is still entered, and the dialog stays for a choice.
+TEST_F(PackageFolder, APlainFolderNamedInTheFieldIsEntered)
+{
+    PackageOpenDialog dialog(nullptr, "Open", kExtension);
+    dialog.setDirectory(folder.path());
+    dialog.resize(640, 420);
+    dialog.show();
+    ASSERT_EQ(shownNames(dialog).size(), 2);
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Clips"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] {
+        return QDir(dialog.directory()).canonicalPath()
+               == QDir(folder.filePath("Clips")).canonicalPath();
+    }));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
 }
 
 } // namespace

@@ -2,19 +2,31 @@
 // offscreen platform cannot run (QDrag::exec and its drop targets). The program runs on the xcb
 // platform here; without Xvfb or xdotool the tests skip themselves.
 
+#include "Platterkit/model/DVDLibrary.h"
+#include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
+#include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/Controller/MainWindowController.h"
+#include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/SourceViewController.h"
+#include "app/View/MainView/MainWindowView.h"
+#include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/SourceTableView.h"
 #include "support/ClipFixtures.h"
+#include "support/PrivateXDisplay.h"
 #include "support/ShellTesting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,81 +34,18 @@ namespace {
 using namespace shell_testing;
 using app_testing::ClipFixtures;
 
-// A private X server for this process: the first free display number from 91.
-class XServer
-{
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return false;
-        for (int display = 91; display < 140; ++display) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            if (QFile::exists(socket)
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            m_server.start(xvfb,
-                           {QStringLiteral(":%1").arg(display),
-                            QStringLiteral("-screen"),
-                            QStringLiteral("0"),
-                            QStringLiteral("1024x768x24"),
-                            QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-            if (!m_server.waitForStarted(5000))
-                return false;
-            QElapsedTimer clock;
-            clock.start();
-            while (!QFile::exists(socket) && m_server.state() == QProcess::Running
-                   && clock.elapsed() < 10000)
-                QThread::msleep(20);
-            if (QFile::exists(socket) && m_server.state() == QProcess::Running) {
-                qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
-                return true;
-            }
-            stop();
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    ~XServer() { stop(); }
+const bool xDisplay = installPrivateXDisplay();
 
-private:
-    QProcess m_server;
-};
-
-XServer *server = nullptr;
-bool haveDisplay = false;
-
-class XEnvironment : public ::testing::Environment
+// The title rows' pictures; made once the application is.
+class ShellPictures : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        server = new XServer;
-        haveDisplay = server->start();
-        qputenv("QT_QPA_PLATFORM", haveDisplay ? "xcb" : "offscreen");
-        // The private display has no session bus of its own: the platform need not look for one.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        application();
         ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
     }
-    void TearDown() override
-    {
-        // The application's windows are gone with the tests; the server goes last.
-        delete server;
-        server = nullptr;
-    }
 };
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+const auto *const pictures = ::testing::AddGlobalTestEnvironment(new ShellPictures);
 
 DVDTitleDataRef title(const QString &name)
 {
@@ -108,34 +57,9 @@ DVDTitleDataRef title(const QString &name)
     return made;
 }
 
-// Presses at from, moves in steps to to and lets go there, as a hand on a mouse would.
-QStringList dragScript(QPoint from, QPoint to)
-{
-    QStringList args{"mousemove",
-                     QString::number(from.x()),
-                     QString::number(from.y()),
-                     "sleep",
-                     "0.2",
-                     "mousedown",
-                     "1"};
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = from + (to - from) * step / 8 + QPoint(0, step == 1 ? 12 : 0);
-        args << "sleep"
-             << "0.08"
-             << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-    }
-    args << "sleep"
-         << "0.3"
-         << "mousemove" << QString::number(to.x()) << QString::number(to.y()) << "sleep"
-         << "0.3"
-         << "mouseup"
-         << "1";
-    return args;
-}
-
 TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowItGoes)
 {
-    if (!haveDisplay)
+    if (!havePrivateXDisplay())
         GTEST_SKIP() << "no Xvfb or xdotool";
     QWidget host;
     host.setWindowTitle(QStringLiteral("Title drag"));
@@ -162,11 +86,8 @@ TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowI
     };
     const auto drag = [&](int row, QPoint to) {
         const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
-        QProcess pointer;
-        pointer.start(QStringLiteral("xdotool"), dragScript(from, to));
         // The drag runs its own loop inside this one until the button goes up.
-        EXPECT_TRUE(runUntil([&] { return pointer.state() == QProcess::NotRunning; }, 20000));
-        EXPECT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().constData();
+        EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
         QTest::qWait(300);
     };
 
@@ -183,6 +104,94 @@ TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowI
     // Let go over the window below the list: the title leaves.
     drag(0, host.mapToGlobal(QPoint(400, 470)));
     EXPECT_EQ(names(), QStringList({"T3", "T1"}));
+}
+
+// The canvas of the main window is where a title gets its item: a row let go on an empty spot of
+// the page becomes a new item there, and one let go on an empty slot fills the slot. The list
+// itself is unchanged by both.
+TEST(TitleDragUnderX11, ATitleLetGoOnTheWindowsCanvasGetsAnItemOrFillsTheEmptySlot)
+{
+    if (!havePrivateXDisplay())
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    ScopedPanels panels;
+    auto controller = std::make_shared<MainWindowController>();
+    ControllerFunction::setMainWndController(controller);
+    controller->newDocumentProject();
+    QMainWindow *window = controller->window();
+    window->setGeometry(0, 0, 1000, 740);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MenuEditViewController *editor = controller->menuEditController();
+    CanvasBgView *canvas = editor->canvasView();
+    SourceViewController *list = controller->sourceController();
+    EditingProject *project = controller->project();
+
+    // Two titles in the list, neither on the page.
+    QTemporaryDir clips;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("Beach"), QStringLiteral("City")}) {
+        paths << clips.filePath(name + ".mp4");
+        ASSERT_TRUE(QFile::copy(ClipFixtures::shared().colour("blue", 6), paths.last()));
+    }
+    ASSERT_TRUE(list->importFiles(paths, {}, /*toMenu=*/false));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting() && project->titleCount() == 2; }));
+    const DVDMenuRef page = controller->dvd()->menus().first();
+    const auto items = [&] { return DVDMenuExtention::titleItems(*page); };
+    const auto itemFor = [&](const DVDTitleDataRef &title) {
+        DVDMenuItemRef found;
+        for (const auto &item : items())
+            if (item->jump() == title)
+                found = item;
+        return found;
+    };
+    const DVDTitleDataRef beach = project->titles()[0];
+    const DVDTitleDataRef city = project->titles()[1];
+    ASSERT_FALSE(itemFor(beach));
+    ASSERT_FALSE(itemFor(city));
+    const qsizetype itemsBefore = items().size();
+    const auto screenPoint
+        = [&](QPointF menu) { return canvas->mapToGlobal(canvas->menuTransform().map(menu)); };
+    const auto dragRow = [&](int row, QPoint to) {
+        // The rows slide into their places after an import.
+        ASSERT_TRUE(runUntil([&] {
+            return list->tableView()->titleRows().size() > row
+                   && list->tableView()->titleRows()[row]->geometry().y() == 4 + 74 * row;
+        }));
+        const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
+        EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
+        QTest::qWait(300);
+    };
+
+    // An empty spot of the page: a new item for the title, centred where the row was let go.
+    const QPointF spot(240, 300);
+    dragRow(0, screenPoint(spot).toPoint());
+    ASSERT_TRUE(itemFor(beach)) << "the title dropped on the page has no item";
+    EXPECT_EQ(items().size(), itemsBefore + 1);
+    EXPECT_LT(QLineF(itemFor(beach)->frame().center(), spot).length(), 2.0);
+    EXPECT_EQ(project->titles(), QList<DVDTitleDataRef>({beach, city}));
+
+    // An empty slot placed with the add-frame button takes the second title: no new item.
+    QTest::mouseClick(controller->view()->addFrameButton(), Qt::LeftButton);
+    ASSERT_TRUE(editor->isAddFrameModeOn());
+    const QPointF slotAt(560, 140);
+    editor->doMonitorInCreartFrameTitle(MenuEditViewController::MonitorEvent::MouseMoved,
+                                        screenPoint(slotAt).toPoint());
+    editor->doMonitorInCreartFrameTitle(MenuEditViewController::MonitorEvent::LeftMouseDown,
+                                        screenPoint(slotAt).toPoint());
+    ASSERT_EQ(items().size(), itemsBefore + 2);
+    DVDMenuItemRef slot;
+    for (const auto &item : items())
+        if (!item->jump())
+            slot = item;
+    ASSERT_TRUE(slot);
+    dragRow(1, screenPoint(slot->frame().center()).toPoint());
+    EXPECT_EQ(slot->jump(), city) << "the empty slot was not filled";
+    EXPECT_EQ(items().size(), itemsBefore + 2);
+    EXPECT_EQ(project->titles(), QList<DVDTitleDataRef>({beach, city}));
+    EXPECT_TRUE(project->isEdited());
+    saveGrab(*window, QStringLiteral("canvas-real-drag"));
+
+    ControllerFunction::setMainWndController(nullptr);
 }
 
 } // namespace

@@ -128,6 +128,49 @@ TEST_F(WarningViewWindow, ImportTakesAVideoOfASecondAndKeepsItOverARefusedFile)
     EXPECT_FALSE(controller->isDocumentEdited());
 }
 
+// Done waits while a file is read; a sheet closed anyway (Escape) keeps what Done stored before and
+// drops the clip that comes back late, and the player holds no clip after the sheet.
+TEST_F(WarningViewWindow, AClipReadAfterTheSheetClosedIsDropped)
+{
+    ASSERT_TRUE(importClip(6));
+    open();
+    ASSERT_TRUE(import(video(2)));
+    const MediaDataRef stored = sheet().warningData();
+    ASSERT_TRUE(stored);
+    sheet().useBox()->click();
+    QTest::mouseClick(sheet().button("doneButton"), Qt::LeftButton);
+    ASSERT_EQ(controller->tempDvdData()->dvdWarningMedia(), ObjectRef(stored));
+
+    open();
+    panels.panel->files << QStringList{video(3)};
+    QTest::mouseClick(sheet().button("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(sheet().isImporting());
+    EXPECT_FALSE(sheet().button("importButton")->isEnabled());
+    EXPECT_FALSE(sheet().button("doneButton")->isEnabled());
+    shot(*sheet().window(), "warning-importing");
+    QTest::mouseClick(sheet().button("doneButton"), Qt::LeftButton);
+    QTest::keyClick(sheet().window(), Qt::Key_Return);
+    EXPECT_TRUE(sheet().isOpen()) << "Done closed the sheet while the file was read";
+    QTest::keyClick(sheet().window(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet().isOpen());
+    ASSERT_TRUE(runUntil([&] { return !sheet().isImporting(); }));
+    EXPECT_EQ(sheet().warningData(), stored);
+    EXPECT_EQ(controller->tempDvdData()->dvdWarningMedia(), ObjectRef(stored));
+    EXPECT_EQ(sheet().player()->vcMovie(), nullptr);
+
+    // The next opening shows the stored clip, and a file read while it stays open is taken.
+    open();
+    EXPECT_EQ(sheet().warningData(), stored);
+    EXPECT_TRUE(sheet().button("doneButton")->isEnabled());
+    ASSERT_TRUE(import(video(3)));
+    const MediaDataRef taken = sheet().warningData();
+    EXPECT_NE(taken, stored);
+    EXPECT_TRUE(sheet().button("doneButton")->isEnabled());
+    QTest::mouseClick(sheet().button("doneButton"), Qt::LeftButton);
+    EXPECT_FALSE(sheet().isOpen());
+    EXPECT_EQ(controller->tempDvdData()->dvdWarningMedia(), ObjectRef(taken));
+}
+
 TEST_F(WarningViewWindow, TheTrimSettersAndTheBarsHandles)
 {
     ASSERT_TRUE(importClip(6));

@@ -68,12 +68,21 @@ QStringList ScriptedOpenPanel::chooseFiles(QWidget *, const QString &title)
     return files.isEmpty() ? QStringList() : files.takeFirst();
 }
 
+QStringList ScriptedOpenPanel::chooseFilesWithPrompt(QWidget *parent,
+                                                     const QString &title,
+                                                     const QString &prompt)
+{
+    prompts << prompt;
+    return chooseFiles(parent, title);
+}
+
 QString ScriptedOpenPanel::chooseDirectory(QWidget *,
                                            const QString &title,
-                                           const QString &,
+                                           const QString &prompt,
                                            const QString &)
 {
     titles << title;
+    prompts << prompt;
     return directories.isEmpty() ? QString() : directories.takeFirst();
 }
 

@@ -34,6 +34,8 @@ class ScriptedOpenPanel : public OpenPanel
 {
 public:
     QStringList chooseFiles(QWidget *parent, const QString &title) override;
+    QStringList
+    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt) override;
     QString chooseDirectory(QWidget *parent,
                             const QString &title,
                             const QString &prompt,
@@ -42,6 +44,8 @@ public:
     QList<QStringList> files;
     QStringList directories;
     QStringList titles;
+    // The accepting button's text of each panel that has one, in order.
+    QStringList prompts;
 };
 
 // A workspace that records what it was asked to open or show.
