@@ -486,6 +486,22 @@ TEST(ClipValueMendingRules, ACropIsHeldInsideThePictureAndAnEmptyOneIsTheWholeFr
               QRectF(0, 0, 160, 120));
 }
 
+TEST(ClipValueMendingRules, AWindowOnAFileWithoutALengthStartsAtZeroAndKeepsItsOrder)
+{
+    // Regression: a start of -2^63 on such a file made the window's length overflow when the
+    // fades were held to it.
+    const ClipValueMending::MediaFacts noLength{true, 0, QSizeF()};
+    QVariantMap attributes{{QStringLiteral("trimStart"), std::numeric_limits<qint64>::min()},
+                           {QStringLiteral("trimStop"), qint64(0)},
+                           {QStringLiteral("fadeIn"), 5 * kSecond},
+                           {QStringLiteral("fadeOut"), kInf}};
+    ClipValueMending::mendAttributes(attributes, noLength);
+    EXPECT_EQ(attributes.value("trimStart").toLongLong(), 0);
+    EXPECT_EQ(attributes.value("trimStop").toLongLong(), 0);
+    EXPECT_EQ(attributes.value("fadeIn").toLongLong(), 0);
+    EXPECT_EQ(attributes.value("fadeOut").toLongLong(), 0);
+}
+
 TEST(ClipValueMendingRules, TheWatermarkBoxStaysInsideThePicture)
 {
     struct Case

@@ -334,15 +334,15 @@ Window mendWindow(QVariantMap &attributes, const MediaFacts &facts, Mends &mends
     }
     const qint64 length = facts.durationUs;
     Window window{start.value_or(0), stop.value_or(length)};
-    if (length > 0) {
-        // A clip starts inside its file, and stops after its start and no later than the file.
-        if (window.start < 0 || window.start >= length)
-            window.start = 0;
-        if (window.stop > length || window.stop <= window.start)
-            window.stop = length;
-    } else if (window.stop < window.start) {
+    // A clip starts inside its file, and stops after its start and no later than the file. (Of a
+    // file without a length only the order is known; a start of 0 or more also keeps the window's
+    // length inside the range of ticks.)
+    if (window.start < 0 || (length > 0 && window.start >= length))
+        window.start = 0;
+    if (length > 0 && (window.stop > length || window.stop <= window.start))
+        window.stop = length;
+    else if (window.stop < window.start)
         window.stop = window.start;
-    }
     // Only a window some value of which was stored is written: an empty record keeps the whole
     // clip as it always did.
     const bool anyStored = !attributes.isEmpty();
