@@ -127,13 +127,13 @@ const TrimCase kStoredTrims[] = {
     {6.0, 100.0, 0, 0},     // past the end: 6 to 8
     {-3.0, 4.0, 0, 0},      // before the start: 0 to 1
     {0.5, 2.0, 0, 0},       // over the one before: 1 to 2.5
-    {3.0, 1.0, kNaN, 10.0}, // fades: 0 and at most its own length
+    {3.0, 1.0, kNaN, 10.0}, // fades: 0, and the longest fade offered
     {20.0, 5.0, 0, 0},      // wholly past the end: dropped
 };
 const TrimCase kExpectedTrims[] = {
     {0.0, 1.0, 0, 0},
     {1.0, 1.5, 0, 0},
-    {3.0, 1.0, 0, 1.0},
+    {3.0, 1.0, 0, 5.0},
     {6.0, 2.0, 0, 0},
 };
 
@@ -216,11 +216,11 @@ TEST_F(StoredValueMendingTest, EveryDamagedValueOfAClipWithMediaComesBackInRange
     ASSERT_GT(length, 7 * kSecond);
     ASSERT_LT(length, 9 * kSecond);
 
-    // The window: inside the file, start before stop; the fades inside the window.
+    // The window: inside the file, start before stop; the fades 0 to 5 s.
     EXPECT_EQ(movie->trimStart(), 0);
     EXPECT_EQ(movie->trimStop(), length);
     EXPECT_EQ(movie->fadeInTime(), 0);
-    EXPECT_EQ(movie->fadeOutTime(), length);
+    EXPECT_EQ(movie->fadeOutTime(), 5 * kSecond);
 
     const MovieTrimItemList trims = movie->trimArray();
     ASSERT_EQ(trims.size(), qsizetype(std::size(kExpectedTrims)));
@@ -366,10 +366,17 @@ TEST_F(StoredValueMendingTest, AProjectAsTheEditorsLeaveItOpensWithNothingMended
 {
     // Regression guard for the mending itself: values the editors make, among them a segment
     // ended at the clip's end through seconds that do not add up exactly, stay as they are.
-    ProjectContents project = makeProject({clip});
+    ProjectContents project = makeProject({clip, clip});
     const MediaDataRef media = firstClip(project);
     ASSERT_TRUE(media && media->movie());
     const double end = double(media->ffmovie()->duration()) / kSecond;
+    // As the music dialog leaves a clip: a window inside the file and fades longer than it, which
+    // the engine shares out between them.
+    const MediaDataRef music = titlesOf(project)[1]->mediaArray().first();
+    music->movie()->setTrimStart(kSecond);
+    music->movie()->setTrimStop(5 * kSecond / 2);
+    music->movie()->setFadeInTime(3 * kSecond);
+    music->movie()->setFadeOutTime(5 * kSecond);
     media->movie()->setTrimArray(
         {MovieTrimItem::item(0.1, 2.0), MovieTrimItem::item(2.1, end - 2.1, 0.5, 0.5)});
     media->ffmovie()->setVolume(2.5);
@@ -382,6 +389,12 @@ TEST_F(StoredValueMendingTest, AProjectAsTheEditorsLeaveItOpensWithNothingMended
         << qPrintable(log.matching(QStringLiteral("mended")).join('\n'));
     EXPECT_EQ(firstClip(read)->movie()->trimArray().size(), 2);
     EXPECT_DOUBLE_EQ(firstClip(read)->ffmovie()->volume(), 2.5);
+    const VCMovieRef window = titlesOf(read)[1]->mediaArray().first()->movie();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->trimStart(), kSecond);
+    EXPECT_EQ(window->trimStop(), 5 * kSecond / 2);
+    EXPECT_EQ(window->fadeInTime(), 3 * kSecond);
+    EXPECT_EQ(window->fadeOutTime(), 5 * kSecond);
 }
 
 // The rules over a record alone, for what a package test would need thousands of objects for.
@@ -498,7 +511,7 @@ TEST(ClipValueMendingRules, AWindowOnAFileWithoutALengthStartsAtZeroAndKeepsItsO
     ClipValueMending::mendAttributes(attributes, noLength);
     EXPECT_EQ(attributes.value("trimStart").toLongLong(), 0);
     EXPECT_EQ(attributes.value("trimStop").toLongLong(), 0);
-    EXPECT_EQ(attributes.value("fadeIn").toLongLong(), 0);
+    EXPECT_EQ(attributes.value("fadeIn").toLongLong(), 5 * kSecond);
     EXPECT_EQ(attributes.value("fadeOut").toLongLong(), 0);
 }
 

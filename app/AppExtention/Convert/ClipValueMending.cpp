@@ -18,6 +18,10 @@ constexpr double kTicksPerSecond = 1000000.0;
 // Half a tick: the editor's seconds go through doubles, so a segment it ended at the clip's end
 // may read back a hair past it. Only more than this counts as outside.
 constexpr double kSecondsSlack = 0.5 / kTicksPerSecond;
+// The longest fade the fade pop-ups offer. A fade may outlast its segment (the engine then shares
+// the segment between the two fades), so its own length is no bound.
+constexpr double kLongestFadeSeconds = 5.0;
+constexpr qint64 kLongestFadeTicks = qint64(kLongestFadeSeconds * kTicksPerSecond);
 
 bool isFloating(const QVariant &value)
 {
@@ -362,7 +366,7 @@ Window mendWindow(QVariantMap &attributes, const MediaFacts &facts, Mends &mends
         const std::optional<qint64> fade = storedTime(stored, &notFinite);
         if (!fade && !notFinite)
             continue;
-        const qint64 held = fade ? std::clamp<qint64>(*fade, 0, window.stop - window.start) : 0;
+        const qint64 held = fade ? std::clamp<qint64>(*fade, 0, kLongestFadeTicks) : 0;
         if (!fade || *fade != held) {
             note(mends, key, shown(stored), QString::number(held));
             attributes.insert(key, held);
@@ -509,10 +513,9 @@ void mendTrims(QVariantMap &attributes, const MediaFacts &facts, const Window &w
             changed = true;
         }
         for (Segment &segment : apart) {
-            const double length = segment.stop - segment.start;
             for (auto [fade, name] :
                  {std::pair{&segment.fadeIn, "fadeIn"}, std::pair{&segment.fadeOut, "fadeOut"}}) {
-                const double held = std::clamp(*fade, 0.0, length);
+                const double held = std::clamp(*fade, 0.0, kLongestFadeSeconds);
                 if (held != *fade) {
                     note(mends, trimKey(segment.place, name), shown(*fade), shown(held));
                     *fade = held;

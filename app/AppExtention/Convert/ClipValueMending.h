@@ -49,8 +49,9 @@ using Mends = QList<Mend>;
 inline constexpr int kMaximumTrimCount = 9999;
 
 // Mends the movieAttributes of a clip in place: the clip's window (trimStart, trimStop: inside the
-// media, start before stop) and its fades; the kept segments ("trimArray": finite, inside the
-// window, sorted, non-overlapping, at most kMaximumTrimCount, fades inside their segment); the
+// media, start before stop) and its fades (0 to 5 s, as the fade pop-ups give them); the kept
+// segments ("trimArray": finite, inside the window, sorted, non-overlapping, at most
+// kMaximumTrimCount, fades 0 to 5 s); the
 // volume (0 to 3), the five colour controls (0 to 1), the rotation (a quarter turn), the zoom type,
 // the crop (inside the picture, not empty), the subtitle position, the watermark's box and opacity
 // and the subtitle shadow. Answers what it changed, in key order.
