@@ -4,11 +4,13 @@
 // keeps what it stored (only values that are no number are dropped) until its file is back.
 
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/BackgroundRenderData.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Document/ProjectValueMending.h"
 #include "platform/GeometryText.h"
 #include "platform/Object.h"
 #include "support/AppFakes.h"
@@ -535,6 +537,73 @@ TEST(ClipValueMendingRules, TheWatermarkBoxStaysInsideThePicture)
                   c.box)
             << c.stored;
     }
+}
+
+TEST(ProjectValueMendingRules, PageLengthsSlideshowDurationsAndTheBitRateComeIntoRange)
+{
+    struct PageCase
+    {
+        double stored;
+        double now;
+    };
+    // Below a second is left for production's own rule (15 s); a length no dialog gives is not.
+    const PageCase pages[]
+        = {{kNaN, 15.0}, {-kInf, 15.0}, {-1.0, 15.0}, {0.0, 0.0}, {30.0, 30.0}, {1e9, 60.0}};
+    struct ShowCase
+    {
+        double image;
+        double render;
+        double imageNow;
+        double renderNow;
+    };
+    const ShowCase shows[] = {
+        {4.0, 1.0, 4.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0}, // an archive without them: the first picture stands
+        {0.2, -3.0, 1.0, 0.0},
+        {100.0, 9.0, 8.0, 4.0},
+        {kNaN, kInf, 4.0, 1.0},
+    };
+    struct RateCase
+    {
+        qint64 stored;
+        qint64 now;
+    };
+    const RateCase rates[]
+        = {{4000, 4000}, {0, 1000}, {-2147483647, 1000}, {9000, 7000}, {1000, 1000}, {7000, 7000}};
+
+    for (const PageCase &page : pages) {
+        ProjectContents project = ProjectPackage::newProject();
+        project.dvd->menus().first()->setDuration(page.stored);
+        ProjectValueMending::mendProject(project);
+        EXPECT_DOUBLE_EQ(project.dvd->menus().first()->duration(), page.now) << page.stored;
+    }
+    for (const ShowCase &show : shows) {
+        ProjectContents project = ProjectPackage::newProject();
+        auto drawer = std::make_shared<BackgroundRenderData>();
+        drawer->setEveryImageDuration(show.image);
+        drawer->setEveryRenderDuration(show.render);
+        project.dvd->menus().first()->setMenu_drawer(drawer);
+        ProjectValueMending::mendProject(project);
+        EXPECT_DOUBLE_EQ(drawer->everyImageDuration(), show.imageNow) << show.image;
+        EXPECT_DOUBLE_EQ(drawer->everyRenderDuration(), show.renderNow) << show.render;
+    }
+    for (const RateCase &rate : rates) {
+        ProjectContents project = ProjectPackage::newProject();
+        project.dvd->setDvdBitrate(rate.stored);
+        ProjectValueMending::mendProject(project);
+        EXPECT_EQ(project.dvd->dvdBitrate(), rate.now) << rate.stored;
+    }
+}
+
+TEST(ProjectValueMendingRules, APageWhoseMusicIsOfflineKeepsItsLongLength)
+{
+    // Its music's length is unknown until the file is back, and may well be over a minute.
+    ProjectContents project = ProjectPackage::newProject();
+    const auto page = project.dvd->menus().first();
+    page->setMusic(std::make_shared<MediaData>());
+    page->setDuration(600.0);
+    EXPECT_TRUE(ProjectValueMending::mendProject(project).isEmpty());
+    EXPECT_DOUBLE_EQ(page->duration(), 600.0);
 }
 
 } // namespace
