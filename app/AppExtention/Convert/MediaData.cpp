@@ -3,7 +3,9 @@
 #include "Reelsmith/LMFunctions.h"
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
+#include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
@@ -91,9 +93,37 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     loadWithPath(openPath, known.value<QImage>());
     if (!source.isEmpty())
         m_path = source;
+    mendStoredValues();
     updateMovieAttributesToMovie();
     if (m_movie)
         m_movie->openSubtitleContentIfNeeded();
+}
+
+void MediaData::mendStoredValues()
+{
+    ClipValueMending::MediaFacts facts;
+    if (const auto engine = ffmovie()) {
+        facts.online = true;
+        facts.durationUs = engine->duration();
+        facts.videoSize = engine->videoSize();
+    }
+    ClipValueMending::Mends mends = ClipValueMending::mendAttributes(m_movieAttributes, facts);
+    mends.append(ClipValueMending::mendMarkers(m_markerArray, facts));
+    if (mends.isEmpty())
+        return;
+    // A hostile list can hold thousands: the first ones say what happened.
+    constexpr qsizetype kLogged = 40;
+    for (qsizetype i = 0; i < std::min(kLogged, mends.size()); ++i) {
+        qCWarning(Discwright::lcDocument).noquote()
+            << QStringLiteral("mended a stored value of the clip %1: %2")
+                   .arg(m_path, mends[i].description());
+    }
+    if (mends.size() > kLogged) {
+        qCWarning(Discwright::lcDocument).noquote()
+            << QStringLiteral("mended a stored value of the clip %1: and %2 more")
+                   .arg(m_path)
+                   .arg(mends.size() - kLogged);
+    }
 }
 
 void MediaData::encodeWithCoder(platform::KeyedArchiver &coder) const

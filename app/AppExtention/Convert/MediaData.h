@@ -49,8 +49,9 @@ public:
     static QStringList movieAttributesKeys();
     static QStringList vcmovieAttributesKeys();
 
-    // Reads the keys, then opens the media (package copy first, then path), applies the stored
-    // edits and reopens the stored subtitle text. A copy that is missing, empty or unreadable
+    // Reads the keys, then opens the media (package copy first, then path), mends the stored
+    // edits that lie outside what the editors allow (offline: only those that are no number),
+    // applies them and reopens the stored subtitle text. A copy that is missing, empty or unreadable
     // gives way to path; a path that cannot be opened as media leaves the clip offline.
     void initWithCoder(platform::KeyedUnarchiver &coder) override;
     // Rebuilds movieAttributes from the live clip (kept as it was without a movie), then writes.
@@ -144,6 +145,10 @@ public:
     static VCMovieList joinedPieces(const VCMovieList &pieces);
 
 private:
+    // Brings the stored edits and markers into the ranges the editors allow (see
+    // ClipValueMending), against the media just opened, and logs each value it changed.
+    void mendStoredValues();
+
     QString m_path;
     QString m_resourceName;
     QVariantMap m_movieAttributes;

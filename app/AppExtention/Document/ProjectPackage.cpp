@@ -4,6 +4,7 @@
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/ProjectValueMending.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "platform/AtomicFile.h"
@@ -420,6 +421,10 @@ std::optional<ProjectContents> readPackage(const QString &path, QString *error)
     }
     if (contents.tempDataArray.isEmpty())
         rebuildStyleRecords(*contents.dvd, contents.tempDataArray);
+    for (const QString &mend : ProjectValueMending::mendProject(contents)) {
+        qCWarning(Discwright::lcDocument).noquote()
+            << QStringLiteral("mended a stored value of the project %1: %2").arg(path, mend);
+    }
     return contents;
 }
 

@@ -115,7 +115,8 @@ int removeSaveLeftovers(const QString &path);
 // Any thread. Reads the package at path into new objects: the archive (a dictionary, or a bare
 // disc model of the older form), the records pruned and pushed onto their items, or rebuilt for
 // every item when the package has none. Clips load from the package's copies first. Null with
-// *error set when "project" is missing, damaged or holds no disc model.
+// *error set when "project" is missing, damaged or holds no disc model. A value outside what the
+// editors allow is brought into range and logged (ProjectValueMending, ClipValueMending).
 std::optional<ProjectContents> readPackage(const QString &path, QString *error);
 
 // A new project: PAL, 16:9, 4000 kbps, playing titles in sequence with looping menus, whose only
