@@ -173,7 +173,7 @@ QString DVDAuthorXML::titleChain(const ObjectRef &title,
         if (!points.folded().isEmpty())
             qCWarning(Platterkit::lcAuthor).noquote()
                 << QStringLiteral("title %1: the chapter points at %2 fall within 0.4 s of the "
-                                  "one before or at the end and join the chapter before")
+                                  "one before or of the end and join the chapter before")
                        .arg(titleIndex + 1)
                        .arg(points.cellTimes(points.folded()));
         const QString attribute = starts.isEmpty()

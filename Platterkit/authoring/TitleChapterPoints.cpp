@@ -35,7 +35,7 @@ TitleChapterPoints::TitleChapterPoints(const QList<int64_t> &chapterLengthsUs,
     for (qsizetype i = 0; i < chapterLengthsUs.size(); ++i) {
         if (i > 0) {
             const int64_t picture = pictureAt(start, m_fr, m_ft);
-            if (picture - lastStart < minUnit || picture >= end) {
+            if (picture - lastStart < minUnit || end - picture < minUnit) {
                 m_folded.append(picture);
             } else if (chapter >= kMaxChapters) {
                 m_leftOut.append(picture);

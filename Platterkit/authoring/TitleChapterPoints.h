@@ -19,10 +19,10 @@ class DVDTitleVideo;
  * Not every chapter start can begin a chapter of the disc:
  * - a DVD title carries at most 99 chapters; the starts after the 99th chapter are left out
  *   (leftOut) and play in the 99th;
- * - a start less than 0.4 s (the shortest navigation unit) after the chapter start before it, or
- *   at the title's end, cannot have a unit of its own; dvdauthor would fold it into the chapter
- *   before and number every later chapter one lower than the jumps say, so it is folded here
- *   (folded).
+ * - a start less than 0.4 s (the shortest navigation unit) after the chapter start before it
+ *   cannot have a unit of its own; dvdauthor would fold it into the chapter before and number
+ *   every later chapter one lower than the jumps say, so it is folded here (folded), as is a
+ *   start less than 0.4 s before the title's end, whose unit would be cut short.
  *
  * A value: any thread.
  */

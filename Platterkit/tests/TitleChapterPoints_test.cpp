@@ -124,6 +124,11 @@ TEST(TitleChapterPoints, StartsTooCloseForAUnitOfTheirOwnJoinTheChapterBefore)
                           points.discChapter(4),
                           points.discChapter(5)}),
               (QList<int>{1, 2, 2, 3, 3, 3}));
+    // A last chapter of six pictures would begin a unit cut short by the title's end.
+    const TitleChapterPoints shortLast({3 * kSecond, 6 * kSecond / 25}, 25, 1);
+    EXPECT_TRUE(shortLast.startPictures().isEmpty());
+    EXPECT_EQ(shortLast.folded(), QList<int64_t>{75});
+    EXPECT_EQ(shortLast.discChapter(1), 1);
     EXPECT_EQ(TitleChapterPoints::minimumUnitPictures(25, 1), 10);
     EXPECT_EQ(TitleChapterPoints::minimumUnitPictures(30000, 1001), 12);
 }
