@@ -1,10 +1,12 @@
 #include "Platterkit/authoring/DVDAuthorXML.h"
 
 #include "Platterkit/authoring/MenuButtons.h"
+#include "Platterkit/authoring/TitleChapterPoints.h"
 #include "Platterkit/model/DVDChapterVideo.h"
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDTitleResource.h"
 #include "Platterkit/model/DVDTitleVideo.h"
+#include "Platterkit/tools/AuthorLog.h"
 
 #include <algorithm>
 
@@ -53,9 +55,10 @@ QString DVDAuthorXML::actionForDVDElement(const ObjectRef &object) const
             = video ? platform::indexOfObject(video->chapters(), object) : -1;
         if (titleIndex < 0 || chapterIndex < 0)
             return kNothing;
+        // The chapter of the disc it plays in: a chapter left out or folded has none of its own.
         return QStringLiteral("jump title %1 chapter %2;")
             .arg(titleIndex + 1)
-            .arg(chapterIndex + 1);
+            .arg(TitleChapterPoints::forTitle(*video, m_library).discChapter(chapterIndex));
     }
     if (platform::conformsTo<DVDTitleResource>(object)
         || platform::conformsTo<DVDTitleVideo>(object)) {
@@ -152,16 +155,27 @@ QString DVDAuthorXML::titleChain(const ObjectRef &title,
         chain += QStringLiteral("<pre> %1 </pre>").arg(warningGuard);
 
     if (const DVDTitleVideo *video = platform::conformsTo<DVDTitleVideo>(title)) {
-        // The start of every chapter but the first; a chapter starting at 0 is never listed.
+        // The first picture of every chapter but the first, which the title conversion began a
+        // group of pictures on: listed at its own time, dvdauthor starts the chapter's cell on
+        // that group rather than on the one before.
+        const TitleChapterPoints points = TitleChapterPoints::forTitle(*video, m_library);
         QStringList starts;
-        double start = 0.0;
-        for (const ObjectRef &chapter : video->chapters()) {
-            if (start > 0)
-                starts.append(dvdCellTimeString(start));
-            if (const DVDChapterVideo *chapterVideo
-                = platform::conformsTo<DVDChapterVideo>(chapter))
-                start += chapterVideo->duration();
-        }
+        for (const int64_t picture : points.startPictures())
+            starts.append(points.cellTime(picture));
+        if (!points.leftOut().isEmpty())
+            qCWarning(Platterkit::lcAuthor).noquote()
+                << QStringLiteral("title %1 has %2 chapter points; a DVD title carries %3 "
+                                  "chapters, so those at %4 were left out")
+                       .arg(titleIndex + 1)
+                       .arg(video->chapters().size())
+                       .arg(TitleChapterPoints::kMaxChapters)
+                       .arg(points.cellTimes(points.leftOut()));
+        if (!points.folded().isEmpty())
+            qCWarning(Platterkit::lcAuthor).noquote()
+                << QStringLiteral("title %1: the chapter points at %2 fall within 0.4 s of the "
+                                  "one before or of the end and join the chapter before")
+                       .arg(titleIndex + 1)
+                       .arg(points.cellTimes(points.folded()));
         const QString attribute = starts.isEmpty()
                                       ? QString()
                                       : QStringLiteral("chapters=\"%1\"").arg(starts.join(u','));

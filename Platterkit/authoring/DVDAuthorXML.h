@@ -24,6 +24,10 @@ class DVDMenu;
  * stream "title<n-1>.dvd". Which elements become buttons and their names come from
  * Platterkit::MenuButtons, shared with the spumux step.
  *
+ * A title's chapters are listed where TitleChapterPoints puts them: at the time of the picture
+ * each begins on, which the title conversion began a closed group of pictures on; at most 99, the
+ * chapter points left out named in the author log.
+ *
  * Meant for the production model, whose titles conform to DVDTitleVideo. The writer does not
  * change the library and cannot fail: whatever cannot be numbered becomes "g3=0;". Use from the
  * thread that owns the library.
@@ -41,7 +45,8 @@ public:
     // library gives some); a specialised writer may override this as well.
     virtual QString customDVDMenuVideoOptions() const;
 
-    // A dvdauthor time "HH:MM:SS.hh" (hours not wrapped), truncated toward zero.
+    // A dvdauthor time "HH:MM:SS.hh" (hours not wrapped), truncated toward zero. Chapter lists
+    // take the time of the chapter's picture instead (TitleChapterPoints::cellTime).
     static QString dvdCellTimeString(double seconds);
 
     // The command that goes to object: a page, a chapter or a title; "g3=0;" for null or for

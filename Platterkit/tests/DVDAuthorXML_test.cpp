@@ -195,12 +195,14 @@ TEST(DVDAuthorXML, ChapterList)
         QList<double> chapters;
         const char *vob;
     };
+    // The disc is NTSC: each start is listed at the time of its picture, the picture nearest 10 s
+    // starting at 10.01 s and the one nearest 1.5 s at 1.5015 s.
     const Row rows[] = {
         {"one chapter", {45}, "<vob file=\"title0.dvd\"  />"},
         {"a zero chapter first hides the next start",
          {0, 10, 20},
-         "<vob file=\"title0.dvd\" chapters=\"00:00:10.00\" />"},
-        {"fractional starts", {1.5, 2.25}, "<vob file=\"title0.dvd\" chapters=\"00:00:01.50\" />"},
+         "<vob file=\"title0.dvd\" chapters=\"00:00:10.01\" />"},
+        {"fractional starts", {1.5, 2.25}, "<vob file=\"title0.dvd\" chapters=\"00:00:01.51\" />"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -667,6 +667,7 @@ bool LMVideoConverter::startMovieOutput()
     m_movieOutput->setPath(m_writePath);
     m_movieOutput->setMovieFormat(m_format);
     m_movieOutput->setVideoEncodeThreads(m_videoEncodeThreads);
+    m_movieOutput->setKeyPictures(std::vector<int64_t>(m_keyPictures.begin(), m_keyPictures.end()));
     // The movies deliver their sound in the engine's format; the output resamples it once.
     m_movieOutput->setAudioInputFormat(lm_get_default_audio_format());
 

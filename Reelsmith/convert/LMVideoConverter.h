@@ -115,6 +115,13 @@ public:
      */
     int videoEncodeThreads() const { return m_videoEncodeThreads; }
     void setVideoEncodeThreads(int count) { m_videoEncodeThreads = std::max(0, count); }
+    /**
+     * Pictures of the output timeline (counted from 0) that each begin a closed group of
+     * pictures: a DVD title's chapter starts (LMFFMovieFileOutput::setKeyPictures). None at
+     * creation. Nothing is forced while the pictures are copied packet by packet.
+     */
+    QList<int64_t> keyPictures() const { return m_keyPictures; }
+    void setKeyPictures(const QList<int64_t> &pictures) { m_keyPictures = pictures; }
     /** The segments of the run, fixed by updateConverterContent. */
     SegmentList validMovies() const { return m_segments; }
 
@@ -298,6 +305,7 @@ private:
     QPointer<QObject> m_receiver;
     Placement m_placement = Placement::ReplaceAtPath;
     int m_videoEncodeThreads = 0;
+    QList<int64_t> m_keyPictures;
     int32_t m_poolCacheCount = 5;
     // Fixed by the set-up and the opening of the output; queries may come from any thread.
     std::atomic<bool> m_copyImage{true};

@@ -5,6 +5,7 @@
 #include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/detail/LMCodecLock.h"
 #include "Reelsmith/detail/SliceTeam.h"
+#include "Reelsmith/encode/KeyPicturePlan.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMDataImage.h"
 #include "Reelsmith/frames/LMFFImage.h"
@@ -37,6 +38,8 @@ constexpr int kDvdPacketSize = 2048;
 constexpr const char *kDvdMuxRate = "10080000";
 constexpr int kDvdBufferBits = 1835008;
 constexpr int kSubtitleBufferSize = 12288;
+// A cut threshold no picture reaches: the MPEG encoders' way of turning cut detection off.
+constexpr int64_t kNoCutDetection = 1000000000;
 
 } // namespace
 
@@ -226,6 +229,13 @@ void LMFFMovieFileOutput::openVideo()
                   c->rc_min_rate = c->bit_rate;
                   c->rc_buffer_size = kDvdBufferBits;
                   m_file.context()->packet_size = kDvdPacketSize;
+                  // A chapter starts a group that needs nothing of the one before, and only the
+                  // groups laid out for the chapters (KeyPicturePlan) break the regular rhythm:
+                  // a group started at a cut in the picture could take the navigation unit a
+                  // chapter needs. The encoder refuses closed groups with cut detection on.
+                  c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+                  if (av_opt_set_int(c->priv_data, "sc_threshold", kNoCutDetection, 0) < 0)
+                      qCWarning(lcEncode) << "the video encoder keeps its cut detection";
               }
           });
     if (m_videoStream && m_videoContext) {
@@ -377,11 +387,45 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
         }
     }
     shallow->pts = m_videoPts;
-    shallow->pict_type = AV_PICTURE_TYPE_NONE;
+    if (!m_groupsPlanned)
+        planGroupStarts();
+    // A picture at or past a planned group start begins the group (a longer picture before it
+    // may have stepped over the start itself).
+    bool groupStart = false;
+    while (m_nextGroupStart < m_groupStarts.size()
+           && m_groupStarts[m_nextGroupStart] <= m_videoPts) {
+        groupStart = true;
+        ++m_nextGroupStart;
+    }
+    shallow->pict_type = groupStart ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     shallow->sample_aspect_ratio = m_videoContext->sample_aspect_ratio;
     m_videoPts += std::max<int64_t>(1, av_rescale_q(1, duration, m_videoContext->time_base));
     sendAndWrite(m_videoContext, m_videoStream, shallow);
     av_frame_free(&shallow);
+}
+
+void LMFFMovieFileOutput::setKeyPictures(std::vector<int64_t> pictures)
+{
+    m_keyPictures = std::move(pictures);
+    m_groupsPlanned = false;
+}
+
+void LMFFMovieFileOutput::planGroupStarts()
+{
+    m_groupsPlanned = true;
+    m_groupStarts.clear();
+    m_nextGroupStart = 0;
+    if (m_keyPictures.empty() || !m_videoContext)
+        return;
+    // The time base counts frames on a DVD; elsewhere no navigation unit needs a length.
+    const int minUnit = isDVDOutput() ? Reelsmith::KeyPicturePlan::minimumUnitPictures(
+                            m_movieFormat.framerate, m_movieFormat.frameTime)
+                                      : 0;
+    m_groupStarts = Reelsmith::KeyPicturePlan::groupStarts(
+        m_keyPictures, std::max(1, m_videoContext->gop_size), minUnit);
+    // Those already written have passed.
+    while (m_nextGroupStart < m_groupStarts.size() && m_groupStarts[m_nextGroupStart] < m_videoPts)
+        ++m_nextGroupStart;
 }
 
 void LMFFMovieFileOutput::writeRawVideoFrame(const AVFrame *frame, AVRational duration)

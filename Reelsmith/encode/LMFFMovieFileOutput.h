@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -78,6 +79,15 @@ public:
      */
     int videoEncodeThreads() const { return m_videoEncodeThreads; }
     void setVideoEncodeThreads(int count) { m_videoEncodeThreads = std::max(0, count); }
+    /**
+     * Pictures that each begin a closed group of pictures, as pts of the video time base
+     * ({frameTime, framerate}: the picture's index when every picture lasts one frame); the first
+     * picture always does. Where a DVD chapter starts: a ".dvd" output lays out the groups before
+     * each so that it also begins a navigation unit (Reelsmith::KeyPicturePlan). Set before the
+     * first picture is written.
+     */
+    std::vector<int64_t> keyPictures() const { return m_keyPictures; }
+    void setKeyPictures(std::vector<int64_t> pictures);
 
     /** Hooks a subclass may answer otherwise. */
     virtual bool allowUpdateFrameTicks() const { return false; }
@@ -174,6 +184,7 @@ private:
     void writePacket(AVPacket *packet, AVStream *stream);
     void fail(const QString &why, int code);
     void closeCodecs();
+    void planGroupStarts();
 
     Reelsmith::MuxedFile m_file;
     LMFFMovieFileOutputFormat m_movieFormat;
@@ -192,6 +203,12 @@ private:
     AVFrame *m_audioFrame = nullptr;
     AVPacket *m_packet = nullptr;
     int64_t m_videoPts = 0;
+    std::vector<int64_t> m_keyPictures;
+    // Laid out from m_keyPictures once the encoder's group length is known; the next one not yet
+    // reached.
+    std::vector<int64_t> m_groupStarts;
+    size_t m_nextGroupStart = 0;
+    bool m_groupsPlanned = false;
     int64_t m_audioPts = 0;
     bool m_copyVideo = false;
     bool m_copyAudio = false;

@@ -1,5 +1,6 @@
 #include "app/production/MakeDVDVideo.h"
 
+#include "Platterkit/authoring/TitleChapterPoints.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDTitleResource.h"
 #include "Platterkit/subpicture/DVDMenuMake.h"
@@ -81,6 +82,8 @@ private:
         double doneFraction = 0.0;
         // Its video decoders' threads, and its video encoder's.
         int decodeThreads = 1;
+        // A title's chapter starts, where its encoder begins a closed group of pictures.
+        QList<int64_t> keyPictures;
     };
 
     void workerLoop();
@@ -143,6 +146,8 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
         job->title = title;
         job->movies = MakeDVDVideo::getMoviesFromTitle(title);
         job->weight = MakeDVDVideo::lengthFromMovies(job->movies);
+        if (const auto *video = platform::conformsTo<::DVDTitleVideo>(title))
+            job->keyPictures = TitleChapterPoints::forTitle(*video, *dvd).startPictures();
         m_jobs.push_back(std::move(job));
     }
     if (!dvd->noMenu()) {
@@ -426,6 +431,8 @@ bool MakeDVDVideoRun::convert(Job &job,
     // The encoder takes the job's share too: FFmpeg's own count, a slice thread per core in every
     // job, woke more threads than there are cores for each picture and kept each one's buffers.
     converter->setVideoEncodeThreads(job.decodeThreads);
+    if (job.kind == Kind::Title)
+        converter->setKeyPictures(job.keyPictures);
     {
         std::lock_guard guard(m_lock);
         if (m_stopped) {

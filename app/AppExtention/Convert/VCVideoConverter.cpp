@@ -257,6 +257,16 @@ void VCVideoConverter::setVideoEncodeThreads(int count)
     m_engine->setVideoEncodeThreads(count);
 }
 
+QList<int64_t> VCVideoConverter::keyPictures() const
+{
+    return m_engine->keyPictures();
+}
+
+void VCVideoConverter::setKeyPictures(const QList<int64_t> &pictures)
+{
+    m_engine->setKeyPictures(pictures);
+}
+
 bool VCVideoConverter::copyImage() const
 {
     return m_engine->copyImage();

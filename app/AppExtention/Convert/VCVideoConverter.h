@@ -113,6 +113,10 @@ public:
     // Set before startConvert.
     int videoEncodeThreads() const;
     void setVideoEncodeThreads(int count);
+    // Pictures of the output (counted from 0) that each begin a closed group of pictures: a DVD
+    // title's chapter starts (LMVideoConverter::setKeyPictures). Set before startConvert.
+    QList<int64_t> keyPictures() const;
+    void setKeyPictures(const QList<int64_t> &pictures);
 
     // --- Stream copy and pass-through (LMVideoConverter's rules) -----------------------------
     // Unedited segments may pass decoded frames straight to the encoder (true at creation).

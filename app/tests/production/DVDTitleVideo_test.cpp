@@ -103,7 +103,8 @@ TEST(DVDTitleVideo, ChapterMarksOfTheAuthoringFileAreTheRunningSumsOfTheChapters
     disc.setNoMenu(true);
     disc.setTitles({title});
     const QString xml = disc.authorContent();
-    EXPECT_TRUE(xml.contains(QStringLiteral("chapters=\"00:00:07.00,00:00:10.50\"")))
+    // Each at the start of its NTSC picture: 7.007 s and 10.5105 s, rounded up.
+    EXPECT_TRUE(xml.contains(QStringLiteral("chapters=\"00:00:07.01,00:00:10.52\"")))
         << qPrintable(xml);
 }
 
