@@ -748,6 +748,10 @@ TEST_F(ItemPictures, APictureTimePastTheEndOfAShortClipStartsAtItsFirstPiece)
         SCOPED_TRACE("the style record's time, on the canvas");
         for (const qint64 t : {qint64(0), qint64(kSecond), qint64(4 * kSecond)}) {
             const QImage shown = picture(*element, t);
+            if (t == kSecond) {
+                QDir().mkpath(DW_BINARY_DIR "/shots/engine");
+                shown.save(DW_BINARY_DIR "/shots/engine/short-clip-element.png");
+            }
             EXPECT_TRUE(isRed(shown)) << t << " " << shown.pixelColor(80, 60).name().toStdString();
         }
         ASSERT_TRUE(shortTitle->item_segment_movie());

@@ -162,8 +162,14 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
             }
             // A new element's time lies past the end of a clip shorter than it; from there the
             // picture would be the clip's end, that is black, for the whole menu video.
-            if (!clips.isEmpty())
-                imageTime = pictureTimeInPieces(clips.first()->validVCMovies(), imageTime);
+            if (!clips.isEmpty()) {
+                VCMovieList firstClip;
+                for (const VCMovieRef &piece : pieces) {
+                    if (piece->movie() == clips.first()->movie())
+                        firstClip.append(piece);
+                }
+                imageTime = pictureTimeInPieces(firstClip, imageTime);
+            }
             if (!pieces.isEmpty()) {
                 const VCMovieRef first = pieces.first();
                 first->setTrimStart(std::min<qint64>(imageTime, first->trimStop()));

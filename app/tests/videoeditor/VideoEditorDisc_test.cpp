@@ -29,6 +29,7 @@
 #include "testsupport/ProbeFixtures.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -603,6 +604,10 @@ TEST_F(VideoEditorDisc, TheSecondLanguageOfAClipReachesTheDisc)
         EXPECT_EQ(tracks->itemText(1), "Audio Track 2");
         EXPECT_EQ(tracks->itemText(2), "All Tracks");
         EXPECT_EQ(tracks->currentIndex(), 0) << "the default language is the one chosen";
+        tracks->showPopup();
+        QDir().mkpath(DW_BINARY_DIR "/shots/engine");
+        tracks->view()->window()->grab().save(DW_BINARY_DIR "/shots/engine/audio-tracks.png");
+        tracks->hidePopup();
         tracks->setCurrentIndex(1);
         emit tracks->activated(1);
     });
