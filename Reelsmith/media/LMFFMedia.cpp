@@ -138,6 +138,9 @@ void LMFFMedia::createStreams()
 
 int LMFFMedia::startingAudioTrack() const
 {
+    // A disc's tracks are chosen by their stream numbers, which the disc's own menus pick.
+    if (m_source && m_source->isDVD())
+        return -1;
     // The open audio streams (those selectStreams lets through), in container order.
     QList<const AVStream *> candidates;
     for (size_t i = 0; i < m_streams.size(); ++i) {
@@ -177,9 +180,6 @@ int LMFFMedia::startingAudioTrack() const
 void LMFFMedia::updateSelectStreams()
 {
     assertOwnerThread();
-    // DVD tracks are chosen by their stream numbers, which the disc's own menus pick.
-    const int startingTrack
-        = (selectAudios || (m_source && m_source->isDVD())) ? -1 : startingAudioTrack();
     int audioCounter = 0;
     int subtitleCounter = 0;
     const bool dvd = m_source && m_source->isDVD();
@@ -198,8 +198,6 @@ void LMFFMedia::updateSelectStreams()
         if (stream->isAudio()) {
             if (selectAudios)
                 stream->enable = selectAudios->contains(dvd ? dvdNumber : audioCounter);
-            else if (startingTrack >= 0)
-                stream->enable = audioCounter == startingTrack;
             ++audioCounter;
         } else if (stream->isSubtitle()) {
             if (selectSubtitles)

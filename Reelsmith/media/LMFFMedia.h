@@ -106,16 +106,17 @@ public:
     void open();
     /**
      * Re-applies selectStreams, selectAudios and selectSubtitles to the existing streams. Without
-     * selectAudios every audio stream is enabled (and mixed), except when the streams are
-     * alternatives (startingAudioTrack): then only that one is. A set naming every track still
-     * enables them all.
+     * selectAudios every open audio stream is enabled (and mixed): a movie's audio media so holds
+     * every track, and each can be chosen by its number. Which track a new clip starts on is the
+     * clip's choice (startingAudioTrack), set as selectAudios.
      */
     void updateSelectStreams();
     /**
-     * The audio track (ordinal among the streams selectStreams lets through) a clip starts on when
-     * its audio streams are alternatives: they carry different languages, or some but not all are
-     * marked default, and at least one carries a language. The first marked default, else the
-     * first. -1 when they are not alternatives (fewer than two, or no languages).
+     * The audio track (ordinal among the streams selectStreams lets through) a new clip starts on
+     * when its audio streams are alternatives: they carry different languages, or some but not
+     * all are marked default, and at least one carries a language. The first marked default,
+     * else the first. -1 when they are not alternatives (fewer than two, or no languages) and for
+     * a disc, whose tracks its own menus pick.
      */
     int startingAudioTrack() const;
 

@@ -112,6 +112,7 @@ LMFFMovie::MediaFacts LMFFMovie::factsOf(const std::shared_ptr<LMFFMedia> &media
     facts.audioBitrate = media->audioBitrate();
     facts.fileBitrate = media->fileBitrate();
     facts.audioNames = media->audioNames();
+    facts.startingAudioTrack = media->startingAudioTrack();
     facts.subtitleNames = media->subtitleNames();
     facts.selectAudios = media->selectAudios;
     facts.selectSubtitles = media->selectSubtitles;
@@ -527,19 +528,32 @@ int LMFFMovie::default_movie_rotate() const
     return list.isEmpty() ? 0 : -list.first()->rotation;
 }
 
+const LMFFMovie::MediaFacts *LMFFMovie::audioStreamsFacts(const Snapshot &snapshot)
+{
+    if (snapshot.medias.isEmpty())
+        return nullptr;
+    const MediaFacts &first = snapshot.medias.first();
+    if (!first.dvd && !first.hasAudio) {
+        for (const MediaFacts &facts : snapshot.medias)
+            if (facts.hasAudio)
+                return &facts;
+        return nullptr;
+    }
+    return &first;
+}
+
 QStringList LMFFMovie::audioStreams() const
 {
     const auto now = snapshot();
-    if (now->medias.isEmpty())
-        return {};
-    const MediaFacts &first = now->medias.first();
-    if (!first.dvd && !first.hasAudio) {
-        for (const MediaFacts &facts : now->medias)
-            if (facts.hasAudio)
-                return facts.audioNames;
-        return QStringList();
-    }
-    return first.audioNames;
+    const MediaFacts *facts = audioStreamsFacts(*now);
+    return facts ? facts->audioNames : QStringList();
+}
+
+int LMFFMovie::startingAudioTrack() const
+{
+    const auto now = snapshot();
+    const MediaFacts *facts = audioStreamsFacts(*now);
+    return facts ? facts->startingAudioTrack : -1;
 }
 
 QStringList LMFFMovie::subtitleStreams() const

@@ -142,6 +142,12 @@ public:
     int default_movie_rotate() const;
 
     QStringList audioStreams() const;
+    /**
+     * The track of audioStreams a new clip of this movie starts on (LMFFMedia::startingAudioTrack
+     * of the media audioStreams names): its default language when the tracks are alternatives;
+     * -1 when every track plays.
+     */
+    int startingAudioTrack() const;
     QStringList subtitleStreams() const;
     std::optional<QSet<int>> selectAudioStreams() const;
     std::optional<QSet<int>> selectSubtitleStreams() const;
@@ -363,6 +369,7 @@ private:
         int64_t audioBitrate = 0;
         int64_t fileBitrate = 0;
         QStringList audioNames;
+        int startingAudioTrack = -1;
         QStringList subtitleNames;
         std::optional<QSet<int>> selectAudios;
         std::optional<QSet<int>> selectSubtitles;
@@ -384,6 +391,8 @@ private:
     QList<const MediaFacts *> videoFacts(const Snapshot &snapshot) const;
     const MediaFacts *lastAudioFacts(const Snapshot &snapshot) const;
     const MediaFacts *videoMediaFacts(const Snapshot &snapshot) const;
+    /** The media whose tracks audioStreams names; null when none. */
+    static const MediaFacts *audioStreamsFacts(const Snapshot &snapshot);
     std::shared_ptr<LMFFMedia> currentVideoMediaOnQueue() const;
     std::shared_ptr<LMFFMedia> currentAudioMediaOnQueue() const;
     /** Output frames per second and channels (the default output format). */

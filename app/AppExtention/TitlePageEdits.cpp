@@ -190,11 +190,9 @@ void updateMenuItemTitleImage(const DVDMenuItem &item, const TempEditDataList &r
     if (pieces.isEmpty())
         return;
     const qint64 time = record->titleVideoImageTime();
-    for (const auto &piece : pieces) {
-        if (piece->trimStart() <= time && time <= piece->trimStop())
-            return;
-    }
-    record->setTitleVideoImageTime(pieces.first()->trimStart());
+    const qint64 inside = DVDTitleData::pictureTimeInPieces(pieces, time);
+    if (inside != time)
+        record->setTitleVideoImageTime(inside);
 }
 
 void updateMenuItemTitleImageWithMedia(const DVDLibrary &dvd,

@@ -11,6 +11,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
+#include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DiscwrightLibraryHooks.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
@@ -22,6 +23,7 @@
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 #include "testsupport/FfmpegProgram.h"
+#include "testsupport/MediaFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +149,53 @@ TEST_F(TitleRecords, ImportTurnsTheFileChaptersAfterZeroIntoMarkers)
     ASSERT_EQ(chapters.size(), 3);
     EXPECT_EQ(chapters[1][0]->trimStart(), 7 * kSecond);
     EXPECT_EQ(chapters[1][0]->trimStop(), 14 * kSecond);
+}
+
+// A clip of a file in two languages starts on its default language, chosen as the video editor
+// would choose it, while its movie keeps every track to choose from; a file whose tracks carry no
+// languages plays them all. Each choice, "All Tracks" (99) included, comes back from a save.
+TEST_F(TitleRecords, ATwoLanguageClipStartsOnItsDefaultTrackAndEveryChoiceOutlivesASave)
+{
+    using Tracks = std::optional<QSet<int>>;
+    struct Row
+    {
+        const char *name;
+        QString path;
+        qint64 tag;
+        Tracks tracks;
+    };
+    const Row rows[] = {
+        {"English and German", fixtures::MediaFixtures::shared().twoLanguageMkv(), 0, QSet<int>{0}},
+        {"no languages", fixtures::MediaFixtures::shared().twoAudioMka(), 99, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.path.isEmpty())
+            << qPrintable(fixtures::MediaFixtures::shared().lastError());
+        const auto media = MediaData::mediaDataWithPath(row.path);
+        ASSERT_TRUE(media->ffmovie());
+        EXPECT_EQ(media->ffmovie()->audioStreams().size(), 2) << "every track to choose from";
+        EXPECT_EQ(media->audioTreamTag(), row.tag);
+        EXPECT_EQ(media->ffmovie()->selectAudioStreams(), row.tracks);
+        const auto loaded = roundTrip(media);
+        ASSERT_TRUE(loaded && loaded->ffmovie());
+        EXPECT_EQ(loaded->audioTreamTag(), row.tag);
+        EXPECT_EQ(loaded->ffmovie()->selectAudioStreams(), row.tracks);
+    }
+    // The second language, then every track, chosen and saved.
+    const auto media = MediaData::mediaDataWithPath(rows[0].path);
+    ASSERT_TRUE(media->ffmovie());
+    for (const auto &[tag, tracks] : {std::pair{qint64(1), Tracks(QSet<int>{1})},
+                                      std::pair{qint64(99), Tracks(std::nullopt)}}) {
+        SCOPED_TRACE(tag);
+        media->ffmovie()->setSelectAudioStreams(tracks);
+        media->setAudioTreamTag(tag);
+        const auto loaded = roundTrip(media);
+        ASSERT_TRUE(loaded && loaded->ffmovie());
+        EXPECT_EQ(loaded->audioTreamTag(), tag);
+        EXPECT_EQ(loaded->ffmovie()->selectAudioStreams(), tracks);
+        EXPECT_TRUE(loaded->ffmovie()->hasAudio());
+    }
 }
 
 TEST_F(TitleRecords, TheThumbnailOfALargeClipIsTakenAtHalfItsLengthAtMost480x320)
@@ -671,6 +720,71 @@ TEST_F(ItemPictures, ASubMenuItemShowsItsPagesFirstTitleAndAPageWithoutTitlesBla
     subMenuItem->setJump(emptyPage);
     const QImage black = picture(*subMenuItem, 3 * kSecond);
     EXPECT_EQ(black.pixelColor(80, 60), QColor(Qt::black));
+}
+
+// Regression: a new element's picture time (5.5 s) lies past the end of a 5.0 s clip, the
+// shortest the import takes, and its picture was the clip's end, black for the whole menu video.
+// A time outside every kept piece starts at the first piece, whether it comes from the element's
+// style record (the canvas) or from production's copy of the title (the menu video's threads).
+TEST_F(ItemPictures, APictureTimePastTheEndOfAShortClipStartsAtItsFirstPiece)
+{
+    const auto clip = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 5));
+    ASSERT_TRUE(clip->movie());
+    ASSERT_LT(clip->ffmovie()->duration(), 5500000);
+    auto shortTitle = std::make_shared<DVDTitleData>();
+    shortTitle->setMediaArray({clip});
+    clip->setSuperData(shortTitle);
+    auto element = app_testing::makeTitleSlot(QRectF(0, 0, 160, 120));
+    element->setJump(shortTitle);
+    const auto record = std::make_shared<TempEditData>();
+    record->setCurrentMedia(element);
+    ASSERT_EQ(record->titleVideoImageTime(), 5500000) << "a new element's time";
+    window->addTempEditData(record);
+    const auto isRed = [](const QImage &image) {
+        const QColor c = image.pixelColor(80, 60);
+        return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+    };
+    {
+        SCOPED_TRACE("the style record's time, on the canvas");
+        for (const qint64 t : {qint64(0), qint64(kSecond), qint64(4 * kSecond)}) {
+            const QImage shown = picture(*element, t);
+            if (t == kSecond) {
+                QDir().mkpath(DW_BINARY_DIR "/shots/engine");
+                shown.save(DW_BINARY_DIR "/shots/engine/short-clip-element.png");
+            }
+            EXPECT_TRUE(isRed(shown)) << t << " " << shown.pixelColor(80, 60).name().toStdString();
+        }
+        ASSERT_TRUE(shortTitle->item_segment_movie());
+        EXPECT_GT(shortTitle->item_segment_movie()->duration(), 4 * kSecond)
+            << "the picture moves from the clip's start";
+    }
+    {
+        SCOPED_TRACE("production's time, on a menu video's thread");
+        shortTitle->setMenuImageTimeUs(5500000);
+        shortTitle->setCurrentTime(0);
+        QImage shown;
+        std::thread([&] { shown = picture(*element, 2 * kSecond); }).join();
+        EXPECT_TRUE(isRed(shown)) << shown.pixelColor(80, 60).name().toStdString();
+    }
+    {
+        SCOPED_TRACE("a time inside a kept piece stays");
+        clip->movie()->setTrimArray({MovieTrimItem::item(1.0, 1.0), MovieTrimItem::item(3.0, 1.5)});
+        shortTitle->setMenuImageTimeUs(1500000);
+        shortTitle->setCurrentTime(0);
+        picture(*element, 0);
+        ASSERT_TRUE(shortTitle->item_segment_movie());
+        EXPECT_NEAR(double(shortTitle->item_segment_movie()->duration()),
+                    double(clip->ffmovie()->duration() - 1500000),
+                    0.1 * kSecond);
+        shortTitle->setMenuImageTimeUs(2500000);
+        shortTitle->setCurrentTime(0);
+        picture(*element, 0);
+        ASSERT_TRUE(shortTitle->item_segment_movie());
+        EXPECT_NEAR(double(shortTitle->item_segment_movie()->duration()),
+                    double(clip->ffmovie()->duration() - 1000000),
+                    0.1 * kSecond)
+            << "between the pieces: from the first piece's start";
+    }
 }
 
 TEST_F(ItemPictures, TheCanvasAndAMenuVideoMayDrawOneTitleAtOnce)

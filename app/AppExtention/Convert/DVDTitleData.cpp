@@ -114,6 +114,17 @@ void DVDTitleData::setCurrentTime(qint64)
     m_itemSegmentMovie.reset();
 }
 
+qint64 DVDTitleData::pictureTimeInPieces(const VCMovieList &pieces, qint64 time)
+{
+    if (pieces.isEmpty())
+        return time;
+    for (const auto &piece : pieces) {
+        if (piece->trimStart() <= time && time <= piece->trimStop())
+            return time;
+    }
+    return pieces.first()->trimStart();
+}
+
 QSizeF DVDTitleData::clipSizeForMenuSize(QSizeF menuSize)
 {
     return int(menuSize.width()) == 854 ? QSizeF(1024, 576) : QSizeF(768, 576);
@@ -140,13 +151,24 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
         // title; the strip decodes on one clip movie, so one of them waits.
         std::lock_guard guard(m_itemMovieLock);
         if (!m_itemSegmentMovie) {
-            VCMovieList pieces = VCMovie::moviesFromTrimMovies(vcMovieList());
+            const VCMovieList clips = vcMovieList();
+            VCMovieList pieces = VCMovie::moviesFromTrimMovies(clips);
             qint64 imageTime = 0;
             if (m_menuImageTimeUs) {
                 imageTime = std::max<qint64>(0, *m_menuImageTimeUs);
             } else if (platform::isMainThread()) {
                 const auto editData = FindTempEditData::getEditData(*item);
                 imageTime = std::max<qint64>(0, editData ? editData->titleVideoImageTime() : 0);
+            }
+            // A new element's time lies past the end of a clip shorter than it; from there the
+            // picture would be the clip's end, that is black, for the whole menu video.
+            if (!clips.isEmpty()) {
+                VCMovieList firstClip;
+                for (const VCMovieRef &piece : pieces) {
+                    if (piece->movie() == clips.first()->movie())
+                        firstClip.append(piece);
+                }
+                imageTime = pictureTimeInPieces(firstClip, imageTime);
             }
             if (!pieces.isEmpty()) {
                 const VCMovieRef first = pieces.first();

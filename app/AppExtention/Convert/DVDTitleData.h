@@ -66,7 +66,9 @@ public:
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;
     // Where the moving picture of a title element starts: set on production's copy of a title when
     // the run is made, so that the menu video never looks the window's style records up. Unset,
-    // the picture time comes from the element's style record, on the main thread only.
+    // the picture time comes from the element's style record, on the main thread only. Either
+    // way, a time outside every kept piece of the first clip starts at that clip's first piece
+    // (pictureTimeInPieces).
     void setMenuImageTimeUs(std::optional<qint64> timeUs) { m_menuImageTimeUs = timeUs; }
     // The cached moving picture; null until an element first moves or after setCurrentTime.
     std::shared_ptr<ClipStrip> item_segment_movie() const;
@@ -84,6 +86,10 @@ public:
     Q_INVOKABLE void setVideoSize(QSizeF size);
     // The clip output size for a page size.
     static QSizeF clipSizeForMenuSize(QSizeF menuSize);
+    // time when some piece holds it (its start and stop included), else the first piece's start;
+    // time itself without pieces. The picture time of a title element, in the first clip's
+    // pieces. Any thread.
+    static qint64 pictureTimeInPieces(const VCMovieList &pieces, qint64 time);
 
 private:
     QString m_name;

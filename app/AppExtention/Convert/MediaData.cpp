@@ -50,6 +50,17 @@ std::shared_ptr<MediaData> MediaData::mediaDataWithPath(const QString &path)
 {
     auto media = std::make_shared<MediaData>();
     media->loadWithPath(path);
+    // Tracks in different languages are alternatives: played together they would sound two
+    // languages at once, so a new clip starts on the default one, chosen as the video editor
+    // would choose it. The engine itself keeps every track, so that the others can be chosen.
+    if (const auto engine = media->ffmovie()) {
+        if (const int track = engine->startingAudioTrack(); track >= 0) {
+            engine->setSelectAudioStreams(QSet<int>{track});
+            media->setAudioTreamTag(track);
+            // The choice woke the clip's decode thread; an idle clip holds none.
+            engine->releaseDecoders();
+        }
+    }
     if (media->m_source) {
         MarkerItemList markers = media->markerArray();
         markers.append(chaptersToMarks(media->m_source->find_chapters()));

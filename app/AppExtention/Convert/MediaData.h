@@ -41,7 +41,9 @@ public:
     Q_INVOKABLE MediaData();
 
     // A new clip over path with the file's chapters as markers. Check movie (and its hasVideo or
-    // hasAudio) before using it: a file the engine refuses gives a clip without a movie.
+    // hasAudio) before using it: a file the engine refuses gives a clip without a movie. A file
+    // whose audio tracks are alternatives (LMFFMovie::startingAudioTrack) starts on its default
+    // track, as if chosen in the video editor; any other plays all of its tracks.
     static std::shared_ptr<MediaData> mediaDataWithPath(const QString &path);
 
     QStringList allCoderKeys() const override;

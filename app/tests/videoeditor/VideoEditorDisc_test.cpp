@@ -29,11 +29,14 @@
 #include "testsupport/ProbeFixtures.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -543,6 +546,111 @@ TEST_F(VideoEditorDisc, ASubtitleUnderAWatermarkIsBurnedIn)
         for (int x = 230; x < 720; ++x)
             bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_GT(bright, 100);
+}
+
+// Regression: a clip whose tracks are in two languages kept only its default track open, so the
+// sheet offered "Audio Track 1" and "All Tracks" alone and the second language never reached the
+// disc. Imported, the clip plays its default language alone; with "Audio Track 2" chosen, the
+// other one alone; and the sheet lists both tracks.
+TEST_F(VideoEditorDisc, TheSecondLanguageOfAClipReachesTheDisc)
+{
+    if (!fixtures::haveTools({"lsdvd", "dvdauthor", "spumux", "ffmpeg", "ffprobe"}))
+        GTEST_SKIP() << "the authoring tools are missing";
+    // English 440 Hz (marked default) and German 880 Hz.
+    const QString languages = make("languages.mkv",
+                                   {"-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=size=160x120:rate=25:duration=6",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=440:duration=6",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=880:duration=6",
+                                    "-map",
+                                    "0:v",
+                                    "-map",
+                                    "1:a",
+                                    "-map",
+                                    "2:a",
+                                    "-c:v",
+                                    "mpeg4",
+                                    "-q:v",
+                                    "3",
+                                    "-g",
+                                    "25",
+                                    "-c:a",
+                                    "aac",
+                                    "-metadata:s:a:0",
+                                    "language=eng",
+                                    "-metadata:s:a:1",
+                                    "language=ger",
+                                    "-disposition:a:0",
+                                    "default",
+                                    "-disposition:a:1",
+                                    "0"});
+    const MediaDataRef imported = import(languages);
+    const MediaDataRef second = import(languages);
+    ASSERT_TRUE(imported && second);
+    EXPECT_EQ(imported->audioTreamTag(), 0) << "a new clip starts on its default language";
+    EXPECT_EQ(imported->ffmovie()->audioStreams().size(), 2);
+    edit(second, [&] {
+        QComboBox *tracks = editor->audioTrackPopBtn();
+        ASSERT_EQ(tracks->count(), 3);
+        EXPECT_EQ(tracks->itemText(0), "Audio Track 1");
+        EXPECT_EQ(tracks->itemText(1), "Audio Track 2");
+        EXPECT_EQ(tracks->itemText(2), "All Tracks");
+        EXPECT_EQ(tracks->currentIndex(), 0) << "the default language is the one chosen";
+        tracks->showPopup();
+        QDir().mkpath(DW_BINARY_DIR "/shots/engine");
+        tracks->view()->window()->grab().save(DW_BINARY_DIR "/shots/engine/audio-tracks.png");
+        tracks->hidePopup();
+        tracks->setCurrentIndex(1);
+        emit tracks->activated(1);
+    });
+    EXPECT_EQ(second->audioTreamTag(), 1);
+
+    ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
+    QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
+    BurnSettingWindow *sheet = controller->burnSettingWindow();
+    ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    sheet->burnType()->button(1)->click();
+    sheet->tvStandardType()->button(1)->click();
+    sheet->dvdNameField()->setText("Languages");
+    panels.panel->directories << output.path();
+    QTest::mouseClick(sheet->chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForProductionEnd(*controller));
+    ASSERT_EQ(controller->lastProductionRequest().result.state, ProductionResult::State::Done)
+        << controller->lastProductionRequest().result.reason.toStdString();
+    const QString folder = output.filePath("Languages");
+    const testing_support::DiscInfo disc = testing_support::readDisc(folder);
+    ASSERT_TRUE(disc.ok) << disc.error.toStdString();
+    ASSERT_EQ(disc.titles.size(), 2);
+    // Title 1 sounds English alone, title 2 German alone, each on the title's one audio stream.
+    const struct
+    {
+        int title;
+        int heard;
+        int silent;
+    } rows[] = {{1, 440, 880}, {2, 880, 440}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "title " << row.title);
+        const QString stream = dir.filePath(QStringLiteral("language%1.vob").arg(row.title));
+        ASSERT_TRUE(testing_support::extractTitleStream(folder, row.title, stream));
+        int audioStreams = 0;
+        for (const QJsonValue &entry :
+             fixtures::ffprobeStreamsAndFormat(stream).value("streams").toArray())
+            audioStreams += entry.toObject().value("codec_type").toString() == "audio" ? 1 : 0;
+        EXPECT_EQ(audioStreams, 1);
+        const double heard = toneLevel(stream, row.heard);
+        const double silent = toneLevel(stream, row.silent);
+        EXPECT_GT(heard, -35.0);
+        EXPECT_LT(silent, heard - 30.0) << "the other language is not mixed in";
+    }
 }
 
 } // namespace
