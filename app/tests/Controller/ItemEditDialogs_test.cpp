@@ -502,6 +502,9 @@ TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndDroppedPicturesAreOneSte
     ASSERT_TRUE(fifo.isValid());
     QMimeData fifoFiles;
     fifoFiles.setUrls({QUrl::fromLocalFile(fifo.path())});
+    QDragEnterEvent enterFifo(
+        QPoint(5, 5), Qt::CopyAction, &fifoFiles, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &enterFifo);
     QDropEvent dropFifo(QPointF(5, 5), Qt::CopyAction, &fifoFiles, Qt::LeftButton, Qt::NoModifier);
     QString seenFifo;
     answerNextAlert(QStringLiteral("OK"), &seenFifo);

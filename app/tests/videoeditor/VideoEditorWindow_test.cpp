@@ -290,21 +290,21 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
     };
     fixtures::FifoTrap fifo(dir.filePath("fifo.srt"));
     ASSERT_TRUE(fifo.isValid());
-    QByteArray random(1 << 20, '\0');
+    // Subtitles the engine would open, with a megabyte of random bytes after them.
+    QByteArray random = text.toUtf8();
     QRandomGenerator generator(11);
-    for (char &byte : random)
-        byte = char(generator.bounded(256));
-    // Sparse: the size alone refuses it, before a byte is read.
-    QFile huge(dir.filePath("huge.srt"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(SubtitleEncodings::kMaxSubtitleFileBytes + 1));
-    huge.close();
+    for (int i = 0; i < (1 << 20); ++i)
+        random.append(char(generator.bounded(256)));
+    // Good subtitles, but more of them than a subtitle file holds.
+    QByteArray many;
+    for (int event = 1; many.size() <= SubtitleEncodings::kMaxSubtitleFileBytes; ++event)
+        many += QByteArray::number(event) + "\n00:00:01,000 --> 00:00:03,000\nA line of text\n\n";
     for (const Failing &row :
          {Failing{"not subtitles", write("garbage.srt", "not a subtitle at all")},
           Failing{"missing", dir.filePath("missing.srt")},
           Failing{"a FIFO", fifo.path()},
-          Failing{"random bytes named as subtitles", write("random.smi", random)},
-          Failing{"larger than a subtitle file gets", huge.fileName()}}) {
+          Failing{"subtitles followed by random bytes", write("random.srt", random)},
+          Failing{"larger than a subtitle file gets", write("huge.srt", many)}}) {
         SCOPED_TRACE(row.name);
         QString seen;
         answerNextAlert("OK", &seen);
