@@ -17,6 +17,8 @@ constexpr uint8_t kArrayMarker = 0xA0;
 constexpr uint8_t kSetMarker = 0xC0;
 constexpr uint8_t kDictMarker = 0xD0;
 constexpr uint8_t kIntMarker = 0x10;
+constexpr uint8_t kAsciiMarker = 0x50;
+constexpr uint8_t kUtf16Marker = 0x60;
 
 struct Document
 {
@@ -38,48 +40,95 @@ struct Document
 };
 
 // Where a container's references lie: count references of refSize bytes from first.
+// A dictionary's references begin with its keys' references.
 struct Container
 {
     uint64_t first = 0;
     uint64_t count = 0;
+    uint64_t keys = 0;
 };
 
 enum class Kind { Leaf, Container, Damaged };
+
+// Where the object of that index begins; false when that lies outside the objects.
+bool objectOffset(const Document &doc, uint64_t index, uint64_t *offset)
+{
+    *offset = doc.readBigEndian(doc.offsetTable + index * doc.offsetSize, doc.offsetSize);
+    return *offset >= uint64_t(kHeaderBytes) && *offset < doc.offsetTable;
+}
+
+// The count of an object whose marker is at offset: the marker's low half, or when that is 0xF an
+// integer object of 1, 2, 4 or 8 bytes after it. *at is where the contents begin.
+bool readCount(const Document &doc, uint64_t offset, uint64_t *count, uint64_t *at)
+{
+    *at = offset + 1;
+    *count = doc.bytes[offset] & 0x0F;
+    if (*count != 0x0F)
+        return true;
+    if (*at >= doc.offsetTable || (doc.bytes[*at] & 0xF0) != kIntMarker)
+        return false;
+    const unsigned power = doc.bytes[*at] & 0x0F;
+    if (power > 3)
+        return false;
+    const unsigned width = 1u << power;
+    ++*at;
+    if (*at + width > doc.offsetTable)
+        return false;
+    *count = doc.readBigEndian(*at, width);
+    *at += width;
+    return true;
+}
+
+enum class Key { Usable, HoldsNul, Damaged };
+
+// Judges the object of that index as a dictionary key. libplist keeps a key as a C string beside
+// a length: a UTF-16 key holding a NUL character keeps its whole length, and every later access
+// to the key asserts that the length is the C string's and aborts the process (after parsing,
+// nothing can look at the key without touching it); an ASCII key holding one is cut short, to
+// another key than the one written. A key that is no string at all libplist refuses itself.
+Key readKey(const Document &doc, uint64_t index)
+{
+    uint64_t offset = 0;
+    if (!objectOffset(doc, index, &offset))
+        return Key::Damaged;
+    const uint8_t type = doc.bytes[offset] & 0xF0;
+    if (type != kAsciiMarker && type != kUtf16Marker)
+        return Key::Usable;
+    uint64_t count = 0;
+    uint64_t at = 0;
+    if (!readCount(doc, offset, &count, &at))
+        return Key::Damaged;
+    const unsigned width = type == kUtf16Marker ? 2 : 1;
+    if (count > (doc.offsetTable - at) / width)
+        return Key::Damaged;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (doc.readBigEndian(at + i * width, width) == 0)
+            return Key::HoldsNul;
+    }
+    return Key::Usable;
+}
 
 // Reads the object of that index; for a container, where its references lie. The references of a
 // dictionary are its keys followed by its values, and both are followed.
 Kind readObject(const Document &doc, uint64_t index, Container *container)
 {
-    const uint64_t offset
-        = doc.readBigEndian(doc.offsetTable + index * doc.offsetSize, doc.offsetSize);
-    if (offset < uint64_t(kHeaderBytes) || offset >= doc.offsetTable)
+    uint64_t offset = 0;
+    if (!objectOffset(doc, index, &offset))
         return Kind::Damaged;
-    const uint8_t marker = doc.bytes[offset];
-    const uint8_t type = marker & 0xF0;
+    const uint8_t type = doc.bytes[offset] & 0xF0;
     if (type != kArrayMarker && type != kSetMarker && type != kDictMarker)
         return Kind::Leaf;
-    uint64_t at = offset + 1;
-    uint64_t count = marker & 0x0F;
-    if (count == 0x0F) {
-        // The count follows as an integer object of 1, 2, 4 or 8 bytes.
-        if (at >= doc.offsetTable || (doc.bytes[at] & 0xF0) != kIntMarker)
-            return Kind::Damaged;
-        const unsigned power = doc.bytes[at] & 0x0F;
-        if (power > 3)
-            return Kind::Damaged;
-        const unsigned width = 1u << power;
-        ++at;
-        if (at + width > doc.offsetTable)
-            return Kind::Damaged;
-        count = doc.readBigEndian(at, width);
-        at += width;
-    }
+    uint64_t at = 0;
+    uint64_t count = 0;
+    if (!readCount(doc, offset, &count, &at))
+        return Kind::Damaged;
     const uint64_t room = (doc.offsetTable - at) / doc.refSize;
     const uint64_t refs = type == kDictMarker ? (count > room / 2 ? room + 1 : count * 2) : count;
     if (refs > room)
         return Kind::Damaged;
     container->first = at;
     container->count = refs;
+    container->keys = type == kDictMarker ? refs / 2 : 0;
     return Kind::Container;
 }
 
@@ -127,6 +176,9 @@ BinaryPropertyListShape BinaryPropertyListWalk::check(const QByteArray &data, QS
     // takes at least one byte, so twice the size is generous.
     const uint64_t nodeLimit = 2 * doc.size + 1024;
     std::vector<uint64_t> nodes(doc.objectCount, 0);
+    // Per object, whether it was already judged a usable key: a string used as the key of many
+    // dictionaries is scanned once.
+    std::vector<bool> usableKey(doc.objectCount, false);
 
     struct Frame
     {
@@ -213,8 +265,21 @@ BinaryPropertyListShape BinaryPropertyListWalk::check(const QByteArray &data, QS
         Frame &frame = path.back();
         if (frame.next < frame.refs.count) {
             const uint64_t at = frame.refs.first + frame.next * doc.refSize;
+            const bool isKey = frame.next < frame.refs.keys;
             ++frame.next;
-            if (!visit(doc.readBigEndian(at, doc.refSize)))
+            const uint64_t index = doc.readBigEndian(at, doc.refSize);
+            if (isKey && index < doc.objectCount && !usableKey[index]) {
+                switch (readKey(doc, index)) {
+                case Key::Usable:
+                    usableKey[index] = true;
+                    break;
+                case Key::HoldsNul:
+                    return damaged("a dictionary key holds a NUL character");
+                case Key::Damaged:
+                    return damaged("a dictionary key lies outside the document");
+                }
+            }
+            if (!visit(index))
                 return stop;
             continue;
         }

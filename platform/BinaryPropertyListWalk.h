@@ -5,7 +5,8 @@
 // every reference to it: a document nested 100,000 deep overflows the stack, and a small one whose
 // containers refer to each other in a ladder expands into billions of nodes. This walk follows the
 // offset table and the object references with a stack of its own, so that no input can exhaust
-// the thread's stack, and refuses such documents before libplist sees them.
+// the thread's stack, and refuses such documents before libplist sees them. It also refuses the
+// dictionary keys that libplist parses but cannot hand back without aborting.
 //
 // Plain functions on bytes: any thread may call them.
 
@@ -17,7 +18,8 @@ namespace platform {
 enum class BinaryPropertyListShape {
     Readable,
     // Header, trailer, offset table or a container's references point outside the document, or
-    // the references form a cycle.
+    // the references form a cycle, or a dictionary key holds a NUL character (libplist parses
+    // it, then aborts when the key is read, or reads it cut short).
     Damaged,
     // Containers nest deeper than the limit.
     TooDeep,

@@ -2,10 +2,10 @@
 
 #include "Platterkit/model/ModelLog.h"
 #include "Platterkit/model/TemplateImages.h"
+#include "platform/ChosenPicture.h"
 #include "platform/ClassRegistry.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 DW_REGISTER_CLASS(DVDMenuBackgroundResource)
 
@@ -27,11 +27,12 @@ QImage DVDMenuBackgroundResource::backgroundImage() const
 std::shared_ptr<DVDMenuBackgroundResource>
 DVDMenuBackgroundResource::resourceWithPath(const QString &path)
 {
-    QImageReader reader(path);
-    QImage decoded = reader.read();
+    // The path is a person's choice, read on the main thread: never a FIFO, never unbounded.
+    QString problem;
+    const QImage decoded
+        = platform::readChosenPicture(path, platform::PictureOrientation::AsStored, &problem);
     if (decoded.isNull()) {
-        qCWarning(Platterkit::lcModel)
-            << "cannot read background picture" << path << reader.errorString();
+        qCWarning(Platterkit::lcModel) << "cannot read background picture" << path << problem;
         return nullptr;
     }
     // Keep what the PNG form holds, so the picture in memory is the one the archive will restore.

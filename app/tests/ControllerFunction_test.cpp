@@ -4,6 +4,7 @@
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "support/AppFakes.h"
+#include "testsupport/FifoTrap.h"
 
 #include <QColor>
 #include <QHash>
@@ -179,10 +180,15 @@ TEST(ControllerFunction, PicturesFromFilesPassThroughPng)
     EXPECT_EQ(read.size(), made.size());
     EXPECT_NEAR(read.pixelColor(5, 5).green(), 200, 8);
 
-    for (const QString &unreadable : {QString(), folder.filePath("missing.png"), folder.path()}) {
+    // A FIFO among them: read as a path, it would wait for a writer for ever.
+    fixtures::FifoTrap fifo(folder.filePath("fifo.png"));
+    ASSERT_TRUE(fifo.isValid());
+    for (const QString &unreadable :
+         {QString(), folder.filePath("missing.png"), folder.path(), fifo.path()}) {
         SCOPED_TRACE(unreadable.toStdString());
         EXPECT_TRUE(ControllerFunction::getNSImageFromPath(unreadable).isNull());
     }
+    EXPECT_FALSE(fifo.sprung()) << "a reader waited on the FIFO";
     EXPECT_EQ(ControllerFunction::getNSImageFromErrNSImage(made).pixelColor(3, 3),
               made.pixelColor(3, 3));
     EXPECT_TRUE(ControllerFunction::getNSImageFromErrNSImage(QImage()).isNull());

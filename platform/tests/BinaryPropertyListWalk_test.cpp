@@ -54,6 +54,19 @@ QByteArray libplistMixed()
     return binaryOf(dict);
 }
 
+// A dictionary {"kXy": "vXl"} written by libplist, with every 'X' replaced by a NUL byte when asked.
+QByteArray dictWithNul(bool inKey, bool inValue)
+{
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "kXy", plist_new_string("vXl"));
+    QByteArray data = binaryOf(dict);
+    if (inKey)
+        data.replace(QByteArray("\x53kXy"), QByteArray("\x53k\0y", 4));
+    if (inValue)
+        data.replace(QByteArray("\x53vXl"), QByteArray("\x53v\0l", 4));
+    return data;
+}
+
 // Overwrites the trailer field at byte offset field (from the trailer's start), width bytes.
 QByteArray withTrailerField(QByteArray data, int field, int width, quint64 value)
 {
@@ -100,6 +113,16 @@ TEST(BinaryPropertyListWalk, ShapesAreJudged)
          [] { return testsupport::ladderBinaryPropertyList(600); },
          BinaryPropertyListShape::TooDeep,
          "nested too deeply"},
+        // libplist would cut the key short at the NUL: another key than the one written.
+        {"a dictionary key holding a NUL byte",
+         [] { return dictWithNul(true, false); },
+         BinaryPropertyListShape::Damaged,
+         "key holds a NUL"},
+        // A value is read with its length, so a NUL in it does no harm.
+        {"a string value holding a NUL byte",
+         [] { return dictWithNul(false, true); },
+         BinaryPropertyListShape::Readable,
+         ""},
         {"header only",
          [] { return QByteArray("bplist00"); },
          BinaryPropertyListShape::Damaged,

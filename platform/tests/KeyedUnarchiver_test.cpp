@@ -136,6 +136,21 @@ QByteArray xmlOf(plist_t node)
     return out;
 }
 
+// An archive whose root record has one field under key (UTF-8), with the bytes of that key in the
+// written document replaced: libplist's writer cannot write every key a reader may meet.
+QByteArray recordWithKeyBytes(const char *key, const QByteArray &written, const QByteArray &damaged)
+{
+    Builder b;
+    plist_t record = b.object("DamageNode");
+    plist_dict_set_item(record, key, plist_new_string("value"));
+    b.setRoot(b.add(record));
+    QByteArray data = b.bytes();
+    const qsizetype at = data.indexOf(written);
+    if (at < 0 || data.indexOf(written, at + 1) >= 0)
+        return {};
+    return data.replace(at, written.size(), damaged);
+}
+
 struct DamageRow
 {
     const char *name;
@@ -530,6 +545,19 @@ TEST(KeyedUnarchiver, DamagedArchivesAreRefusedWithAReason)
         {"binary property list of arrays sharing arrays",
          [] { return testsupport::ladderBinaryPropertyList(64); },
          "too often"},
+        // libplist cuts the first short at the NUL; the second it keeps whole, then aborts the
+        // process when the key is read back.
+        {"a record key holding a NUL byte",
+         [] {
+             return recordWithKeyBytes("nXme", QByteArray("\x54nXme"), QByteArray("\x54n\0me", 5));
+         },
+         "NUL"},
+        {"a record key in UTF-16 holding a NUL character",
+         [] {
+             return recordWithKeyBytes(
+                 "n\u00e4me", QByteArray("\x00n\x00\xe4", 4), QByteArray("\x00n\x00\x00", 4));
+         },
+         "NUL"},
     };
 
     for (const DamageRow &row : rows) {
@@ -598,6 +626,25 @@ TEST(KeyedUnarchiver, NullRootIsRefusedWithAReason)
     ASSERT_TRUE(coder.openData(b.bytes()));
     EXPECT_FALSE(coder.decodeObjectForKey("root").isValid());
     EXPECT_FALSE(coder.failed());
+}
+
+// Listing the top-level keys of an archive with a UTF-16 key holding a NUL character aborted the
+// process inside libplist; the archive is now refused before libplist parses it.
+TEST(KeyedUnarchiver, AllKeysNoLongerAbortsOnAKeyHoldingANul)
+{
+    Builder b;
+    plist_t top = plist_dict_get_item(b.root(), "$top");
+    plist_dict_set_item(top, "n\u00e4me", plist_new_uid(b.add(plist_new_string("fine"))));
+    QByteArray data = b.bytes();
+    const QByteArray written("\x00n\x00\xe4", 4);
+    const qsizetype at = data.indexOf(written);
+    ASSERT_GE(at, 0);
+    data[at + 3] = '\0';
+
+    platform::KeyedUnarchiver coder;
+    EXPECT_FALSE(coder.openData(data));
+    EXPECT_TRUE(coder.lastError().contains(QLatin1String("NUL"))) << qPrintable(coder.lastError());
+    EXPECT_TRUE(coder.allKeys().isEmpty());
 }
 
 TEST(KeyedUnarchiver, EveryTruncationIsRefused)

@@ -3,6 +3,7 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "platform/Assert.h"
+#include "platform/ChosenPicture.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
@@ -197,7 +198,9 @@ void ControllerFunction::drawTitleAtRect(
 
 QImage ControllerFunction::getNSImageFromPath(const QString &path)
 {
-    return path.isEmpty() ? QImage() : throughPng(QImage(path));
+    if (path.isEmpty())
+        return {};
+    return throughPng(platform::readChosenPicture(path, platform::PictureOrientation::AsStored));
 }
 
 QImage ControllerFunction::getNSImageFromErrNSImage(const QImage &image)

@@ -18,6 +18,7 @@
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 #include "app/View/MenuEditView/SingleBackgroundView.h"
 #include "app/production/ProductionDiscModel.h"
+#include "platform/ChosenPicture.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -26,7 +27,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,9 +64,12 @@ struct BackgroundPictureWindowController::Decoded
 
 QImage BackgroundPictureWindowController::imageWithPath(const QString &path, QSizeF size)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    return croppedPreview(platform::readChosenPicture(path, platform::PictureOrientation::AsShown),
+                          size);
+}
+
+QImage BackgroundPictureWindowController::croppedPreview(const QImage &picture, QSizeF size)
+{
     if (picture.isNull() || size.isEmpty())
         return {};
     const QRectF source = BackPicListLayout::centreCropRect(QSizeF(picture.size()), size);
@@ -653,9 +656,13 @@ bool BackgroundPictureWindowController::importImageDataFromFileWithSheet(const Q
     m_worker = std::thread([this, paths] {
         QList<Decoded> decoded;
         for (const QString &path : paths) {
+            // Through the chosen-file reader: a FIFO among the paths would otherwise hold this
+            // worker, and with it the next import and the sheet's close, which join it.
+            const QImage picture
+                = platform::readChosenPicture(path, platform::PictureOrientation::AsShown);
             Decoded one{path,
-                        imageWithPath(path, previewSize4_3()),
-                        imageWithPath(path, previewSize16_9())};
+                        croppedPreview(picture, previewSize4_3()),
+                        croppedPreview(picture, previewSize16_9())};
             if (!one.preview4_3.isNull() && !one.preview16_9.isNull())
                 decoded.append(one);
         }

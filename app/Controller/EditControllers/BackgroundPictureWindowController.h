@@ -48,8 +48,10 @@ public:
     static QSizeF previewSize4_3() { return QSizeF(640.5, 480); }
     static QSizeF previewSize16_9() { return QSizeF(854, 480); }
     // The picture of the file scaled to fill size and cut from its centre; null when the file
-    // cannot be read as a picture. Any thread.
+    // cannot be read as a picture (or is no regular file, or too large). Any thread.
     static QImage imageWithPath(const QString &path, QSizeF size);
+    // The same for a picture already read; null for a null picture. Any thread.
+    static QImage croppedPreview(const QImage &picture, QSizeF size);
 
     BackgroundPictureWindowController(MainWindowControllerInterface &owner,
                                       MenuEditControllerInterface &delegate);

@@ -1,10 +1,10 @@
 #include "app/View/MenuEditView/ImageWell.h"
 
 #include "app/AppExtention/Function/CommonFunction.h"
+#include "platform/ChosenPicture.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 
@@ -38,9 +38,8 @@ void ImageWell::dropEvent(QDropEvent *event)
         dropped = qvariant_cast<QImage>(mime->imageData());
     } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
         file = mime->urls().first().toLocalFile();
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        dropped = reader.read();
+        // A drop is read on the main thread: a FIFO or a huge file must not hold the window.
+        dropped = platform::readChosenPicture(file, platform::PictureOrientation::AsShown);
     }
     event->acceptProposedAction();
     if (dropped.isNull()) {

@@ -26,6 +26,7 @@
 #include "app/View/MenuEditView/SingleFrameView.h"
 #include "app/View/MenuEditView/TitleTextWndBgView.h"
 #include "support/ShellTesting.h"
+#include "testsupport/FifoTrap.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QAction>
@@ -496,6 +497,22 @@ TEST_F(ItemDialogs, TheFontListShowsItsFacesWhileOpenAndDroppedPicturesAreOneSte
     ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
     EXPECT_TRUE(seen.contains(QStringLiteral("notes.txt"))) << seen.toStdString();
     EXPECT_EQ(face->textImage().pixelColor(2, 2), QColor(Qt::cyan));
+    // A dropped FIFO is said unreadable at once; read as a path it would hold the window.
+    fixtures::FifoTrap fifo(folder.filePath(QStringLiteral("fifo.png")));
+    ASSERT_TRUE(fifo.isValid());
+    QMimeData fifoFiles;
+    fifoFiles.setUrls({QUrl::fromLocalFile(fifo.path())});
+    QDragEnterEvent enterFifo(
+        QPoint(5, 5), Qt::CopyAction, &fifoFiles, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &enterFifo);
+    QDropEvent dropFifo(QPointF(5, 5), Qt::CopyAction, &fifoFiles, Qt::LeftButton, Qt::NoModifier);
+    QString seenFifo;
+    answerNextAlert(QStringLiteral("OK"), &seenFifo);
+    QCoreApplication::sendEvent(well, &dropFifo);
+    ASSERT_TRUE(runUntil([&] { return !seenFifo.isEmpty(); }));
+    EXPECT_TRUE(seenFifo.contains(QStringLiteral("fifo.png"))) << seenFifo.toStdString();
+    EXPECT_EQ(face->textImage().pixelColor(2, 2), QColor(Qt::cyan));
+    EXPECT_FALSE(fifo.sprung()) << "the window waited on a FIFO";
 
     buttons().undoAction()->trigger();
     EXPECT_NE(face->textFillType(), EffectTextImage::FillPicture) << "one step undoes the drop";

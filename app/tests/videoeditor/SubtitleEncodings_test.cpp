@@ -3,6 +3,7 @@
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "support/ShellTesting.h"
 
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,54 @@ TEST(SubtitleEncodings, ReadsThatGiveNothing)
     EXPECT_FALSE(readText(QByteArray("\xFF\xFE\xFD", 3), kUTF8)) << "a decoder error";
     EXPECT_FALSE(readText("text", 12345)) << "an unknown number";
     EXPECT_FALSE(readText("text", kAutomatic));
+}
+
+// What no encoding makes text of is refused whatever the choice: random bytes decode in ISO Latin 1
+// but hold NULs and controls, and UTF-16 without a byte order mark reads as UTF-8 full of NULs.
+TEST(SubtitleEncodings, BytesThatAreNotTextAreRefused)
+{
+    QByteArray random(1 << 20, '\0');
+    QRandomGenerator generator(5);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    // Random bytes without a single NUL still carry far more than 1% controls.
+    QByteArray randomWithoutNul = random;
+    randomWithoutNul.replace('\0', 'x');
+    const QString line = QStringLiteral("abcdefghij");
+    const auto withControls = [&](int letters, int controls) {
+        return (QString(letters, u'a') + QString(controls, QChar(0x01))).toUtf8();
+    };
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Row rows[] = {
+        {"random bytes", random, false},
+        {"random bytes without NUL", randomWithoutNul, false},
+        {"UTF-16 without a byte order mark", encoded(kText, "UTF-16LE"), false},
+        {"text with one NUL", kText.toUtf8() + QByteArray(1, '\0') + kText.toUtf8(), false},
+        {"one control in a hundred characters", withControls(99, 1), true},
+        {"two controls in a hundred characters", withControls(98, 2), false},
+        {"DEL counts as a control", (QString(90, u'a') + QString(10, QChar(0x7F))).toUtf8(), false},
+        {"tabs and line ends are text", QByteArray("a\tb\r\n").repeated(100), true},
+        {"exactly the largest file",
+         line.toUtf8().repeated(kMaxSubtitleFileBytes / 10)
+             + QByteArray(kMaxSubtitleFileBytes % 10, 'z'),
+         true},
+        {"one byte over the largest file",
+         line.toUtf8().repeated(kMaxSubtitleFileBytes / 10)
+             + QByteArray(kMaxSubtitleFileBytes % 10 + 1, 'z'),
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const quint64 chosen : {kAutomatic, kUTF8, kISOLatin1, kShiftJIS}) {
+            SCOPED_TRACE(chosen);
+            EXPECT_EQ(readSubtitleText(row.bytes, chosen).has_value(), row.read);
+        }
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/videoeditor/View/MenuPictureShowView.h"
 #include "support/ShellTesting.h"
 #include "testsupport/FfmpegProgram.h"
+#include "testsupport/FifoTrap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStringEncoder>
@@ -286,9 +288,23 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
         const char *name;
         QString path;
     };
+    fixtures::FifoTrap fifo(dir.filePath("fifo.srt"));
+    ASSERT_TRUE(fifo.isValid());
+    // Subtitles the engine would open, with a megabyte of random bytes after them.
+    QByteArray random = text.toUtf8();
+    QRandomGenerator generator(11);
+    for (int i = 0; i < (1 << 20); ++i)
+        random.append(char(generator.bounded(256)));
+    // Good subtitles, but more of them than a subtitle file holds.
+    QByteArray many;
+    for (int event = 1; many.size() <= SubtitleEncodings::kMaxSubtitleFileBytes; ++event)
+        many += QByteArray::number(event) + "\n00:00:01,000 --> 00:00:03,000\nA line of text\n\n";
     for (const Failing &row :
          {Failing{"not subtitles", write("garbage.srt", "not a subtitle at all")},
-          Failing{"missing", dir.filePath("missing.srt")}}) {
+          Failing{"missing", dir.filePath("missing.srt")},
+          Failing{"a FIFO", fifo.path()},
+          Failing{"subtitles followed by random bytes", write("random.srt", random)},
+          Failing{"larger than a subtitle file gets", write("huge.srt", many)}}) {
         SCOPED_TRACE(row.name);
         QString seen;
         answerNextAlert("OK", &seen);
@@ -299,6 +315,7 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
         EXPECT_EQ(clip->movie()->subtitleContent(), text);
         EXPECT_TRUE(clip->ffmovie()->hasSubtitle());
     }
+    EXPECT_FALSE(fifo.sprung()) << "the window waited on a FIFO";
     for (QMessageBox *box : editor->findChildren<QMessageBox *>())
         box->close();
 
@@ -306,6 +323,41 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
     EXPECT_EQ(editor->rightTabView()->currentIndex(), 1);
     runUntil([] { return false; }, 300);
     grab("subtitle");
+}
+
+// A watermark picture that is a FIFO, or a link to one, is refused at once through the panel and
+// through the well, and the picture in use stays.
+TEST_F(VideoEditorWindow, AFifoAsTheWatermarkPictureIsRefusedWithoutWaiting)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    const auto movie = clip->movie();
+    QImage white(40, 30, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
+    ASSERT_TRUE(editor->choosewatermarkImagePath(picture));
+
+    fixtures::FifoTrap fifo(dir.filePath("fifo.png"));
+    ASSERT_TRUE(fifo.isValid());
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(fifo.path(), link));
+    for (const QString &path : {fifo.path(), link}) {
+        SCOPED_TRACE(qPrintable(path));
+        QString seen;
+        answerNextAlert("OK", &seen);
+        editor->setWatermarkFileChooser([&](QWidget *) { return path; });
+        QTest::mouseClick(editor->findChild<QPushButton *>("watermarkChooseButton"),
+                          Qt::LeftButton);
+        runUntil([&] { return !seen.isEmpty(); }, 15000);
+        EXPECT_TRUE(seen.contains(QFileInfo(path).fileName())) << seen.toStdString();
+        EXPECT_EQ(movie->watermarkImagePath(), picture);
+        EXPECT_FALSE(editor->watermarkImageWell()->takeFirstImage({path}));
+        EXPECT_EQ(movie->watermarkImagePath(), picture);
+    }
+    EXPECT_FALSE(fifo.sprung()) << "the window waited on a FIFO";
 }
 
 TEST_F(VideoEditorWindow, ClosingWithAnotherWindowInFrontStillEndsTheSheet)

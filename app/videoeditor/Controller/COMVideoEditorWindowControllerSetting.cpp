@@ -16,6 +16,8 @@
 #include "app/videoeditor/Controller/SubtitleLookRules.h"
 #include "app/videoeditor/Controller/WatermarkRules.h"
 #include "app/videoeditor/View/MenuPictureShowView.h"
+#include "platform/ChosenFile.h"
+#include "platform/ChosenPicture.h"
 #include "platform/StringTable.h"
 
 #include <QCheckBox>
@@ -31,7 +33,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -559,10 +560,17 @@ bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
     const auto movie = engineMovie(m_media);
     if (!clip || !movie || path.isEmpty())
         return false;
-    QFile file(path);
+    // Read whole on the main thread, so only a regular file within the bound: a FIFO would hold
+    // the window for ever, a huge file for seconds and gigabytes.
+    QByteArray bytes;
+    const platform::ChosenFileStatus status
+        = platform::readChosenFile(path, SubtitleEncodings::kMaxSubtitleFileBytes, &bytes);
     std::optional<QString> text;
-    if (file.open(QIODevice::ReadOnly))
-        text = SubtitleEncodings::readSubtitleText(file.readAll(), clip->subtitleEncoding());
+    if (status == platform::ChosenFileStatus::Opened)
+        text = SubtitleEncodings::readSubtitleText(bytes, clip->subtitleEncoding());
+    else
+        qCWarning(lcVideoEditSetting)
+            << "subtitle file" << path << platform::chosenFileProblem(status);
     // The new text must open as subtitles before it replaces the old ones: a probe movie reads
     // it from a UTF-8 copy with the file's extension.
     bool opens = false;
@@ -925,10 +933,11 @@ bool COMVideoEditorWindowController::choosewatermarkImagePath(const QString &pat
     const auto clip = vcMovie();
     if (!clip)
         return false;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    QString problem;
+    const QImage picture
+        = platform::readChosenPicture(path, platform::PictureOrientation::AsShown, &problem);
     if (picture.isNull()) {
+        qCWarning(lcVideoEditSetting) << "watermark picture" << path << problem;
         showAlert(platform::localizedString("The picture \"%@\" could not be read.",
                                             {QFileInfo(path).fileName()}));
         return false;

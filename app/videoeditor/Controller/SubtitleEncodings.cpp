@@ -68,19 +68,40 @@ std::optional<QString> readDetected(const QByteArray &bytes)
     return decodeWith(bytes, "UTF-8");
 }
 
+bool looksLikeText(const QString &text)
+{
+    // Only the ASCII controls count: ISO Latin 1 reads the lead bytes of other encodings as the
+    // controls 0x80 to 0x9F, and a file of such text is still read in ISO Latin 1.
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == 0)
+            return false;
+        if ((unit < 0x20 && unit != u'\t' && unit != u'\r' && unit != u'\n') || unit == 0x7F)
+            ++controls;
+    }
+    return controls * 100 <= text.size();
+}
+
 std::optional<QString> readSubtitleText(const QByteArray &bytes, quint64 chosen)
 {
+    if (bytes.size() > kMaxSubtitleFileBytes)
+        return std::nullopt;
+    // Single-byte encodings decode any bytes at all; only text that looks like text is taken.
+    auto asText = [](std::optional<QString> text) {
+        return text && looksLikeText(*text) ? text : std::nullopt;
+    };
     if (chosen != kAutomatic) {
-        if (auto text = readText(bytes, chosen))
+        if (auto text = asText(readText(bytes, chosen)))
             return text;
     }
-    if (auto text = readDetected(bytes))
+    if (auto text = asText(readDetected(bytes)))
         return text;
     for (const Entry &entry : subtitleeEncodings()) {
         qCDebug(lcSubtitleEncoding, "test %s", qPrintable(entry.name));
         if (entry.encoding == kAutomatic)
             continue;
-        if (auto text = readText(bytes, entry.encoding))
+        if (auto text = asText(readText(bytes, entry.encoding)))
             return text;
     }
     return std::nullopt;

@@ -37,8 +37,18 @@ std::optional<QString> readText(const QByteArray &bytes, quint64 encoding);
 // bytes read by what they show of themselves: a byte order mark (UTF-8, 16 or 32), else valid
 // UTF-8; nothing otherwise.
 std::optional<QString> readDetected(const QByteArray &bytes);
-// The whole chain for the chosen encoding; nothing when no step reads the bytes. The choice itself
-// is never changed by the fall-backs.
+// A subtitle file larger than this is refused unread: a film's subtitles take a few hundred
+// kilobytes, and the text is kept whole in the project.
+constexpr qint64 kMaxSubtitleFileBytes = 10 * 1024 * 1024;
+
+// Whether decoded text reads as text rather than as another kind of file decoded by chance: no
+// NUL character, and at most one character in a hundred an ASCII control character (below 0x20,
+// or DEL) other than tab, CR and LF.
+bool looksLikeText(const QString &text);
+
+// The whole chain for the chosen encoding; nothing when no step reads the bytes as text (a step
+// whose result does not look like text passes on to the next), and nothing for more than
+// kMaxSubtitleFileBytes. The choice itself is never changed by the fall-backs.
 std::optional<QString> readSubtitleText(const QByteArray &bytes, quint64 chosen);
 
 } // namespace SubtitleEncodings

@@ -1,8 +1,9 @@
 #include "app/videoeditor/View/MenuPictureShowView.h"
 
+#include "platform/ChosenPicture.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,8 +33,8 @@ bool MenuPictureShowView::canUse() const
 bool MenuPictureShowView::takeFirstImage(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        QImageReader reader(path);
-        if (!reader.canRead())
+        // Checked on the main thread, so never through a path that could be a FIFO.
+        if (!platform::canReadChosenPicture(path))
             continue;
         if (m_choosePath)
             m_choosePath(path);

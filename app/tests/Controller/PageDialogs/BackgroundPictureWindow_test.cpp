@@ -14,6 +14,7 @@
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 #include "app/View/MenuEditView/SingleBackgroundView.h"
 #include "support/PageDialogSheet.h"
+#include "testsupport/FifoTrap.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -150,6 +151,30 @@ TEST_F(BackgroundPictureWindow, AnOwnPictureThatCannotBeReadIsRefusedWhenChosen)
     open();
     EXPECT_TRUE(sheet().useLocalPicBox()->isChecked());
     EXPECT_EQ(sheet().loclPicPath(), green);
+}
+
+// A FIFO has no writer: a reader that opens it waits for ever. As the own picture it is refused at
+// once; in a slideshow it is skipped, and the import, the next one and the sheet's close go on.
+TEST_F(BackgroundPictureWindow, AFifoIsRefusedAsTheOwnPictureAndSkippedInASlideshow)
+{
+    fixtures::FifoTrap fifo(QDir(media.path()).filePath("fifo.png"));
+    ASSERT_TRUE(fifo.isValid());
+    open();
+    panels.panel->files << QStringList{fifo.path()};
+    QTest::mouseClick(sheet().button("chooseBackgroundPictureButton"), Qt::LeftButton);
+    auto *box = sheet().window()->findChild<QMessageBox *>("pictureRefusal");
+    ASSERT_TRUE(box);
+    box->done(QMessageBox::Ok);
+    EXPECT_EQ(sheet().lastRefusal(), QStringLiteral("The file is not a picture that can be read."));
+    EXPECT_TRUE(sheet().loclPicPath().isEmpty());
+
+    sheet().pictureModeChanged(1);
+    const QString green = picture("green");
+    importPictures({fifo.path(), green});
+    importPictures({green, fifo.path()});
+    EXPECT_EQ(order(), QStringList({"green", "green"}));
+    QTest::mouseClick(sheet().button("cancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(fifo.sprung()) << "a reader waited on the FIFO";
 }
 
 TEST_F(BackgroundPictureWindow, ASlideshowImportedReorderedRemovedAndApplied)
