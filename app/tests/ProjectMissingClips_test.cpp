@@ -7,6 +7,7 @@
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/DiscwrightDocumentController.h"
 #include "app/AppExtention/Document/OfflineClips.h"
+#include "app/production/ProductionInput.h"
 #include "platform/AtomicFile.h"
 #include "platform/StringTable.h"
 #include "support/AppFakes.h"
@@ -183,6 +184,15 @@ void openAndSaveWithEveryFileTaken(const QString &package)
     EXPECT_TRUE(
         opened.informativeText().contains(QStringLiteral("and %1 more").arg(offline.size() - 10)));
     EXPECT_TRUE(opened.informativeText().contains("Too many files are open"));
+    // Production's copy opens every clip again, and there are no files for that now: no copy,
+    // rather than one whose titles play nothing.
+    QString error;
+    EXPECT_FALSE(ProductionInput::copyOf(session.host.project.dvd,
+                                         session.host.project.tempDataArray,
+                                         session.host.project.tempDvdData,
+                                         package,
+                                         &error));
+    EXPECT_TRUE(error.contains("could not be opened again")) << error.toStdString();
     // The clips that did open left files to spare: the package can be written.
     const QString spare = QFileInfo(package).absolutePath() + "/Spare.dwproj";
     session.document->setDocumentEdited(true);
