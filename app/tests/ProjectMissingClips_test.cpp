@@ -275,7 +275,9 @@ TEST(OpenFileLimit, AProjectBeyondTheLimitOpensWithAnAlertAndFailsToSaveCleanly)
                          "AProjectBeyondTheLimitOpensWithAnAlertAndFailsToSaveCleanly");
     child.start(QStringLiteral("prlimit"), {QStringLiteral("--nofile=1024:1024"), self, filter});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(300000));
+    // Two minutes on a quiet machine (the child opens 520 clips under the sanitizers); a busy one
+    // takes several times that.
+    ASSERT_TRUE(child.waitForFinished(900000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
