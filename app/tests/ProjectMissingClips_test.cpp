@@ -85,13 +85,20 @@ struct Document
     bool open(const QString &path)
     {
         document->revertToContentsOfURL(path);
-        return host.waitIdle();
+        return waitIdle();
     }
     bool saveAs(const QString &path)
     {
         panels.savePaths.push_back(path);
         document->saveDocumentAs();
-        return host.waitIdle();
+        return waitIdle();
+    }
+
+    // A package of hundreds of clips takes minutes to read on a busy machine under the
+    // sanitizers.
+    bool waitIdle()
+    {
+        return runUntil([this] { return !host.jobs.isBusy(); }, 600000);
     }
 
     DocumentHost host;
@@ -259,7 +266,7 @@ TEST(OpenFileLimit, AProjectBeyondTheLimitOpensWithAnAlertAndFailsToSaveCleanly)
         ASSERT_TRUE(maker.savePath(package,
                                    ProjectPackage::WriteMode::Replace,
                                    [&](bool ok, const QString &) { saved = ok; }));
-        ASSERT_TRUE(maker.waitIdle());
+        ASSERT_TRUE(runUntil([&] { return !maker.jobs.isBusy(); }, 600000));
         ASSERT_TRUE(saved);
     }
 
