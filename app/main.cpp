@@ -5,6 +5,7 @@
 #include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/AppDelegate.h"
 #include "app/Controller/MainWindowDocumentHost.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,6 +14,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Every open clip holds its file (two for a clip with picture and sound): a project of a few
+    // hundred clips needs more than the usual soft limit, and the hard limit is there to be used.
+    platform::raiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Discwright"));
     QApplication::setApplicationVersion(QStringLiteral(DW_VERSION));

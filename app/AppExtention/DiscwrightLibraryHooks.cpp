@@ -28,8 +28,13 @@ ObjectRef DiscwrightLibraryHooks::menuPlayJump(const DVDMenu &) const
 
 QString DiscwrightLibraryHooks::resourcePath() const
 {
-    const QString path = QDir(m_resourcesFolder).filePath(QStringLiteral("menu_template_old"));
+    const QString path = templateFolder();
     return QFileInfo(path).isDir() ? path : QString();
+}
+
+QString DiscwrightLibraryHooks::templateFolder() const
+{
+    return QDir(m_resourcesFolder).filePath(QStringLiteral("menu_template_old"));
 }
 
 bool DiscwrightLibraryHooks::loadNewTemplate() const

@@ -26,6 +26,9 @@ public:
     ObjectRef menuPlayJump(const DVDMenu &menu) const override;
     // resourcesFolder / "menu_template_old"; empty when that folder is missing.
     QString resourcePath() const override;
+    // resourcesFolder / "menu_template_old" whether it exists or not: where the templates are
+    // looked for, for the alert that says they are missing.
+    QString templateFolder() const;
     bool loadNewTemplate() const override;
     // Always draws (DVDMenuImageGeneratorCustomImage): unknown layer names stay transparent.
     bool drawDVDMenuImageSizeName(const DVDMenuImageGenerator &generator,

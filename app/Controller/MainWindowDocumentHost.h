@@ -61,6 +61,7 @@ public:
     bool isWindowBusy() const override;
     void setDocumentEdited(bool edited) override;
     bool isDocumentEdited() const override;
+    AlertMessage lastJobAlert() const override { return m_jobs.lastAlert(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

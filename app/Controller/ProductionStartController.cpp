@@ -5,7 +5,9 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/DiscwrightLibraryHooks.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
@@ -30,6 +32,17 @@ QString text(const char *key)
     return platform::localizedString(QString::fromUtf8(key));
 }
 
+// Where the menu templates were looked for, when they are not there; empty when they are.
+QString missingTemplateFolder()
+{
+    const auto hooks = DVDLibraryHooks::current();
+    if (!hooks->resourcePath().isEmpty())
+        return QString();
+    if (const auto own = std::dynamic_pointer_cast<DiscwrightLibraryHooks>(hooks))
+        return own->templateFolder();
+    return DVDLibraryHooks::bundleResourcesPath();
+}
+
 } // namespace
 
 ProductionStartController::ProductionStartController(Parts parts)
@@ -43,12 +56,19 @@ ProductionStartController::ProductionStartController(Parts parts)
 
 bool ProductionStartController::hasTitleUsed() const
 {
+    return !titlesOnTheDisc().isEmpty();
+}
+
+QList<DVDTitleDataRef> ProductionStartController::titlesOnTheDisc() const
+{
+    const QList<DVDTitleDataRef> titles = m_parts.project.titles();
     if (m_parts.project.hasTitleWithClips() && m_parts.main.dvd()->noMenu())
-        return true;
-    for (const DVDTitleDataRef &title : m_parts.project.titles())
+        return titles;
+    QList<DVDTitleDataRef> used;
+    for (const DVDTitleDataRef &title : titles)
         if (title->usedMenuItem())
-            return true;
-    return false;
+            used.append(title);
+    return used;
 }
 
 void ProductionStartController::askAlert(const AlertMessage &alert,
@@ -84,7 +104,20 @@ void ProductionStartController::askAlert(const AlertMessage &alert,
 void ProductionStartController::burnButtonAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    if (!hasTitleUsed()) {
+    const QList<DVDTitleDataRef> onTheDisc = titlesOnTheDisc();
+    if (onTheDisc.isEmpty()) {
+        // Without templates no title can be put on a page; asking for video would send the
+        // person after titles they already have.
+        const QString templates = missingTemplateFolder();
+        if (m_parts.project.titleCount() > 0 && !templates.isEmpty()) {
+            AlertMessage missing;
+            missing.key = QStringLiteral("The menu templates are missing.");
+            missing.informativeKey = QStringLiteral("They were looked for in \"%@\".");
+            missing.informativeArguments = {templates};
+            missing.reason = templates;
+            askAlert(missing, text("OK"));
+            return;
+        }
         askAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "
                                  "video to menu edit area ."),
                   {},
@@ -92,6 +125,14 @@ void ProductionStartController::burnButtonAction()
                   {},
                   {}},
                  text("OK"));
+        return;
+    }
+    // A clip without its file would make a title that plays nothing behind a button that starts
+    // nothing; the disc is not begun at all.
+    const AlertMessage offline
+        = OfflineClips::burnAlert(OfflineClips::titlesWithOfflineClips(onTheDisc));
+    if (!offline.isEmpty()) {
+        askAlert(offline, text("OK"));
         return;
     }
     const DVDLibraryRef dvd = m_parts.main.dvd();

@@ -8,6 +8,7 @@
 //
 // Owned by the main window controller, which tells it the window's parts. Main thread.
 
+#include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Function/AlertMessage.h"
 #include "app/production/BurnSettings.h"
 #include "app/production/ConvertProgressWindowController.h"
@@ -50,7 +51,11 @@ public:
 
     // Some title of the project is on a page (any title, on a disc without menus).
     bool hasTitleUsed() const;
-    // The Burn button: the page questions, then the burn sheet.
+    // The titles that go on the disc, in list order: those on a page (all of them, on a disc
+    // without menus).
+    QList<DVDTitleDataRef> titlesOnTheDisc() const;
+    // The Burn button: the page questions (no title on a page, menu templates missing, titles
+    // whose clips have no file), then the burn sheet.
     void burnButtonAction();
     // Opens the burn sheet for a new start.
     void p_doExportFunction();

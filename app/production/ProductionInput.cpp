@@ -37,6 +37,16 @@ QList<MediaDataRef> clipsWithPictures(const DVDLibrary &dvd, const TempDvdDataRe
     return clips;
 }
 
+// The clips of the disc's titles and the warning video that have no media.
+qsizetype offlineClipCount(const DVDLibrary &dvd, const TempDvdDataRef &settings)
+{
+    qsizetype offline = 0;
+    for (const auto &clip : clipsWithPictures(dvd, settings))
+        if (clip && clip->isOffline())
+            ++offline;
+    return offline;
+}
+
 } // namespace
 
 std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
@@ -85,6 +95,15 @@ std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
     if (!input.dvd || !input.settings) {
         if (error && error->isEmpty())
             *error = QStringLiteral("the copy of the project cannot be read back");
+        return std::nullopt;
+    }
+    // The copy opens every clip again: one that does not open here (no more files to spare) would
+    // be a title that plays nothing behind its button.
+    const qsizetype lost
+        = offlineClipCount(*input.dvd, input.settings) - offlineClipCount(*dvd, settings);
+    if (lost > 0) {
+        if (error)
+            *error = QStringLiteral("%1 clips could not be opened again for the copy").arg(lost);
         return std::nullopt;
     }
     return input;

@@ -6,6 +6,7 @@
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
@@ -13,16 +14,20 @@
 #include "platform/KeyValue.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/MainThread.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
 DW_REGISTER_CLASS(MediaData)
 
 namespace {
+
+std::atomic<int> g_openFileLimitRefusals{0};
 
 // Whether every pixel of image is fully opaque (false for a null image).
 bool isOpaque(const QImage &image)
@@ -148,7 +153,13 @@ void MediaData::encodeWithCoder(platform::KeyedArchiver &coder) const
 void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
 {
     LMFFMovie::initialize();
-    m_source = isOpenableMediaPath(path) ? LMMediaSource::mediaWithPath(path) : nullptr;
+    bool openable = isOpenableMediaPath(path);
+    if (openable && !platform::openFilesAvailable(kOpenFileReserve)) {
+        qCWarning(Discwright::lcRecords) << "too many files open to open" << path;
+        ++g_openFileLimitRefusals;
+        openable = false;
+    }
+    m_source = openable ? LMMediaSource::mediaWithPath(path) : nullptr;
     m_movie = m_source ? VCMovie::movieWithSource(m_source) : nullptr;
     if (m_resourceName.isEmpty())
         m_resourceName = CommonFunction::shaString(path);
@@ -174,6 +185,11 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
         engine->releaseDecoders();
     if (m_previewImage.isNull())
         m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+}
+
+int MediaData::openFileLimitRefusals()
+{
+    return g_openFileLimitRefusals.load();
 }
 
 QVariantMap MediaData::knownPreviews(const QList<std::shared_ptr<MediaData>> &clips)

@@ -37,6 +37,13 @@ class MediaData : public CodingBase
 public:
     // audioTreamTag for "All Tracks".
     static constexpr qint64 kAllAudioTracks = 99;
+    // Descriptors a load leaves free for the program's own work: every open clip holds its file
+    // (two for picture and sound), and a project of very many clips would otherwise take the last
+    // one, after which the package cannot be written nor the log.
+    static constexpr int kOpenFileReserve = 64;
+    // How many loads of this process found no more than kOpenFileReserve files left to open and
+    // left their clip offline. Any thread; a reader compares it before and after its work.
+    static int openFileLimitRefusals();
 
     Q_INVOKABLE MediaData();
 
@@ -62,7 +69,8 @@ public:
     // Opens path as this clip's media: the source, the movie (zoom type 2), the name, the
     // thumbnail ("DefaultImage" without one); the resource name is that of the first load. path
     // itself becomes the source unless the clip already has one. Only a path isOpenableMediaPath
-    // accepts is opened; any other leaves the clip without a movie. Once the thumbnail is made the
+    // accepts is opened; any other leaves the clip without a movie, and so does a process that has
+    // no more than kOpenFileReserve files left to open. Once the thumbnail is made the
     // movie's decoders are released; its next seek or decode opens them again. A knownPreview
     // that is not null stands for the thumbnail: it is what another clip of the same file made.
     void loadWithPath(const QString &path, const QImage &knownPreview = QImage());

@@ -65,6 +65,11 @@ void DiscwrightDocument::revertToContentsOfURL(const QString &path, Done done)
         if (ok) {
             self->m_fileURL = path;
             self->updateChangeCount(ChangeCleared);
+            // A clip that could not be opened is offline; saying nothing would pass that for a
+            // whole project.
+            const AlertMessage notice = self->m_window.lastJobAlert();
+            if (!notice.isEmpty())
+                self->m_panels.showAlertMessage(notice);
         } else {
             self->m_panels.showAlert(QStringLiteral("The project could not be opened."), why);
         }
@@ -94,9 +99,15 @@ void DiscwrightDocument::writeTo(const QString &path, ProjectPackage::WriteMode 
               if (!self)
                   return;
               self->m_busy = false;
+              const AlertMessage notice = self->m_window.lastJobAlert();
               if (ok) {
                   self->m_fileURL = path;
                   self->updateChangeCount(ChangeCleared);
+                  // Saved, but without the clips whose files are gone: the person must know.
+                  if (!notice.isEmpty())
+                      self->m_panels.showAlertMessage(notice);
+              } else if (!notice.isEmpty()) {
+                  self->m_panels.showAlertMessage(notice);
               } else {
                   // The edited mark and the package path stay: nothing was saved.
                   self->m_panels.showAlert(QStringLiteral("The project could not be saved."), why);

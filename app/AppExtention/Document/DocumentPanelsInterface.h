@@ -5,6 +5,8 @@
 // failure. The shell implements it with sheets on the main window; tests script it. Main thread
 // only; each call returns once the user has answered.
 
+#include "app/AppExtention/Function/AlertMessage.h"
+
 #include <QString>
 
 class DocumentPanelsInterface
@@ -26,4 +28,6 @@ public:
     // An alert of the string-table key message (looked up here, once); informative is the
     // diagnostic reason, which goes to the log and the alert's details.
     virtual void showAlert(const QString &message, const QString &informative) = 0;
+    // An alert with its names and informative line; its reason goes to the log and the details.
+    virtual void showAlertMessage(const AlertMessage &alert) { showAlert(alert.key, alert.reason); }
 };

@@ -6,6 +6,7 @@
 // thread only; callbacks also arrive on the main thread.
 
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Function/AlertMessage.h"
 
 #include <QString>
 #include <functional>
@@ -31,4 +32,8 @@ public:
     // which never counts as edited; false clears. The window's mark follows.
     virtual void setDocumentEdited(bool edited) = 0;
     virtual bool isDocumentEdited() const = 0;
+    // Read in a read's or write's done: what it has to tell the person beyond success or failure
+    // (clips it could not open or keep), or the failure itself when that is the person's to know.
+    // Empty when there is nothing to tell.
+    virtual AlertMessage lastJobAlert() const { return {}; }
 };

@@ -11,6 +11,7 @@
 #include "platform/KeyValue.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace ProjectPackage {
 
@@ -69,6 +71,31 @@ bool removeTree(const QString &path)
     std::error_code code;
     std::filesystem::remove_all(fsPath(path), code);
     return !code;
+}
+
+// Removes the folder a failed save was building. A walk of the folder needs a descriptor, and a
+// save that failed because none was left has none for the walk either; but the save knows what it
+// put there, and unlinking a file or removing an empty folder takes no descriptor, so those go by
+// name before the folder itself.
+void removeStaging(const QString &staging, const ProjectSnapshot &snapshot)
+{
+    if (removeTree(staging))
+        return;
+    const auto unlinkEntry
+        = [](const QString &path) { ::unlink(QFile::encodeName(path).constData()); };
+    const auto removeFolder
+        = [](const QString &path) { ::rmdir(QFile::encodeName(path).constData()); };
+    for (const auto &file : snapshot.media) {
+        const QString destination = pathForResourcePath(file.resourcePath, staging);
+        unlinkEntry(destination);
+        removeFolder(QFileInfo(destination).absolutePath());
+    }
+    removeFolder(staging + QStringLiteral("/resource"));
+    removeFolder(staging + QLatin1Char('/') + tempEntryName());
+    unlinkEntry(staging + QLatin1Char('/') + projectEntryName());
+    removeFolder(staging);
+    if (QFileInfo::exists(staging) && !removeTree(staging))
+        qCWarning(Discwright::lcDocument) << "cannot remove the unfinished package" << staging;
 }
 
 // Swaps the entries at a and b in one step, so that a crash at any moment leaves a complete
@@ -278,8 +305,12 @@ bool writePackage(const ProjectSnapshot &snapshot,
     const QFileInfo target(path);
     removeSaveLeftovers(target.absoluteFilePath());
     if (mode == WriteMode::Update && target.isDir()
-        && QFileInfo(path + QLatin1Char('/') + projectEntryName()).isFile())
-        return fillPackage(snapshot, target.absoluteFilePath(), report, error);
+        && QFileInfo(path + QLatin1Char('/') + projectEntryName()).isFile()) {
+        if (fillPackage(snapshot, target.absoluteFilePath(), report, error))
+            return true;
+        report->outOfFiles = platform::openFilesExhausted();
+        return false;
+    }
 
     if (!QFileInfo(target.absolutePath()).isDir()) {
         if (error)
@@ -293,7 +324,9 @@ bool writePackage(const ProjectSnapshot &snapshot,
         return false;
     }
     if (!fillPackage(snapshot, staging, report, error)) {
-        removeTree(staging);
+        // Asked before the cleanup, which gives descriptors back.
+        report->outOfFiles = platform::openFilesExhausted();
+        removeStaging(staging, snapshot);
         return false;
     }
     if (target.exists() || target.isSymLink()) {
@@ -311,7 +344,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
                 *error = QStringLiteral("cannot replace %1: %2")
                              .arg(path, QString::fromLocal8Bit(std::strerror(refused)));
             }
-            removeTree(staging);
+            removeStaging(staging, snapshot);
             return false;
         }
         qCDebug(Discwright::lcDocument)
@@ -327,7 +360,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
                 *error = QStringLiteral("cannot replace %1: %2")
                              .arg(path, QString::fromStdString(code.message()));
             }
-            removeTree(staging);
+            removeStaging(staging, snapshot);
             return false;
         }
     }
@@ -342,7 +375,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
             std::error_code back;
             std::filesystem::rename(fsPath(displaced), fsPath(target.absoluteFilePath()), back);
         }
-        removeTree(staging);
+        removeStaging(staging, snapshot);
         return false;
     }
     if (!displaced.isEmpty() && !removeTree(displaced))

@@ -58,6 +58,9 @@ struct PackageWriteReport
     // Media whose source is gone and which the package does not hold either; the clips stay
     // offline, as they already were.
     QStringList missing;
+    // The write failed because the process could not open one more file: every descriptor it may
+    // hold was taken (a project of very many clips under a low limit).
+    bool outOfFiles = false;
 };
 
 namespace ProjectPackage {
@@ -98,7 +101,8 @@ saveDocumentResourceFile(const QString &source, const QString &destination, QStr
 // (the document's own) is completed in place: missing media, "temp", then "project" atomically.
 // Anything else at path (nothing, a plain file, and with Replace also a package the user chose to
 // replace) is replaced by a package built beside it, once that is complete. False with *error set
-// on any failure; then whatever was at path is as it was.
+// on any failure; then whatever was at path is as it was and nothing of the write is left beside
+// it, even when the failure was that no file could be opened any more (report->outOfFiles).
 enum class WriteMode { Update, Replace };
 bool writePackage(const ProjectSnapshot &snapshot,
                   const QString &path,

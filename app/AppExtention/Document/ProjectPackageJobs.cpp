@@ -1,6 +1,7 @@
 #include "app/AppExtention/Document/ProjectPackageJobs.h"
 
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "platform/MainThread.h"
 
 ProjectPackageJobs::ProjectPackageJobs(QObject *parent)
@@ -44,8 +45,12 @@ bool ProjectPackageJobs::save(ProjectContents &contents,
         const bool ok = ProjectPackage::writePackage(snapshot, path, mode, &report, &why);
         qCDebug(Discwright::lcDocument) << "saved" << path << ok << "linked" << report.linked
                                         << "copied" << report.copied << "present" << report.present;
-        platform::postToMainThread(this, [this, ok, why, done] {
+        const AlertMessage alert = ok ? OfflineClips::missingAtSaveAlert(report.missing)
+                                   : report.outOfFiles ? OfflineClips::outOfFilesAtSaveAlert(why)
+                                                       : AlertMessage();
+        platform::postToMainThread(this, [this, ok, why, alert, done] {
             m_busy = false;
+            m_lastAlert = alert;
             done(ok, why);
         });
     });
@@ -59,16 +64,24 @@ bool ProjectPackageJobs::open(const QString &path, OpenDone done)
         return false;
     startWorker([this, path, done = std::move(done)] {
         QString why;
+        const int refusedBefore = MediaData::openFileLimitRefusals();
         std::optional<ProjectContents> contents = path.isEmpty()
                                                       ? std::optional(ProjectPackage::newProject())
                                                       : ProjectPackage::readPackage(path, &why);
         if (!contents)
             qCWarning(Discwright::lcDocument) << "cannot open" << path << ":" << why;
-        platform::postToMainThread(this,
-                                   [this, contents = std::move(contents), why, done]() mutable {
-                                       m_busy = false;
-                                       done(std::move(contents), why);
-                                   });
+        // Read here, while the new objects are this thread's alone.
+        const AlertMessage alert
+            = contents
+                  ? OfflineClips::openAlert(OfflineClips::offlineClipNames(*contents),
+                                            MediaData::openFileLimitRefusals() != refusedBefore)
+                  : AlertMessage();
+        platform::postToMainThread(
+            this, [this, contents = std::move(contents), why, alert, done]() mutable {
+                m_busy = false;
+                m_lastAlert = alert;
+                done(std::move(contents), why);
+            });
     });
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Function/AlertMessage.h"
 
 #include <QObject>
 #include <functional>
@@ -42,10 +43,16 @@ public:
     bool open(const QString &path, OpenDone done);
 
     bool isBusy() const { return m_busy; }
+    // What the last job has to tell the person beyond its success, set before its callback runs:
+    // after a save, the clips it could not keep because their files are missing, or why it failed
+    // when that is the person's to know (no more files could be opened); after an open, the clips
+    // that could not be opened. Empty when there is nothing to tell.
+    AlertMessage lastAlert() const { return m_lastAlert; }
 
 private:
     void startWorker(std::function<void()> work);
 
     bool m_busy = false;
+    AlertMessage m_lastAlert;
     std::thread m_worker;
 };

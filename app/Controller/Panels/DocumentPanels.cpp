@@ -110,3 +110,20 @@ void DocumentPanels::showAlert(const QString &message, const QString &informativ
     // Waits: the document's failed step reports before it unwinds.
     box.exec();
 }
+
+void DocumentPanels::showAlertMessage(const AlertMessage &alert)
+{
+    alert.log();
+    QMessageBox box(QMessageBox::Warning,
+                    QApplication::applicationName(),
+                    alert.text(),
+                    QMessageBox::NoButton,
+                    m_window);
+    box.setObjectName(QStringLiteral("documentAlert"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setInformativeText(alert.informativeText());
+    box.setDetailedText(alert.reason);
+    box.setDefaultButton(box.addButton(text("OK"), QMessageBox::AcceptRole));
+    // Waits, as the document's other alerts do: the job's end reports before it unwinds.
+    box.exec();
+}

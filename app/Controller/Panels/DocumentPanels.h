@@ -22,6 +22,7 @@ public:
     QString chooseSavePath(const QString &suggestedPath, const QString &extension) override;
     bool confirmReplace(const QString &path) override;
     void showAlert(const QString &message, const QString &informative) override;
+    void showAlertMessage(const AlertMessage &alert) override;
 
 private:
     QPointer<QWidget> m_window;

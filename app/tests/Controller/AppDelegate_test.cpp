@@ -454,4 +454,38 @@ TEST(Program, TerminationSignalsEndItAsAQuitDoes)
     }
 }
 
+// Regression: the program kept the usual soft limit of 1024 open files, which a project of a few
+// hundred clips outgrows (each clip holds its file open), though the hard limit allowed far more.
+TEST(Program, TheStartRaisesTheOpenFileLimitToTheHardOne)
+{
+    application();
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("tmp");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", home.path() + "/tmp");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    const QString lock = home.path() + "/tmp/" + FileManagerExtention::bundleIdentifier() + "/"
+                         + FileManagerExtention::instanceLockName();
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    // prlimit sets the limits and becomes the program, so the process is the program's.
+    program.start(
+        QStringLiteral("prlimit"),
+        {QStringLiteral("--nofile=512:4096"), QStringLiteral(DW_BINARY_DIR "/Discwright")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(lock); }, 60000));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    QString openFiles;
+    for (const QByteArray &line : limits.readAll().split('\n'))
+        if (line.startsWith("Max open files"))
+            openFiles = QString::fromUtf8(line).simplified();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(openFiles, "Max open files 4096 4096 files");
+}
+
 } // namespace

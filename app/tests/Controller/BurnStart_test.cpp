@@ -6,7 +6,9 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/templates/DVDLibraryResource.h"
+#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
@@ -18,11 +20,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,4 +407,113 @@ TEST_F(BurnStart, ADiscOverItsTypeAsksBeforeAnImageIsMade)
     ASSERT_TRUE(waitForProductionEnd(*controller));
     EXPECT_EQ(log->runs, 1);
     EXPECT_EQ(controller->lastProductionRequest().output, output.filePath("My Disc.iso"));
+}
+
+// Regression: a clip whose file was deleted after import was left out of the package, came back as
+// an empty title, and the disc made from it carried a button that played nothing. Burn now names
+// the titles and starts nothing.
+TEST_F(BurnStart, ATitleWhoseClipFileIsGoneIsNamedAndNoRunBegins)
+{
+    QTemporaryDir media;
+    ASSERT_TRUE(media.isValid());
+    const QString clip = media.filePath("holiday.mp4");
+    ASSERT_TRUE(QFile::copy(fixtures::MediaFixtures::shared().h264AacMp4(6), clip));
+    const QString kept = media.filePath("kept.mp4");
+    ASSERT_TRUE(QFile::copy(fixtures::MediaFixtures::shared().h264AacMp4(6), kept));
+    bool done = false;
+    controller->sourceController()->importFiles({clip, kept}, [&] { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(QFile::remove(clip));
+    // Saved and opened again as the document does: the clip's file is in neither place now.
+    ProjectContents contents{
+        controller->dvd(), controller->tempDataArray(), controller->tempDvdData()};
+    QString error;
+    const auto snapshot = ProjectPackage::takeSnapshot(contents, QString(), &error);
+    ASSERT_TRUE(snapshot) << error.toStdString();
+    const QString package = media.filePath("Trip.dwproj");
+    PackageWriteReport report;
+    ASSERT_TRUE(ProjectPackage::writePackage(
+        *snapshot, package, ProjectPackage::WriteMode::Replace, &report, &error));
+    EXPECT_EQ(report.missing, QStringList({clip}));
+    auto read = ProjectPackage::readPackage(package, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    controller->setProject(read->dvd, read->tempDataArray, read->tempDvdData);
+    const auto titles = controller->sourceController()->titleArray();
+    ASSERT_EQ(titles.size(), 2);
+    ASSERT_TRUE(titles.first()->usedMenuItem()) << "the title is on the page";
+    ASSERT_TRUE(titles.first()->mediaArray().first()->isOffline());
+
+    for (const bool noMenu : {false, true}) {
+        SCOPED_TRACE(noMenu ? "without menus" : "with menus");
+        controller->dvd()->setNoMenu(noMenu);
+        QString seen;
+        answerNextAlert(
+            "OK", &seen, 20000, noMenu ? QString() : QStringLiteral("missing-clip-alert"));
+        controller->burnButtonAction();
+        ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+        EXPECT_EQ(seen,
+                  QStringLiteral("These titles have clips whose files are missing:\n%1\n\nFind the "
+                                 "files or remove the titles, then try again.")
+                      .arg(titles.first()->name()));
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(log->runs, 0);
+        EXPECT_FALSE(controller->convertProgressWindowController()->isRunning());
+    }
+
+    // Removing the title leaves a disc that can be made.
+    controller->dvd()->setNoMenu(true);
+    controller->dvd()->setTitles({titles.last()});
+    controller->changeCapacityValue();
+    controller->burnButtonAction();
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+const char kNoTemplatesChild[] = "DW_BURN_WITHOUT_TEMPLATES";
+
+// Regression: with the template folder missing, Burn asked the person to import video although
+// titles were there. The template library is read once per process, so the case runs in a child
+// that never had the folder.
+TEST(BurnStartWithoutTemplates, BurnSaysTheTemplatesAreMissingAndWhereTheyWereLookedFor)
+{
+    if (qEnvironmentVariableIsSet(kNoTemplatesChild)) {
+        application();
+        const QString resources = qEnvironmentVariable(kNoTemplatesChild);
+        DVDLibraryExtention::install(resources);
+        ScopedPanels panels;
+        auto controller = std::make_shared<MainWindowController>();
+        ControllerFunction::setMainWndController(controller);
+        controller->newDocumentProject();
+        controller->window()->show();
+        bool done = false;
+        controller->sourceController()->importFiles(
+            {fixtures::MediaFixtures::shared().h264AacMp4(6)}, [&] { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        ASSERT_EQ(controller->sourceController()->titleArray().size(), 1);
+        QString seen;
+        answerNextAlert("OK", &seen, 20000, "templates-missing-alert");
+        controller->burnButtonAction();
+        ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+        EXPECT_EQ(seen,
+                  QStringLiteral("The menu templates are missing.\nThey were looked for in \"%1\".")
+                      .arg(resources + "/menu_template_old"));
+        EXPECT_FALSE(controller->burnSettingWindow()->isVisible());
+        ControllerFunction::setMainWndController(nullptr);
+        return;
+    }
+    application();
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kNoTemplatesChild, resources.path());
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BurnStartWithoutTemplates.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

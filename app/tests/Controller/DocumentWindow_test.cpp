@@ -591,6 +591,41 @@ TEST_F(DocumentWindow, TheSaveQuestionIsTheWindowsOwnAlert)
     EXPECT_FALSE(controller->window()->isWindowModified());
 }
 
+// Regression: a clip whose file was deleted after import was left out of the package with only a
+// line in the log, and the reopened project showed its title empty without a word. The window's
+// own alerts now name the clip after the save and after the open.
+TEST_F(DocumentWindow, AClipWhoseFileIsGoneIsNamedAfterTheSaveAndAfterTheOpen)
+{
+    addTwoClips();
+    ASSERT_TRUE(QFile::remove(work.filePath("Beach.mp4")));
+    panels->savePaths = {work.filePath("Trip")};
+    QString seen;
+    answerNextAlert("OK", &seen, 20000, "missing_clips_save_alert");
+    command("saveDocument:");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+    EXPECT_EQ(seen,
+              "These clips could not be kept in the project because their files are missing:\n"
+              "Beach.mp4");
+    const QString package = work.filePath("Trip.dwproj");
+    EXPECT_EQ(controller->packagePath(), package);
+    EXPECT_FALSE(controller->isDocumentEdited());
+
+    command("newDocument:");
+    ASSERT_TRUE(waitIdle());
+    seen.clear();
+    answerNextAlert("OK", &seen, 20000, "missing_clips_open_alert");
+    panels->openPaths = {package};
+    command("openDocument:");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+    EXPECT_EQ(seen,
+              "These clips could not be opened:\nBeach.mp4\n\nTheir titles stay without them. "
+              "Check that the files exist and can be read, then open the project again.");
+    EXPECT_EQ(controller->packagePath(), package);
+    EXPECT_EQ(rows(), (QStringList{"Beach", "City Lights"}));
+}
+
 TEST_F(DocumentWindow, TheOpenSaveSheetNamesThePackageAndTakesTheCommandsAwayUntilTheJobIsOver)
 {
     addTwoClips();

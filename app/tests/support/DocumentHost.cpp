@@ -126,4 +126,10 @@ void ScriptedPanels::showAlert(const QString &message, const QString &)
     alerts.append(message);
 }
 
+void ScriptedPanels::showAlertMessage(const AlertMessage &alert)
+{
+    alerts.append(alert.key);
+    alertMessages.append(alert);
+}
+
 } // namespace app_testing

@@ -31,6 +31,7 @@ public:
     // The main window's rule, over the package the project was last read from or saved to.
     void setDocumentEdited(bool edited) override;
     bool isDocumentEdited() const override { return changeCount > 0; }
+    AlertMessage lastJobAlert() const override { return jobs.lastAlert(); }
 
     // Runs the event loop until no job runs.
     bool waitIdle();
@@ -54,6 +55,8 @@ public:
     QString chooseSavePath(const QString &suggestedPath, const QString &extension) override;
     bool confirmReplace(const QString &path) override;
     void showAlert(const QString &message, const QString &informative) override;
+    // Recorded whole in alertMessages, and by its key in alerts.
+    void showAlertMessage(const AlertMessage &alert) override;
 
     // The answers, taken in order; a question without an answer left fails the test.
     std::deque<SaveChanges> saveChangesAnswers;
@@ -64,6 +67,7 @@ public:
     int saveChangesAsked = 0;
     int replaceAsked = 0;
     QStringList alerts;
+    QList<AlertMessage> alertMessages;
 };
 
 } // namespace app_testing
