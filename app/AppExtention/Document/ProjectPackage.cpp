@@ -87,9 +87,15 @@ int exchangeEntries(const QString &a, const QString &b)
 bool fillPackage(const ProjectSnapshot &snapshot,
                  const QString &root,
                  PackageWriteReport *report,
-                 QString *error)
+                 QString *error,
+                 const std::atomic<bool> *abandoned)
 {
     for (const auto &file : snapshot.media) {
+        if (abandoned && abandoned->load()) {
+            if (error)
+                *error = QStringLiteral("the save was abandoned");
+            return false;
+        }
         QString why;
         const QString destination = pathForResourcePath(file.resourcePath, root);
         switch (saveDocumentResourceFile(file.source, destination, &why)) {
@@ -264,7 +270,8 @@ bool writePackage(const ProjectSnapshot &snapshot,
                   const QString &path,
                   WriteMode mode,
                   PackageWriteReport *report,
-                  QString *error)
+                  QString *error,
+                  const std::atomic<bool> *abandoned)
 {
     PackageWriteReport ignored;
     if (!report)
@@ -278,7 +285,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
     removeSaveLeftovers(target.absoluteFilePath());
     if (mode == WriteMode::Update && target.isDir()
         && QFileInfo(path + QLatin1Char('/') + projectEntryName()).isFile())
-        return fillPackage(snapshot, target.absoluteFilePath(), report, error);
+        return fillPackage(snapshot, target.absoluteFilePath(), report, error, abandoned);
 
     if (!QFileInfo(target.absolutePath()).isDir()) {
         if (error)
@@ -291,7 +298,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
             *error = QStringLiteral("cannot create %1").arg(staging);
         return false;
     }
-    if (!fillPackage(snapshot, staging, report, error)) {
+    if (!fillPackage(snapshot, staging, report, error, abandoned)) {
         removeTree(staging);
         return false;
     }

@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 // The three objects a project consists of.
@@ -98,13 +99,15 @@ saveDocumentResourceFile(const QString &source, const QString &destination, QStr
 // (the document's own) is completed in place: missing media, "temp", then "project" atomically.
 // Anything else at path (nothing, a plain file, and with Replace also a package the user chose to
 // replace) is replaced by a package built beside it, once that is complete. False with *error set
-// on any failure; then whatever was at path is as it was.
+// on any failure; then whatever was at path is as it was. abandoned, when given and set (from any
+// thread), stops the write before its next media file, as a failure.
 enum class WriteMode { Update, Replace };
 bool writePackage(const ProjectSnapshot &snapshot,
                   const QString &path,
                   WriteMode mode,
                   PackageWriteReport *report,
-                  QString *error);
+                  QString *error,
+                  const std::atomic<bool> *abandoned = nullptr);
 
 // Any thread. Removes the hidden ".<name>.saving-*" and ".<name>.replaced-*" folders that saves
 // of the package at path left when they were killed; only while a package is at path, since after

@@ -3,6 +3,7 @@
 #include "app/AppExtention/Document/ProjectPackage.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -42,10 +43,14 @@ public:
     bool open(const QString &path, OpenDone done);
 
     bool isBusy() const { return m_busy; }
+    // Stops a running save before its next media file: it ends as a failure, its staging folder
+    // removed and whatever was at its path as it was. A read goes on to its end.
+    void abandon() { m_abandoned = true; }
 
 private:
     void startWorker(std::function<void()> work);
 
     bool m_busy = false;
+    std::atomic<bool> m_abandoned{false};
     std::thread m_worker;
 };
