@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
 
 namespace UnsavedEditsPackage {
 
@@ -32,8 +33,20 @@ QString
 write(ProjectContents contents, const QString &currentPackage, const QString &name, QString *error)
 {
     DW_ASSERT_MAIN_THREAD(return {});
+    // A clip whose own file is gone plays from the copy in the package it was read from: this
+    // package holds no media, so it names that copy, which the older package still holds.
+    QList<QPair<MediaDataRef, QString>> named;
+    for (const MediaDataRef &clip : ProjectPackage::packageMedia(contents)) {
+        if (!clip || clip->openedPath().isEmpty() || clip->openedPath() == clip->path()
+            || QFileInfo(clip->path()).isReadable() || !QFileInfo(clip->openedPath()).isReadable())
+            continue;
+        named.append({clip, clip->path()});
+        clip->setPath(clip->openedPath());
+    }
     std::optional<ProjectSnapshot> snapshot
         = ProjectPackage::takeSnapshot(contents, currentPackage, error);
+    for (const auto &[clip, path] : named)
+        clip->setPath(path);
     if (!snapshot)
         return {};
     snapshot->media.clear();

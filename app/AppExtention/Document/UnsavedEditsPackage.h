@@ -2,7 +2,8 @@
 
 // Where a quit that cannot ask (a termination signal) keeps the unsaved edits: a package holding
 // the project document alone, "project" and "temp", without the media files (a few seconds do not
-// promise copies of gigabytes), so its clips name their files where they are now. It is an
+// promise copies of gigabytes), so its clips name their files where they are now: their own
+// files, or, for a clip whose own file is gone, the copy in the package it was read from. It is an
 // ordinary package: File > Open opens it. There is no recovery question and no autosave: the
 // package is named in the log and on stderr, and stays until the person removes it.
 //
