@@ -2,7 +2,7 @@
 // person's Cancel would end it (the save-changes question as "Don't Save"), also while it waits in
 // its own event loop; the sheet of a document job stays until its job ends.
 
-#include "app/Controller/Panels/QuitAnswers.h"
+#include "app/Controller/QuitAnswers.h"
 #include "app/View/MainView/OpenProgressWindow.h"
 #include "support/ShellTesting.h"
 

@@ -1,4 +1,4 @@
-#include "app/Controller/Panels/QuitAnswers.h"
+#include "app/Controller/QuitAnswers.h"
 
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/View/MainView/OpenProgressWindow.h"
