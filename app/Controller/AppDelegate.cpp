@@ -155,6 +155,9 @@ void AppDelegate::terminateFromSignal(int signalNumber)
 
 void AppDelegate::quitFromSignal()
 {
+    // An editor commits what it holds as it closes: the windows end before the edits are kept,
+    // and the save-changes question, which stands for the edits, only after.
+    QuitAnswers::answerOpenWindows(false);
     if (m_quitWithoutAsking)
         m_quitWithoutAsking();
     QuitAnswers::answerOpenWindows();

@@ -80,10 +80,11 @@ public:
 
     // SIGTERM, SIGINT or SIGHUP, brought into the event loop (installed as the launch begins):
     // the first ends the program within seconds whatever is open, once the launch has finished.
-    // At once and then every quarter second until the window has closed: the quit-without-asking
-    // hook (unsaved edits kept, a save abandoned), every open window answered (QuitAnswers: a
-    // question as its Cancel, the save-changes one as "Don't Save", an editor as its Done, the
-    // sheets and the preview closed), then requestQuit (a running production cancelled). What is
+    // At once and then every quarter second until the window has closed: every open window
+    // answered but the save-changes question (QuitAnswers: a question as its Cancel, an editor as
+    // its Done, the sheets and the preview closed), the quit-without-asking hook (unsaved edits
+    // kept, a save abandoned), the save-changes question answered "Don't Save", then requestQuit
+    // (a running production cancelled). What is
     // still up after quitDeadlineMs ends the event loop with 128 + the signal's number, as a second
     // signal does at once.
     void terminateFromSignal(int signalNumber);

@@ -60,14 +60,16 @@ bool isAnswered(const QWidget &window)
            && !qobject_cast<const OpenProgressWindow *>(&window);
 }
 
-int answerOpenWindows()
+int answerOpenWindows(bool saveQuestion)
 {
     DW_ASSERT_MAIN_THREAD(return 0);
+    const auto isSaveQuestion
+        = [](const QWidget &window) { return window.objectName() == QLatin1String("saveAlert"); };
     int answered = 0;
     // The modal window in front first: a question over a sheet ends before the sheet.
     for (int guard = 0; guard < 64; ++guard) {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !isAnswered(*modal))
+        if (!modal || !isAnswered(*modal) || (!saveQuestion && isSaveQuestion(*modal)))
             break;
         answer(*static_cast<QDialog *>(modal));
         ++answered;
@@ -76,7 +78,7 @@ int answerOpenWindows()
     }
     QList<QPointer<QDialog>> rest;
     for (QWidget *window : QApplication::topLevelWidgets())
-        if (isAnswered(*window))
+        if (isAnswered(*window) && (saveQuestion || !isSaveQuestion(*window)))
             rest.append(static_cast<QDialog *>(window));
     for (const QPointer<QDialog> &dialog : rest)
         if (dialog && isAnswered(*dialog)) {

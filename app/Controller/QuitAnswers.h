@@ -14,9 +14,11 @@ class QWidget;
 
 namespace QuitAnswers {
 
-// Answers every visible dialog, innermost first. Returns how many it answered. A dialog shown
-// in a nested event loop returns from it only once this returns and the loop runs again.
-int answerOpenWindows();
+// Answers every visible dialog, innermost first; without saveQuestion, the save-changes question
+// (and what lies under it) is left up, so that edits the other windows commit as they close can be
+// kept before it is answered. Returns how many it answered. A dialog shown in a nested event loop
+// returns from it only once this returns and the loop runs again.
+int answerOpenWindows(bool saveQuestion = true);
 
 // Whether the dialog is one that answerOpenWindows answers.
 bool isAnswered(const QWidget &window);

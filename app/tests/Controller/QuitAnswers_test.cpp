@@ -117,4 +117,32 @@ TEST(QuitAnswers, DialogsAreRejectedInnermostFirstAndTheJobSheetStays)
     jobSheet.endSheet();
 }
 
+// The save-changes question stands for the edits: it can be left up while the other windows end
+// (an editor commits what it holds as it closes), and answered once the edits are kept.
+TEST(QuitAnswers, TheSaveQuestionCanWaitForTheOtherWindows)
+{
+    application();
+    QMainWindow window;
+    window.show();
+    QDialog editor(&window);
+    editor.show();
+    std::unique_ptr<QMessageBox> question(
+        box(&window, "saveAlert", {"Save", "Don't Save", "Cancel"}, 2));
+    question->setWindowModality(Qt::WindowModal);
+    int first = -1;
+    bool questionWaited = false;
+    int second = -1;
+    QTimer::singleShot(50, [&] {
+        first = QuitAnswers::answerOpenWindows(false);
+        questionWaited = question->isVisible() && !editor.isVisible();
+        second = QuitAnswers::answerOpenWindows();
+    });
+    question->exec();
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(questionWaited);
+    EXPECT_EQ(second, 1);
+    ASSERT_TRUE(question->clickedButton());
+    EXPECT_EQ(question->clickedButton()->text(), "Don't Save");
+}
+
 } // namespace
