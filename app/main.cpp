@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
     documents.install();
     delegate.setDocumentHooks([&documents] { return documents.hasDocument(); },
                               [&documents] { documents.openFirstDocument(); });
+    delegate.setQuitWithoutAskingHook([&documents] { documents.quitWithoutAsking(); });
     if (QApplication::arguments().size() > 1)
         documents.setStartupPackage(QApplication::arguments().at(1));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -7,6 +7,7 @@
 #include "app/AppExtention/Function/TerminationSignals.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/Workspace.h"
+#include "app/Controller/QuitAnswers.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/WorkFolderRecord.h"
 #include "platform/MainThread.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -132,17 +134,37 @@ void AppDelegate::terminateFromSignal(int signalNumber)
         return;
     }
     m_quitRequested = true;
-    // A quit is refused while the window is busy (a job of the document, a sheet up); the
-    // signal's quit is asked again until it goes through. A running production is cancelled by
-    // the first request, and the window closes once its jobs have ended.
+    qCInfo(Discwright::lcShell) << "signal" << signalNumber << ": quitting";
+    // Nothing that is open may hold the quit up: each attempt answers what came up since the last
+    // (an alert that a cancelled step shows, the question a close asks) until the window closes.
     auto *retry = new QTimer(this);
     retry->setInterval(250);
     connect(retry, &QTimer::timeout, this, [this] {
-        if (m_launched && !m_mainWndController->convertProgressWindowController()->isRunning())
-            requestQuit();
+        if (m_launched)
+            quitFromSignal();
     });
     retry->start();
+    QTimer::singleShot(quitDeadlineMs, this, [signalNumber] {
+        qCWarning(Discwright::lcShell) << "still not closed" << quitDeadlineMs << "ms after signal"
+                                       << signalNumber << ": leaving";
+        QCoreApplication::exit(128 + signalNumber);
+    });
     if (m_launched)
+        quitFromSignal();
+}
+
+void AppDelegate::quitFromSignal()
+{
+    // An editor commits what it holds as it closes: the windows end before the edits are kept,
+    // and the save-changes question, which stands for the edits, only after.
+    QuitAnswers::answerOpenWindows(false);
+    if (m_quitWithoutAsking)
+        m_quitWithoutAsking();
+    QuitAnswers::answerOpenWindows();
+    // A running production is cancelled once; the window closes when its jobs have ended.
+    const bool running = m_mainWndController
+                         && m_mainWndController->convertProgressWindowController()->isRunning();
+    if (!running || !std::exchange(m_cancelRequested, true))
         requestQuit();
 }
 
@@ -153,7 +175,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
     // A signal that came before the window and its first document were up quits now.
     if (m_quitRequested)
-        requestQuit();
+        quitFromSignal();
 }
 
 void AppDelegate::renameApplicationMenu(QMenu &menu)

@@ -48,6 +48,12 @@ public:
 
     // The document controller's hooks: whether a document is open, and how to make the first.
     void setDocumentHooks(std::function<bool()> hasDocument, std::function<void()> newDocument);
+    // What a quit that cannot ask does for the document before the open windows are answered
+    // (keep the unsaved edits, abandon a save); called at each attempt of such a quit.
+    void setQuitWithoutAskingHook(std::function<void()> hook)
+    {
+        m_quitWithoutAsking = std::move(hook);
+    }
 
     // The folder of the installed resources (the one beside the program unless set).
     QString resourcesFolder() const { return m_resourcesFolder; }
@@ -73,20 +79,31 @@ public:
     static QString alreadyRunningMessage();
 
     // SIGTERM, SIGINT or SIGHUP, brought into the event loop (installed as the launch begins):
-    // the first quits through requestQuit, once the launch has finished, and asks again
-    // every quarter second while the window is too busy to close; a second one while that is
-    // under way ends the event loop at once, with 128 + the signal's number.
+    // the first ends the program within seconds whatever is open, once the launch has finished.
+    // At once and then every quarter second until the window has closed: every open window
+    // answered but the save-changes question (QuitAnswers: a question as its Cancel, an editor as
+    // its Done, the sheets and the preview closed), the quit-without-asking hook (unsaved edits
+    // kept, a save abandoned), the save-changes question answered "Don't Save", then requestQuit
+    // (a running production cancelled). What is
+    // still up after quitDeadlineMs ends the event loop with 128 + the signal's number, as a second
+    // signal does at once.
     void terminateFromSignal(int signalNumber);
+    // How long a signal's quit may take before the event loop is ended regardless.
+    static constexpr int quitDeadlineMs = 8000;
 
 private:
     void renameApplicationMenu(QMenu &menu);
+    // One attempt of the signal's quit.
+    void quitFromSignal();
 
     std::unique_ptr<ApplicationInstanceLock> m_lock;
     std::unique_ptr<TerminationSignals> m_signals;
     bool m_quitRequested = false;
+    bool m_cancelRequested = false;
     bool m_launched = false;
     std::shared_ptr<MainWindowController> m_mainWndController;
     std::function<bool()> m_hasDocument;
     std::function<void()> m_newDocument;
+    std::function<void()> m_quitWithoutAsking;
     QString m_resourcesFolder;
 };

@@ -1,6 +1,7 @@
 #include "app/Controller/MainWindowDocumentHost.h"
 
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/DocumentPanels.h"
 #include "app/View/MainView/OpenProgressWindow.h"
@@ -8,8 +9,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHash>
 #include <QMainWindow>
+#include <cstdio>
 #include <utility>
 
 MainWindowDocumentHost::MainWindowDocumentHost(MainWindowController &controller,
@@ -109,6 +112,15 @@ bool MainWindowDocumentHost::eventFilter(QObject *watched, QEvent *event)
         });
         return true;
     }
+    if (m_quitWithoutAsking) {
+        // The edits were kept; the quit asks again until the job or the question is gone.
+        if (m_jobs.isBusy() || m_documentController->documentSaveChain())
+            return true;
+        m_closing = true;
+        m_controller.window()->close();
+        m_terminate();
+        return true;
+    }
     // The question runs after this event, not inside the window system's close.
     platform::postToMainThread(this, [this] {
         m_documentController->closeDocumentThen([this] {
@@ -118,6 +130,35 @@ bool MainWindowDocumentHost::eventFilter(QObject *watched, QEvent *event)
         });
     });
     return true;
+}
+
+void MainWindowDocumentHost::quitWithoutAsking()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!std::exchange(m_quitWithoutAsking, true) && m_controller.isDocumentEdited()) {
+        const DiscwrightDocument *document = m_documentController->document();
+        ProjectContents contents{
+            m_controller.dvd(), m_controller.tempDataArray(), m_controller.tempDvdData()};
+        QString error;
+        m_unsavedEditsPackage
+            = UnsavedEditsPackage::write(contents,
+                                         m_controller.packagePath(),
+                                         document ? document->displayName() : QString(),
+                                         &error);
+        if (m_unsavedEditsPackage.isEmpty()) {
+            qCCritical(Discwright::lcDocument).noquote()
+                << "quitting: the unsaved edits could not be kept:" << error;
+        } else {
+            qCWarning(Discwright::lcDocument).noquote()
+                << "quitting: the unsaved edits are kept in" << m_unsavedEditsPackage;
+            // The log may go elsewhere; the person who sent the signal reads this.
+            std::fprintf(stderr,
+                         "Discwright: unsaved edits kept in %s\n",
+                         qPrintable(QDir::toNativeSeparators(m_unsavedEditsPackage)));
+            std::fflush(stderr);
+        }
+    }
+    m_jobs.abandon();
 }
 
 bool MainWindowDocumentHost::openPackage(const QString &path)

@@ -55,6 +55,16 @@ public:
     // refused (false) while the window is busy.
     bool openPackage(const QString &path);
 
+    // A quit that cannot ask (a termination signal); called again until the window has closed.
+    // The first call keeps unsaved edits as an UnsavedEditsPackage, named in the log and on
+    // stderr, before anything is answered. Every call abandons a running save. From the first call
+    // on, the window's close asks nothing and terminates once no job runs and no save-changes
+    // question is pending (that question is answered by whoever ends the open windows).
+    void quitWithoutAsking();
+    // Where the first quitWithoutAsking kept the unsaved edits; empty when there were none or
+    // they could not be written.
+    QString unsavedEditsPackage() const { return m_unsavedEditsPackage; }
+
     // DocumentWindowInterface.
     bool openPath(const QString &path, Done done) override;
     bool savePath(const QString &path, ProjectPackage::WriteMode mode, Done done) override;
@@ -82,6 +92,8 @@ private:
     PackageProgressState m_progressState;
     QPointer<OpenProgressWindow> m_progress;
     bool m_closing = false;
+    bool m_quitWithoutAsking = false;
+    QString m_unsavedEditsPackage;
     QString m_startupPackage;
     // The package named at start is being read: a failed read puts the project's own values
     // back in the window.

@@ -94,15 +94,13 @@ ConvertProgressWindowController::DiscReadiness ConvertProgressWindowController::
 
 bool ConvertProgressWindowController::makeDVDTempDir(QString *error)
 {
-    // A marked work folder that an interrupted run left at the same place goes first.
-    if (!m_requestedTempPath.isEmpty())
-        Discwright::WorkFolderRecord::removeMarkedLeftovers(m_requestedTempPath);
-    m_madeTempPath = Discwright::WorkFolder::makeFreshOrTemporary(
-        m_requestedTempPath, QStringLiteral("burn-dvd-progress"), QStringLiteral("dir"), error);
-    if (!m_madeTempPath.isEmpty() && !Discwright::WorkFolderRecord::record(m_madeTempPath, error)) {
-        Discwright::WorkFolder::removeItem(m_madeTempPath);
-        m_madeTempPath.clear();
-    }
+    // A marked work folder that an interrupted run left at the same place goes first; one that a
+    // live run holds stays, and this run takes the next free name.
+    m_madeTempPath = Discwright::WorkFolderRecord::makeRecorded(m_requestedTempPath,
+                                                                QStringLiteral("burn-dvd-progress"),
+                                                                QStringLiteral("dir"),
+                                                                m_workLock,
+                                                                error);
     return !m_madeTempPath.isEmpty();
 }
 
@@ -112,6 +110,7 @@ void ConvertProgressWindowController::removeDVDTempFile()
         qCWarning(lcProduction).noquote() << "cannot remove the temporary folder" << m_madeTempPath;
     if (!m_madeTempPath.isEmpty())
         Discwright::WorkFolderRecord::clear(m_madeTempPath);
+    m_workLock.release();
 }
 
 bool ConvertProgressWindowController::burnMedia(const std::shared_ptr<DVDLibrary> &dvd,

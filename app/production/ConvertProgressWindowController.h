@@ -2,6 +2,7 @@
 
 #include "app/production/BurnDVDWorkflow.h"
 #include "app/production/ConvertProgressPresenter.h"
+#include "app/production/WorkFolderLock.h"
 
 #include <QObject>
 #include <QString>
@@ -148,6 +149,8 @@ private:
     int m_burnDVDTimes = 1;
     QString m_requestedTempPath;
     QString m_madeTempPath;
+    // Held from the work folder's making to its removal: other processes leave the folder alone.
+    Discwright::WorkFolderLock m_workLock;
     std::shared_ptr<BurnDVDWorkflow> m_workflow;
     QTimer m_progressTimer;
 

@@ -2,6 +2,7 @@
 
 #include "app/production/ProductionLog.h"
 #include "app/production/WorkFolder.h"
+#include "app/production/WorkFolderLock.h"
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,11 @@ bool removeMarked(const QString &path)
 {
     if (!isMarked(path))
         return false;
+    // A run of a process whose notes are elsewhere (another HOME, another user) is still at work.
+    if (WorkFolderLock::isHeld(QDir(path).filePath(markerName()))) {
+        qCInfo(lcProduction).noquote() << "the work folder" << path << "is in use by another run";
+        return false;
+    }
     if (!WorkFolder::removeItem(path)) {
         qCWarning(lcProduction).noquote() << "cannot remove the work folder left over" << path;
         return false;
@@ -89,22 +95,46 @@ QString markerName()
     return QStringLiteral(".discwright-work");
 }
 
-bool record(const QString &path, QString *error)
+bool record(const QString &path, QString *error, WorkFolderLock *hold)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    QFile marker(QDir(path).filePath(markerName()));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || marker.write("A work folder of Discwright: it goes when its run ends.\n") < 0) {
-        if (error)
-            *error = QStringLiteral("cannot mark the work folder %1: %2")
-                         .arg(path, marker.errorString());
-        return false;
+    const QString markerPath = QDir(path).filePath(markerName());
+    const QByteArray text("A work folder of Discwright: it goes when its run ends.\n");
+    if (hold) {
+        if (!hold->markAndHold(markerPath, text, error))
+            return false;
+    } else {
+        QFile marker(markerPath);
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(text) < 0) {
+            if (error)
+                *error = QStringLiteral("cannot mark the work folder %1: %2")
+                             .arg(path, marker.errorString());
+            return false;
+        }
     }
-    marker.close();
     QList<Note> notes = readNotes();
     notes.append({QCoreApplication::applicationPid(), absolute(path)});
     writeNotes(notes);
     return true;
+}
+
+QString makeRecorded(const QString &preferredPath,
+                     const QString &name,
+                     const QString &extension,
+                     WorkFolderLock &hold,
+                     QString *error)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    if (!preferredPath.isEmpty())
+        removeMarkedLeftovers(preferredPath);
+    const QString made = WorkFolder::makeFreshOrTemporary(preferredPath, name, extension, error);
+    if (made.isEmpty())
+        return {};
+    if (!record(made, error, &hold)) {
+        WorkFolder::removeItem(made);
+        return {};
+    }
+    return made;
 }
 
 void clear(const QString &path)

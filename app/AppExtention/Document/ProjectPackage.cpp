@@ -115,9 +115,15 @@ int exchangeEntries(const QString &a, const QString &b)
 bool fillPackage(const ProjectSnapshot &snapshot,
                  const QString &root,
                  PackageWriteReport *report,
-                 QString *error)
+                 QString *error,
+                 const std::atomic<bool> *abandoned)
 {
     for (const auto &file : snapshot.media) {
+        if (abandoned && abandoned->load()) {
+            if (error)
+                *error = QStringLiteral("the save was abandoned");
+            return false;
+        }
         QString why;
         const QString destination = pathForResourcePath(file.resourcePath, root);
         switch (saveDocumentResourceFile(file.source, destination, &why)) {
@@ -292,7 +298,8 @@ bool writePackage(const ProjectSnapshot &snapshot,
                   const QString &path,
                   WriteMode mode,
                   PackageWriteReport *report,
-                  QString *error)
+                  QString *error,
+                  const std::atomic<bool> *abandoned)
 {
     PackageWriteReport ignored;
     if (!report)
@@ -306,7 +313,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
     removeSaveLeftovers(target.absoluteFilePath());
     if (mode == WriteMode::Update && target.isDir()
         && QFileInfo(path + QLatin1Char('/') + projectEntryName()).isFile()) {
-        if (fillPackage(snapshot, target.absoluteFilePath(), report, error))
+        if (fillPackage(snapshot, target.absoluteFilePath(), report, error, abandoned))
             return true;
         report->outOfFiles = platform::openFilesExhausted();
         return false;
@@ -323,7 +330,7 @@ bool writePackage(const ProjectSnapshot &snapshot,
             *error = QStringLiteral("cannot create %1").arg(staging);
         return false;
     }
-    if (!fillPackage(snapshot, staging, report, error)) {
+    if (!fillPackage(snapshot, staging, report, error, abandoned)) {
         // Asked before the cleanup, which gives descriptors back.
         report->outOfFiles = platform::openFilesExhausted();
         removeStaging(staging, snapshot);

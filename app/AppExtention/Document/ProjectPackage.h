@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 // The three objects a project consists of.
@@ -103,12 +104,15 @@ saveDocumentResourceFile(const QString &source, const QString &destination, QStr
 // replace) is replaced by a package built beside it, once that is complete. False with *error set
 // on any failure; then whatever was at path is as it was and nothing of the write is left beside
 // it, even when the failure was that no file could be opened any more (report->outOfFiles).
+// abandoned, when given and set (from any thread), stops the write before its next media file, as
+// a failure.
 enum class WriteMode { Update, Replace };
 bool writePackage(const ProjectSnapshot &snapshot,
                   const QString &path,
                   WriteMode mode,
                   PackageWriteReport *report,
-                  QString *error);
+                  QString *error,
+                  const std::atomic<bool> *abandoned = nullptr);
 
 // Any thread. Removes the hidden ".<name>.saving-*" and ".<name>.replaced-*" folders that saves
 // of the package at path left when they were killed; only while a package is at path, since after

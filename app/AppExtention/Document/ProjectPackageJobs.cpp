@@ -39,10 +39,12 @@ bool ProjectPackageJobs::save(ProjectContents &contents,
     auto snapshot = ProjectPackage::takeSnapshot(contents, currentPackage, error);
     if (!snapshot)
         return false;
+    m_abandoned = false;
     startWorker([this, snapshot = std::move(*snapshot), path, mode, done = std::move(done)] {
         QString why;
         PackageWriteReport report;
-        const bool ok = ProjectPackage::writePackage(snapshot, path, mode, &report, &why);
+        const bool ok
+            = ProjectPackage::writePackage(snapshot, path, mode, &report, &why, &m_abandoned);
         qCDebug(Discwright::lcDocument) << "saved" << path << ok << "linked" << report.linked
                                         << "copied" << report.copied << "present" << report.present;
         const AlertMessage alert = ok ? OfflineClips::missingAtSaveAlert(report.missing)

@@ -4,6 +4,7 @@
 #include "app/AppExtention/Function/AlertMessage.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -48,11 +49,15 @@ public:
     // when that is the person's to know (no more files could be opened); after an open, the clips
     // that could not be opened. Empty when there is nothing to tell.
     AlertMessage lastAlert() const { return m_lastAlert; }
+    // Stops a running save before its next media file: it ends as a failure, its staging folder
+    // removed and whatever was at its path as it was. A read goes on to its end.
+    void abandon() { m_abandoned = true; }
 
 private:
     void startWorker(std::function<void()> work);
 
     bool m_busy = false;
     AlertMessage m_lastAlert;
+    std::atomic<bool> m_abandoned{false};
     std::thread m_worker;
 };
