@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
@@ -44,6 +45,9 @@ const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
 constexpr int kLargeTitles = 1000;
 constexpr int kClipSeconds = 6;
 constexpr int kStepLimitMs = 600000;
+// A step that takes more than this is stopped: the machine is shared, and a step that needs it
+// has failed its goal many times over.
+constexpr qint64 kMemoryLimitKb = 4 * 1024 * 1024;
 const QStringList kSteps = {"open", "save", "editor", "preview"};
 
 QString benchFolder()
@@ -127,6 +131,22 @@ struct Step
     bool ok = false;
 };
 
+// One line a step, printed as soon as the step ends, so that a later step stopped at the limits
+// loses nothing of the earlier ones.
+void printFigure(const QString &name, int titles, const Step &s)
+{
+    std::printf("figure %s %d %.1f %.1f %.1f %.1f %d %d\n",
+                qPrintable(name),
+                titles,
+                s.ms,
+                s.stallMs,
+                s.peakMb,
+                s.riseMb,
+                s.descriptors,
+                s.ok ? 1 : 0);
+    std::fflush(stdout);
+}
+
 // Runs start inside the event loop and waits for finished; a 1 ms timer that comes late measures
 // how long the main thread was held, start itself included.
 Step measure(const std::function<void()> &start, const std::function<bool()> &finished)
@@ -151,7 +171,7 @@ Step measure(const std::function<void()> &start, const std::function<bool()> &fi
         if (finished()) {
             step.ok = true;
             loop.quit();
-        } else if (clock.elapsed() > kStepLimitMs) {
+        } else if (clock.elapsed() > kStepLimitMs || statusKb("VmRSS:") > kMemoryLimitKb) {
             loop.quit();
         }
     });
@@ -259,6 +279,7 @@ int measureProject(int argc, char **argv)
     };
     steps["open"]
         = measure([&] { host.openPath(packagePath(titles), done); }, [&] { return ended; });
+    printFigure("open", titles, steps["open"]);
     if (!ok || controller->project()->titles().size() != titles) {
         std::fprintf(stderr, "bench big-project: the package did not open: %s\n", qPrintable(why));
         return 1;
@@ -270,6 +291,7 @@ int measureProject(int argc, char **argv)
     ended = false;
     steps["save"] = measure([&] { host.savePath(copy, ProjectPackage::WriteMode::Replace, done); },
                             [&] { return ended; });
+    printFigure("save", titles, steps["save"]);
     QDir(copy).removeRecursively();
     if (!ok) {
         std::fprintf(stderr, "bench big-project: the save failed: %s\n", qPrintable(why));
@@ -299,6 +321,7 @@ int measureProject(int argc, char **argv)
                                   }
                                   return phase == Editor::Closed && !editor->isVisible();
                               });
+    printFigure("editor", titles, steps["editor"]);
 
     // The preview opens and shows the first picture of the disc's first page.
     PreviewWindowController *preview = controller->previewController();
@@ -308,24 +331,11 @@ int measureProject(int argc, char **argv)
             return preview->isVisible() && preview->previewController()->player()->dvd()
                    && !preview->previewController()->displayView()->currentFrame().isNull();
         });
+    printFigure("preview", titles, steps["preview"]);
     preview->reject();
-    processEventsUntil([] { return false; }, 300);
 
-    for (const QString &name : kSteps) {
-        const Step &s = steps[name];
-        std::printf("figure %s %d %.1f %.1f %.1f %.1f %d %d\n",
-                    qPrintable(name),
-                    titles,
-                    s.ms,
-                    s.stallMs,
-                    s.peakMb,
-                    s.riseMb,
-                    s.descriptors,
-                    s.ok ? 1 : 0);
-    }
-    std::fflush(stdout);
-    ControllerFunction::setMainWndController(nullptr);
-    return 0;
+    // A step stopped at the memory limit leaves work running; the figures are all there is to keep.
+    std::_Exit(0);
 }
 
 bool parseFigures(const QString &output, QMap<QString, Step> *figures)
