@@ -34,9 +34,12 @@
 #include <QMap>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +150,56 @@ void printFigure(const QString &name, int titles, const Step &s)
     std::fflush(stdout);
 }
 
+// A thread that ends the process when it holds more than the limit: the main thread may be held
+// while memory grows by gigabytes a second, and the machine is shared. The step running then is
+// reported as stopped, with the main thread's longest stall seen so far.
+class MemoryWatchdog
+{
+public:
+    MemoryWatchdog()
+        : m_thread([this] { watch(); })
+    {}
+    ~MemoryWatchdog()
+    {
+        m_quit.store(true);
+        m_thread.join();
+    }
+    void setStep(const char *name, int titles)
+    {
+        m_step.store(name);
+        m_titles.store(titles);
+    }
+    std::atomic<double> stallMs = 0;
+
+private:
+    void watch()
+    {
+        while (!m_quit.load()) {
+            const qint64 resident = statusKb("VmRSS:");
+            if (resident > kMemoryLimitKb && m_step.load()) {
+                std::printf("figure %s %d 0 %.1f %.1f 0 0 0\n",
+                            m_step.load(),
+                            m_titles.load(),
+                            stallMs.load(),
+                            double(resident) / 1024.0);
+                std::fflush(stdout);
+                std::fprintf(stderr,
+                             "bench big-project: %s stopped at %lld MB\n",
+                             m_step.load(),
+                             resident / 1024);
+                std::_Exit(0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::atomic<bool> m_quit = false;
+    std::atomic<const char *> m_step = nullptr;
+    std::atomic<int> m_titles = 0;
+    std::thread m_thread;
+};
+
+MemoryWatchdog *watchdog = nullptr;
+
 // Runs start inside the event loop and waits for finished; a 1 ms timer that comes late measures
 // how long the main thread was held, start itself included.
 Step measure(const std::function<void()> &start, const std::function<bool()> &finished)
@@ -163,6 +216,8 @@ Step measure(const std::function<void()> &start, const std::function<bool()> &fi
         const qint64 now = clock.nsecsElapsed();
         step.stallMs = std::max(step.stallMs, double(now - lastTick) / 1e6);
         lastTick = now;
+        if (watchdog)
+            watchdog->stallMs.store(step.stallMs);
     });
     ticker.start(1);
     QEventLoop loop;
@@ -171,7 +226,7 @@ Step measure(const std::function<void()> &start, const std::function<bool()> &fi
         if (finished()) {
             step.ok = true;
             loop.quit();
-        } else if (clock.elapsed() > kStepLimitMs || statusKb("VmRSS:") > kMemoryLimitKb) {
+        } else if (clock.elapsed() > kStepLimitMs) {
             loop.quit();
         }
     });
@@ -277,6 +332,9 @@ int measureProject(int argc, char **argv)
         why = error;
         ended = true;
     };
+    MemoryWatchdog guard;
+    watchdog = &guard;
+    guard.setStep("open", titles);
     steps["open"]
         = measure([&] { host.openPath(packagePath(titles), done); }, [&] { return ended; });
     printFigure("open", titles, steps["open"]);
@@ -289,6 +347,7 @@ int measureProject(int argc, char **argv)
         = QDir(benchFolder()).filePath(QStringLiteral("saved-%1.dwproj").arg(titles));
     QDir(copy).removeRecursively();
     ended = false;
+    guard.setStep("save", titles);
     steps["save"] = measure([&] { host.savePath(copy, ProjectPackage::WriteMode::Replace, done); },
                             [&] { return ended; });
     printFigure("save", titles, steps["save"]);
@@ -309,6 +368,7 @@ int measureProject(int argc, char **argv)
     }
     enum class Editor { Opening, Closing, Closed } phase = Editor::Opening;
     QElapsedTimer shown;
+    guard.setStep("editor", titles);
     steps["editor"] = measure([&] { controller->editMedia(clip); },
                               [&] {
                                   if (phase == Editor::Opening && editor->isVisible()
@@ -325,6 +385,7 @@ int measureProject(int argc, char **argv)
 
     // The preview opens and shows the first picture of the disc's first page.
     PreviewWindowController *preview = controller->previewController();
+    guard.setStep("preview", titles);
     steps["preview"] = measure(
         [&] { controller->openPreviewWindow(); },
         [&] {
@@ -420,7 +481,7 @@ int main(int argc, char **argv)
                         s.peakMb,
                         s.riseMb,
                         s.descriptors,
-                        s.ok ? "" : "  (did not end)");
+                        s.ok ? "" : "  (stopped: over 4 GB or 10 min)");
         }
     }
     // The reference of each line is the one-title project's figure.
