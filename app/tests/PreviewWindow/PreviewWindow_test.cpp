@@ -385,6 +385,7 @@ TEST_F(PreviewWindowTest, OpensAtOnceWhileTheDiscIsMadeAndPlaysItWhenItIsThere)
     EXPECT_EQ(controls.player()->dvd(), nullptr);
     runFor(200);
     EXPECT_EQ(controls.player()->dvd(), nullptr);
+    window.grab().save(QStringLiteral("/tmp/shots/preview/while-the-disc-is-made.png"));
 
     slow.release();
     ASSERT_TRUE(runUntil([&] { return controls.player()->dvd() == disc.dvd; }));
@@ -394,6 +395,7 @@ TEST_F(PreviewWindowTest, OpensAtOnceWhileTheDiscIsMadeAndPlaysItWhenItIsThere)
                && !controls.displayView()->currentFrame().isNull();
     }));
     EXPECT_TRUE(controls.player()->isPlay());
+    window.grab().save(QStringLiteral("/tmp/shots/preview/once-the-disc-is-there.png"));
     window.reject();
     EXPECT_EQ(controls.player()->dvd(), nullptr);
 }
