@@ -152,7 +152,10 @@ void MainWindowController::setUpPreview()
 {
     m_previewController = new PreviewWindowController(
         m_view,
-        [this] { return ProductionDiscModel::getDVDObj(*this); },
+        // The copy's clips open again off the main thread: a project of many titles would hold
+        // the window for seconds.
+        PreviewViewController::DiscPreparation{
+            [this] { return ProductionDiscModel::prepareDVDObj(*this); }},
         [this] {
             m_isOpenPreviewWnd = false;
             validateMenuItems();

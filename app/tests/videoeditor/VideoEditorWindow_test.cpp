@@ -3,6 +3,7 @@
 // and a volume, turns and flips the picture, reads subtitles in their own encodings, and its close
 // sequence runs once whatever closes it.
 
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace shell_testing;
 
@@ -375,6 +377,70 @@ TEST_F(VideoEditorWindow, ClosingWithAnotherWindowInFrontStillEndsTheSheet)
     ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
     EXPECT_FALSE(editor->media());
     EXPECT_TRUE(controller->project()->isEdited());
+}
+
+// Each close re-made the still of every title of the project and left every one of their clips'
+// decoders open: the editor's memory and its close grew with the project, not with the clip.
+TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecodersOpen)
+{
+    const QString source = dir.filePath("Source.mp4");
+    QString error;
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=size=160x120:rate=25:duration=8",
+                                     "-c:v",
+                                     "mpeg4",
+                                     "-q:v",
+                                     "5",
+                                     source},
+                                    source,
+                                    &error))
+        << error.toStdString();
+    QStringList links;
+    for (int i = 0; i < 4; ++i) {
+        links << dir.filePath(QStringLiteral("Link %1.mp4").arg(i));
+        ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                         QFile::encodeName(links.last()).constData()),
+                  0);
+    }
+    SourceViewController *list = controller->sourceController();
+    ASSERT_TRUE(list->importFiles(links));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    const auto titles = controller->project()->titles();
+    ASSERT_EQ(titles.size(), 4);
+
+    // The still of each title's element, and the engines settled.
+    const auto stillOf = [&](const DVDTitleDataRef &title) {
+        for (const TempEditDataRef &record : controller->tempDataArray()) {
+            if (record && record->currentMedia() && record->currentMedia()->jump() == title)
+                return record->titleVideoImage();
+        }
+        return QImage();
+    };
+    const auto settle = [&] {
+        for (const auto &title : titles)
+            title->mediaArray().first()->ffmovie()->flushOperation();
+    };
+    QList<qint64> before;
+    for (const auto &title : titles)
+        before << stillOf(title).cacheKey();
+    settle();
+    const int decoders = LMFFMediaStream::openDecoderCount();
+
+    const MediaDataRef clip = titles[1]->mediaArray().first();
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
+    clip->ffmovie()->setHue(0.5f);
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    settle();
+
+    ASSERT_FALSE(stillOf(titles[1]).isNull());
+    EXPECT_NE(stillOf(titles[1]).cacheKey(), before[1]) << "the edited clip's still is re-made";
+    for (const int other : {0, 2, 3})
+        EXPECT_EQ(stillOf(titles[other]).cacheKey(), before[other]) << "title " << other;
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
 }
 
 } // namespace

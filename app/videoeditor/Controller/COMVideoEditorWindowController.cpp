@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace COMVEProgressBarGeometry;
 
@@ -560,8 +561,9 @@ void COMVideoEditorWindowController::windowWillClose()
     if (const auto dvd = m_main.dvd())
         TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
     m_player->clearPlayer();
-    m_media.reset();
-    TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged();
+    const MediaDataRef edited = std::exchange(m_media, nullptr);
+    // Only this clip's frames changed: the stills of the other titles stay as they are.
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
     if (EditingProject *project = m_main.project())
         project->setEdited(true);
 }
