@@ -66,8 +66,8 @@ void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
             const std::shared_ptr<LMFFMovie> movie = clip->ffmovie();
             if (!movie)
                 continue;
-            const QImage still = movie->thumbnailAtTimeSize(record->titleVideoImageTime(),
-                                                            QSizeF(kStillWidth, kStillHeight));
+            const QImage still = movie->pictureThumbnailAtTimeSize(
+                record->titleVideoImageTime(), QSizeF(kStillWidth, kStillHeight));
             // A time the engine cannot decode must not blank the picture the title shows.
             if (!still.isNull())
                 record->setTitleVideoImage(still);
