@@ -10,6 +10,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -469,4 +470,35 @@ TEST(MovieThumbnail, ShowsTheEditsWithoutSubtitles)
             coloured += c.red() != c.green() || c.green() != c.blue();
         }
     EXPECT_EQ(coloured, 0);
+}
+
+// A clip turned a quarter in a wide output stands upright between black bars; its picture still
+// is the upright picture alone, as a menu element's moving picture cuts it, while the plain
+// thumbnail keeps the output's shape. The title stills were made with the bars, and a title
+// element drawn from one showed them beside the picture.
+TEST(MovieThumbnail, APictureStillOfATurnedClipInAWideOutputComesWithoutTheBars)
+{
+    const QString path = fixtures::MediaFixtures::shared().h264AacMp4(1);
+    ASSERT_FALSE(path.isEmpty());
+    LMFFMovie movie;
+    movie.openMedias(LMMediaSource::mediaWithPath(path)->createMedias());
+    movie.setOutputVideoSize(QSizeF(320, 180));
+    movie.setRotate(90);
+    EXPECT_EQ(movie.thumbnailAtTimeSize(200000, QSizeF(160, 120)).size(), QSize(160, 90))
+        << "the whole output, bars included";
+    const QImage thumbnail = movie.pictureThumbnailAtTimeSize(200000, QSizeF(160, 120));
+    ASSERT_FALSE(thumbnail.isNull());
+    // 240 x 320 upright, fitted into 160 x 120.
+    EXPECT_NEAR(thumbnail.width(), 90, 1);
+    EXPECT_EQ(thumbnail.height(), 120);
+    const auto darkColumn = [&](int x) {
+        int dark = 0;
+        for (int y = 0; y < thumbnail.height(); ++y) {
+            const QColor c = thumbnail.pixelColor(x, y);
+            dark += std::max({c.red(), c.green(), c.blue()}) < 24;
+        }
+        return dark > thumbnail.height() * 3 / 4;
+    };
+    EXPECT_FALSE(darkColumn(0)) << "no bar on the left";
+    EXPECT_FALSE(darkColumn(thumbnail.width() - 1)) << "no bar on the right";
 }

@@ -55,8 +55,8 @@ void remakeStills(const DVDLibrary &dvd, const TempEditDataList &records, const 
             const std::shared_ptr<LMFFMovie> movie = clip->ffmovie();
             if (!movie)
                 continue;
-            const QImage still = movie->thumbnailAtTimeSize(record->titleVideoImageTime(),
-                                                            QSizeF(kStillWidth, kStillHeight));
+            const QImage still = movie->pictureThumbnailAtTimeSize(
+                record->titleVideoImageTime(), QSizeF(kStillWidth, kStillHeight));
             movie->releaseDecoders();
             // A time the engine cannot decode must not blank the picture the title shows.
             if (!still.isNull())

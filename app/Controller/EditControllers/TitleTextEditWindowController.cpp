@@ -688,7 +688,7 @@ void TitleTextEditWindowController::saveCurrentItemVideoImage()
     const TempEditDataRef record = tempDvdData();
     const auto movie = clip ? clip->ffmovie() : nullptr;
     if (movie && record) {
-        const QImage still = movie->thumbnailAtTimeSize(
+        const QImage still = movie->pictureThumbnailAtTimeSize(
             m_videoImageFromTime,
             QSizeF(TitleStillRefresh::kStillWidth, TitleStillRefresh::kStillHeight));
         if (still.isNull()) {
