@@ -521,9 +521,11 @@ void COMVideoEditorWindowController::mendAudioTrackTag()
         return;
     // Without the mend the menu would show no entry and the preview play no sound, while the
     // disc took whatever the engine made of the tag.
-    qCInfo(Discwright::lcShell) << "audio track" << stored << "of"
-                                << QFileInfo(m_media->path()).fileName() << "names no stream of its"
-                                << movie->audioStreams().size() << "; all tracks instead";
+    qCInfo(Discwright::lcShell).noquote()
+        << QStringLiteral("audio track %1 of \"%2\" names none of its %3 streams: all tracks")
+               .arg(stored)
+               .arg(QFileInfo(m_media->path()).fileName())
+               .arg(movie->audioStreams().size());
     movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(int(mended)));
     m_media->setAudioTreamTag(mended);
     noteClipChanged();
