@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -570,6 +571,139 @@ TEST_F(VideoEditorWindow, WatermarkAndSubtitleLook)
     editor->rightEditSegment()->setCurrentIndex(0);
     runUntil([] { return false; }, 200);
     grab("picture-with-trims");
+}
+
+} // namespace
+
+namespace {
+
+// "First⏎Second" typed into the text watermark used to become "FirstSecond": its field was one
+// line. Return starts a line, Tab inserts a tab, and the text is taken when the field lets go.
+TEST_F(VideoEditorWindow, TheWatermarkTextKeepsItsLineBreaksAndTabs)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    const auto movie = clip->movie();
+    editor->setEnableWatermark(true);
+    editor->setWatermarkType(1);
+    editor->setWatermarkText("One");
+    const QSizeF oneLine = movie->watermarkTextDisplaySize();
+    editor->rightEditSegment()->setCurrentIndex(1);
+    runUntil([] { return false; }, 100);
+
+    auto *field = editor->findChild<QPlainTextEdit *>("watermarkText");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->isVisible());
+    editor->activateWindow();
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, "First");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Second");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClicks(field, "x");
+    EXPECT_TRUE(field->hasFocus()) << "Tab stays in the field";
+    EXPECT_EQ(editor->watermarkText(), "One") << "taken when the field lets go, not at each key";
+
+    editor->volumeField()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(editor->watermarkText(), "First\nSecond\tx");
+    EXPECT_EQ(movie->watermarkText(), "First\nSecond\tx");
+    EXPECT_GT(movie->watermarkTextDisplaySize().height(), oneLine.height() * 1.5)
+        << "two lines are drawn";
+    EXPECT_EQ(field->toPlainText(), "First\nSecond\tx") << "the refresh keeps the breaks";
+    runUntil([] { return false; }, 300);
+    grab("watermark-text-lines");
+
+    // A close while the field is being edited takes its text too.
+    field->setFocus(Qt::MouseFocusReason);
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Third");
+    editor->doneVideoEdit();
+    EXPECT_EQ(movie->watermarkText(), "First\nSecond\tx\nThird");
+}
+
+// Each mouse move of a handle drag used to reload the title list, recompute the gauge and redraw
+// the canvas through the project's title change; the moves of one turn of the loop now make one.
+TEST_F(VideoEditorWindow, AHandleDragNotesTheTitleOncePerTurnOfTheLoop)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    editor->pause();
+    COMVEProgressBarView *bar = editor->playerProgressBarView();
+    ASSERT_TRUE(runUntil([&] { return std::llabs(bar->duration() - 20 * kSecond) < kSecond / 5; }));
+    editor->seek(2 * kSecond);
+    runUntil([] { return false; }, 300);
+    bar->setCurrentTime(2 * kSecond);
+    QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
+    ASSERT_EQ(editor->trimArray().size(), 1);
+    runUntil([] { return false; }, 100);
+
+    QSignalSpy titleChanged(controller->project(), &EditingProject::titleChanged);
+    const QPoint handle = bar->rightHandlePoint(0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    for (int step = 1; step <= 20; ++step) {
+        const QPointF to(handle + QPoint(step * 2, 0));
+        QMouseEvent move(
+            QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &move);
+    }
+    const double draggedTo = editor->trimArray()[0]->stop();
+    EXPECT_EQ(titleChanged.count(), 0) << "nothing before the loop turns";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 1);
+
+    // A later turn's move is a later note; the release ends the drag where it was.
+    const QPointF last(handle + QPoint(44, 0));
+    QMouseEvent move(
+        QEvent::MouseMove, last, bar->mapToGlobal(last), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, last.toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 2);
+    EXPECT_GT(editor->trimArray()[0]->stop(), draggedTo);
+
+    // The close notes at once what is still waiting.
+    editor->setTrimArray({});
+    editor->doneVideoEdit();
+    EXPECT_EQ(titleChanged.count(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 3) << "no second note for the same change";
+}
+
+// A stored audio track that names no stream of the clip left the menu without a current entry
+// and the preview silent, while the disc took whatever the engine made of it.
+TEST_F(VideoEditorWindow, AStoredAudioTrackThatNamesNoStreamBecomesAllTracks)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->ffmovie()->audioStreams().size(), 2);
+    struct Row
+    {
+        qint64 stored;
+        qint64 opened;
+        int menuIndex;
+    };
+    for (const Row &row : {Row{5, 99, 2}, Row{-1, 99, 2}, Row{2, 99, 2}, Row{1, 1, 1}}) {
+        SCOPED_TRACE(row.stored);
+        clip->setAudioTreamTag(row.stored);
+        if (row.stored == 1)
+            clip->ffmovie()->setSelectAudioStreams(QSet<int>{1});
+        editor->updateWindowWithMedia(clip);
+        ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+        EXPECT_EQ(clip->audioTreamTag(), row.opened);
+        EXPECT_EQ(editor->audioTrackPopBtn()->currentIndex(), row.menuIndex);
+        if (row.opened == 99)
+            EXPECT_FALSE(clip->ffmovie()->selectAudioStreams().has_value()) << "every track";
+        else
+            EXPECT_EQ(clip->ffmovie()->selectAudioStreams(), std::optional<QSet<int>>({1}));
+        editor->doneVideoEdit();
+        ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppExtention/TitleStillRefresh.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
 #include "app/videoeditor/View/COMVEBackdropViews.h"
@@ -221,6 +223,8 @@ void COMVideoEditorWindowController::buildWindow()
                 this,
                 &COMVideoEditorWindowController::refreshControls,
                 Qt::QueuedConnection);
+    // No button of the editor is its default: Return ends a field's edit and plays nothing.
+    ReturnKeyGuard::install(this);
     resize(1120, 680);
 }
 
@@ -262,6 +266,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     m_progressBar->setSelectedTrimIndex(kNoSelection);
     m_rightEditSegment->setCurrentIndex(0);
     flushMovieAttribute();
+    mendAudioTrackTag();
     updateAudioTrackVolumePopBtn();
     m_volume = float(movie->movie()->volume());
     emit volumeChanged();
@@ -284,9 +289,26 @@ void COMVideoEditorWindowController::noteClipChanged()
 {
     if (!m_media)
         return;
-    EditingProject *project = m_main.project();
     const DVDTitleDataRef title = m_media->superData();
-    if (project && title)
+    if (!title)
+        return;
+    // A handle drag changes the clip on every mouse move, and each note reloads the title list,
+    // the gauge and the canvas: the notes of one turn of the event loop become one.
+    if (m_pendingTitle && m_pendingTitle != title)
+        flushClipChanged();
+    const bool posted = bool(m_pendingTitle);
+    m_pendingTitle = title;
+    if (!posted)
+        QMetaObject::invokeMethod(
+            this, [this] { flushClipChanged(); }, Qt::QueuedConnection);
+}
+
+void COMVideoEditorWindowController::flushClipChanged()
+{
+    const DVDTitleDataRef title = std::exchange(m_pendingTitle, nullptr);
+    EditingProject *project = m_main.project();
+    // The title may have left the project (or the project closed) since the note.
+    if (title && project && project->indexOfTitle(title) >= 0)
         project->noteTitleChanged(title);
 }
 
@@ -487,6 +509,28 @@ void COMVideoEditorWindowController::updateAudioTrackVolumePopBtn()
     m_refreshing = false;
 }
 
+void COMVideoEditorWindowController::mendAudioTrackTag()
+{
+    const auto movie = m_media ? m_media->ffmovie() : nullptr;
+    if (!movie)
+        return;
+    const qint64 stored = m_media->audioTreamTag();
+    const qint64 mended
+        = VideoEditTrimRules::mendedAudioTrackTag(stored, movie->audioStreams().size());
+    if (mended == stored)
+        return;
+    // Without the mend the menu would show no entry and the preview play no sound, while the
+    // disc took whatever the engine made of the tag.
+    qCInfo(Discwright::lcShell).noquote()
+        << QStringLiteral("audio track %1 of \"%2\" names none of its %3 streams: all tracks")
+               .arg(stored)
+               .arg(QFileInfo(m_media->path()).fileName())
+               .arg(movie->audioStreams().size());
+    movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(int(mended)));
+    m_media->setAudioTreamTag(mended);
+    noteClipChanged();
+}
+
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)
 {
     if (!m_media || tag == m_media->audioTreamTag())
@@ -558,6 +602,7 @@ void COMVideoEditorWindowController::windowWillClose()
     emit progressChanged();
     m_main.changeCapacityValue();
     noteClipChanged();
+    flushClipChanged();
     if (const auto dvd = m_main.dvd())
         TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
     m_player->clearPlayer();

@@ -21,7 +21,9 @@
 #include <memory>
 
 class COMVEPlayerDisplayView;
+class DVDTitleData;
 class COMVEProgressBarView;
+class COMVEWatermarkTextView;
 class MainWindowControllerInterface;
 class MenuPictureShowView;
 class QCheckBox;
@@ -325,12 +327,17 @@ private:
     void refreshSubtitleLookControls();
     void windowWillClose();
     void noteClipChanged();
+    void flushClipChanged();
+    // A stored audio track that names no stream of the clip becomes All Tracks, logged.
+    void mendAudioTrackTag();
     void refreshControls();
     void refreshSettingControls();
     void showAlert(const QString &text);
 
     MainWindowControllerInterface &m_main;
     MediaDataRef m_media;
+    // The title whose change is noted for the next turn of the event loop, if any.
+    std::shared_ptr<DVDTitleData> m_pendingTitle;
     std::unique_ptr<VideoEditPlayer> m_player;
     bool m_isPlayTrim = false;
     float m_volume = 1.0f;
@@ -363,7 +370,7 @@ private:
     QLabel *m_subtitlePathLabel = nullptr;
     QCheckBox *m_watermarkEnable = nullptr;
     QComboBox *m_watermarkTypePopBtn = nullptr;
-    QLineEdit *m_watermarkTextField = nullptr;
+    COMVEWatermarkTextView *m_watermarkTextField = nullptr;
     QSlider *m_watermarkOpacitySlider = nullptr;
     QDoubleSpinBox *m_watermarkFields[4] = {};
     MenuPictureShowView *m_watermarkWell = nullptr;

@@ -15,6 +15,7 @@
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "app/videoeditor/Controller/SubtitleLookRules.h"
 #include "app/videoeditor/Controller/WatermarkRules.h"
+#include "app/videoeditor/View/COMVEWatermarkTextView.h"
 #include "app/videoeditor/View/MenuPictureShowView.h"
 #include "platform/ChosenFile.h"
 #include "platform/ChosenPicture.h"
@@ -176,9 +177,9 @@ QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
     top->addWidget(m_watermarkTypePopBtn);
     form->addRow(top);
 
-    m_watermarkTextField = new QLineEdit(box);
+    m_watermarkTextField = new COMVEWatermarkTextView(box);
     m_watermarkTextField->setObjectName("watermarkText");
-    connect(m_watermarkTextField, &QLineEdit::editingFinished, this, [this] {
+    connect(m_watermarkTextField, &COMVEWatermarkTextView::editingFinished, this, [this] {
         if (m_watermarkTextField->text() != watermarkText())
             setWatermarkText(m_watermarkTextField->text());
     });
