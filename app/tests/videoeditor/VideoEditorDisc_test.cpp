@@ -503,14 +503,14 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
 
 // A subtitle on a clip that also has a watermark: the title shows the text as well as the mark.
 // The crop and the watermark typed in the fields, top-left: on the disc the crop's top row is
-// the source's row 30 (not the row 90 an upward Y gives), and a watermark placed at 20, 16 lies
+// the source's row 15 (not the row 45 an upward Y gives), and a watermark placed at 20, 16 lies
 // at the frame's top-left corner (not its bottom-left).
 TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
 {
     if (!fixtures::haveTools({"lsdvd", "dvdauthor", "spumux", "ffmpeg"}))
         GTEST_SKIP() << "the authoring tools are missing";
-    const QString rows = pictureClip("rows.mkv", "testsrc=size=320x240:rate=25:duration=4", 4);
-    const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=4", 4);
+    const QString rows = pictureClip("rows.mkv", "testsrc=size=160x120:rate=25:duration=6", 6);
+    const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
     QImage white(64, 64, QImage::Format_RGBA8888);
     white.fill(Qt::white);
     const QString picture = dir.filePath("white.png");
@@ -527,10 +527,10 @@ TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
     const MediaDataRef cropped = import(rows);
     ASSERT_TRUE(cropped);
     edit(cropped, [&] {
-        typeInto("cropRectHeight", "120");
-        typeInto("cropRectY", "30");
+        typeInto("cropRectHeight", "60");
+        typeInto("cropRectY", "15");
         editor->setZoomType(1);
-        EXPECT_EQ(cropped->ffmovie()->cropRect(), QRectF(0, 90, 320, 120));
+        EXPECT_EQ(cropped->ffmovie()->cropRect(), QRectF(0, 45, 160, 60));
     });
     const MediaDataRef marked = import(black);
     ASSERT_TRUE(marked);
@@ -571,10 +571,10 @@ TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
         QImage source;
         ASSERT_TRUE(fixtures::ffmpegFrameAt(rows, 2.0, &source));
         // Stretched over the whole frame: back to the crop's size, against both readings.
-        const QImage back = onDisc.scaled(320, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        const QImage back = onDisc.scaled(160, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_RGBA8888);
-        const double fromTop = fixtures::psnr(back, source.copy(0, 30, 320, 120));
-        const double upward = fixtures::psnr(back, source.copy(0, 90, 320, 120));
+        const double fromTop = fixtures::psnr(back, source.copy(0, 15, 160, 60));
+        const double upward = fixtures::psnr(back, source.copy(0, 45, 160, 60));
         EXPECT_GT(fromTop, upward + 3.0) << fromTop << " dB against " << upward << " dB";
         EXPECT_GT(fromTop, 18.0);
     }

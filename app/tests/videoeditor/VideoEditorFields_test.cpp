@@ -387,6 +387,7 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     EXPECT_EQ(qRound(field("watermarkImageDisplayHeight")->value()), qRound(drawn.height()));
     EXPECT_TRUE(field("watermarkImageDisplayWidth")->isReadOnly());
     EXPECT_TRUE(field("watermarkImageDisplayHeight")->isReadOnly());
+    EXPECT_TRUE(limitShown("watermarkImageDisplayWidth").isEmpty()) << "nothing to type, no limit";
     const QSizeF pictureSize = vc->watermarkImageDisplaySize();
     type(field("watermarkImageDisplayWidth"), "50");
     EXPECT_EQ(vc->watermarkTextDisplaySize(), drawn);
@@ -399,6 +400,7 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     editor->setWatermarkType(0);
     runUntil([] { return false; }, 100);
     EXPECT_FALSE(field("watermarkImageDisplayWidth")->isReadOnly());
+    EXPECT_FALSE(limitShown("watermarkImageDisplayWidth").isEmpty());
 }
 
 } // namespace

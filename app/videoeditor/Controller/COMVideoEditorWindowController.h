@@ -363,6 +363,9 @@ private:
     QWidget *buildWatermarkBox(QWidget *page);
     QWidget *buildSubtitleLookBox(QWidget *page);
     void refreshWatermarkControls();
+    // The limit of each crop and watermark field, in the fields' top-left coordinates.
+    double cropFieldLimit(int field) const;
+    double watermarkFieldLimit(int field) const;
     void commitCropField(int field, double value);
     void commitWatermarkField(int field, double value);
     void refreshSubtitleLookControls();

@@ -74,6 +74,7 @@ QWidget *COMVideoEditorWindowController::buildPicturePage()
         row->addWidget(m_cropFields[i], 1);
         row->addWidget(limit);
         form->addRow(platform::localizedString(cropTitles[i]), row);
+        m_cropFields[i]->setLimitSource([this, i] { return cropFieldLimit(i); });
         connect(m_cropFields[i], &LimitedNumberField::committed, this, [this, i](double value) {
             commitCropField(i, value);
         });
@@ -224,6 +225,7 @@ QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
         m_watermarkFields[i] = new LimitedNumberField(box, limit);
         m_watermarkFields[i]->setObjectName(names[i]);
         m_watermarkFields[i]->setToolTip(platform::localizedString(titles[i]));
+        m_watermarkFields[i]->setLimitSource([this, i] { return watermarkFieldLimit(i); });
         connect(m_watermarkFields[i],
                 &LimitedNumberField::committed,
                 this,
@@ -329,19 +331,11 @@ QWidget *COMVideoEditorWindowController::buildSubtitleLookBox(QWidget *page)
 
 void COMVideoEditorWindowController::refreshSettingControls()
 {
-    // The fields speak top-left coordinates; the keys keep the clip's upward values. X, Y and
-    // Width take their maxima from the keys (the same numbers both ways up); the height keeps its
-    // top, so its maximum runs down to the frame's bottom.
-    const QSizeF frame = validOriginVideoSize();
-    const QRectF shown = FieldCoordinates::cropFields(cropRect(), frame);
+    // The fields speak top-left coordinates; the keys keep the clip's upward values.
+    const QRectF shown = FieldCoordinates::cropFields(cropRect(), validOriginVideoSize());
     const double values[4] = {shown.x(), shown.y(), shown.width(), shown.height()};
-    const double maxima[4]
-        = {maxCropRectX(),
-           maxCropRectY(),
-           maxCropRectWidth(),
-           FieldCoordinates::cropFieldMaximum(FieldCoordinates::CropHeight, cropRect(), frame)};
     for (int i = 0; i < 4; ++i) {
-        m_cropFields[i]->setLimit(maxima[i]);
+        m_cropFields[i]->setLimit(cropFieldLimit(i));
         m_cropFields[i]->setShownValue(values[i]);
     }
     m_zoomPopBtn->setCurrentIndex(m_zoomPopBtn->findData(zoomType()));
@@ -372,15 +366,9 @@ void COMVideoEditorWindowController::refreshWatermarkControls()
         = FieldCoordinates::watermarkFieldY(watermarkPointY(), real.height(), frameHeight);
     const bool text = watermarkType() == 1;
     const double values[4] = {watermarkPointX(), fieldY, real.width(), real.height()};
-    const double maxima[4] = {maxWatermarkPointX(),
-                              FieldCoordinates::watermarkFieldYMaximum(real.height(), frameHeight),
-                              maxWatermarkImageDisplayWidth(),
-                              FieldCoordinates::watermarkFieldHeightMaximum(fieldY, frameHeight)};
     for (int i = 0; i < 4; ++i) {
-        m_watermarkFields[i]->setReadOnly(text && i >= 2);
-        m_watermarkFields[i]->setButtonSymbols(text && i >= 2 ? QAbstractSpinBox::NoButtons
-                                                              : QAbstractSpinBox::UpDownArrows);
-        m_watermarkFields[i]->setLimit(maxima[i]);
+        m_watermarkFields[i]->setShowOnly(text && i >= 2);
+        m_watermarkFields[i]->setLimit(watermarkFieldLimit(i));
         m_watermarkFields[i]->setShownValue(values[i]);
     }
     const auto clip = vcMovie();
@@ -511,6 +499,23 @@ QSizeF COMVideoEditorWindowController::validVideoOutputSize() const
 {
     const auto movie = engineMovie(m_media);
     return movie ? movie->outputVideoSize() : QSizeF();
+}
+
+// X, Y and Width take their maxima from the keys (the same numbers both ways up); the height keeps
+// its top, so its maximum runs down to the frame's bottom.
+double COMVideoEditorWindowController::cropFieldLimit(int field) const
+{
+    switch (field) {
+    case FieldCoordinates::CropX:
+        return maxCropRectX();
+    case FieldCoordinates::CropY:
+        return maxCropRectY();
+    case FieldCoordinates::CropWidth:
+        return maxCropRectWidth();
+    default:
+        return FieldCoordinates::cropFieldMaximum(
+            FieldCoordinates::CropHeight, cropRect(), validOriginVideoSize());
+    }
 }
 
 void COMVideoEditorWindowController::commitCropField(int field, double value)
@@ -1023,6 +1028,25 @@ float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
         return 0.0f;
     const QRectF max = clip->maxWatermarkRect();
     return float(max.y() + max.height() - clip->watermarkPoint().y());
+}
+
+double COMVideoEditorWindowController::watermarkFieldLimit(int field) const
+{
+    const auto clip = vcMovie();
+    const double drawnHeight = clip ? clip->realWatermarkRect().height() : 0.0;
+    const double frameHeight = validVideoOutputSize().height();
+    switch (field) {
+    case 0:
+        return maxWatermarkPointX();
+    case 1:
+        return FieldCoordinates::watermarkFieldYMaximum(drawnHeight, frameHeight);
+    case 2:
+        return maxWatermarkImageDisplayWidth();
+    default:
+        return FieldCoordinates::watermarkFieldHeightMaximum(
+            FieldCoordinates::watermarkFieldY(watermarkPointY(), drawnHeight, frameHeight),
+            frameHeight);
+    }
 }
 
 void COMVideoEditorWindowController::commitWatermarkField(int field, double value)

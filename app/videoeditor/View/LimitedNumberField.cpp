@@ -39,9 +39,20 @@ void LimitedNumberField::setLimit(double limit)
 {
     m_limit = std::max(0.0, limit);
     if (m_limitLabel)
-        m_limitLabel->setText(limitText(m_limit));
+        m_limitLabel->setText(isReadOnly() ? QString() : limitText(m_limit));
     if (!m_refused)
-        setToolTip(limitText(m_limit));
+        setToolTip(isReadOnly() ? QString() : limitText(m_limit));
+}
+
+void LimitedNumberField::setShowOnly(bool showOnly)
+{
+    if (showOnly == isReadOnly())
+        return;
+    setReadOnly(showOnly);
+    setButtonSymbols(showOnly ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    if (showOnly)
+        setRefused(false);
+    setLimit(m_limit);
 }
 
 void LimitedNumberField::setShownValue(double value)
@@ -56,6 +67,8 @@ void LimitedNumberField::setShownValue(double value)
 void LimitedNumberField::stepBy(int steps)
 {
     setRefused(false);
+    if (m_limitSource)
+        setLimit(m_limitSource());
     setValue(std::clamp(std::round(value()) + steps, 0.0, std::floor(m_limit + 1e-3)));
     emit committed(value());
 }
@@ -64,6 +77,8 @@ void LimitedNumberField::editEnded()
 {
     if (isReadOnly() || !m_typed)
         return;
+    if (m_limitSource)
+        setLimit(m_limitSource());
     const double typed = valueFromText(lineEdit()->text());
     if (!FieldCoordinates::fieldAccepts(typed, m_limit)) {
         setRefused(true);

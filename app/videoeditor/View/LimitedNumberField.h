@@ -7,6 +7,7 @@
 // step within the limit. The rule is FieldCoordinates::fieldAccepts. Main thread only.
 
 #include <QDoubleSpinBox>
+#include <functional>
 
 class QLabel;
 
@@ -19,9 +20,14 @@ public:
 
     double limit() const { return m_limit; }
     void setLimit(double limit);
+    // Where the limit comes from: asked again when an edit ends, so a value is judged against
+    // the other fields as they are now, not as they were at the last refresh.
+    void setLimitSource(std::function<double()> source) { m_limitSource = std::move(source); }
     // Shows value unless the person is typing in the field or a refused entry is still marked.
     void setShownValue(double value);
     bool isRefused() const { return m_refused; }
+    // A field that only shows a value: read-only, without arrows or a limit.
+    void setShowOnly(bool showOnly);
     // The text as typed, and its selection.
     QLineEdit *textField() const { return lineEdit(); }
 
@@ -36,6 +42,7 @@ private:
     void setRefused(bool refused);
 
     QLabel *m_limitLabel = nullptr;
+    std::function<double()> m_limitSource;
     double m_limit = 0.0;
     bool m_refused = false;
     // The person typed since the value was last shown or handed on; an edit that ends without
