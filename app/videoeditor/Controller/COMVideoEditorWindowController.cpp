@@ -6,6 +6,7 @@
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppExtention/TitleStillRefresh.h"
@@ -21,10 +22,12 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -344,6 +347,18 @@ void COMVideoEditorWindowController::playOrPausePlayer()
     emit playerStatusChanged();
 }
 
+QImage COMVideoEditorWindowController::playPauseImage() const
+{
+    return ApplicationImage::imageNamed(m_player->isPlay() ? QStringLiteral("video_edit_pause")
+                                                           : QStringLiteral("video_edit_play"));
+}
+
+QImage COMVideoEditorWindowController::playPreviewImage() const
+{
+    return ApplicationImage::imageNamed(m_isPlayTrim ? QStringLiteral("video_edit_preview_stop")
+                                                     : QStringLiteral("video_edit_preview"));
+}
+
 void COMVideoEditorWindowController::playTrimAction()
 {
     m_player->setIsPreview(!m_player->isPreview());
@@ -444,6 +459,13 @@ bool COMVideoEditorWindowController::addTrimEnable() const
 {
     return VideoEditTrimRules::addTrimEnable(
         trimArray(), m_progressBar->currentTime(), m_progressBar->duration());
+}
+
+MovieTrimItemRef COMVideoEditorWindowController::selectedTrimItem() const
+{
+    const int index = m_progressBar->selectedTrimIndex();
+    const MovieTrimItemList trims = trimArray();
+    return isNoSelection(index) || index < 0 || index >= trims.size() ? nullptr : trims[index];
 }
 
 qint64 COMVideoEditorWindowController::selectedStartTime() const
@@ -618,10 +640,21 @@ void COMVideoEditorWindowController::refreshControls()
     m_refreshing = true;
     const bool open = bool(m_media);
     m_timeLabel->setText(currentPlayTimeStr());
-    m_playButton->setText(m_player->isPlay() ? platform::localizedString("Pause")
-                                             : platform::localizedString("Play"));
-    m_previewButton->setText(m_isPlayTrim ? platform::localizedString("Stop Preview")
-                                          : platform::localizedString("Preview Trims"));
+    const auto showImage = [](QPushButton *button, const QImage &image, const QString &tip) {
+        button->setToolTip(tip);
+        button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        if (!image.isNull())
+            button->setIconSize(image.size());
+        button->setText(image.isNull() ? tip : QString());
+    };
+    showImage(m_playButton,
+              playPauseImage(),
+              m_player->isPlay() ? platform::localizedString("Pause")
+                                 : platform::localizedString("Play"));
+    showImage(m_previewButton,
+              playPreviewImage(),
+              m_isPlayTrim ? platform::localizedString("Stop Preview")
+                           : platform::localizedString("Preview Trims"));
     m_previewButton->setEnabled(open && previewTrimEnable());
     m_addButton->setEnabled(open && addTrimEnable() && trimCountLessThanFive());
     m_deleteButton->setEnabled(open && deleteTrimButtonEnable());

@@ -16,7 +16,9 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,7 @@ class DVDTitleData;
 class COMVEProgressBarView;
 class COMVEWatermarkTextView;
 class MainWindowControllerInterface;
+class LimitedNumberField;
 class MenuPictureShowView;
 class QCheckBox;
 class QComboBox;
@@ -56,7 +59,21 @@ class COMVideoEditorWindowController : public QDialog,
                    selectedTimesChanged)
     Q_PROPERTY(qint64 selectedEndTime READ selectedEndTime WRITE setSelectedEndTime NOTIFY
                    selectedTimesChanged)
+    Q_PROPERTY(QImage playPauseImage READ playPauseImage NOTIFY playerStatusChanged)
+    Q_PROPERTY(QImage playPreviewImage READ playPreviewImage NOTIFY playerStatusChanged)
+    Q_PROPERTY(MovieTrimItemRef selectedTrimItem READ selectedTrimItem NOTIFY selectedTimesChanged)
+    Q_PROPERTY(QSizeF validOriginVideoSize READ validOriginVideoSize NOTIFY cropRectChanged)
+    Q_PROPERTY(QSizeF validVideoOutputSize READ validVideoOutputSize NOTIFY watermarkChanged)
     Q_PROPERTY(QRectF cropRect READ cropRect WRITE setCropRect NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectX READ cropRectX WRITE setCropRectX NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectY READ cropRectY WRITE setCropRectY NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectWidth READ cropRectWidth WRITE setCropRectWidth NOTIFY cropRectChanged)
+    Q_PROPERTY(
+        float cropRectHeight READ cropRectHeight WRITE setCropRectHeight NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectX READ maxCropRectX NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectY READ maxCropRectY NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectWidth READ maxCropRectWidth NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectHeight READ maxCropRectHeight NOTIFY cropRectChanged)
     Q_PROPERTY(int zoomType READ zoomType WRITE setZoomType NOTIFY zoomTypeChanged)
     Q_PROPERTY(QString effectName READ effectName WRITE setEffectName NOTIFY effectChanged)
     Q_PROPERTY(bool hflip READ hflip WRITE setHflip NOTIFY effectChanged)
@@ -133,6 +150,10 @@ public:
     void seek(int64_t t) override;
     void pause() override;
     void playOrPausePlayer();
+    // "video_edit_pause" while the player plays, else "video_edit_play".
+    QImage playPauseImage() const;
+    // "video_edit_preview_stop" while the trims play, else "video_edit_preview".
+    QImage playPreviewImage() const;
     void playTrimAction();
     void flushPlayerImage();
     void flushPlayerProgress() override;
@@ -149,6 +170,8 @@ public:
     bool deleteTrimButtonEnable() const;
     bool trimCountLessThanFive() const;
     bool addTrimEnable() const;
+    // The selected trim, or null without a selection.
+    MovieTrimItemRef selectedTrimItem() const;
     qint64 selectedStartTime() const;
     qint64 selectedEndTime() const;
     void setSelectedStartTime(qint64 ticks);
@@ -168,6 +191,24 @@ public:
     QRectF cropRect() const;
     void setCropRect(const QRectF &rect);
     QRectF maxCropRect() const;
+    // The crop's four parts as the clip keeps them (y up, from the picture's bottom). The setters
+    // replace one part and do not clamp: the fields keep the crop inside the frame.
+    float cropRectX() const;
+    float cropRectY() const;
+    float cropRectWidth() const;
+    float cropRectHeight() const;
+    void setCropRectX(float x);
+    void setCropRectY(float y);
+    void setCropRectWidth(float width);
+    void setCropRectHeight(float height);
+    // Each part's largest value with the others as they are (y up, like the parts).
+    float maxCropRectX() const;
+    float maxCropRectY() const;
+    float maxCropRectWidth() const;
+    float maxCropRectHeight() const;
+    // The clip's source frame size and its output frame size; empty with no clip.
+    QSizeF validOriginVideoSize() const;
+    QSizeF validVideoOutputSize() const;
     int zoomType() const;
     void setZoomType(int type);
     QString effectName() const;
@@ -324,6 +365,11 @@ private:
     QWidget *buildWatermarkBox(QWidget *page);
     QWidget *buildSubtitleLookBox(QWidget *page);
     void refreshWatermarkControls();
+    // The limit of each crop and watermark field, in the fields' top-left coordinates.
+    double cropFieldLimit(int field) const;
+    double watermarkFieldLimit(int field) const;
+    void commitCropField(int field, double value);
+    void commitWatermarkField(int field, double value);
     void refreshSubtitleLookControls();
     void windowWillClose();
     void noteClipChanged();
@@ -362,7 +408,7 @@ private:
     QComboBox *m_audioTrackPopBtn = nullptr;
     QSlider *m_volumeSlider = nullptr;
     QLineEdit *m_volumeField = nullptr;
-    QDoubleSpinBox *m_cropFields[4] = {};
+    LimitedNumberField *m_cropFields[4] = {};
     QComboBox *m_zoomPopBtn = nullptr;
     QComboBox *m_effectPopBtn = nullptr;
     QSlider *m_colourSliders[5] = {};
@@ -372,7 +418,7 @@ private:
     QComboBox *m_watermarkTypePopBtn = nullptr;
     COMVEWatermarkTextView *m_watermarkTextField = nullptr;
     QSlider *m_watermarkOpacitySlider = nullptr;
-    QDoubleSpinBox *m_watermarkFields[4] = {};
+    LimitedNumberField *m_watermarkFields[4] = {};
     MenuPictureShowView *m_watermarkWell = nullptr;
     QFontComboBox *m_subtitleFontPopBtn = nullptr;
     QSpinBox *m_subtitleFontSizeField = nullptr;
