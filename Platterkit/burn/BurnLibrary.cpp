@@ -1,6 +1,7 @@
 #include "Platterkit/burn/BurnLibrary.h"
 
 #include "Platterkit/burn/BurnLog.h"
+#include "Platterkit/burn/DVDBurnAnswerLatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,6 +187,18 @@ QStringList pseudoDrives()
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     return r.pseudoDrives;
+}
+
+void awaitDriveAnswer(const QString &address)
+{
+    std::shared_ptr<DVDBurnAnswerLatch> latch;
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        latch = r.pseudoMedia.value(address).answerLatch;
+    }
+    if (latch)
+        latch->pass();
 }
 
 void noteDriveHeld(const QString &address, int mediaStatus)
