@@ -189,7 +189,8 @@ ProductionResult ConvertProgressWindowController::burnCopies(BurnDVDWorkflow &wo
 
     DVDBurn *drive = burner.get();
     const qint64 imageBytes = DVDBurn::fileSizeForFile(image);
-    // On the burner's thread, when the alert appears and once a second while it is up.
+    // Asked from the production thread (the drive answers on the burner's), before the alert
+    // appears and once a second while it is up.
     const auto readiness = [drive, imageBytes] {
         const DiscReadiness now = discReadiness(drive->mediaIsPresent(),
                                                 drive->mediaIsBlank(),
