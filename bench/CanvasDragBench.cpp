@@ -323,6 +323,7 @@ int dragOverWindowItems()
         farthest = std::max(farthest, QLineF(start, dragged->frame().center()).length());
     }
     sendMouse(shape, QEvent::MouseButtonRelease, widgetPoint(start), Qt::NoButton);
+    canvas->grab().save(bench::benchDir() + QStringLiteral("/canvas-drag-styled.png"));
     if (farthest < 100) {
         std::fprintf(stderr, "bench canvas-drag-styled: the item did not follow the mouse\n");
         return 1;
