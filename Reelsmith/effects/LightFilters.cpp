@@ -6,6 +6,8 @@
 #include <QVector3D>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 namespace Reelsmith::effects {
@@ -50,13 +52,27 @@ void SpotLightFilter::apply(const imaging::Tile &input, const imaging::Tile &out
         }
         const uint8_t *s = input.pixel(r.x(), y);
         uint8_t *d = output.row(y);
+        // A pixel's channels side by side: the same products in the same order as one channel
+        // at a time, so the same bytes; the alpha lane's result gives way to the pixel's alpha.
+        const __m128 tints = _mm_setr_ps(tint[0], tint[1], tint[2], 0.0f);
+        const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
         for (int i = 0; i < w; ++i) {
-            const uint8_t *p = s + i * 4;
-            const float gain = gains[size_t(i)];
-            const float alpha = p[3];
-            for (int k = 0; k < 3; ++k)
-                d[i * 4 + k] = uint8_t(std::clamp(p[k] * gain * tint[k], 0.0f, alpha) + 0.5f);
-            d[i * 4 + 3] = p[3];
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, s + i * 4, 4);
+            const __m128i lanes = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), _mm_setzero_si128()),
+                _mm_setzero_si128());
+            const __m128 channels = _mm_cvtepi32_ps(lanes);
+            const __m128 alpha = _mm_set1_ps(float(pixel >> 24));
+            const __m128 lit
+                = _mm_mul_ps(_mm_mul_ps(channels, _mm_set1_ps(gains[size_t(i)])), tints);
+            const __m128 value = _mm_add_ps(_mm_min_ps(_mm_max_ps(lit, zero), alpha), half);
+            const __m128i whole = _mm_cvttps_epi32(value);
+            const __m128i words = _mm_packs_epi32(whole, whole);
+            const __m128i bytes = _mm_packus_epi16(words, words);
+            const uint32_t out
+                = (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
+            std::memcpy(d + i * 4, &out, 4);
         }
     }
 }
