@@ -46,11 +46,15 @@ ShadowCache::ShadowCache(qsizetype budgetBytes)
 
 const ShadowCache::Cast *ShadowCache::find(const Key &key) const
 {
-    return m_casts.object(key);
+    const Cast *cast = m_casts.object(key);
+    if (cast)
+        cast->pass = m_pass;
+    return cast;
 }
 
 void ShadowCache::insert(const Key &key, Cast cast)
 {
+    cast.pass = m_pass;
     const qsizetype cost = std::max<qsizetype>(cast.image.sizeInBytes() / 1024, 1);
     m_casts.insert(key, new Cast(std::move(cast)), cost);
 }
@@ -58,6 +62,16 @@ void ShadowCache::insert(const Key &key, Cast cast)
 void ShadowCache::clear()
 {
     m_casts.clear();
+}
+
+void ShadowCache::dropUnused()
+{
+    for (const Key &key : m_casts.keys()) {
+        const Cast *cast = m_casts.object(key);
+        if (cast && cast->pass != m_pass)
+            m_casts.remove(key);
+    }
+    ++m_pass;
 }
 
 } // namespace Platterkit::render

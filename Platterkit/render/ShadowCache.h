@@ -38,6 +38,8 @@ public:
     {
         QImage image;
         QPoint at;
+        // The pass that last drew it (see dropUnused).
+        mutable quint64 pass = 0;
     };
 
     /** Holds casts of at most budgetBytes in all; the least recently used go first. */
@@ -47,6 +49,12 @@ public:
     const Cast *find(const Key &key) const;
     void insert(const Key &key, Cast cast);
     void clear();
+    /**
+     * Drops every cast not drawn since the last call and starts a new pass: called at the end of a
+     * repaint, it keeps what that repaint drew, so pictures made afresh for each repaint leave no
+     * casts behind them.
+     */
+    void dropUnused();
     int count() const { return m_casts.count(); }
     /** Casts blurred since creation, for the checks that an unchanged shadow is not blurred again. */
     int castsMade() const { return m_made; }
@@ -55,6 +63,7 @@ public:
 private:
     mutable QCache<Key, Cast> m_casts;
     int m_made = 0;
+    quint64 m_pass = 1;
 };
 
 size_t qHash(const ShadowCache::Key &key, size_t seed = 0);

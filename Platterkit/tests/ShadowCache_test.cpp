@@ -132,3 +132,26 @@ TEST(ShadowCache, KeepsNoMoreThanItsBudget)
     EXPECT_EQ(draw(scene, nullptr), draw(scene, &cache));
     EXPECT_EQ(cache.castsMade(), 3);
 }
+
+TEST(ShadowCache, ARepaintKeepsOnlyTheCastsItDrew)
+{
+    Scene scene;
+    scene.picture = picturePattern(Qt::blue);
+    ShadowCache cache;
+    draw(scene, &cache);
+    cache.dropUnused();
+    // Pictures made afresh for each repaint (same pixels, new pictures) leave no casts behind.
+    for (int repaint = 0; repaint < 4; ++repaint) {
+        scene.picture = picturePattern(Qt::blue);
+        draw(scene, &cache);
+        cache.dropUnused();
+        EXPECT_EQ(cache.count(), 1);
+    }
+    // A cast drawn again in a repaint stays.
+    draw(scene, &cache);
+    cache.dropUnused();
+    EXPECT_EQ(cache.count(), 1);
+    const int made = cache.castsMade();
+    draw(scene, &cache);
+    EXPECT_EQ(cache.castsMade(), made);
+}

@@ -112,6 +112,7 @@ void CanvasBgView::paintEvent(QPaintEvent *)
     for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
         if (item)
             Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
+    m_shadows.dropUnused();
 }
 
 void CanvasBgView::setReusesItemPictures(bool on)
