@@ -281,8 +281,9 @@ TEST(MovieImageSubtitle, ALookNeverSetIsWhiteAndAFourteenthOfTheFrame)
     for (const int height : {576, 480, 288}) {
         SCOPED_TRACE(height);
         auto image = quadrantImage(720, height);
-        image->setSubtitleCurrentString(QStringLiteral("Hello"));
         const QImage plain = rendered(*image);
+        image->setSubtitleCurrentString(QStringLiteral("Hello"));
+        const QImage shown = rendered(*image);
         ASSERT_FALSE(image->subtitleImage().isNull());
         const QImage text = image->subtitleImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_NEAR(text.height(), height / 14.0, 2.0);
@@ -297,7 +298,7 @@ TEST(MovieImageSubtitle, ALookNeverSetIsWhiteAndAFourteenthOfTheFrame)
                 }
             }
         EXPECT_GT(opaque, text.height() * 2) << "solid strokes, not a hairline";
-        EXPECT_NE(rendered(*image), plain);
+        EXPECT_NE(shown, plain);
 
         // The shadow is drawn although no colour was ever chosen.
         image->setSubtitleShadow(LMTextShadow{QPointF(3, -3), 2.0, QColor(Qt::black)});
