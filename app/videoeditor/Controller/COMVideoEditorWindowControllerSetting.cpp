@@ -44,6 +44,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcVideoEditSetting, "discwright.app.videoeditor.setting")
 
@@ -676,19 +677,32 @@ void COMVideoEditorWindowController::refreshSubtitlePathButton()
 {
     if (!m_subtitlePathButton)
         return;
-    const QSignalBlocker quiet(m_subtitlePathButton);
-    m_subtitlePathButton->clear();
-    for (const SubtitlePathEntry &entry : std::as_const(m_subtitlePaths))
-        m_subtitlePathButton->addItem(entry.title, entry.object);
     // The first entry with the clip's file is shown; a file opened elsewhere (a saved project, an
     // earlier editor) is shown after the list without joining it.
+    QList<SubtitlePathEntry> items = m_subtitlePaths;
     const QString path = subtitlePath();
-    int shown = path.isEmpty() ? 0 : m_subtitlePathButton->findData(path);
-    if (shown < 0) {
-        m_subtitlePathButton->addItem(QFileInfo(path).fileName(), path);
-        shown = m_subtitlePathButton->count() - 1;
+    int shown = 0;
+    if (!path.isEmpty()) {
+        const auto found = std::find_if(
+            items.cbegin(), items.cend(), [&](const auto &entry) { return entry.object == path; });
+        shown = int(found - items.cbegin());
+        if (found == items.cend())
+            items.append({path, QFileInfo(path).fileName()});
     }
-    m_subtitlePathButton->setCurrentIndex(shown);
+    // Rebuilt only when the entries change: the refresh runs with every tick of the player, and
+    // an open pop-up must not be emptied under the pointer.
+    bool same = m_subtitlePathButton->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = m_subtitlePathButton->itemText(i) == items[i].title
+               && m_subtitlePathButton->itemData(i).toString() == items[i].object;
+    const QSignalBlocker quiet(m_subtitlePathButton);
+    if (!same) {
+        m_subtitlePathButton->clear();
+        for (const SubtitlePathEntry &entry : std::as_const(items))
+            m_subtitlePathButton->addItem(entry.title, entry.object);
+    }
+    if (m_subtitlePathButton->currentIndex() != shown)
+        m_subtitlePathButton->setCurrentIndex(shown);
     m_subtitlePathButton->setToolTip(path);
 }
 
