@@ -273,6 +273,58 @@ TEST(MovieImageSubtitle, BoxSitsAtItsPositionAndTallTextIsCut)
     EXPECT_EQ(rgb(out, 320, 0), magenta);
 }
 
+// Regression: a look never set drew the text in the toolkit's default font (a 14-pixel line) in
+// black without its shadow, unreadable on a disc's dark pictures. Unset, the line is a fourteenth
+// of the output frame (two lines fit in the lower fifth), white, and the clip's shadow is drawn.
+TEST(MovieImageSubtitle, ALookNeverSetIsWhiteAndAFourteenthOfTheFrame)
+{
+    fixtures::ensureGuiApplication();
+    for (const int height : {576, 480, 288}) {
+        SCOPED_TRACE(height);
+        auto image = quadrantImage(720, height);
+        const QImage plain = rendered(*image);
+        image->setSubtitleCurrentString(QStringLiteral("Hello"));
+        const QImage shown = rendered(*image);
+        ASSERT_FALSE(image->subtitleImage().isNull());
+        const QImage text = image->subtitleImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NEAR(text.height(), height / 14.0, 2.0);
+        EXPECT_LE(2 * text.height(), height / 5);
+        int opaque = 0;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x) {
+                const QColor c = text.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    ++opaque;
+                    EXPECT_EQ(c, QColor(Qt::white)) << x << "," << y;
+                }
+            }
+        EXPECT_GT(opaque, text.height() * 2) << "solid strokes, not a hairline";
+        EXPECT_NE(shown, plain);
+
+        // The shadow is drawn although no colour was ever chosen.
+        image->setSubtitleShadow(LMTextShadow{QPointF(3, -3), 2.0, QColor(Qt::black)});
+        image->clearSubtitleCache();
+        rendered(*image);
+        const QImage shadowed = image->subtitleImage().convertToFormat(QImage::Format_ARGB32);
+        int dark = 0;
+        for (int y = 0; y < shadowed.height(); ++y)
+            for (int x = 0; x < shadowed.width(); ++x) {
+                const QColor c = shadowed.pixelColor(x, y);
+                dark += c.alpha() == 255 && qGray(c.rgb()) < 60 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 0) << "no shadow";
+    }
+    // A font of its own keeps its size; the colour still defaults to white.
+    auto image = quadrantImage(720, 576);
+    QFont small;
+    small.setPixelSize(12);
+    image->setSubtitleFont(small);
+    image->clearSubtitleCache();
+    image->setSubtitleCurrentString(QStringLiteral("Hello"));
+    rendered(*image);
+    EXPECT_LT(image->subtitleImage().height(), 20);
+}
+
 TEST(MovieImageSubtitle, WhitespaceDrawsNothingAndTheTextEnds)
 {
     fixtures::ensureGuiApplication();

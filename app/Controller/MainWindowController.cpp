@@ -132,14 +132,14 @@ MainWindowController::MainWindowController()
     // come through the panel.
     m_videoEditController = new COMVideoEditorWindowController(*this, m_view);
     m_videoEditController->setSubtitleFileChooser([](QWidget *parent) {
-        return OpenPanel::shared()
-            .chooseFiles(parent, platform::localizedString("Load Subtitle"))
-            .value(0);
+        return OpenPanel::shared().chooseFile(
+            parent,
+            platform::localizedString("Load Subtitle"),
+            COMVideoEditorWindowController::subtitleFileSuffixes());
     });
     m_videoEditController->setWatermarkFileChooser([](QWidget *parent) {
-        return OpenPanel::shared()
-            .chooseFiles(parent, platform::localizedString("Choose..."))
-            .value(0);
+        return OpenPanel::shared().chooseFile(
+            parent, platform::localizedString("Choose..."), OpenPanel::imageSuffixes());
     });
     m_view->burnSettingWindow()->burnDVDNumberTextField()->setText(QStringLiteral("1"));
     setUpPreview();

@@ -8,6 +8,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/subpicture/DVDMenuMake.h"
+#include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -635,6 +637,80 @@ TEST_F(VideoEditorDisc, ASubtitleUnderAWatermarkIsBurnedIn)
         for (int x = 230; x < 720; ++x)
             bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_GT(bright, 100);
+}
+
+// Regression: subtitles whose look was never set reached the disc in the toolkit's default font
+// (about 8 pixels high) and in black, invisible over a dark picture. Unset, the text is white and
+// as tall as the default font's letters at a line of a fourteenth of the frame, in its lower fifth.
+TEST_F(VideoEditorDisc, SubtitlesWithNoLookSetAreWhiteAndReadable)
+{
+    if (!fixtures::haveTools({"lsdvd", "dvdauthor", "spumux", "ffmpeg"}))
+        GTEST_SKIP() << "the authoring tools are missing";
+    const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
+    const QString srt = dir.filePath("plain.srt");
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:03,000\nHHHHHH\n");
+    }
+    const MediaDataRef clip = import(black);
+    ASSERT_TRUE(clip);
+    edit(clip, [&] { ASSERT_TRUE(editor->openSubtitlePath(srt)); });
+    EXPECT_FALSE(clip->ffmovie()->subtitleColor().isValid()) << "no look was set";
+    EXPECT_FALSE(clip->ffmovie()->subtitleFont().has_value());
+    ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
+    QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
+    BurnSettingWindow *sheet = controller->burnSettingWindow();
+    ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    sheet->burnType()->button(1)->click();
+    sheet->tvStandardType()->button(1)->click();
+    sheet->dvdNameField()->setText("Plain");
+    panels.panel->directories << output.path();
+    QTest::mouseClick(sheet->chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForProductionEnd(*controller));
+    const QString stream = dir.filePath("title1.vob");
+    ASSERT_TRUE(testing_support::extractTitleStream(output.filePath("Plain"), 1, stream));
+    QImage frame;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(stream, 2.0, &frame));
+    frame = frame.scaled(720, 576).convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath("/tmp/shots/veditor");
+    frame.save("/tmp/shots/veditor/disc-default-subtitle.png");
+
+    // The rows holding the letters, and their colour.
+    int top = frame.height(), bottom = -1, bright = 0;
+    double red = 0, green = 0, blue = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            if (qGray(c.rgb()) <= 160)
+                continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++bright;
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    ASSERT_GT(bright, 200) << "the text is not bright on the disc";
+    // Capital H stands as tall as the font's cap height.
+    const QFont drawn = LMDefaultSubtitleFont(576);
+    const double capHeight = QFontMetricsF(drawn).tightBoundingRect("HHHHHH").height();
+    const int letters = bottom - top + 1;
+    EXPECT_NEAR(letters, capHeight, 4.0) << top << ".." << bottom;
+    EXPECT_GE(letters, 20) << "large enough to read";
+    EXPECT_GE(top, 576 * 4 / 5) << "in the lower fifth";
+    EXPECT_GT(red / bright, 200.0);
+    EXPECT_GT(green / bright, 200.0);
+    EXPECT_GT(blue / bright, 200.0);
+    int brightAt5 = 0;
+    QImage later;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(stream, 4.5, &later));
+    later = later.scaled(720, 576);
+    for (int y = 0; y < later.height(); ++y)
+        for (int x = 0; x < later.width(); ++x)
+            brightAt5 += qGray(later.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_EQ(brightAt5, 0) << "the text ends with its cue";
 }
 
 // Regression: a clip whose tracks are in two languages kept only its default track open, so the

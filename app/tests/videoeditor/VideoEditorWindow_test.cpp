@@ -3,6 +3,7 @@
 // and a volume, turns and flips the picture, reads subtitles in their own encodings, and its close
 // sequence runs once whatever closes it.
 
+#include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
@@ -11,22 +12,26 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
 #include "app/videoeditor/View/MenuPictureShowView.h"
+#include "platform/StringTable.h"
 #include "support/ShellTesting.h"
 #include "testsupport/FfmpegProgram.h"
 #include "testsupport/FifoTrap.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -34,6 +39,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabBar>
@@ -271,7 +277,7 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
         SCOPED_TRACE(row.name);
         editor->setSubtitleEncoding(row.chosen);
         editor->setSubtitleFileChooser([&](QWidget *) { return row.path; });
-        QTest::mouseClick(editor->findChild<QPushButton *>("loadSubtitleButton"), Qt::LeftButton);
+        emit editor->subtitlePathButton()->activated(0);
         EXPECT_EQ(clip->movie()->subtitlePath(), row.path);
         EXPECT_EQ(clip->movie()->subtitleContent(), text);
         EXPECT_TRUE(clip->ffmovie()->hasSubtitle());
@@ -326,6 +332,181 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
     EXPECT_EQ(editor->rightTabView()->currentIndex(), 1);
     runUntil([] { return false; }, 300);
     grab("subtitle");
+}
+
+// The subtitle file pop-up, through the main window's panel: it lists every file opened (the
+// same file twice when opened twice), choosing an entry reads that file again, a cancelled panel
+// changes nothing, the list is shared by the clips edited after, and a clip whose file came
+// another way shows that file without it joining the list. The panel offers the subtitle kinds
+// alone, the watermark's the picture kinds, one file each.
+TEST_F(VideoEditorWindow, TheSubtitlePopUpListsEachFileOpenedAndOpensAChoice)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    editor->rightEditSegment()->setCurrentIndex(1);
+    QComboBox *popUp = editor->subtitlePathButton();
+    ASSERT_TRUE(popUp);
+    const auto write = [&](const QString &name, const QString &line) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("1\n00:00:01,000 --> 00:00:03,000\n" + line + "\n").toUtf8());
+        return file.fileName();
+    };
+    const QString first = write("first.srt", "First");
+    const QString second = write("second.srt", "Second");
+    const auto titles = [&] {
+        QStringList shown;
+        for (int i = 0; i < popUp->count(); ++i)
+            shown << popUp->itemText(i);
+        return shown;
+    };
+    const auto choose = [&](int index) { emit popUp->activated(index); };
+    const QString load = platform::localizedString("Load Subtitle");
+    using Entry = COMVideoEditorWindowController::SubtitlePathEntry;
+    EXPECT_EQ(editor->subtitlePaths(),
+              (QList<Entry>{Entry{COMVideoEditorWindowController::kLoadSubtitleAction, load}}));
+    EXPECT_EQ(titles(), (QStringList{load}));
+
+    struct Step
+    {
+        const char *name;
+        QStringList answer; // the panel's; empty: cancelled
+        QStringList listed;
+        QString shown;
+        QString path;
+    };
+    const Step steps[] = {
+        {"cancelled with no file", {}, {load}, load, QString()},
+        {"the first file", {first}, {load, "first.srt"}, "first.srt", first},
+        {"the second file", {second}, {load, "first.srt", "second.srt"}, "second.srt", second},
+        {"the first again: listed twice, the first entry shown",
+         {first},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+        {"cancelled with a file",
+         {},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+        {"a file of another kind cannot be chosen",
+         {dir.filePath("notes.txt")},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.answer.isEmpty())
+            panels.panel->files << step.answer;
+        choose(0);
+        EXPECT_EQ(panels.panel->titles.last(), load);
+        EXPECT_EQ(panels.panel->suffixes.last(), (QStringList{"srt", "ass", "smi", "sami"}));
+        EXPECT_EQ(titles(), step.listed);
+        EXPECT_EQ(popUp->currentText(), step.shown);
+        EXPECT_EQ(clip->movie()->subtitlePath(), step.path);
+    }
+    EXPECT_EQ(popUp->currentIndex(), 1) << "the first entry with the clip's file";
+    EXPECT_EQ(editor->subtitlePaths().last(), (Entry{first, "first.srt"}));
+
+    // Choosing an entry opens its file: the text comes from it.
+    choose(2);
+    EXPECT_EQ(clip->movie()->subtitlePath(), second);
+    EXPECT_TRUE(clip->movie()->subtitleContent().contains("Second"));
+    EXPECT_EQ(popUp->currentText(), "second.srt");
+    choose(3);
+    EXPECT_EQ(clip->movie()->subtitlePath(), first);
+    EXPECT_TRUE(clip->movie()->subtitleContent().contains("First"));
+    EXPECT_EQ(popUp->currentIndex(), 1);
+    runUntil([] { return false; }, 300);
+    grab("subtitle-popup");
+    popUp->showPopup();
+    runUntil([] { return false; }, 200);
+    QDir().mkpath("/tmp/shots/veditor");
+    popUp->view()->window()->grab().save("/tmp/shots/veditor/subtitle-popup-open.png");
+    popUp->hidePopup();
+    editor->doneVideoEdit();
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+
+    // Another clip: the same list, nothing of its own shown. A file opened another way is shown
+    // after the list and does not join it.
+    const QString copy = dir.filePath("Copy.mkv");
+    ASSERT_TRUE(QFile::copy(dir.filePath("Test Source.mkv"), copy));
+    SourceViewController *list = controller->sourceController();
+    ASSERT_TRUE(list->importFiles({copy}));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    const auto titleList = controller->project()->titles();
+    ASSERT_EQ(titleList.size(), 2);
+    const MediaDataRef other = titleList.last()->mediaArray().value(0);
+    ASSERT_TRUE(other);
+    ASSERT_NE(other, clip);
+    editor->updateWindowWithMedia(other);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt"}));
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    const QString third = write("third.srt", "Third");
+    ASSERT_TRUE(editor->openSubtitlePath(third));
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt", "third.srt"}));
+    EXPECT_EQ(popUp->currentText(), "third.srt");
+    EXPECT_EQ(editor->subtitlePaths().size(), 4);
+    choose(4);
+    EXPECT_EQ(other->movie()->subtitlePath(), third);
+    choose(2);
+    EXPECT_EQ(other->movie()->subtitlePath(), second);
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt"}));
+
+    // The watermark picture: one file of the kinds pictures come in.
+    QImage white(40, 30, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
+    panels.panel->files << QStringList{picture, first};
+    QTest::mouseClick(editor->findChild<QPushButton *>("watermarkChooseButton"), Qt::LeftButton);
+    EXPECT_EQ(panels.panel->suffixes.last(), OpenPanel::imageSuffixes());
+    EXPECT_TRUE(panels.panel->suffixes.last().contains("png"));
+    EXPECT_FALSE(panels.panel->suffixes.last().contains("srt"));
+    EXPECT_EQ(other->movie()->watermarkImagePath(), picture);
+}
+
+// Regression: with no font set the size field showed 9, the toolkit's default, while the text is
+// drawn at a size made for the frame; a font sized in pixels showed -1. The field shows the
+// points the text is drawn at, and a size typed from there keeps the family.
+TEST_F(VideoEditorWindow, TheSubtitleSizeFieldShowsTheSizeTheTextIsDrawnAt)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    clip->movie()->setVideoOutputSize(QSizeF(720, 576));
+    editor->flushMovieAttribute();
+    auto *field = editor->findChild<QSpinBox *>("subtitleFontSize");
+    ASSERT_TRUE(field);
+    QFont inch;
+    inch.setPointSizeF(72);
+    const double dpi = QFontInfo(inch).pixelSize();
+    ASSERT_GT(dpi, 0);
+    const QFont drawn = LMDefaultSubtitleFont(576);
+    EXPECT_EQ(editor->subtitleFontSize(), int(drawn.pixelSize() * 72.0 / dpi));
+    runUntil([&] { return field->value() == editor->subtitleFontSize(); }, 2000);
+    EXPECT_EQ(field->value(), editor->subtitleFontSize());
+    EXPECT_NEAR(QFontInfo(editor->subtitleFont()).pixelSize(), drawn.pixelSize(), 1);
+    EXPECT_EQ(editor->subtitleColor(), QColor(Qt::white)) << "the colour the text is drawn in";
+    EXPECT_FALSE(clip->ffmovie()->subtitleColor().isValid()) << "shown, not stored";
+
+    QFont pixels(drawn.family());
+    pixels.setPixelSize(40);
+    clip->ffmovie()->setSubtitleFont(pixels);
+    editor->flushMovieAttribute();
+    EXPECT_EQ(editor->subtitleFontSize(), int(40 * 72.0 / dpi));
+    runUntil([&] { return field->value() == editor->subtitleFontSize(); }, 2000);
+    EXPECT_EQ(field->value(), editor->subtitleFontSize());
+
+    editor->setSubtitleFontSize(24);
+    EXPECT_EQ(editor->subtitleFontSize(), 24);
+    EXPECT_EQ(editor->subtitleFontName(), drawn.family());
 }
 
 // A watermark picture that is a FIFO, or a link to one, is refused at once through the panel and

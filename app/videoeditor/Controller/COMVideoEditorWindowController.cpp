@@ -48,6 +48,7 @@ COMVideoEditorWindowController::COMVideoEditorWindowController(MainWindowControl
     setObjectName("COMVideoEditorWindowController");
     setWindowModality(Qt::WindowModal);
     m_player->setDelegate(this);
+    addSubtitlePathToList(kLoadSubtitleAction);
     buildWindow();
     m_display->setPlayer(m_player.get());
     m_progressBar->setDelegate(this);

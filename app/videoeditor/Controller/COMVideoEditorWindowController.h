@@ -84,7 +84,7 @@ class COMVideoEditorWindowController : public QDialog,
     Q_PROPERTY(float contrast READ contrast WRITE setContrast NOTIFY effectChanged)
     Q_PROPERTY(float hue READ hue WRITE setHue NOTIFY effectChanged)
     Q_PROPERTY(float sharpness READ sharpness WRITE setSharpness NOTIFY effectChanged)
-    Q_PROPERTY(QString subtitlePath READ subtitlePath NOTIFY subtitleChanged)
+    Q_PROPERTY(QString subtitlePath READ subtitlePath WRITE setSubtitlePath NOTIFY subtitleChanged)
     Q_PROPERTY(qulonglong subtitleEncoding READ subtitleEncoding WRITE setSubtitleEncoding NOTIFY
                    subtitleChanged)
     Q_PROPERTY(QString subtitleFontName READ subtitleFontName WRITE setSubtitleFontName NOTIFY
@@ -245,8 +245,25 @@ public:
     // subtitle. A file that cannot be read or does not open as subtitles keeps the earlier path,
     // text and subtitle, and an alert says so; the answer is whether the new file took.
     bool openSubtitlePath(const QString &path);
+    // The file pop-up's choice: its load entry asks for a file, any other entry opens its path;
+    // the pop-up then shows the clip's file again (also when the panel was cancelled).
+    void setSubtitlePath(const QString &path);
+    // Asks for one subtitle file; one that opens is added to the pop-up's list.
     void subtitleChooseFile();
     void subtitleChooseEncoding();
+    // The pop-up's entries, shared by every clip edited with this window and growing while it
+    // lives: the load entry first, then each file opened through the panel, once per opening.
+    struct SubtitlePathEntry
+    {
+        QString object; // the path, or kLoadSubtitleAction
+        QString title;  // what the pop-up shows
+        bool operator==(const SubtitlePathEntry &) const = default;
+    };
+    static inline const QString kLoadSubtitleAction = QStringLiteral("load-action/Load Subtitle");
+    QList<SubtitlePathEntry> subtitlePaths() const { return m_subtitlePaths; }
+    void addSubtitlePathToList(const QString &path);
+    // The kinds of file the subtitle panel offers.
+    static QStringList subtitleFileSuffixes();
     // The look of the subtitles, kept by the engine movie (font, colour, position) and the clip
     // (the shadow's parts); each setter redraws the preview.
     QFont subtitleFont() const;
@@ -342,6 +359,7 @@ public:
     QPushButton *deleteTrimButton() const { return m_deleteButton; }
     QPushButton *doneButton() const { return m_doneButton; }
     QComboBox *subtitleEncodingPopBtn() const { return m_encodingPopBtn; }
+    QComboBox *subtitlePathButton() const { return m_subtitlePathButton; }
     MenuPictureShowView *watermarkImageWell() const { return m_watermarkWell; }
 
 signals:
@@ -371,6 +389,7 @@ private:
     void commitCropField(int field, double value);
     void commitWatermarkField(int field, double value);
     void refreshSubtitleLookControls();
+    void refreshSubtitlePathButton();
     void windowWillClose();
     void noteClipChanged();
     void flushClipChanged();
@@ -413,7 +432,8 @@ private:
     QComboBox *m_effectPopBtn = nullptr;
     QSlider *m_colourSliders[5] = {};
     QComboBox *m_encodingPopBtn = nullptr;
-    QLabel *m_subtitlePathLabel = nullptr;
+    QComboBox *m_subtitlePathButton = nullptr;
+    QList<SubtitlePathEntry> m_subtitlePaths;
     QCheckBox *m_watermarkEnable = nullptr;
     QComboBox *m_watermarkTypePopBtn = nullptr;
     COMVEWatermarkTextView *m_watermarkTextField = nullptr;

@@ -4,6 +4,7 @@
 // do nothing.
 
 #include "Reelsmith/effects/EffectManager.h"
+#include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
@@ -32,6 +33,7 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -40,10 +42,12 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcVideoEditSetting, "discwright.app.videoeditor.setting")
 
@@ -55,6 +59,15 @@ std::shared_ptr<LMFFMovie> engineMovie(const MediaDataRef &clip)
 }
 
 const char *const kColourNames[5] = {"saturation", "brightness", "contrast", "hue", "sharpness"};
+// Text is laid out at the screen's resolution: points to pixels as the subtitle's drawing does.
+double pixelsToPoints(int pixels)
+{
+    QFont inch;
+    inch.setPointSizeF(72);
+    const int dpi = QFontInfo(inch).pixelSize();
+    return dpi > 0 ? pixels * 72.0 / dpi : double(pixels);
+}
+
 const char *const kShadowKeys[3]
     = {"subtitleShadowWidth", "subtitleShadowOffsetX", "subtitleShadowOffsetY"};
 
@@ -249,12 +262,17 @@ QWidget *COMVideoEditorWindowController::buildSubtitleLookBox(QWidget *page)
 {
     auto *box = new QGroupBox(platform::localizedString("Subtitle"), page);
     auto *form = new QFormLayout(box);
-    m_subtitlePathLabel = new QLabel(box);
-    m_subtitlePathLabel->setObjectName("subtitlePathLabel");
-    auto *load = new QPushButton(platform::localizedString("Load Subtitle"), box);
-    load->setObjectName("loadSubtitleButton");
-    connect(load, &QPushButton::clicked, this, [this] { subtitleChooseFile(); });
-    form->addRow(load, m_subtitlePathLabel);
+    m_subtitlePathButton = new QComboBox(box);
+    m_subtitlePathButton->setObjectName("subtitlePathButton");
+    m_subtitlePathButton->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_subtitlePathButton->setMinimumContentsLength(16);
+    // activated, not currentIndexChanged: choosing the entry already shown opens it again.
+    connect(
+        m_subtitlePathButton, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+            setSubtitlePath(m_subtitlePathButton->itemData(index).toString());
+        });
+    form->addRow(platform::localizedString("File"), m_subtitlePathButton);
+    refreshSubtitlePathButton();
     m_encodingPopBtn = new QComboBox(box);
     m_encodingPopBtn->setObjectName("subtitleEncodingPopBtn");
     for (const SubtitleEncodings::Entry &entry : SubtitleEncodings::subtitleeEncodings())
@@ -344,7 +362,7 @@ void COMVideoEditorWindowController::refreshSettingControls()
     m_effectPopBtn->setCurrentIndex(effect < 0 ? 0 : effect);
     for (int i = 0; i < 5; ++i)
         m_colourSliders[i]->setValue(qRound(property(kColourNames[i]).toFloat() * 1000.0f));
-    m_subtitlePathLabel->setText(QFileInfo(subtitlePath()).fileName());
+    refreshSubtitlePathButton();
     m_encodingPopBtn->setCurrentIndex(std::max(
         0, m_encodingPopBtn->findData(QVariant::fromValue<qulonglong>(subtitleEncoding()))));
     refreshWatermarkControls();
@@ -721,14 +739,82 @@ bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
     return true;
 }
 
+void COMVideoEditorWindowController::setSubtitlePath(const QString &path)
+{
+    if (path == kLoadSubtitleAction)
+        subtitleChooseFile();
+    else
+        openSubtitlePath(path);
+    // At once, not on the next turn: the pop-up never stays on the load entry or on a file that
+    // did not open.
+    refreshSubtitlePathButton();
+    emit subtitleChanged();
+}
+
 void COMVideoEditorWindowController::subtitleChooseFile()
 {
     if (!m_chooseSubtitleFile)
         return;
+    // The panel waits for its answer: meanwhile the pop-up shows the clip's file, not the entry
+    // that opened the panel.
+    refreshSubtitlePathButton();
     const QString path = m_chooseSubtitleFile(this);
-    if (!path.isEmpty())
-        openSubtitlePath(path);
+    // A file that did not open is not offered again: choosing it would only say so once more.
+    if (!path.isEmpty() && openSubtitlePath(path))
+        addSubtitlePathToList(path);
     emit subtitleChanged();
+}
+
+void COMVideoEditorWindowController::addSubtitlePathToList(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString title = name == QLatin1String("Load Subtitle")
+                              ? platform::localizedString("Load Subtitle")
+                              : name;
+    m_subtitlePaths.append({path, title});
+    refreshSubtitlePathButton();
+    emit subtitleChanged();
+}
+
+QStringList COMVideoEditorWindowController::subtitleFileSuffixes()
+{
+    return {QStringLiteral("srt"),
+            QStringLiteral("ass"),
+            QStringLiteral("smi"),
+            QStringLiteral("sami")};
+}
+
+void COMVideoEditorWindowController::refreshSubtitlePathButton()
+{
+    if (!m_subtitlePathButton)
+        return;
+    // The first entry with the clip's file is shown; a file opened elsewhere (a saved project, an
+    // earlier editor) is shown after the list without joining it.
+    QList<SubtitlePathEntry> items = m_subtitlePaths;
+    const QString path = subtitlePath();
+    int shown = 0;
+    if (!path.isEmpty()) {
+        const auto found = std::find_if(
+            items.cbegin(), items.cend(), [&](const auto &entry) { return entry.object == path; });
+        shown = int(found - items.cbegin());
+        if (found == items.cend())
+            items.append({path, QFileInfo(path).fileName()});
+    }
+    // Rebuilt only when the entries change: the refresh runs with every tick of the player, and
+    // an open pop-up must not be emptied under the pointer.
+    bool same = m_subtitlePathButton->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = m_subtitlePathButton->itemText(i) == items[i].title
+               && m_subtitlePathButton->itemData(i).toString() == items[i].object;
+    const QSignalBlocker quiet(m_subtitlePathButton);
+    if (!same) {
+        m_subtitlePathButton->clear();
+        for (const SubtitlePathEntry &entry : std::as_const(items))
+            m_subtitlePathButton->addItem(entry.title, entry.object);
+    }
+    if (m_subtitlePathButton->currentIndex() != shown)
+        m_subtitlePathButton->setCurrentIndex(shown);
+    m_subtitlePathButton->setToolTip(path);
 }
 
 void COMVideoEditorWindowController::subtitleChooseEncoding()
@@ -743,7 +829,17 @@ QFont COMVideoEditorWindowController::subtitleFont() const
 {
     const auto movie = engineMovie(m_media);
     const auto font = movie ? movie->subtitleFont() : std::nullopt;
-    return font ? *font : QFont();
+    if (font)
+        return *font;
+    // The font the text is drawn with on this clip's frames, in points, so that a new family or
+    // size chosen from it starts from what the person sees.
+    const auto clip = vcMovie();
+    const double height = clip ? clip->videoOutputSize().height() : 0.0;
+    if (!(height > 0))
+        return QFont();
+    QFont drawn = LMDefaultSubtitleFont(height);
+    drawn.setPointSizeF(pixelsToPoints(drawn.pixelSize()));
+    return drawn;
 }
 
 void COMVideoEditorWindowController::setSubtitleFont(const QFont &font)
@@ -772,7 +868,9 @@ void COMVideoEditorWindowController::setSubtitleFontName(const QString &name)
 
 int COMVideoEditorWindowController::subtitleFontSize() const
 {
-    return int(subtitleFont().pointSizeF());
+    // A font sized in pixels answers -1 for its points.
+    const QFont font = subtitleFont();
+    return int(font.pointSizeF() > 0 ? font.pointSizeF() : pixelsToPoints(font.pixelSize()));
 }
 
 void COMVideoEditorWindowController::setSubtitleFontSize(int size)
@@ -787,7 +885,9 @@ void COMVideoEditorWindowController::setSubtitleFontSize(int size)
 QColor COMVideoEditorWindowController::subtitleColor() const
 {
     const auto movie = engineMovie(m_media);
-    return movie ? movie->subtitleColor() : QColor();
+    const QColor colour = movie ? movie->subtitleColor() : QColor();
+    // Unset, the text is drawn in the default colour; the button shows that one.
+    return colour.isValid() || !movie ? colour : LMDefaultSubtitleColor();
 }
 
 void COMVideoEditorWindowController::setSubtitleColor(const QColor &color)
