@@ -93,6 +93,7 @@ std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibra
                          {MediaData::previewImagesInfoKey(),
                           MediaData::knownPreviews(clipsWithPictures(*dvd, settings))}};
     archived.packagePath = packagePath;
+    archived.offlineClips = offlineClipCount(*dvd, settings);
     return archived;
 }
 
@@ -115,8 +116,7 @@ std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *erro
     }
     // The copy opens every clip again: one that does not open here (no more files to spare) would
     // be a title that plays nothing behind its button.
-    const qsizetype lost
-        = offlineClipCount(*input.dvd, input.settings) - offlineClipCount(*dvd, settings);
+    const qsizetype lost = offlineClipCount(*input.dvd, input.settings) - offlineClips;
     if (lost > 0) {
         if (error)
             *error = QStringLiteral("%1 clips could not be opened again for the copy").arg(lost);

@@ -47,6 +47,8 @@ struct ProductionInput
         QByteArray archive;
         QVariantMap userInfo;
         QString packagePath;
+        // The project's clips without media when it was archived: the copy may lack no more.
+        qsizetype offlineClips = 0;
 
         // The copy; nullopt, with error set, when it cannot be read back. Any thread.
         std::optional<ProductionInput> readBack(QString *error = nullptr) const;
