@@ -82,7 +82,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1480,22 +1479,26 @@ QString placement(const MixClip &clip)
 // DVD-Video folder or image; one list per title, in the disc's order.
 std::vector<std::vector<std::pair<qint64, qint64>>> titleCells(const QString &disc)
 {
+    // Only lsdvd's Python form gives the cells' sectors: a track's "'vts_id'" line comes before
+    // its cells.
     QProcess lsdvd;
-    lsdvd.start(QStringLiteral("lsdvd"), {QStringLiteral("-d"), QStringLiteral("-Ox"), disc});
+    lsdvd.start(QStringLiteral("lsdvd"), {QStringLiteral("-d"), QStringLiteral("-Oy"), disc});
     lsdvd.waitForFinished(60000);
-    QXmlStreamReader xml(lsdvd.readAllStandardOutput());
+    static const QRegularExpression sector(QStringLiteral("'(first|last)_sector' : (\\d+)"));
     std::vector<std::vector<std::pair<qint64, qint64>>> titles;
     qint64 first = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"track")
+    for (const QByteArray &line : lsdvd.readAllStandardOutput().split('\n')) {
+        if (line.contains("'vts_id'")) {
             titles.emplace_back();
-        else if (xml.name() == u"first_sector")
-            first = xml.readElementText().toLongLong();
-        else if (xml.name() == u"last_sector" && !titles.empty() && first >= 0)
-            titles.back().emplace_back(first, xml.readElementText().toLongLong());
+            continue;
+        }
+        const auto match = sector.match(QString::fromLatin1(line));
+        if (!match.hasMatch() || titles.empty())
+            continue;
+        if (match.captured(1) == u"first")
+            first = match.captured(2).toLongLong();
+        else if (first >= 0)
+            titles.back().emplace_back(first, match.captured(2).toLongLong());
     }
     return titles;
 }
