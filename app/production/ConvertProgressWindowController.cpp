@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using Discwright::lcProduction;
 
@@ -318,6 +321,12 @@ void ConvertProgressWindowController::endRun(const ProductionResult &result)
     emit finished(result);
     for (const auto &then : std::exchange(m_afterRun, {}))
         then();
+#if defined(__GLIBC__)
+    // The run's pictures were freed into the allocator's arenas, which keep the pages: after a
+    // run of high-definition clips the window held some 280 MB more than before it, almost none
+    // of it in use. Giving them back costs a few milliseconds, once a run.
+    malloc_trim(0);
+#endif
 }
 
 void ConvertProgressWindowController::cancelThen(std::function<void()> then)
