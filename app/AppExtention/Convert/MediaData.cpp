@@ -5,7 +5,6 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
-#include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
@@ -130,12 +129,12 @@ void MediaData::mendStoredValues()
     // A hostile list can hold thousands: the first ones say what happened.
     constexpr qsizetype kLogged = 40;
     for (qsizetype i = 0; i < std::min(kLogged, mends.size()); ++i) {
-        qCWarning(Discwright::lcDocument).noquote()
+        qCWarning(Discwright::lcRecords).noquote()
             << QStringLiteral("mended a stored value of the clip %1: %2")
                    .arg(m_path, mends[i].description());
     }
     if (mends.size() > kLogged) {
-        qCWarning(Discwright::lcDocument).noquote()
+        qCWarning(Discwright::lcRecords).noquote()
             << QStringLiteral("mended a stored value of the clip %1: and %2 more")
                    .arg(m_path)
                    .arg(mends.size() - kLogged);

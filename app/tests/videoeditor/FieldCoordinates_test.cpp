@@ -2,7 +2,7 @@
 // the conversion both ways, the maxima worked out where the person types, a height that keeps
 // its top, and the limit a typed value must keep.
 
-#include "app/videoeditor/Controller/FieldCoordinates.h"
+#include "app/videoeditor/View/FieldCoordinates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/videoeditor/View/LimitedNumberField.h"
 
-#include "app/videoeditor/Controller/FieldCoordinates.h"
+#include "app/videoeditor/View/FieldCoordinates.h"
 #include "platform/StringTable.h"
 
 #include <QLabel>

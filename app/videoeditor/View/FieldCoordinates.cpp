@@ -1,4 +1,4 @@
-#include "app/videoeditor/Controller/FieldCoordinates.h"
+#include "app/videoeditor/View/FieldCoordinates.h"
 
 #include <algorithm>
 
