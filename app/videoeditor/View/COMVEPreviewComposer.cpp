@@ -4,12 +4,15 @@
 #include "platform/MainThread.h"
 
 COMVEPreviewComposer::COMVEPreviewComposer(QObject *context, std::function<void()> ready)
-    : m_context(context)
-    , m_ready(std::move(ready))
-    , m_shared(std::make_shared<Shared>())
+    : m_shared(std::make_shared<Shared>())
 {
     DW_ASSERT_MAIN_THREAD();
-    m_thread = std::thread([this] { run(); });
+    m_shared->ready = std::move(ready);
+    m_job = Discwright::JobRunner::shared().start(
+        context, [shared = m_shared](const Discwright::JobToken &job) {
+            run(shared, job);
+            return Discwright::JobRunner::Delivery();
+        });
 }
 
 COMVEPreviewComposer::~COMVEPreviewComposer()
@@ -19,10 +22,10 @@ COMVEPreviewComposer::~COMVEPreviewComposer()
         std::lock_guard guard(m_shared->lock);
         m_shared->stopping = true;
         m_shared->waiting.reset();
-        m_shared->alive = false;
     }
+    m_shared->ready = nullptr;
+    m_job.cancel();
     m_shared->wake.notify_all();
-    m_thread.join();
 }
 
 QImage COMVEPreviewComposer::compose(const Reelsmith::imaging::Image &edited,
@@ -56,9 +59,9 @@ COMVEPreviewComposer::Picture COMVEPreviewComposer::latest() const
     return m_shared->latest;
 }
 
-void COMVEPreviewComposer::run()
+void COMVEPreviewComposer::run(const std::shared_ptr<Shared> &shared,
+                               const Discwright::JobToken &job)
 {
-    const std::shared_ptr<Shared> shared = m_shared;
     for (;;) {
         Job job;
         {
@@ -79,10 +82,10 @@ void COMVEPreviewComposer::run()
             shared->latest = Picture{std::move(image), job.serial};
         }
         std::weak_ptr<Shared> weak = shared;
-        platform::postToMainThread(m_context, [weak, ready = m_ready] {
+        job.deliver([weak] {
             const auto alive = weak.lock();
-            if (alive && alive->alive && ready)
-                ready();
+            if (alive && alive->ready)
+                alive->ready();
         });
     }
 }
