@@ -9,8 +9,8 @@ COMVEPreviewComposer::COMVEPreviewComposer(QObject *context, std::function<void(
     DW_ASSERT_MAIN_THREAD();
     m_shared->ready = std::move(ready);
     m_job = Discwright::JobRunner::shared().start(
-        context, [shared = m_shared](const Discwright::JobToken &job) {
-            run(shared, job);
+        context, [shared = m_shared](const Discwright::JobToken &token) {
+            run(shared, token);
             return Discwright::JobRunner::Delivery();
         });
 }
@@ -60,14 +60,18 @@ COMVEPreviewComposer::Picture COMVEPreviewComposer::latest() const
 }
 
 void COMVEPreviewComposer::run(const std::shared_ptr<Shared> &shared,
-                               const Discwright::JobToken &job)
+                               const Discwright::JobToken &token)
 {
     for (;;) {
         Job job;
         {
             std::unique_lock guard(shared->lock);
-            shared->wake.wait(guard, [&] { return shared->stopping || shared->waiting; });
-            if (shared->stopping)
+            // The runner's cancel at exit comes without a wake-up: looked at now and then.
+            while (!shared->wake.wait_for(guard, std::chrono::milliseconds(100), [&] {
+                return shared->stopping || shared->waiting || token.isCancelled();
+            })) {
+            }
+            if (shared->stopping || token.isCancelled())
                 return;
             job = std::move(*shared->waiting);
             shared->waiting.reset();
@@ -82,7 +86,7 @@ void COMVEPreviewComposer::run(const std::shared_ptr<Shared> &shared,
             shared->latest = Picture{std::move(image), job.serial};
         }
         std::weak_ptr<Shared> weak = shared;
-        job.deliver([weak] {
+        token.deliver([weak] {
             const auto alive = weak.lock();
             if (alive && alive->ready)
                 alive->ready();

@@ -73,7 +73,7 @@ private:
         // Main thread only: cleared when the composer goes.
         std::function<void()> ready;
     };
-    static void run(const std::shared_ptr<Shared> &shared, const Discwright::JobToken &job);
+    static void run(const std::shared_ptr<Shared> &shared, const Discwright::JobToken &token);
 
     std::shared_ptr<Shared> m_shared;
     Discwright::JobToken m_job;
