@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <exception>
 
 namespace Discwright {
@@ -47,7 +48,13 @@ JobRunner::~JobRunner()
 
 JobRunner &JobRunner::shared()
 {
-    static JobRunner *runner = new JobRunner;
+    static JobRunner *runner = [] {
+        auto *made = new JobRunner;
+        // A program that ends without finish (a test, a quit from a signal) still joins the
+        // jobs that have ended and gives the rest their time.
+        std::atexit([] { shared().finish(); });
+        return made;
+    }();
     return *runner;
 }
 
