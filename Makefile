@@ -63,6 +63,8 @@ bench: build-run
 	$(BUILD_RUN)/bench/discwright-bench-canvas-drag
 	$(BUILD_RUN)/bench/discwright-bench-editor-preview
 	$(BUILD_RUN)/bench/discwright-bench-chapter-tiles
+	$(BUILD_RUN)/bench/discwright-bench-big-project
+	$(BUILD_RUN)/bench/discwright-bench-burner-stall
 
 # Builds the libFuzzer programs with clang in their own tree and runs each for FUZZ_SECONDS, all
 # at once, one core each. Findings land in $(BUILD_FUZZ)/findings; the seeds in fuzz/corpus stay

@@ -23,7 +23,16 @@
 // saved as a project package; every run of it reads that package, so that all of them produce
 // the same disc. Each run prints its jobs' times and its longest job.
 //
-//     discwright-bench-production [four-clips]
+// Then the footage people bring (hd-mix): five clips of 3.7 minutes in all (a turned 1080p30
+// phone clip, a 1080p50 camera MPEG-TS with AC-3, an interlaced PAL MPEG-2 tape transfer, a 20 s
+// 4K HEVC clip and a VP9/Opus web clip), prepared through the window for a 16:9 PAL disc and
+// produced headless to an ISO image twice, against the five DVD-target runs of the ffmpeg program
+// at once, the source placed as the disc places it; the same disc through the window shows its
+// peak memory. Each title's SSIM is measured beside the reference's, both against the placed
+// source (the interlaced clip field by field). Every run of ours prints where its CPU time went,
+// by thread name (a job's threads carry the job's name).
+//
+//     discwright-bench-production [four-clips | hd-mix]
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
@@ -50,6 +59,7 @@
 #include "app/production/DVDVideoConversion.h"
 #include "app/production/ProductionDiscModel.h"
 #include "bench/BenchClip.h"
+#include "bench/ThreadCpu.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -67,6 +77,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -74,9 +85,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -513,6 +526,11 @@ int runOurs(int argc, char **argv)
         log.clock.start();
     }
     watch.start();
+    bench::ThreadCpu threadCpu;
+    QTimer sampler;
+    sampler.setInterval(50);
+    QObject::connect(&sampler, &QTimer::timeout, [&] { threadCpu.sample(); });
+    sampler.start();
     // SIGTERM, SIGINT or SIGHUP cancel the run as the progress window's Cancel does: the run
     // removes its work folder and the process ends with 128 + the signal's number.
     int stoppedBy = 0;
@@ -535,6 +553,8 @@ int runOurs(int argc, char **argv)
     while (started && !ended)
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     watch.stop();
+    sampler.stop();
+    threadCpu.sample();
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     rusage self{};
     rusage children{};
@@ -559,6 +579,8 @@ int runOurs(int argc, char **argv)
                        + seconds(children.ru_utime) - seconds(childrenBefore.ru_utime)
                        + seconds(children.ru_stime) - seconds(childrenBefore.ru_stime);
     printJobs(log);
+    threadCpu.print(seconds(self.ru_utime) - seconds(selfBefore.ru_utime) + seconds(self.ru_stime)
+                    - seconds(selfBefore.ru_stime));
     std::printf("result wall=%.3f conversion=%.3f titles=%.3f menus=%.3f dvdauthor=%.3f "
                 "mkisofs=%.3f cpu=%.3f rss=%ld childrss=%ld\n",
                 wall,
@@ -680,13 +702,28 @@ int prepareThroughWindow(int argc, char **argv)
     return 0;
 }
 
-// --window <destination> --project <package>: the project saved at package, opened in the main
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when it cannot be read.
+long statusKb(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// --window <destination> --project <package> [runs]: the project saved at package, opened in the main
 // window (offscreen); the burn sheet's Start writes a DVD-Video folder. Timed from Start to the
-// run's end; prints one "result" line like --run.
+// run's end; prints one "result" line like --run. With runs, produces the disc that many times in
+// the one window, printing the resident memory before each Start, at the run's peak and after it.
 int runThroughWindow(int argc, char **argv)
 {
     const QString destination = QString::fromLocal8Bit(argv[2]);
     const QString package = QString::fromLocal8Bit(argv[4]);
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     keepHomeBeside(destination);
     QApplication app(argc, argv);
     startWindowProcess();
@@ -709,89 +746,135 @@ int runThroughWindow(int argc, char **argv)
         controller->window()->grab().save(shots + QStringLiteral("/window-four-clips.png"));
     }
 
-    JobLog log;
-    jobLog = &log;
-    QLoggingCategory::setFilterRules(QStringLiteral("discwright.app.production.debug=true"));
-    qInstallMessageHandler(collectJobTimes);
+    for (int run = 1; run <= runs; ++run) {
+        if (run > 1) {
+            QFile::remove(destination);
+            QDir(QFileInfo(destination).absolutePath() + u'/'
+                 + QFileInfo(destination).completeBaseName())
+                .removeRecursively();
+        }
+        // The peak of this run alone.
+        {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+        }
+        const long beforeKb = statusKb("VmRSS:");
+        JobLog log;
+        jobLog = &log;
+        QLoggingCategory::setFilterRules(QStringLiteral("discwright.app.production.debug=true"));
+        qInstallMessageHandler(collectJobTimes);
 
-    controller->burnButtonAction();
-    BurnSettingWindow *sheet = controller->burnSettingWindow();
-    if (!processEventsUntil([&] { return sheet->isVisible(); }, 10000)) {
-        std::fprintf(stderr, "the burn sheet did not open\n");
-        return 1;
-    }
-    sheet->burnType()->button(1)->click();
-    sheet->tvStandardType()->button(1)->click();
-    sheet->dvdNameField()->setText(QFileInfo(destination).completeBaseName());
-    controller->setSelectedOutputFolder(QFileInfo(destination).absolutePath());
-    if (!sheet->startButton()->isEnabled()) {
-        std::fprintf(
-            stderr, "the burn sheet does not start: %s\n", qPrintable(controller->statusString()));
-        return 1;
-    }
-    rusage selfBefore{};
-    rusage childrenBefore{};
-    getrusage(RUSAGE_SELF, &selfBefore);
-    getrusage(RUSAGE_CHILDREN, &childrenBefore);
-    QElapsedTimer clock;
-    clock.start();
-    {
-        std::lock_guard guard(log.lock);
-        log.clock.start();
-    }
-    sheet->startButton()->click();
-    // Start copies the project for the run on the main thread before the run begins.
-    const double started = double(clock.nsecsElapsed()) / 1e9;
-    ConvertProgressWindowController *progress = controller->convertProgressWindowController();
-    // An alert of the run (a failure, a full disk) is answered with its default button, as
-    // nobody sits at an offscreen window; its text says why the run failed.
-    QStringList alerts;
-    bool progressShot = shots.isEmpty();
-    processEventsUntil(
-        [&] {
-            if (!progressShot && clock.elapsed() > 3000
-                && controller->progressWindow()->window()->isVisible()) {
-                controller->progressWindow()->window()->grab().save(
-                    shots + QStringLiteral("/progress-four-clips.png"));
-                progressShot = true;
-            }
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible() && box->defaultButton()) {
-                    alerts << box->text() + u' ' + box->informativeText();
-                    box->defaultButton()->click();
+        controller->burnButtonAction();
+        BurnSettingWindow *sheet = controller->burnSettingWindow();
+        if (!processEventsUntil([&] { return sheet->isVisible(); }, 10000)) {
+            std::fprintf(stderr, "the burn sheet did not open\n");
+            return 1;
+        }
+        // An ".iso" destination asks the sheet for an ISO image, any other for a DVD folder.
+        sheet->burnType()->button(destination.endsWith(QStringLiteral(".iso")) ? 3 : 1)->click();
+        sheet->tvStandardType()->button(1)->click();
+        sheet->dvdNameField()->setText(QFileInfo(destination).completeBaseName());
+        controller->setSelectedOutputFolder(QFileInfo(destination).absolutePath());
+        if (!sheet->startButton()->isEnabled()) {
+            std::fprintf(stderr,
+                         "the burn sheet does not start: %s\n",
+                         qPrintable(controller->statusString()));
+            return 1;
+        }
+        rusage selfBefore{};
+        rusage childrenBefore{};
+        getrusage(RUSAGE_SELF, &selfBefore);
+        getrusage(RUSAGE_CHILDREN, &childrenBefore);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            std::lock_guard guard(log.lock);
+            log.clock.start();
+        }
+        bench::ThreadCpu threadCpu;
+        QTimer sampler;
+        sampler.setInterval(50);
+        QObject::connect(&sampler, &QTimer::timeout, [&] { threadCpu.sample(); });
+        sampler.start();
+        sheet->startButton()->click();
+        // Start copies the project for the run on the main thread before the run begins.
+        const double started = double(clock.nsecsElapsed()) / 1e9;
+        ConvertProgressWindowController *progress = controller->convertProgressWindowController();
+        // An alert of the run (a failure, a full disk) is answered with its default button, as
+        // nobody sits at an offscreen window; its text says why the run failed.
+        QStringList alerts;
+        bool progressShot = shots.isEmpty();
+        processEventsUntil(
+            [&] {
+                if (!progressShot && clock.elapsed() > 3000
+                    && controller->progressWindow()->window()->isVisible()) {
+                    controller->progressWindow()->window()->grab().save(
+                        shots + QStringLiteral("/progress-four-clips.png"));
+                    progressShot = true;
                 }
-            }
-            return !progress->isRunning();
-        },
-        3600 * 1000);
-    const double wall = double(clock.nsecsElapsed()) / 1e9;
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    qInstallMessageHandler(nullptr);
-    jobLog = nullptr;
-    const ProductionResult result = controller->lastProductionRequest().result;
-    if (result.state != ProductionResult::State::Done) {
-        std::fprintf(stderr,
-                     "the run failed: %s %s\n",
-                     qPrintable(result.reason),
-                     qPrintable(alerts.join(u"; ")));
-        return 1;
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    auto *box = qobject_cast<QMessageBox *>(widget);
+                    if (box && box->isVisible() && box->defaultButton()) {
+                        alerts << box->text() + u' ' + box->informativeText();
+                        box->defaultButton()->click();
+                    }
+                }
+                return !progress->isRunning();
+            },
+            3600 * 1000);
+        sampler.stop();
+        threadCpu.sample();
+        const double wall = double(clock.nsecsElapsed()) / 1e9;
+        rusage self{};
+        rusage children{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        qInstallMessageHandler(nullptr);
+        jobLog = nullptr;
+        const ProductionResult result = controller->lastProductionRequest().result;
+        if (result.state != ProductionResult::State::Done) {
+            std::fprintf(stderr,
+                         "the run failed: %s %s\n",
+                         qPrintable(result.reason),
+                         qPrintable(alerts.join(u"; ")));
+            return 1;
+        }
+        const double cpu = seconds(self.ru_utime) - seconds(selfBefore.ru_utime)
+                           + seconds(self.ru_stime) - seconds(selfBefore.ru_stime)
+                           + seconds(children.ru_utime) - seconds(childrenBefore.ru_utime)
+                           + seconds(children.ru_stime) - seconds(childrenBefore.ru_stime);
+        printJobs(log);
+        threadCpu.print(seconds(self.ru_utime) - seconds(selfBefore.ru_utime)
+                        + seconds(self.ru_stime) - seconds(selfBefore.ru_stime));
+        std::printf("result wall=%.3f start=%.3f titles=%.3f menus=%.3f cpu=%.3f rss=%ld\n",
+                    wall,
+                    started,
+                    log.titles.length(),
+                    log.menus.length(),
+                    cpu,
+                    self.ru_maxrss);
+        const long peakKb = statusKb("VmHWM:");
+        // What the window holds once the run's ends are tidied: its deferred deletions done.
+        processEventsUntil([] { return false; }, 1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const long afterKb = statusKb("VmRSS:");
+        // Live data or the allocator's keep: what malloc holds in use against what it holds,
+        // and what is left once it gives back all it can.
+        const struct mallinfo2 heap = mallinfo2();
+        malloc_trim(0);
+        std::printf("memory of run %d in the window: %.0f MB before Start, peak %.0f MB, %.0f MB "
+                    "after the run (malloc: %.0f MB in use of %.0f MB held), %.0f MB after "
+                    "malloc_trim(0)\n",
+                    run,
+                    megabytes(beforeKb),
+                    megabytes(peakKb),
+                    megabytes(afterKb),
+                    double(heap.uordblks + heap.hblkhd) / 1048576.0,
+                    double(heap.arena + heap.hblkhd) / 1048576.0,
+                    megabytes(statusKb("VmRSS:")));
+        std::fflush(stdout);
     }
-    const double cpu = seconds(self.ru_utime) - seconds(selfBefore.ru_utime)
-                       + seconds(self.ru_stime) - seconds(selfBefore.ru_stime)
-                       + seconds(children.ru_utime) - seconds(childrenBefore.ru_utime)
-                       + seconds(children.ru_stime) - seconds(childrenBefore.ru_stime);
-    printJobs(log);
-    std::printf("result wall=%.3f start=%.3f titles=%.3f menus=%.3f cpu=%.3f rss=%ld\n",
-                wall,
-                started,
-                log.titles.length(),
-                log.menus.length(),
-                cpu,
-                self.ru_maxrss);
     ControllerFunction::setMainWndController(nullptr);
     return 0;
 }
@@ -820,11 +903,14 @@ OursRun startOurs(const QString &mode, const QString &destination, const QString
         = QFileInfo(destination).absolutePath() + QStringLiteral("/ours-%1.log").arg(mode);
     QFile::remove(log);
     QStringList command{QCoreApplication::applicationFilePath()};
-    if (mode == u"window")
+    if (mode.startsWith(QStringLiteral("window")))
         command << QStringLiteral("--window") << destination;
     else
         command << QStringLiteral("--run") << mode << destination;
     command += clips;
+    // "window3": three runs in one window.
+    if (mode == u"window3")
+        command << QStringLiteral("3");
     const std::vector<Usage> usage = runAll({command}, log);
     QFile file(log);
     file.open(QIODevice::ReadOnly);
@@ -877,7 +963,9 @@ struct ReferenceRun
     QString image;
 };
 
-ReferenceRun runReference(const QString &dir, const QStringList &clips)
+// filters, when given, holds one video filter per clip, put before the DVD target's own.
+ReferenceRun
+runReference(const QString &dir, const QStringList &clips, const QStringList &filters = {})
 {
     settleDisk();
     ReferenceRun run;
@@ -889,22 +977,14 @@ ReferenceRun runReference(const QString &dir, const QStringList &clips)
         const QString stream = dir + QStringLiteral("/reference_title%1.mpg").arg(i);
         QFile::remove(stream);
         streams << stream;
-        encodes.push_back({"ffmpeg",
-                           "-y",
-                           "-hide_banner",
-                           "-loglevel",
-                           "error",
-                           "-i",
-                           clips[i],
-                           "-target",
-                           "pal-dvd",
-                           "-aspect",
-                           "16:9",
-                           "-b:v",
-                           "4000k",
-                           "-ac",
-                           "2",
-                           stream});
+        const QStringList filter = filters.isEmpty()
+                                       ? QStringList()
+                                       : QStringList{QStringLiteral("-vf"), filters.value(i)};
+        encodes.push_back(
+            QStringList{"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", clips[i]}
+            + filter
+            + QStringList{
+                "-target", "pal-dvd", "-aspect", "16:9", "-b:v", "4000k", "-ac", "2", stream});
     }
     const std::vector<Usage> encoded = runAll(encodes, log);
     long concurrentRss = 0;
@@ -1237,6 +1317,375 @@ bool benchFourClips(const QString &dir)
     return true;
 }
 
+// --- The footage people bring ----------------------------------------------------------------------
+
+// One clip of the high-resolution mix and how the disc places it in the 16:9 PAL frame.
+struct MixClip
+{
+    QString path;
+    // Width in the 720x576 frame (the height is always 576): a portrait or 4:3 picture is
+    // pillarboxed.
+    int placedWidth = 720;
+    // Interlaced: compared field by field.
+    bool interlaced = false;
+};
+
+// Five clips of the kinds people bring, 3.7 minutes in all, made once with the ffmpeg program
+// and kept: a 1080p30 phone clip turned by its display matrix (90), a 1080p50 camera MPEG-TS
+// (libx264 with its adaptive B-frames) with AC-3, an interlaced PAL MPEG-2 tape transfer, a 20 s
+// 4K HEVC clip and a VP9/Opus web clip. Empty with *why when one fails.
+std::vector<MixClip> hdMixClips(QString *why)
+{
+    const QString dir = benchDir() + QStringLiteral("/hd-mix");
+    QDir().mkpath(dir);
+    struct Recipe
+    {
+        const char *name;
+        QStringList args;
+        int turn = 0;
+        int placedWidth = 720;
+        bool interlaced = false;
+    };
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+    const Recipe recipes[] = {
+        {"phone-turned.mp4",
+         QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30"} + tone
+             + QStringList{"-t",
+                           "50",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "veryfast",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "aac"},
+         90,
+         // 9:16 in a 16:9 frame: 576 * 9 / 16 square pixels, 64/45 wide each.
+         228},
+        {"camera-1080p50.ts",
+         QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=50"} + tone
+             + QStringList{"-t",
+                           "60",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "veryfast",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "ac3",
+                           "-b:a",
+                           "192k",
+                           "-f",
+                           "mpegts"}},
+        {"tape-pal.mpg",
+         QStringList{
+             "-f", "lavfi", "-i", "testsrc2=size=720x576:rate=50,tinterlace=mode=interleave_top"}
+             + tone
+             + QStringList{"-t",
+                           "50",
+                           "-c:v",
+                           "mpeg2video",
+                           "-b:v",
+                           "8000k",
+                           "-flags",
+                           "+ildct+ilme",
+                           "-top",
+                           "1",
+                           "-aspect",
+                           "4:3",
+                           "-c:a",
+                           "mp2",
+                           "-b:a",
+                           "224k",
+                           "-f",
+                           "vob"},
+         0,
+         // 4:3 in a 16:9 frame.
+         540,
+         true},
+        {"uhd-hevc.mp4",
+         QStringList{"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25"} + tone
+             + QStringList{"-t",
+                           "20",
+                           "-c:v",
+                           "libx265",
+                           "-preset",
+                           "ultrafast",
+                           "-tag:v",
+                           "hvc1",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "aac"}},
+        {"web-vp9.webm",
+         QStringList{"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30"} + tone
+             + QStringList{"-t",
+                           "40",
+                           "-c:v",
+                           "libvpx-vp9",
+                           "-deadline",
+                           "realtime",
+                           "-cpu-used",
+                           "8",
+                           "-b:v",
+                           "2000k",
+                           "-c:a",
+                           "libopus"}},
+    };
+    std::vector<MixClip> clips;
+    for (const Recipe &recipe : recipes) {
+        const QString path = dir + u'/' + QString::fromLatin1(recipe.name);
+        if (QFileInfo(path).size() <= 0) {
+            std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
+            std::fflush(stdout);
+            const QStringList quiet{"-y", "-hide_banner", "-loglevel", "error"};
+            const QString encoded = recipe.turn ? path + QStringLiteral(".plain.mp4") : path;
+            bool made = runProgram(
+                QStringLiteral("ffmpeg"), quiet + recipe.args + QStringList{encoded}, why);
+            if (made && recipe.turn) {
+                made = runProgram(QStringLiteral("ffmpeg"),
+                                  quiet
+                                      + QStringList{"-i",
+                                                    encoded,
+                                                    "-c",
+                                                    "copy",
+                                                    "-metadata:s:v:0",
+                                                    QStringLiteral("rotate=%1").arg(recipe.turn),
+                                                    path},
+                                  why);
+                QFile::remove(encoded);
+            }
+            if (!made) {
+                QFile::remove(path);
+                return {};
+            }
+        }
+        clips.push_back({path, recipe.placedWidth, recipe.interlaced});
+    }
+    return clips;
+}
+
+// The source placed as the disc places it: turned by its display matrix (the ffmpeg program
+// does that itself), 25 pictures a second, scaled and padded into the 16:9 PAL frame.
+QString placement(const MixClip &clip)
+{
+    return QStringLiteral("fps=25,scale=%1:576:flags=lanczos,pad=720:576:(ow-iw)/2:0,setsar=64/45")
+        .arg(clip.placedWidth);
+}
+
+// The sector ranges of each title's cells in its title set's VOBs, read with lsdvd from a
+// DVD-Video folder or image; one list per title, in the disc's order.
+std::vector<std::vector<std::pair<qint64, qint64>>> titleCells(const QString &disc)
+{
+    // Only lsdvd's Python form gives the cells' sectors: a track's "'vts_id'" line comes before
+    // its cells.
+    QProcess lsdvd;
+    lsdvd.start(QStringLiteral("lsdvd"), {QStringLiteral("-d"), QStringLiteral("-Oy"), disc});
+    lsdvd.waitForFinished(60000);
+    static const QRegularExpression sector(QStringLiteral("'(first|last)_sector' : (\\d+)"));
+    std::vector<std::vector<std::pair<qint64, qint64>>> titles;
+    qint64 first = -1;
+    for (const QByteArray &line : lsdvd.readAllStandardOutput().split('\n')) {
+        if (line.contains("'vts_id'")) {
+            titles.emplace_back();
+            continue;
+        }
+        const auto match = sector.match(QString::fromLatin1(line));
+        if (!match.hasMatch() || titles.empty())
+            continue;
+        if (match.captured(1) == u"first")
+            first = match.captured(2).toLongLong();
+        else if (first >= 0)
+            titles.back().emplace_back(first, match.captured(2).toLongLong());
+    }
+    return titles;
+}
+
+// Copies the cells' sectors out of the title VOBs (one run of sectors over all of them) into one
+// program stream per title at dir/title<n>.mpg; the files' paths.
+QStringList splitTitles(const QStringList &vobs,
+                        const std::vector<std::vector<std::pair<qint64, qint64>>> &titles,
+                        const QString &dir)
+{
+    QStringList files;
+    std::vector<qint64> starts;
+    qint64 at = 0;
+    for (const QString &vob : vobs) {
+        starts.push_back(at);
+        at += QFileInfo(vob).size() / 2048;
+    }
+    for (size_t t = 0; t < titles.size(); ++t) {
+        const QString path = dir + QStringLiteral("/title%1.mpg").arg(t);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (const auto &[first, last] : titles[t]) {
+            for (qint64 sector = first; sector <= last;) {
+                qsizetype part = qsizetype(starts.size()) - 1;
+                while (part > 0 && starts[size_t(part)] > sector)
+                    --part;
+                QFile in(vobs[part]);
+                if (!in.open(QIODevice::ReadOnly))
+                    break;
+                in.seek((sector - starts[size_t(part)]) * 2048);
+                const qint64 partEnd = starts[size_t(part)] + in.size() / 2048 - 1;
+                const qint64 count = std::min(last, partEnd) - sector + 1;
+                if (count <= 0)
+                    break;
+                out.write(in.read(count * 2048));
+                sector += count;
+            }
+        }
+        files << path;
+    }
+    return files;
+}
+
+// SSIM of each title against its source placed as the disc places it (an interlaced clip field
+// by field), all at once; -1 for a title that could not be measured.
+std::vector<double> mixSsim(const QStringList &titles,
+                            const std::vector<MixClip> &clips,
+                            const QString &dir,
+                            const QString &tag)
+{
+    std::vector<QString> logs;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        logs.push_back(dir + QStringLiteral("/ssim-%1-%2.log").arg(tag).arg(i));
+        QFile::remove(logs.back());
+        if (qsizetype(i) >= titles.size())
+            continue;
+        const QString fields
+            = clips[i].interlaced ? QStringLiteral(",setfield=tff,separatefields") : QString();
+        const QStringList command{
+            "ffmpeg",
+            "-hide_banner",
+            "-nostats",
+            "-i",
+            titles[qsizetype(i)],
+            "-i",
+            clips[i].path,
+            "-lavfi",
+            QStringLiteral("[0:v]setpts=PTS-STARTPTS,setsar=64/45%1[dist];"
+                           "[1:v]setpts=PTS-STARTPTS,%2%1[ref];[dist][ref]ssim=shortest=1")
+                .arg(fields, placement(clips[i])),
+            "-f",
+            "null",
+            "-"};
+        threads.emplace_back([command, log = logs.back()] { runAll({command}, log); });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    std::vector<double> values;
+    for (const QString &log : logs)
+        values.push_back(readSsim(log));
+    return values;
+}
+
+// The footage people bring: five clips to an ISO image with the moving menu, prepared through
+// the window, against the five DVD-target runs of the ffmpeg program at once with the same
+// placement (titles only, no menu), the two taking turns twice; and the same disc through the
+// window, for its peak memory. False when a run failed.
+bool benchHdMix(const QString &dir)
+{
+    QString why;
+    const std::vector<MixClip> clips = hdMixClips(&why);
+    if (clips.empty()) {
+        std::fprintf(stderr, "cannot make the five clips: %s\n", qPrintable(why));
+        return false;
+    }
+    QStringList paths;
+    QStringList filters;
+    for (const MixClip &clip : clips) {
+        paths << clip.path;
+        filters << placement(clip);
+    }
+    const QString package = dir + QStringLiteral("/hd-mix.dwproj");
+    if (!runProgram(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--prepare"), package} + paths,
+                    &why)) {
+        std::fprintf(stderr, "cannot make the five-clip project: %s\n", qPrintable(why));
+        return false;
+    }
+    const QStringList project{QStringLiteral("--project"), package};
+    const QString image = dir + QStringLiteral("/ours-hd-mix.iso");
+    const OursRun ours = startOurs(QStringLiteral("iso"), image, project);
+    if (ours.ok)
+        printOurs("hd-mix iso", ours);
+    // The image of the first run is kept for the quality figures.
+    const QString kept = dir + QStringLiteral("/ours-hd-mix-kept.iso");
+    QFile::remove(kept);
+    QFile::rename(image, kept);
+    const ReferenceRun reference = runReference(dir, paths, filters);
+    if (reference.ok)
+        std::printf("reference hd-mix: titles %.2f s (five at once), dvdauthor %.2f s, mkisofs "
+                    "%.2f s; peak RSS of the five encoders together %.0f MB\n",
+                    reference.titles,
+                    reference.authoring,
+                    reference.imaging,
+                    megabytes(reference.peakRssKb));
+    const QString windowImage = dir + QStringLiteral("/Window.iso");
+    const OursRun window = startOurs(QStringLiteral("window3"), windowImage, project);
+    if (window.ok)
+        std::printf("ours hd-mix iso through the window: total %.2f s (titles %.2f s, menus %.2f "
+                    "s, at once; the last of three); CPU %.2f cores; peak RSS %.0f MB\n",
+                    window.figure("wall"),
+                    window.figure("titles"),
+                    window.figure("menus"),
+                    window.figure("cpu") / std::max(window.figure("wall"), 0.001),
+                    megabytes(long(window.figure("rss"))));
+    QFile::remove(windowImage);
+    QDir(dir + QStringLiteral("/Window")).removeRecursively();
+    QDir(dir + QStringLiteral("/window-home")).removeRecursively();
+    const OursRun again = startOurs(QStringLiteral("iso"), image, project);
+    if (again.ok)
+        printOurs("hd-mix iso again", again);
+    QFile::remove(image);
+    // The reference's streams of the first run are kept for the quality figures.
+    QStringList referenceTitles;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString from = dir + QStringLiteral("/reference_title%1.mpg").arg(i);
+        const QString to = dir + QStringLiteral("/reference-kept%1.mpg").arg(i);
+        QFile::remove(to);
+        QFile::rename(from, to);
+        referenceTitles << to;
+    }
+    const ReferenceRun referenceAgain = runReference(dir, paths, filters);
+    if (referenceAgain.ok)
+        std::printf("reference hd-mix again: titles %.2f s (five at once)\n",
+                    referenceAgain.titles);
+    if (!ours.ok || !window.ok || !again.ok || !reference.ok || !referenceAgain.ok) {
+        std::fprintf(stderr, "an hd-mix run failed (see the logs in %s)\n", qPrintable(dir));
+        return false;
+    }
+
+    const QString vobs = dir + QStringLiteral("/ours-hd-mix-vobs");
+    extractVobs(kept, vobs);
+    const QStringList oursTitles = splitTitles(titleVobs(vobs), titleCells(kept), vobs);
+    const std::vector<double> oursSsim = mixSsim(oursTitles, clips, dir, QStringLiteral("ours"));
+    const std::vector<double> referenceSsim
+        = mixSsim(referenceTitles, clips, dir, QStringLiteral("reference"));
+
+    const double oursMean = (ours.figure("wall") + again.figure("wall")) / 2;
+    const double referenceMean = (reference.titles + referenceAgain.titles) / 2;
+    std::printf("bench production-hd-mix: ours %.2f s, reference %.2f s, ratio %.2f, peak RSS "
+                "%.0f MB (at most 400); through the window %.0f MB\n",
+                oursMean,
+                referenceMean,
+                oursMean / referenceMean,
+                megabytes(long(std::max(ours.figure("rss"), again.figure("rss")))),
+                megabytes(long(window.figure("rss"))));
+    for (size_t i = 0; i < clips.size(); ++i)
+        std::printf("  title %zu %s: SSIM %.4f vs %.4f%s\n",
+                    i,
+                    qPrintable(QFileInfo(clips[i].path).fileName()),
+                    oursSsim[i],
+                    referenceSsim[i],
+                    clips[i].interlaced ? " (field by field)" : "");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1248,7 +1697,7 @@ int main(int argc, char **argv)
     }
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0)
         return runOurs(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--window") == 0
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--window") == 0
         && std::strcmp(argv[3], "--project") == 0)
         return runThroughWindow(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--prepare") == 0)
@@ -1257,6 +1706,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // dvdauthor takes the video standard of the title-less manager table from here.
     qputenv("VIDEO_FORMAT", "PAL");
+    // `hd-mix` runs the footage people bring alone.
+    if (argc >= 2 && std::strcmp(argv[1], "hd-mix") == 0) {
+        const QString mixDir = benchDir() + QStringLiteral("/production-hd-mix");
+        QDir(mixDir).removeRecursively();
+        QDir().mkpath(mixDir);
+        const bool ok = benchHdMix(mixDir);
+        QDir(mixDir).removeRecursively();
+        return ok ? 0 : 1;
+    }
     // `four-clips` runs the person's disc alone.
     if (argc >= 2 && std::strcmp(argv[1], "four-clips") == 0) {
         const QString fourDir = benchDir() + QStringLiteral("/production-four");
@@ -1349,6 +1807,7 @@ int main(int argc, char **argv)
                 ssim[1],
                 ssim[2]);
     const bool four = benchFourClips(dir);
+    const bool mix = benchHdMix(dir);
     QDir(dir).removeRecursively();
-    return four ? 0 : 1;
+    return four && mix ? 0 : 1;
 }

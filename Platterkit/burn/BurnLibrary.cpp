@@ -1,6 +1,7 @@
 #include "Platterkit/burn/BurnLibrary.h"
 
 #include "Platterkit/burn/BurnLog.h"
+#include "Platterkit/burn/DVDBurnAnswerLatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,9 +108,15 @@ QList<ScannedDrive> scanDrives()
     if (!ensureBurnLibrary())
         return {};
     Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (!r.held.isEmpty())
-        return r.lastScan;
+    // A scan of real drives takes seconds; the registry stays free meanwhile for the main thread's
+    // look at the writers, and one scan runs at a time.
+    static std::mutex scanning;
+    std::lock_guard oneScan(scanning);
+    {
+        QMutexLocker lock(&r.mutex);
+        if (!r.held.isEmpty())
+            return r.lastScan;
+    }
 
     struct burn_drive_info *infos = nullptr;
     unsigned int count = 0;
@@ -136,6 +143,7 @@ QList<ScannedDrive> scanDrives()
     } else {
         qCWarning(lcBurn) << "drive scan failed:" << takeBurnMessages();
     }
+    QMutexLocker lock(&r.mutex);
     r.lastScan = drives;
     return drives;
 }
@@ -186,6 +194,18 @@ QStringList pseudoDrives()
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     return r.pseudoDrives;
+}
+
+void awaitDriveAnswer(const QString &address)
+{
+    std::shared_ptr<DVDBurnAnswerLatch> latch;
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        latch = r.pseudoMedia.value(address).answerLatch;
+    }
+    if (latch)
+        latch->pass();
 }
 
 void noteDriveHeld(const QString &address, int mediaStatus)

@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class DVDBurnAnswerLatch;
 
 namespace Platterkit::detail {
 
@@ -47,6 +50,7 @@ struct PseudoDriveMedia
 {
     qint64 capacityBytes = 0;
     bool writeOnce = false;
+    std::shared_ptr<DVDBurnAnswerLatch> answerLatch = nullptr;
 };
 
 // Pseudo-drive addresses ("stdio:" and a path) that the program registered, in registration order.
@@ -56,6 +60,11 @@ void removePseudoDrive(const QString &address);
 QStringList pseudoDrives();
 // The media of a registered address; the defaults for any other.
 PseudoDriveMedia pseudoDriveMedia(const QString &address);
+
+// Waits for the drive at address to answer: a registered pseudo-drive with an answer latch waits
+// at it (see DVDBurnAnswerLatch); any other drive answers at once. Called before a scan lists the
+// drive, before it is taken and before its disc is asked about; never under the registry's lock.
+void awaitDriveAnswer(const QString &address);
 
 // Drives held by burn objects of this process, with the media state each last saw (libburn's disc
 // status code). A scan waits for none of them: it is refused while any is held.

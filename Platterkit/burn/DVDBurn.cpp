@@ -5,7 +5,6 @@
 #include "Platterkit/tools/ToolStep.h"
 
 #include <QDebug>
-#include <QThread>
 #include <chrono>
 
 namespace {
@@ -20,27 +19,26 @@ double steadySeconds()
 
 DVDBurn::DVDBurn()
     : m_clock(steadySeconds)
-{
-    m_pollTimer.setInterval(StatusPollIntervalMs);
-    connect(&m_pollTimer, &QTimer::timeout, this, &DVDBurn::pollBurnStatus);
-}
+{}
 
 DVDBurn::~DVDBurn()
 {
-    m_pollTimer.stop();
-    // Stops a burn still running, so that nothing writes on after the burner is gone.
-    if (m_burn)
-        m_burn->release();
+    // Stops a burn still running, so that nothing writes on after the burner is gone; the drive is
+    // let go on the thread that holds it.
+    m_thread.stopTicking();
+    m_thread.post([this] {
+        QMutexLocker lock(&m_burnMutex);
+        DVDBurnRecorderRef burn = std::move(m_burn);
+        lock.unlock();
+        if (burn)
+            burn->release();
+    });
 }
 
-template <class Function> auto DVDBurn::onOwnThread(Function function)
+DVDBurnRecorderRef DVDBurn::burn() const
 {
-    if (QThread::currentThread() == thread())
-        return function();
-    decltype(function()) result{};
-    QMetaObject::invokeMethod(
-        this, [&] { result = function(); }, Qt::BlockingQueuedConnection);
-    return result;
+    QMutexLocker lock(&m_burnMutex);
+    return m_burn;
 }
 
 QVariantMap DVDBurn::status() const
@@ -51,46 +49,62 @@ QVariantMap DVDBurn::status() const
 
 QList<DVDBurnDeviceRef> DVDBurn::devices() const
 {
-    QList<DVDBurnDeviceRef> writers;
-    for (const DVDBurnDeviceRef &device : DVDBurnDevice::connectedDevices()) {
-        if (device->writesDVD())
-            writers.append(device);
-    }
-    return writers;
+    // The scan belongs to the burner's thread like every other question to the drives.
+    return onOwnThread([] {
+        QList<DVDBurnDeviceRef> writers;
+        for (const DVDBurnDeviceRef &device : DVDBurnDevice::connectedDevices()) {
+            if (device->writesDVD())
+                writers.append(device);
+        }
+        return writers;
+    });
 }
 
 DVDBurnDeviceRef DVDBurn::device() const
 {
-    return m_burn ? m_burn->device() : nullptr;
+    const DVDBurnRecorderRef current = burn();
+    return current ? current->device() : nullptr;
 }
 
 void DVDBurn::setDevice(const DVDBurnDeviceRef &device)
 {
-    m_pollTimer.stop();
+    onOwnThread([this, device] {
+        setDeviceHere(device);
+        return 0;
+    });
+}
+
+void DVDBurn::setDeviceHere(const DVDBurnDeviceRef &device)
+{
+    m_thread.stopTicking();
     // One drive can be held only once: the old burn object lets go before the new one takes it.
-    if (m_burn) {
-        m_burn->release();
+    if (const DVDBurnRecorderRef old = burn()) {
+        old->release();
         QMutexLocker lock(&m_burnMutex);
         m_burn.reset();
     }
     if (device && device->isValid()) {
-        DVDBurnRecorderRef burn = DVDBurnRecorder::burnForDevice(device);
+        DVDBurnRecorderRef taken = DVDBurnRecorder::burnForDevice(device);
         QMutexLocker lock(&m_burnMutex);
-        m_burn = burn;
+        m_burn = taken;
     }
 }
 
 bool DVDBurn::isValid() const
 {
-    return m_burn && m_burn->isHeld() && m_burn->device()->isValid();
+    return onOwnThread(
+        [this] { return m_burn && m_burn->isHeld() && m_burn->device()->isValid(); });
 }
 
 void DVDBurn::prepareForBurn()
 {
     onOwnThread([this] {
-        m_progress.reset();
+        {
+            QMutexLocker lock(&m_progressMutex);
+            m_progress.reset();
+        }
         m_burnFileSize = 0;
-        setDevice(device());
+        setDeviceHere(device());
         m_state = DVDBurnStateBusyOrIdle;
         return 0;
     });
@@ -113,52 +127,86 @@ bool DVDBurn::burnISOPath(const QString &imagePath)
         m_burn->setProperties(properties);
         const qint64 size = fileSizeForFile(imagePath);
         m_burnFileSize = size;
-        m_progress.setBurnFileSize(size);
+        setProgressFileSize(size);
         if (!m_burn->writeImageFile(imagePath)) {
             m_burnFileSize = 0;
-            m_progress.setBurnFileSize(0);
+            setProgressFileSize(0);
             QMutexLocker lock(&m_errorMutex);
             m_lastError = m_burn->lastError();
             qCWarning(Platterkit::lcBurn) << "burn not started:" << m_lastError;
             return false;
         }
-        m_pollTimer.start();
+        m_thread.startTicking([this] { pollBurnStatus(); }, StatusPollIntervalMs);
         return true;
     });
 }
 
 void DVDBurn::cancel()
 {
-    DVDBurnRecorderRef burn;
-    {
-        QMutexLocker lock(&m_burnMutex);
-        burn = m_burn;
-    }
-    if (burn)
-        burn->abort();
+    // Stopping a write may wait for libburn's writer to start; that wait is the burner thread's.
+    if (DVDBurnRecorderRef current = burn())
+        m_thread.post([current] { current->abort(); });
 }
 
 double DVDBurn::progress() const
 {
-    return m_progress.progress(status(), m_clock());
+    const QVariantMap now = status();
+    QMutexLocker lock(&m_progressMutex);
+    return m_progress.progress(now, m_clock());
+}
+
+bool DVDBurn::allowVerify() const
+{
+    QMutexLocker lock(&m_progressMutex);
+    return m_progress.allowVerify();
+}
+
+void DVDBurn::setAllowVerify(bool allow)
+{
+    QMutexLocker lock(&m_progressMutex);
+    m_progress.setAllowVerify(allow);
+}
+
+double DVDBurn::writeProgress() const
+{
+    QMutexLocker lock(&m_progressMutex);
+    return m_progress.writeProgress();
+}
+
+double DVDBurn::verifyingProgress() const
+{
+    QMutexLocker lock(&m_progressMutex);
+    return m_progress.verifyingProgress();
+}
+
+double DVDBurn::writeDiscStartTime() const
+{
+    QMutexLocker lock(&m_progressMutex);
+    return m_progress.writeDiscStartTime();
+}
+
+void DVDBurn::setProgressFileSize(qint64 bytes)
+{
+    QMutexLocker lock(&m_progressMutex);
+    m_progress.setBurnFileSize(bytes);
 }
 
 void DVDBurn::pollBurnStatus()
 {
     if (!m_burn) {
-        m_pollTimer.stop();
+        m_thread.stopTicking();
         return;
     }
     const QVariantMap info = m_burn->pollStatus();
     if (!m_burn->isBusy())
-        m_pollTimer.stop();
+        m_thread.stopTicking();
     if (!info.isEmpty())
         burnStatusChangedNotification(m_burn.get(), info);
 }
 
 void DVDBurn::burnStatusChangedNotification(const DVDBurnRecorder *sender, const QVariantMap &info)
 {
-    if (!sender || sender != m_burn.get())
+    if (!sender || sender != burn().get())
         return;
     {
         QMutexLocker lock(&m_statusMutex);
@@ -179,17 +227,21 @@ QString DVDBurn::lastError() const
 
 qint64 DVDBurn::mediaFreeSpace() const
 {
-    return m_burn ? qint64(m_burn->mediaSpaceFree()) * 2048 : 0;
+    return onOwnThread(
+        [this]() -> qint64 { return m_burn ? qint64(m_burn->mediaSpaceFree()) * 2048 : 0; });
 }
 
 qint64 DVDBurn::mediaUsedSpace() const
 {
-    return m_burn ? qint64(m_burn->mediaSpaceUsed()) * 2048 : 0;
+    return onOwnThread(
+        [this]() -> qint64 { return m_burn ? qint64(m_burn->mediaSpaceUsed()) * 2048 : 0; });
 }
 
 qint64 DVDBurn::mediaOverWritableSpace() const
 {
-    return m_burn ? qint64(m_burn->mediaSpaceOverwritable()) * 2048 : 0;
+    return onOwnThread([this]() -> qint64 {
+        return m_burn ? qint64(m_burn->mediaSpaceOverwritable()) * 2048 : 0;
+    });
 }
 
 qint64 DVDBurn::mediaWritableSpace() const
@@ -199,14 +251,17 @@ qint64 DVDBurn::mediaWritableSpace() const
 
 bool DVDBurn::mediaIsPresent() const
 {
-    return m_burn && m_burn->mediaIsPresent();
+    return onOwnThread([this] { return m_burn && m_burn->mediaIsPresent(); });
 }
 
 bool DVDBurn::mediaIsBlank() const
 {
-    if (!m_burn)
-        return false;
-    return m_burn->mediaIsBlank() || (isOSMountainLionOrBefore() && m_burn->mediaIsOverwritable());
+    return onOwnThread([this] {
+        if (!m_burn)
+            return false;
+        return m_burn->mediaIsBlank()
+               || (isOSMountainLionOrBefore() && m_burn->mediaIsOverwritable());
+    });
 }
 
 bool DVDBurn::isOSMountainLionOrBefore()

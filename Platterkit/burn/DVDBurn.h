@@ -3,14 +3,18 @@
 #include "Platterkit/burn/DVDBurnDevice.h"
 #include "Platterkit/burn/DVDBurnProgress.h"
 #include "Platterkit/burn/DVDBurnRecorder.h"
+#include "Platterkit/burn/DVDBurnThread.h"
 #include "Platterkit/tools/DVDMakeTask.h"
+#include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 /**
  * The disc burner, the last step of a production: it offers the writers that can write DVDs, holds
@@ -18,11 +22,15 @@
  * run to a finished or failed state with one smooth progress fraction. It answers the production
  * step messages `cancel` and `progress`, so the pipeline can hold it like any other step.
  *
- * A DVDBurn lives on the main thread, which must run an event loop: the drive's status is polled
- * there by a timer and delivered to burnStatusChangedNotification. prepareForBurn and burnISOPath
- * may be called from another thread; they run on the main thread while the caller waits.
- * isFinished, isFailed, isDeviceFree, burnFileSize and cancel may be called from any thread; the rest
- * belongs to the main thread. One DVDBurn serves a whole production of several copies.
+ * Everything that asks the drive (devices, setDevice, isValid, the media questions, prepareForBurn,
+ * burnISOPath, and the status polled while a burn runs) runs on the burner's own thread, one
+ * question at a time: a drive can take seconds to answer, so the caller waits for that thread and
+ * never for the main thread. Any thread may call them; the main thread does so only through
+ * whenDone, which hands the answer back without waiting. cancel, device, status, state, the
+ * outcome and size accessors may be called from any thread without waiting; progress belongs to
+ * one thread at a time (the main thread's progress timer). One DVDBurn serves a whole production of
+ * several copies. Made and destroyed on the main thread (the destructor waits for the burner's
+ * thread to let the drive go).
  */
 class DVDBurn : public QObject, public DVDMakeTask
 {
@@ -35,18 +43,18 @@ public:
     ~DVDBurn() override;
 
     // The burn object of the selected writer; null when no valid writer is selected.
-    DVDBurnRecorderRef burn() const { return m_burn; }
+    DVDBurnRecorderRef burn() const;
     // The last status delivered for the current burn object, also after the run ended.
     QVariantMap status() const;
     // 0 while idle or burning, 1 finished, 2 failed (DVDBurnState).
     int state() const { return m_state; }
-    bool allowVerify() const { return m_progress.allowVerify(); }
+    bool allowVerify() const;
     // Reads the disc back after writing and compares it with the image; also weighs progress.
-    void setAllowVerify(bool allow) { m_progress.setAllowVerify(allow); }
-    double writeProgress() const { return m_progress.writeProgress(); }
-    double verifyingProgress() const { return m_progress.verifyingProgress(); }
+    void setAllowVerify(bool allow);
+    double writeProgress() const;
+    double verifyingProgress() const;
     // When closing the session was first seen, in seconds of the burner's clock; 0 until then.
-    double writeDiscStartTime() const { return m_progress.writeDiscStartTime(); }
+    double writeDiscStartTime() const;
     // Bytes of the image being burned; 0 when no burn was started.
     qint64 burnFileSize() const { return m_burnFileSize; }
 
@@ -68,8 +76,8 @@ public:
     // Stops a running burn; it then ends as failed.
     Q_INVOKABLE void cancel() override;
     // The weighted progress of the run, 0 to 1. Each call also records the phase fractions and when
-    // closing began (writeProgress, verifyingProgress, writeDiscStartTime), so it belongs to the
-    // main thread, like the status it reads.
+    // closing began (writeProgress, verifyingProgress, writeDiscStartTime), so one thread at a time
+    // calls it (the main thread's progress timer).
     Q_INVOKABLE double progress() const override;
     Q_INVOKABLE bool isFinished() const { return m_state == 1; }
     Q_INVOKABLE bool isFailed() const { return m_state == 2; }
@@ -97,21 +105,46 @@ public:
     // Replaces the clock that times the session-closing phase (seconds, only moving forward).
     void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
 
+    // Runs work on the burner's thread, where it may ask the drive whatever it needs, and hands its
+    // result to done on the main thread afterwards; done is dropped when receiver (a main-thread
+    // object) has gone by then. Nobody waits. Called on the main thread.
+    template <class Work, class Done> void whenDone(QObject *receiver, Work work, Done done)
+    {
+        m_thread.post([receiver = QPointer<QObject>(receiver),
+                       work = std::move(work),
+                       done = std::move(done)]() mutable {
+            auto result = work();
+            platform::postToMainThread(
+                QCoreApplication::instance(),
+                [receiver, done = std::move(done), result = std::move(result)]() mutable {
+                    if (receiver)
+                        done(std::move(result));
+                });
+        });
+    }
+
 private:
     void pollBurnStatus();
-    template <class Function> auto onOwnThread(Function function);
+    template <class Function> auto onOwnThread(Function function) const
+    {
+        return m_thread.call(std::move(function));
+    }
+    void setDeviceHere(const DVDBurnDeviceRef &device);
+    void setProgressFileSize(qint64 bytes);
 
+    // Replaced on the burner's thread alone; read elsewhere under m_burnMutex.
     DVDBurnRecorderRef m_burn;
-    // Guards m_burn against cancel() from another thread; the main thread alone replaces it.
-    QMutex m_burnMutex;
+    mutable QMutex m_burnMutex;
     mutable QMutex m_statusMutex;
     QVariantMap m_status;
     std::atomic<int> m_state = 0;
     std::atomic<qint64> m_burnFileSize = 0;
-    // Brought up to date by every progress() call.
+    // Brought up to date by every progress() call; reset by the burner's thread for a new burn.
+    mutable QMutex m_progressMutex;
     mutable DVDBurnProgress m_progress;
-    QTimer m_pollTimer;
     std::function<double()> m_clock;
     mutable QMutex m_errorMutex;
     QString m_lastError;
+    // Last, so that it is joined before anything its work reads goes.
+    mutable DVDBurnThread m_thread;
 };

@@ -66,6 +66,7 @@ QList<DVDBurnDeviceRef> DVDBurnDevice::connectedDevices()
         devices.append(std::make_shared<DVDBurnDevice>(
             drive.address, drive.vendor, drive.product, drive.writesDVD));
     for (const QString &address : Platterkit::detail::pseudoDrives()) {
+        Platterkit::detail::awaitDriveAnswer(address);
         if (DVDBurnDeviceRef device = pseudoDriveForAddress(address))
             devices.append(device);
     }
@@ -76,7 +77,8 @@ DVDBurnDeviceRef DVDBurnDevice::addPseudoDrive(const QString &filePath,
                                                const PseudoDriveOptions &options)
 {
     const QString address = pseudoPrefix + QFileInfo(filePath).absoluteFilePath();
-    Platterkit::detail::addPseudoDrive(address, {options.capacityBytes, options.writeOnce});
+    Platterkit::detail::addPseudoDrive(
+        address, {options.capacityBytes, options.writeOnce, options.answerLatch});
     return pseudoDriveForAddress(address);
 }
 
@@ -98,5 +100,5 @@ DVDBurnDeviceRef DVDBurnDevice::pseudoDriveForAddress(const QString &address)
         QStringLiteral("Discwright"),
         QStringLiteral("Image file"),
         writes,
-        PseudoDriveOptions{media.capacityBytes, media.writeOnce});
+        PseudoDriveOptions{media.capacityBytes, media.writeOnce, media.answerLatch});
 }

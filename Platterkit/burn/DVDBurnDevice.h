@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class DVDBurnAnswerLatch;
 class DVDBurnDevice;
 using DVDBurnDeviceRef = std::shared_ptr<DVDBurnDevice>;
 
@@ -17,6 +18,9 @@ struct DVDBurnPseudoDriveOptions
     // A disc that has been written (a non-empty file) is no longer blank; it is blank again
     // once the file is moved away, as when the user inserts the next disc.
     bool writeOnce = false;
+    // Holds or slows the drive's answers (its listing in a scan, its taking, its disc questions),
+    // as a real drive's are; none answers at once.
+    std::shared_ptr<DVDBurnAnswerLatch> answerLatch = nullptr;
 };
 
 /**

@@ -3,7 +3,7 @@
 // The burner's one smooth progress fraction over the phases of a run: writing the track, closing the
 // session (which the drive does not measure, so it is estimated from the clock) and verifying.
 // Plain arithmetic on the last status and a clock reading, so that it can be tested on its own.
-// Not thread-safe: the burner uses it on its own thread only.
+// Not thread-safe: the burner guards it with a lock of its own.
 
 #include <QVariantMap>
 #include <QtGlobal>

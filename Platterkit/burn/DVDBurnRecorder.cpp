@@ -71,6 +71,7 @@ DVDBurnRecorderRef DVDBurnRecorder::burnForDevice(const DVDBurnDeviceRef &device
         qCWarning(lcBurn) << "drive" << device->address() << "is already held by another burner";
         return nullptr;
     }
+    Platterkit::detail::awaitDriveAnswer(device->address());
     Platterkit::detail::takeBurnMessages();
     QByteArray address = device->address().toLocal8Bit();
     burn_drive_info *infos = nullptr;
@@ -144,6 +145,7 @@ void DVDBurnRecorder::refreshMedia()
 {
     if (!m_drive)
         return;
+    Platterkit::detail::awaitDriveAnswer(m_device->address());
     Media media;
     media.status = burn_disc_get_status(m_drive);
     if (media.status == BURN_DISC_BLANK || media.status == BURN_DISC_APPENDABLE

@@ -7,6 +7,7 @@
 #include "Platterkit/render/MenuGeometry.h"
 #include "Platterkit/render/RenderLog.h"
 #include "Platterkit/render/ShadowBlur.h"
+#include "Platterkit/render/ShadowCache.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -19,16 +20,16 @@ namespace {
 // Blur beyond this many points looks the same as no shadow at all and only costs time.
 constexpr double kMaxShadowBlur = 256.0;
 
-// The shadow of picture drawn into dest under the painter's current transform, composited at the
-// shadow's offset (y up, in device pixels, unaffected by the element's rotation).
-void drawShadow(QPainter &painter,
-                const QRectF &dest,
-                const QImage &picture,
-                const DLShadow &shadow)
+// The blurred shadow of picture drawn into dest through toDevice onto a device of deviceSize, and
+// where it lands before the shadow's offset; a null image when nothing of it can reach the device.
+ShadowCache::Cast castShadow(const QTransform &toDevice,
+                             const QSize &deviceSize,
+                             const QRectF &dest,
+                             const QImage &picture,
+                             const DLShadow &shadow)
 {
-    const QTransform toDevice = painter.deviceTransform();
     if (!std::isfinite(shadow.offset.x()) || !std::isfinite(shadow.offset.y()))
-        return;
+        return {};
     const double blur = std::isfinite(shadow.blurRadius)
                             ? std::clamp(shadow.blurRadius, 0.0, kMaxShadowBlur)
                             : 0.0;
@@ -37,7 +38,7 @@ void drawShadow(QPainter &painter,
     const double reach = std::min<double>(
         margin + std::max(std::fabs(shadow.offset.x()), std::fabs(shadow.offset.y())),
         kMaxBitmapSide);
-    const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRectF device(QPointF(0, 0), QSizeF(deviceSize));
     // Only the part that can land on the page is worth blurring.
     const QRectF reachable = toDevice.mapRect(dest)
                                  .adjusted(-margin, -margin, margin, margin)
@@ -45,13 +46,13 @@ void drawShadow(QPainter &painter,
     // A turn by a non-finite angle leaves nothing to cast a shadow from.
     if (!std::isfinite(reachable.x()) || !std::isfinite(reachable.y())
         || !std::isfinite(reachable.width()) || !std::isfinite(reachable.height()))
-        return;
+        return {};
     const QRect area = reachable.toAlignedRect();
     if (area.isEmpty() || area.width() > kMaxBitmapSide || area.height() > kMaxBitmapSide)
-        return;
+        return {};
     QImage coverage(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (coverage.isNull())
-        return;
+        return {};
     coverage.fill(Qt::transparent);
     {
         QPainter layer(&coverage);
@@ -59,20 +60,54 @@ void drawShadow(QPainter &painter,
         layer.setWorldTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
         drawImageUpright(layer, dest, picture);
     }
-    const QImage cast = shadowImage(coverage, shadow.color, blur);
+    return {shadowImage(coverage, shadow.color, blur), area.topLeft()};
+}
+
+// The shadow of picture drawn into dest under the painter's current transform, composited at the
+// shadow's offset (y up, in device pixels, unaffected by the element's rotation). With a cache, a
+// shadow made before from the same inputs is drawn again without blurring it anew.
+void drawShadow(QPainter &painter,
+                const QRectF &dest,
+                const QImage &picture,
+                const DLShadow &shadow,
+                ShadowCache *cache)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QSize deviceSize(painter.device()->width(), painter.device()->height());
+    ShadowCache::Key key;
+    const ShadowCache::Cast *kept = nullptr;
+    if (cache) {
+        key = {toDevice, deviceSize, dest, picture.cacheKey(), shadow};
+        kept = cache->find(key);
+    }
+    ShadowCache::Cast made;
+    if (!kept) {
+        made = castShadow(toDevice, deviceSize, dest, picture, shadow);
+        if (cache) {
+            cache->noteCastMade();
+            cache->insert(key, made);
+        }
+    }
+    const ShadowCache::Cast &cast = kept ? *kept : made;
+    if (cast.image.isNull())
+        return;
     painter.save();
     // The cast is placed in device pixels. A widget painted inside its window (on screen or in a
     // grab of the window) paints through an offset that stays under any transform set here, so
     // that offset is undone rather than applied a second time.
     painter.resetTransform();
     painter.setWorldTransform(painter.deviceTransform().inverted());
-    painter.drawImage(QPointF(area.x() + shadow.offset.x(), area.y() - shadow.offset.y()), cast);
+    painter.drawImage(QPointF(cast.at.x() + shadow.offset.x(), cast.at.y() - shadow.offset.y()),
+                      cast.image);
     painter.restore();
 }
 
 } // namespace
 
-void drawElementImage(QPainter &painter, const DVDMenuElement &element, const QImage &picture)
+void drawElementImage(QPainter &painter,
+                      const DVDMenuElement &element,
+                      const QImage &picture,
+                      ShadowCache *shadows)
 {
     if (picture.isNull())
         return;
@@ -87,7 +122,7 @@ void drawElementImage(QPainter &painter, const DVDMenuElement &element, const QI
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const DLShadow shadow = element.shadow();
     if (shadow.isVisible())
-        drawShadow(painter, dest, picture, shadow);
+        drawShadow(painter, dest, picture, shadow, shadows);
     drawImageUpright(painter, dest, picture);
     painter.restore();
 }

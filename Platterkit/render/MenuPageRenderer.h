@@ -15,6 +15,8 @@ class QPainter;
 
 namespace Platterkit::render {
 
+class ShadowCache;
+
 /** Border between an element's frame and its picture, on every side. */
 inline constexpr double kElementInset = 2.0;
 
@@ -28,9 +30,13 @@ QImage pageImageAtTime(DVDMenu &menu, qint64 timeUs);
  * Draws an element's picture into a y-up page painter: fitted (aspect kept, centred) into the
  * element's frame inset by kElementInset, turned by the element's rotation about its frame's
  * centre, with its drop shadow. A null picture, or one that would be 1 point or less on a side,
- * draws nothing. The painter's state is left as it was.
+ * draws nothing. The painter's state is left as it was. With shadows, a shadow blurred before from
+ * the same inputs is taken from it, and a new one is kept there.
  */
-void drawElementImage(QPainter &painter, const DVDMenuElement &element, const QImage &picture);
+void drawElementImage(QPainter &painter,
+                      const DVDMenuElement &element,
+                      const QImage &picture,
+                      ShadowCache *shadows = nullptr);
 
 /**
  * Draws the part of a background picture (part in the picture's y-up coordinates; empty for the

@@ -385,7 +385,7 @@ TEST_F(DVDBurnTest, ADiscThatCannotBeReadBackFailsVerification)
     EXPECT_TRUE(burner.isFinished()) << qPrintable(burner.lastError());
 }
 
-TEST_F(DVDBurnTest, CallsFromAProductionThreadRunOnTheMainThread)
+TEST_F(DVDBurnTest, CallsFromAProductionThreadRunWhileTheMainThreadRuns)
 {
     const QString image = makeImage(QStringLiteral("disc.iso"), 200);
     const DVDBurnDeviceRef drive = pseudoDrive(QStringLiteral("blank.disc"));

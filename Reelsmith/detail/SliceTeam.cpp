@@ -1,7 +1,9 @@
 #include "Reelsmith/detail/SliceTeam.h"
 
 #include <cstddef>
+#include <cstring>
 #include <emmintrin.h>
+#include <pthread.h>
 #include <sched.h>
 
 extern "C" {
@@ -170,6 +172,14 @@ void SliceTeam::runJobs(int thread)
 
 void SliceTeam::helperLoop(int thread, uint32_t seen)
 {
+    // The name it inherited (the job's) with " enc", so that a per-thread CPU reading tells the
+    // encoder's slices apart from the decoders' threads of the same job.
+    char name[16] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) == 0) {
+        name[11] = '\0';
+        std::strcat(name, " enc");
+        pthread_setname_np(pthread_self(), name);
+    }
     for (;;) {
         // The pause before the next batch is taken to be the one before the batch after the
         // last: a picture's two batches follow each other at once, the next picture may not.

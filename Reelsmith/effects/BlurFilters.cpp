@@ -336,23 +336,43 @@ void SharpenLuminanceFilter::apply(const imaging::Tile &input, const imaging::Ti
 {
     const float amount = number(keys::sharpness, 0.4f);
     const QRect &r = output.rect;
-    auto luma = [](const uint8_t *p) { return 0.2125f * p[0] + 0.7154f * p[1] + 0.0721f * p[2]; };
-    for (int y = r.y(); y < r.y() + r.height(); ++y) {
+    const int w = r.width();
+    if (w < 1 || r.height() < 1)
+        return;
+    // The smoothing kernel (1 2 1 / 2 4 2 / 1 2 1) that gives the local mean is separable: each
+    // row's luma is weighed 1 2 1 across once, and three such rows 1 2 1 down. Three rows of the
+    // across sums are kept, so each pixel's luma is worked out once instead of nine times.
+    std::vector<float> luma(size_t(w) + 2);
+    std::vector<float> sums(size_t(w) * 3);
+    const auto acrossRow = [&](int y, float *to) {
+        const uint8_t *p = input.pixel(r.x() - 1, y);
+        for (int i = 0; i < w + 2; ++i)
+            luma[size_t(i)] = 0.2125f * p[i * 4] + 0.7154f * p[i * 4 + 1] + 0.0721f * p[i * 4 + 2];
+        const float *l = luma.data();
+        for (int i = 0; i < w; ++i)
+            to[i] = l[i] + 2 * l[i + 1] + l[i + 2];
+    };
+    // Row y's sums live at slot y mod 3; rows are walked from the top (y up: the highest first).
+    const int top = r.y() + r.height() - 1;
+    const auto slot = [&](int y) { return sums.data() + size_t(((y % 3) + 3) % 3) * size_t(w); };
+    acrossRow(top + 1, slot(top + 1));
+    acrossRow(top, slot(top));
+    for (int y = top; y >= r.y(); --y) {
+        acrossRow(y - 1, slot(y - 1));
+        const float *above = slot(y + 1);
+        const float *here = slot(y);
+        const float *below = slot(y - 1);
+        const uint8_t *c = input.pixel(r.x(), y);
         uint8_t *d = output.row(y);
-        for (int i = 0; i < r.width(); ++i) {
-            const int x = r.x() + i;
-            const uint8_t *c = input.pixel(x, y);
-            // A small smoothing kernel (1 2 1 / 2 4 2 / 1 2 1) gives the local mean.
-            float mean = 0;
-            static constexpr float weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    mean += weights[dy + 1][dx + 1] * luma(input.pixel(x + dx, y + dy));
-            const float delta = amount * (luma(c) - mean / 16.0f);
-            const float alpha = c[3];
+        for (int i = 0; i < w; ++i) {
+            const uint8_t *p = c + i * 4;
+            const float mean = above[i] + 2 * here[i] + below[i];
+            const float own = 0.2125f * p[0] + 0.7154f * p[1] + 0.0721f * p[2];
+            const float delta = amount * (own - mean / 16.0f);
+            const float alpha = p[3];
             for (int k = 0; k < 3; ++k)
-                d[i * 4 + k] = uint8_t(std::clamp(c[k] + delta, 0.0f, alpha) + 0.5f);
-            d[i * 4 + 3] = c[3];
+                d[i * 4 + k] = uint8_t(std::clamp(p[k] + delta, 0.0f, alpha) + 0.5f);
+            d[i * 4 + 3] = p[3];
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace Reelsmith::effects {
 
@@ -74,10 +75,28 @@ void LineScreenFilter::apply(const imaging::Tile &input, const imaging::Tile &ou
         = std::clamp(1.0f - number(keys::sharpness, 0.7f), 0.0f, 1.0f) * 0.5f + 0.01f;
     const double ca = std::cos(angle), sa = std::sin(angle);
     const QRect &r = output.rect;
+    const int w = r.width();
+    if (w < 1)
+        return;
+    // The screen's phase grows by the same step from pixel to pixel along a row, so its cosine
+    // is turned on by one rotation per pixel (exact at each row's start, off by some 1e-13 at
+    // its end) instead of a cosine of its own.
+    const double toPhase = 2 * std::numbers::pi / width;
+    const double stepPhase = -sa * toPhase;
+    const double stepCos = std::cos(stepPhase), stepSin = std::sin(stepPhase);
+    std::vector<float> patterns(static_cast<size_t>(w));
     for (int y = r.y(); y < r.y() + r.height(); ++y) {
+        const double across = (r.x() + 0.5 - centre.x()) * -sa + (y + 0.5 - centre.y()) * ca;
+        double c = std::cos(across * toPhase), sn = std::sin(across * toPhase);
+        for (int i = 0; i < w; ++i) {
+            patterns[size_t(i)] = float(0.5 + 0.5 * c);
+            const double turned = c * stepCos - sn * stepSin;
+            sn = sn * stepCos + c * stepSin;
+            c = turned;
+        }
         const uint8_t *s = input.pixel(r.x(), y);
         uint8_t *d = output.row(y);
-        for (int i = 0; i < r.width(); ++i) {
+        for (int i = 0; i < w; ++i) {
             const uint8_t *p = s + i * 4;
             const float a = p[3];
             if (a == 0) {
@@ -86,11 +105,8 @@ void LineScreenFilter::apply(const imaging::Tile &input, const imaging::Tile &ou
             }
             const float rgb[3] = {p[0] / a, p[1] / a, p[2] / a};
             const float lum = detail::luminance(rgb);
-            const double across
-                = (r.x() + i + 0.5 - centre.x()) * -sa + (y + 0.5 - centre.y()) * ca;
-            const float pattern
-                = float(0.5 + 0.5 * std::cos(2 * std::numbers::pi * across / width));
-            const float t = std::clamp((lum - pattern + softness) / (2 * softness), 0.0f, 1.0f);
+            const float t
+                = std::clamp((lum - patterns[size_t(i)] + softness) / (2 * softness), 0.0f, 1.0f);
             const float ink = t * t * (3 - 2 * t);
             const uint8_t v = uint8_t(ink * a + 0.5f);
             d[i * 4] = d[i * 4 + 1] = d[i * 4 + 2] = v;

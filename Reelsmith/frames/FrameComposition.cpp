@@ -6,6 +6,7 @@
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "platform/FitRect.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -228,10 +229,12 @@ QImage renderSubtitle(const QString &text,
             qWarning("subtitle text needs a QGuiApplication; no text is drawn");
         return {};
     }
-    // Without a colour the text has no attributes at all: the default font, in black.
-    const bool styled = style.subtitleColor.isValid();
-    const QFont font = styled && style.subtitleFont ? *style.subtitleFont : QFont();
-    const QColor colour = styled ? style.subtitleColor : QColor(Qt::black);
+    // A look never set reads on any picture: white, sized to the frame, with the clip's shadow.
+    // Packages saved before carry no look, so the default lives here, where the text is drawn.
+    const QFont font
+        = style.subtitleFont ? *style.subtitleFont : LMDefaultSubtitleFont(outputSize.height());
+    const QColor colour
+        = style.subtitleColor.isValid() ? style.subtitleColor : LMDefaultSubtitleColor();
 
     QTextLayout layout(trimmed, font);
     QTextOption option(Qt::AlignHCenter);
@@ -269,7 +272,7 @@ QImage renderSubtitle(const QString &text,
         painter.setClipRect(whole);
         // Each line is centred on the output's width; the bitmap holds the widest one.
         const QPointF origin(-(lineWidth - w) / 2, 0);
-        if (styled && style.subtitleShadow) {
+        if (style.subtitleShadow) {
             painter.setPen(style.subtitleShadow->color);
             layout.draw(
                 &painter,
@@ -321,3 +324,16 @@ Image composePicture(const CompositionSteps &steps,
 }
 
 } // namespace Reelsmith::detail
+
+QFont LMDefaultSubtitleFont(double outputHeight)
+{
+    QFont font;
+    // The line height is not a fixed share of the pixel size: measured on a large size, scaled.
+    constexpr int kProbePixels = 200;
+    font.setPixelSize(kProbePixels);
+    const double probeLine = QFontMetricsF(font).height();
+    const double wanted = std::max(1.0, outputHeight / 14.0);
+    const double ratio = probeLine > 0 ? probeLine / kProbePixels : 1.0;
+    font.setPixelSize(std::max(1, int(std::lround(wanted / ratio))));
+    return font;
+}

@@ -46,3 +46,15 @@ struct LMPictureSettings
     std::optional<LMTextShadow> subtitleShadow;
     float subtitlePosition = 0; // the text's bottom edge, as a fraction of the output height
 };
+
+/**
+ * The font text subtitles are drawn with when none is set: the application's family at a pixel
+ * size whose line is a fourteenth of outputHeight, so two lines fit in the lower fifth of any
+ * frame. Needs a QGuiApplication; any thread.
+ */
+QFont LMDefaultSubtitleFont(double outputHeight);
+/** The colour text subtitles are drawn in when none is set. */
+inline QColor LMDefaultSubtitleColor()
+{
+    return QColor(Qt::white);
+}

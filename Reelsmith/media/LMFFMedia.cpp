@@ -9,9 +9,11 @@
 #include "Reelsmith/media/LMFFPacket.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
 }
@@ -465,6 +467,9 @@ void LMFFMedia::seek(int64_t t)
 
 void LMFFMedia::resetForSeek(int64_t target)
 {
+    m_lastRequest = AV_NOPTS_VALUE;
+    m_requestStep = 0;
+    m_steadyRequests = 0;
     clearCacheVideoPackets();
     last_pts = AV_NOPTS_VALUE;
     m_endOfInput = false;
@@ -554,7 +559,66 @@ void LMFFMedia::forwardPacket(const AVPacket *packet)
         last_pts = rescaleToEngine(ts, stream->timebase());
     if ((packet->flags & AV_PKT_FLAG_KEY) && ts != AV_NOPTS_VALUE && stream == videoStream())
         m_lastKeyVideoPts = last_pts;
+    if (stream == videoStream()) {
+        // Read by the decoder (and copied to a frame thread) when the packet is sent.
+        if (AVCodecContext *codec = stream->codecContext()) {
+            const bool shown = pictureWillBeShown(packet, stream);
+            codec->skip_frame = shown ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+            if (!shown)
+                ++m_unshownPackets;
+        }
+    }
     stream->decodePacket(packet);
+}
+
+void LMFFMedia::notePictureRequest(int64_t t)
+{
+    if (m_lastRequest != AV_NOPTS_VALUE) {
+        const int64_t step = t - m_lastRequest;
+        // The same time asked again (a seek's own look, then the caller's) says nothing.
+        if (step == 0)
+            return;
+        // Output times rounded to the engine's microseconds may differ by one between steps.
+        if (step > 0 && std::abs(step - m_requestStep) <= 2) {
+            ++m_steadyRequests;
+        } else {
+            m_requestStep = std::max<int64_t>(step, 0);
+            m_steadyRequests = 0;
+        }
+    }
+    m_lastRequest = t;
+}
+
+bool LMFFMedia::pictureWillBeShown(const AVPacket *packet, const LMFFMediaStream *stream) const
+{
+    constexpr int kSteadyRequests = 3;
+    // Set, every picture is decoded: the figure to hold a run against.
+    static const bool everyPicture = qEnvironmentVariableIsSet("DISCWRIGHT_DECODE_EVERY_PICTURE");
+    if (everyPicture || m_steadyRequests < kSteadyRequests || m_lastRequest == AV_NOPTS_VALUE
+        || packet->pts == AV_NOPTS_VALUE)
+        return true;
+    int64_t length
+        = packet->duration > 0 ? rescaleToEngine(packet->duration, stream->timebase()) : 0;
+    if (length <= 0) {
+        const AVRational rate
+            = stream->stream() ? stream->stream()->avg_frame_rate : AVRational{0, 1};
+        if (rate.num <= 0 || rate.den <= 0)
+            return true;
+        length = av_rescale_q(1, av_inv_q(rate), kEngineTimeBase);
+    }
+    // Only a source with more pictures than the requests has pictures to leave out.
+    if (length <= 0 || m_requestStep < length + length / 2)
+        return true;
+    const int64_t start = rescaleToEngine(packet->pts, stream->timebase()) - start_time();
+    // A picture is shown at t when it covers t: [start, start + length). A quarter of a picture
+    // early counts too, so that a timestamp a little late never costs the picture.
+    const int64_t from = start - length / 4;
+    const int64_t to = start + length;
+    if (to <= m_lastRequest)
+        return false;
+    const int64_t steps
+        = from <= m_lastRequest ? 0 : (from - m_lastRequest + m_requestStep - 1) / m_requestStep;
+    return m_lastRequest + steps * m_requestStep < to;
 }
 
 std::shared_ptr<LMFFPacket> LMFFMedia::cacheVideoPacketPop(const AVPacket *packet, bool pop)
@@ -651,6 +715,7 @@ AVFrame *LMFFMedia::videoFrameAtTime(int64_t t)
     LMFFMediaStream *video = videoStream();
     if (!video)
         return nullptr;
+    notePictureRequest(t);
     const int64_t ts = av_rescale_q(start_time() + t, kEngineTimeBase, video->timebase());
     // A frame-threaded decoder hands frames out one per thread later than it takes packets, so a
     // seek that read up to the target leaves its output that many frames behind.

@@ -258,6 +258,12 @@ public:
     int64_t earlyEndTime() const;
     /** The demuxer's answer that ended the input (AVERROR_EOF at a plain end); 0 before. */
     int inputEndResult() const { return m_inputEndResult; }
+    /**
+     * Video packets sent to the decoder with leave to drop their picture (when nothing refers
+     * to it) because no picture request of the steady series videoFrameAtTime is answering
+     * falls on it; for measurements and tests.
+     */
+    int64_t packetsOfUnshownPictures() const { return m_unshownPackets; }
 
 private:
     void createStreams();
@@ -266,6 +272,10 @@ private:
     bool drainDecoders();
     LMFFMediaStream *streamOf(const AVPacket *packet);
     int64_t rescaleToEngine(int64_t value, AVRational timeBase) const;
+    // Learns the step of the picture requests; see m_requestStep.
+    void notePictureRequest(int64_t t);
+    // False when the packet's picture covers none of the times the requests will ask for.
+    bool pictureWillBeShown(const AVPacket *packet, const LMFFMediaStream *stream) const;
 
     LMFFMediaOwner *m_movie = nullptr;
     std::shared_ptr<LMMediaSource> m_source;
@@ -281,4 +291,13 @@ private:
     int m_inputEndResult = 0;
     // Engine time of the last video key packet routed (the landing check of a seek).
     int64_t m_lastKeyVideoPts = 0;
+    // A converter asks for the picture at each time of its output, a steady step apart: a source
+    // of 50 pictures a second made 25 shows every other picture. Once the step has held a few
+    // times, the pictures falling between the coming requests are sent with AVDISCARD_NONREF,
+    // so that the decoder skips those it needs for no other picture. Any other pattern (a
+    // player's uneven clock, a seek) decodes everything.
+    int64_t m_lastRequest = AV_NOPTS_VALUE;
+    int64_t m_requestStep = 0;
+    int m_steadyRequests = 0;
+    int64_t m_unshownPackets = 0;
 };

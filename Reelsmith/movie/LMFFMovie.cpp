@@ -935,6 +935,16 @@ void LMFFMovie::decodeImagePacketWithAction(PacketAction action)
 
 QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size)
 {
+    return thumbnailAtTimeSize(t, size, false);
+}
+
+QImage LMFFMovie::pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size)
+{
+    return thumbnailAtTimeSize(t, size, true);
+}
+
+QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withoutBars)
+{
     const auto video = videoMediaAtTime(t);
     std::shared_ptr<LMMovieImage> kept;
     if (video) {
@@ -956,9 +966,19 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size)
     kept->setMediaSubtitleImage({});
     kept->setSubtitleCurrentString(QString()); // a thumbnail shows the picture, not its subtitles
     const Reelsmith::imaging::Image picture = kept->currentEffectImage();
-    const QRectF extent = picture.extent().rect();
+    QRectF extent = picture.extent().rect();
     if (extent.isEmpty())
         return {};
+    const QRectF placed = withoutBars ? kept->pictureRectOnOutput() : QRectF();
+    if (!placed.isEmpty()) {
+        // Inward to whole pixels: a column the picture only partly covers is partly black.
+        const QRectF inner(
+            QPointF(std::ceil(placed.left() - 0.01), std::ceil(placed.top() - 0.01)),
+            QPointF(std::floor(placed.right() + 0.01), std::floor(placed.bottom() + 0.01)));
+        const QRectF cut = inner.intersected(extent);
+        if (cut.width() >= 1 && cut.height() >= 1)
+            extent = cut;
+    }
     QRectF r = scaleRectIn(extent, QRectF(QPointF(0, 0), size));
     r.moveTo(0, 0);
     const QRect integral(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),

@@ -284,6 +284,12 @@ public:
      * Waits for the queue.
      */
     QImage thumbnailAtTimeSize(int64_t t, const QSizeF &size);
+    /**
+     * The same, of the clip's own picture: without the bars the output size puts around a picture
+     * of another shape (a phone clip turned upright in a wide output). A title's still is cut to
+     * its menu element as the element's moving picture is, and that picture has no bars either.
+     */
+    QImage pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size);
     /** r scaled to fit b, centred: platform::scaleRectIn, the one fitting rule. */
     static QRectF scaleRectIn(const QRectF &r, const QRectF &b);
 
@@ -347,6 +353,8 @@ public:
     void mediaStreamsChanged(LMFFMedia &) override { publishSnapshot(); }
 
 private:
+    QImage thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withoutBars);
+
     // What queries may know of one media, taken on the decode queue.
     struct MediaFacts
     {

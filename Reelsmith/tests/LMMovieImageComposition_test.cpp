@@ -10,6 +10,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -272,6 +273,58 @@ TEST(MovieImageSubtitle, BoxSitsAtItsPositionAndTallTextIsCut)
     EXPECT_EQ(rgb(out, 320, 0), magenta);
 }
 
+// Regression: a look never set drew the text in the toolkit's default font (a 14-pixel line) in
+// black without its shadow, unreadable on a disc's dark pictures. Unset, the line is a fourteenth
+// of the output frame (two lines fit in the lower fifth), white, and the clip's shadow is drawn.
+TEST(MovieImageSubtitle, ALookNeverSetIsWhiteAndAFourteenthOfTheFrame)
+{
+    fixtures::ensureGuiApplication();
+    for (const int height : {576, 480, 288}) {
+        SCOPED_TRACE(height);
+        auto image = quadrantImage(720, height);
+        const QImage plain = rendered(*image);
+        image->setSubtitleCurrentString(QStringLiteral("Hello"));
+        const QImage shown = rendered(*image);
+        ASSERT_FALSE(image->subtitleImage().isNull());
+        const QImage text = image->subtitleImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NEAR(text.height(), height / 14.0, 2.0);
+        EXPECT_LE(2 * text.height(), height / 5);
+        int opaque = 0;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x) {
+                const QColor c = text.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    ++opaque;
+                    EXPECT_EQ(c, QColor(Qt::white)) << x << "," << y;
+                }
+            }
+        EXPECT_GT(opaque, text.height() * 2) << "solid strokes, not a hairline";
+        EXPECT_NE(shown, plain);
+
+        // The shadow is drawn although no colour was ever chosen.
+        image->setSubtitleShadow(LMTextShadow{QPointF(3, -3), 2.0, QColor(Qt::black)});
+        image->clearSubtitleCache();
+        rendered(*image);
+        const QImage shadowed = image->subtitleImage().convertToFormat(QImage::Format_ARGB32);
+        int dark = 0;
+        for (int y = 0; y < shadowed.height(); ++y)
+            for (int x = 0; x < shadowed.width(); ++x) {
+                const QColor c = shadowed.pixelColor(x, y);
+                dark += c.alpha() == 255 && qGray(c.rgb()) < 60 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 0) << "no shadow";
+    }
+    // A font of its own keeps its size; the colour still defaults to white.
+    auto image = quadrantImage(720, 576);
+    QFont small;
+    small.setPixelSize(12);
+    image->setSubtitleFont(small);
+    image->clearSubtitleCache();
+    image->setSubtitleCurrentString(QStringLiteral("Hello"));
+    rendered(*image);
+    EXPECT_LT(image->subtitleImage().height(), 20);
+}
+
 TEST(MovieImageSubtitle, WhitespaceDrawsNothingAndTheTextEnds)
 {
     fixtures::ensureGuiApplication();
@@ -469,4 +522,35 @@ TEST(MovieThumbnail, ShowsTheEditsWithoutSubtitles)
             coloured += c.red() != c.green() || c.green() != c.blue();
         }
     EXPECT_EQ(coloured, 0);
+}
+
+// A clip turned a quarter in a wide output stands upright between black bars; its picture still
+// is the upright picture alone, as a menu element's moving picture cuts it, while the plain
+// thumbnail keeps the output's shape. The title stills were made with the bars, and a title
+// element drawn from one showed them beside the picture.
+TEST(MovieThumbnail, APictureStillOfATurnedClipInAWideOutputComesWithoutTheBars)
+{
+    const QString path = fixtures::MediaFixtures::shared().h264AacMp4(1);
+    ASSERT_FALSE(path.isEmpty());
+    LMFFMovie movie;
+    movie.openMedias(LMMediaSource::mediaWithPath(path)->createMedias());
+    movie.setOutputVideoSize(QSizeF(320, 180));
+    movie.setRotate(90);
+    EXPECT_EQ(movie.thumbnailAtTimeSize(200000, QSizeF(160, 120)).size(), QSize(160, 90))
+        << "the whole output, bars included";
+    const QImage thumbnail = movie.pictureThumbnailAtTimeSize(200000, QSizeF(160, 120));
+    ASSERT_FALSE(thumbnail.isNull());
+    // 240 x 320 upright, fitted into 160 x 120.
+    EXPECT_NEAR(thumbnail.width(), 90, 1);
+    EXPECT_EQ(thumbnail.height(), 120);
+    const auto darkColumn = [&](int x) {
+        int dark = 0;
+        for (int y = 0; y < thumbnail.height(); ++y) {
+            const QColor c = thumbnail.pixelColor(x, y);
+            dark += std::max({c.red(), c.green(), c.blue()}) < 24;
+        }
+        return dark > thumbnail.height() * 3 / 4;
+    };
+    EXPECT_FALSE(darkColumn(0)) << "no bar on the left";
+    EXPECT_FALSE(darkColumn(thumbnail.width() - 1)) << "no bar on the right";
 }

@@ -8,6 +8,8 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "platform/MainThread.h"
 
+#include <QHash>
+
 namespace TitleStillRefresh {
 
 namespace {
@@ -20,14 +22,47 @@ MediaDataRef firstClipOfTarget(const ObjectRef &target)
     return title->mediaArray().first();
 }
 
-// The first record whose element is this very element.
-TempEditDataRef firstRecordForItem(const DVDMenuItem &item, const TempEditDataList &records)
+// The first record of each element, in one pass: a project of a thousand titles has as many
+// elements and records, and a walk of the records per element would be a million steps.
+QHash<const DVDMenuItem *, TempEditDataRef> firstRecords(const TempEditDataList &records)
 {
+    QHash<const DVDMenuItem *, TempEditDataRef> first;
+    first.reserve(records.size());
     for (const TempEditDataRef &record : records) {
-        if (record && record->currentMedia().get() == &item)
-            return record;
+        if (!record)
+            continue;
+        const DVDMenuItem *item = record->currentMedia().get();
+        if (item && !first.contains(item))
+            first.insert(item, record);
     }
-    return nullptr;
+    return first;
+}
+
+// onlyClip null: every element with a record and a clip; else only those whose clip it is.
+void remakeStills(const DVDLibrary &dvd, const TempEditDataList &records, const MediaData *onlyClip)
+{
+    const QHash<const DVDMenuItem *, TempEditDataRef> recordOf = firstRecords(records);
+    for (const DVDMenuRef &page : dvd.menus()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*page)) {
+            const TempEditDataRef record = recordOf.value(item.get());
+            if (!record)
+                continue;
+            const MediaDataRef clip = pictureClipForItem(*item);
+            if (!clip || (onlyClip && clip.get() != onlyClip))
+                continue;
+            const std::shared_ptr<LMFFMovie> movie = clip->ffmovie();
+            if (!movie)
+                continue;
+            const QImage still = movie->pictureThumbnailAtTimeSize(
+                record->titleVideoImageTime(), QSizeF(kStillWidth, kStillHeight));
+            movie->releaseDecoders();
+            // A time the engine cannot decode must not blank the picture the title shows.
+            if (!still.isNull())
+                record->setTitleVideoImage(still);
+        }
+    }
 }
 
 } // namespace
@@ -55,24 +90,7 @@ MediaDataRef currentMediaMediaData(const DVDMenuItemRef &currentItem)
 void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
                                                const TempEditDataList &records)
 {
-    for (const DVDMenuRef &page : dvd.menus()) {
-        if (!page)
-            continue;
-        for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*page)) {
-            const TempEditDataRef record = firstRecordForItem(*item, records);
-            const MediaDataRef clip = pictureClipForItem(*item);
-            if (!record || !clip)
-                continue;
-            const std::shared_ptr<LMFFMovie> movie = clip->ffmovie();
-            if (!movie)
-                continue;
-            const QImage still = movie->thumbnailAtTimeSize(record->titleVideoImageTime(),
-                                                            QSizeF(kStillWidth, kStillHeight));
-            // A time the engine cannot decode must not blank the picture the title shows.
-            if (!still.isNull())
-                record->setTitleVideoImage(still);
-        }
-    }
+    remakeStills(dvd, records, nullptr);
 }
 
 void b_updateTitleUseImageWhenVideoEditChanged()
@@ -83,6 +101,24 @@ void b_updateTitleUseImageWhenVideoEditChanged()
         return;
     if (const auto dvd = main->dvd())
         b_updateTitleUseImageWhenVideoEditChanged(*dvd, main->tempDataArray());
+    ControllerFunction::displayCanvasViewLater();
+}
+
+void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
+                                          const TempEditDataList &records,
+                                          const MediaData &changed)
+{
+    remakeStills(dvd, records, &changed);
+}
+
+void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
+{
+    DW_ASSERT_MAIN_THREAD();
+    const auto main = ControllerFunction::mainWndController();
+    if (!main || !changed)
+        return;
+    if (const auto dvd = main->dvd())
+        b_updateTitleUseImageWhenClipChanged(*dvd, main->tempDataArray(), *changed);
     ControllerFunction::displayCanvasViewLater();
 }
 

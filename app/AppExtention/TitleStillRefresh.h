@@ -6,6 +6,9 @@
 // its still comes from, which the title dialog uses for its time slider.
 //
 // Main thread: each still is made synchronously by the clip's engine movie, one after another.
+// A still opens its clip's decoders, which hold frame threads and picture pools; they are let go
+// once the still is made, so that a walk over hundreds of titles holds one clip's decoders at a
+// time, never all of them.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -34,5 +37,14 @@ void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
 // The same over the main window's disc and records, then the canvas redraws. Nothing without a
 // main window.
 void b_updateTitleUseImageWhenVideoEditChanged();
+
+// As b_updateTitleUseImageWhenVideoEditChanged, but only for the elements whose picture clip is
+// changed: after one clip's edits the other clips' frames are what they were, and re-making their
+// stills would cost one decode per title of the project. Nothing without a clip.
+void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
+                                          const TempEditDataList &records,
+                                          const MediaData &changed);
+// The same over the main window's disc and records, then the canvas redraws.
+void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed);
 
 } // namespace TitleStillRefresh

@@ -121,26 +121,76 @@ void BurnSettingsController::setStatus(const QString &status, bool ready)
     label->setStyleSheet(ready ? QStringLiteral("color: blue;") : QStringLiteral("color: red;"));
 }
 
+BurnSettingsController::DriveAnswers
+BurnSettingsController::askDisc(DVDBurn &burner, QList<DVDBurnDeviceRef> devices)
+{
+    DriveAnswers answers;
+    answers.devices = std::move(devices);
+    answers.hasDevice = !answers.devices.isEmpty() && burner.device() != nullptr;
+    if (!answers.hasDevice)
+        return answers;
+    answers.present = burner.mediaIsPresent();
+    answers.blank = burner.mediaIsBlank();
+    answers.writable = burner.mediaWritableSpace();
+    answers.free = burner.mediaFreeSpace();
+    answers.used = burner.mediaUsedSpace();
+    answers.overwritable = burner.mediaOverWritableSpace();
+    return answers;
+}
+
+void BurnSettingsController::askDrive(std::function<DriveAnswers(DVDBurn &)> question,
+                                      std::function<void(const DriveAnswers &)> then)
+{
+    const quint64 generation = ++m_askedGeneration;
+    // The burner outlives its questions: its destructor waits for its thread.
+    DVDBurn *burner = m_burner.get();
+    m_burner->whenDone(
+        this,
+        [burner, question = std::move(question)] { return question(*burner); },
+        [this, generation, then = std::move(then)](const DriveAnswers &answers) {
+            if (generation != m_askedGeneration)
+                return;
+            m_answeredGeneration = generation;
+            m_answers = answers;
+            if (then)
+                then(answers);
+            updateDVDBurnStatus();
+        });
+}
+
 void BurnSettingsController::changeDVDBurnDevice()
 {
-    QComboBox *popup = m_sheet.devicePopButton();
-    popup->clear();
-    const auto devices = m_burner->devices();
-    for (const auto &device : devices)
-        if (!device->displayName().isEmpty())
-            popup->addItem(device->displayName(), device->address());
-    if (!devices.isEmpty())
-        selectDVDDeviceWithIndex(0);
+    m_sheet.devicePopButton()->clear();
+    askDrive(
+        [](DVDBurn &burner) {
+            const QList<DVDBurnDeviceRef> devices = burner.devices();
+            if (!devices.isEmpty())
+                burner.setDevice(devices.first());
+            return askDisc(burner, devices);
+        },
+        [this](const DriveAnswers &answers) {
+            QComboBox *popup = m_sheet.devicePopButton();
+            popup->clear();
+            for (const auto &device : answers.devices)
+                if (!device->displayName().isEmpty())
+                    popup->addItem(device->displayName(), device->address());
+            if (!answers.devices.isEmpty() && popup->count() > 0)
+                popup->setCurrentIndex(0);
+        });
 }
 
 void BurnSettingsController::selectDVDDeviceWithIndex(int index)
 {
     QComboBox *popup = m_sheet.devicePopButton();
-    const auto devices = m_burner->devices();
+    const QList<DVDBurnDeviceRef> devices = m_answers.devices;
     if (index < 0 || index >= popup->count() || index >= devices.size())
         return;
     popup->setCurrentIndex(index);
-    m_burner->setDevice(devices[index]);
+    const DVDBurnDeviceRef chosen = devices[index];
+    askDrive([chosen, devices](DVDBurn &burner) {
+        burner.setDevice(chosen);
+        return askDisc(burner, devices);
+    });
 }
 
 void BurnSettingsController::deviceChangedAction()
@@ -155,6 +205,12 @@ void BurnSettingsController::devicesDidChanged()
     updateDVDBurnStatus();
 }
 
+void BurnSettingsController::deviceStatusDidChanged()
+{
+    askDrive([devices = m_answers.devices](DVDBurn &burner) { return askDisc(burner, devices); });
+    updateDVDBurnStatus();
+}
+
 void BurnSettingsController::updateDVDBurnStatus()
 {
     if (m_settings.kind != OutputNaming::OutputKind::Disc)
@@ -162,24 +218,26 @@ void BurnSettingsController::updateDVDBurnStatus()
     m_canBurn = false;
     if (m_project.titleCount() == 0)
         setStatus(text("Please import some media."), false);
-    else if (m_burner->devices().isEmpty() || !m_burner->device())
+    else if (isAskingTheDrive())
+        setStatus(QString(), false);
+    else if (m_answers.devices.isEmpty() || !m_answers.hasDevice)
         setStatus(text("NO Device."), false);
-    else if (!m_burner->mediaIsPresent())
+    else if (!m_answers.present)
         setStatus(text("No disc,please insert a blank disc."), false);
-    else if (!m_burner->mediaIsBlank())
+    else if (!m_answers.blank)
         setStatus(text("Disc not blank,please insert a blank disc."), false);
-    else if (m_burner->mediaWritableSpace() < m_usedBytes())
+    else if (m_answers.writable < m_usedBytes())
         setStatus(text("Disc space is not enough."), false);
     else {
         setStatus(text("Ready to burn"), true);
         m_canBurn = true;
     }
-    if (m_burner->device() && m_burner->mediaIsPresent()) {
-        qCInfo(lcShell) << "blank:" << m_burner->mediaIsBlank();
-        qCInfo(lcShell) << "free:" << m_burner->mediaFreeSpace();
-        qCInfo(lcShell) << "used:" << m_burner->mediaUsedSpace();
-        qCInfo(lcShell) << "writable:" << m_burner->mediaWritableSpace();
-        qCInfo(lcShell) << "IsOverwritable:" << m_burner->mediaOverWritableSpace();
+    if (!isAskingTheDrive() && m_answers.hasDevice && m_answers.present) {
+        qCInfo(lcShell) << "blank:" << m_answers.blank;
+        qCInfo(lcShell) << "free:" << m_answers.free;
+        qCInfo(lcShell) << "used:" << m_answers.used;
+        qCInfo(lcShell) << "writable:" << m_answers.writable;
+        qCInfo(lcShell) << "IsOverwritable:" << m_answers.overwritable;
     }
     m_sheet.startButton()->setEnabled(m_canBurn);
 }

@@ -6,8 +6,13 @@
 // widgets show it and report what the user changes. The start itself is the main window
 // controller's.
 //
+// The drive is asked on the burner's own thread: the devices, the chosen one's taking and its disc
+// arrive later, and until the last question asked has its answer the sheet shows no disc status and
+// keeps Start off.
+//
 // Owned by the main window controller; the sheet belongs to the main window's view. Main thread.
 
+#include "Platterkit/burn/DVDBurnDevice.h"
 #include "app/production/BurnSettings.h"
 
 #include <QObject>
@@ -31,6 +36,8 @@ public:
     // The sheet's value: what the widgets show, with the fields as typed.
     Discwright::BurnSettings settings() const;
     bool canBurn() const { return m_canBurn; }
+    // Whether a question to the drive is still out; the disc status waits for its answer.
+    bool isAskingTheDrive() const { return m_askedGeneration != m_answeredGeneration; }
 
     // Opens the sheet for a new start: the standard of the user's region, the default folder and
     // name, the burners, the disc kind.
@@ -44,6 +51,9 @@ public:
     void selectDVDDeviceWithIndex(int index);
     void deviceChangedAction();
     void devicesDidChanged();
+    // The disc in the chosen drive changed: asks it again, then shows the status.
+    void deviceStatusDidChanged();
+    // The status from the drive's last answers.
     void updateDVDBurnStatus();
     void burnTypeChangedAction();
     void chooseFolderAction();
@@ -55,7 +65,26 @@ public:
     void setSelectedOutputFolder(const QString &folder);
 
 private:
+    // What the drive answered on the burner's thread.
+    struct DriveAnswers
+    {
+        QList<DVDBurnDeviceRef> devices;
+        bool hasDevice = false;
+        bool present = false;
+        bool blank = false;
+        qint64 writable = 0;
+        qint64 free = 0;
+        qint64 used = 0;
+        qint64 overwritable = 0;
+    };
+
     void readFields();
+    // Runs on the burner's thread: the chosen device's disc as the burner sees it now.
+    static DriveAnswers askDisc(DVDBurn &burner, QList<DVDBurnDeviceRef> devices);
+    // Asks the burner on its thread; the answer replaces the shown one unless a later question was
+    // asked meanwhile. then runs on the answer, before the status is brought up to date.
+    void askDrive(std::function<DriveAnswers(DVDBurn &)> question,
+                  std::function<void(const DriveAnswers &)> then = {});
 
     EditingProject &m_project;
     BurnSettingWindow &m_sheet;
@@ -65,4 +94,7 @@ private:
     QString m_status;
     bool m_statusReady = false;
     bool m_canBurn = false;
+    DriveAnswers m_answers;
+    quint64 m_askedGeneration = 0;
+    quint64 m_answeredGeneration = 0;
 };

@@ -132,14 +132,14 @@ MainWindowController::MainWindowController()
     // come through the panel.
     m_videoEditController = new COMVideoEditorWindowController(*this, m_view);
     m_videoEditController->setSubtitleFileChooser([](QWidget *parent) {
-        return OpenPanel::shared()
-            .chooseFiles(parent, platform::localizedString("Load Subtitle"))
-            .value(0);
+        return OpenPanel::shared().chooseFile(
+            parent,
+            platform::localizedString("Load Subtitle"),
+            COMVideoEditorWindowController::subtitleFileSuffixes());
     });
     m_videoEditController->setWatermarkFileChooser([](QWidget *parent) {
-        return OpenPanel::shared()
-            .chooseFiles(parent, platform::localizedString("Choose..."))
-            .value(0);
+        return OpenPanel::shared().chooseFile(
+            parent, platform::localizedString("Choose..."), OpenPanel::imageSuffixes());
     });
     m_view->burnSettingWindow()->burnDVDNumberTextField()->setText(QStringLiteral("1"));
     setUpPreview();
@@ -152,7 +152,10 @@ void MainWindowController::setUpPreview()
 {
     m_previewController = new PreviewWindowController(
         m_view,
-        [this] { return ProductionDiscModel::getDVDObj(*this); },
+        // The copy's clips open again off the main thread: a project of many titles would hold
+        // the window for seconds.
+        PreviewViewController::DiscPreparation{
+            [this] { return ProductionDiscModel::prepareDVDObj(*this); }},
         [this] {
             m_isOpenPreviewWnd = false;
             validateMenuItems();

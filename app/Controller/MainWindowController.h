@@ -190,7 +190,7 @@ public:
     void awakeDVDBurnSettingWindow() { m_burnSettings->awakeDVDBurnSettingWindow(); }
     QString statusString() const { return m_burnSettings->statusString(); }
     void selectDVDDeviceWithIndex(int index) { m_burnSettings->selectDVDDeviceWithIndex(index); }
-    Q_INVOKABLE void deviceStatusDidChanged() { m_burnSettings->updateDVDBurnStatus(); }
+    Q_INVOKABLE void deviceStatusDidChanged() { m_burnSettings->deviceStatusDidChanged(); }
     Q_INVOKABLE void devicesDidChanged() { m_burnSettings->devicesDidChanged(); }
     void updateDVDBurnStatus() { m_burnSettings->updateDVDBurnStatus(); }
     void startBurnAction() { m_productionStart->startBurnAction(); }

@@ -324,7 +324,8 @@ void SourceViewController::makeRightMouseMenu()
 {
     m_rightMouseMenu = new QMenu(m_background);
     m_rightMouseMenu->setObjectName(QStringLiteral("rightMouseMenu"));
-    m_showInFinderItem = m_rightMouseMenu->addAction(platform::localizedString("Show in Finder"));
+    m_showInFinderItem
+        = m_rightMouseMenu->addAction(platform::localizedString("Show in File Manager"));
     m_showInMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Show in Menu"));
     m_editMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Edit"));
     m_deleteMenuItem = m_rightMouseMenu->addAction(platform::localizedString("Delete"));
@@ -375,8 +376,38 @@ void SourceViewController::showInFinderAction()
         path = m_selectedTitle->mediaArray().first()->path();
     else if (m_selectionMode == 2 && m_selectedMedia)
         path = m_selectedMedia->path();
-    if (!path.isEmpty())
-        Workspace::shared().selectFile(path);
+    if (path.isEmpty() || Workspace::shared().selectFile(path))
+        return;
+    AlertMessage alert{
+        QStringLiteral("The file could not be shown in a file manager."),
+        {},
+        QStringLiteral("No file manager answered, and no program could open the file's folder."),
+        {},
+        path,
+        {QFileInfo(path).fileName()}};
+    alert.log();
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                QApplication::applicationName(),
+                                alert.text(),
+                                QMessageBox::NoButton,
+                                m_background->window());
+    box->setObjectName(QStringLiteral("showInFileManagerAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(alert.informativeText());
+    box->setDetailedText(alert.reason);
+    box->setDefaultButton(box->addButton(platform::localizedString("OK"), QMessageBox::AcceptRole));
+    if (m_showInFileManagerAlert)
+        m_showInFileManagerAlert->close();
+    m_showInFileManagerAlert = box;
+    box->open();
+}
+
+QWidget *SourceViewController::showInFileManagerAlert() const
+{
+    return m_showInFileManagerAlert && m_showInFileManagerAlert->isVisible()
+               ? m_showInFileManagerAlert.data()
+               : nullptr;
 }
 
 void SourceViewController::showInMenuAction()

@@ -103,7 +103,7 @@ public:
     QLabel *importRateField() const { return m_importRateField; }
 
     // --- Context menu ----------------------------------------------------------------------------
-    // The rows' menu: Show in Finder, Show in Menu, Edit, Delete.
+    // The rows' menu: Show in File Manager, Show in Menu, Edit, Delete.
     QMenu *rightMouseMenu() const { return m_rightMouseMenu; }
     QAction *showInFinderItem() const { return m_showInFinderItem; }
     QAction *showInMenuItem() const { return m_showInMenuItem; }
@@ -118,7 +118,11 @@ public:
     void flushRightMouseMenuEnable();
     // The menu of a right click on a row: the row is selected alone first; null while busy.
     QMenu *menuForRow(const DVDTitleDataRef &title, const MediaDataRef &media);
+    // Shows the selected clip's file (a title's only clip) in the file manager; when neither a
+    // file manager nor a program for its folder answers, says so in an alert.
     void showInFinderAction();
+    // That alert, while it is up.
+    QWidget *showInFileManagerAlert() const;
     void showInMenuAction();
     void editAction();
 
@@ -178,6 +182,7 @@ private:
     QAction *m_editMenuItem = nullptr;
     QAction *m_deleteMenuItem = nullptr;
     QPointer<QWidget> m_refusedAlert;
+    QPointer<QWidget> m_showInFileManagerAlert;
     TitleImport *m_import = nullptr;
     QDialog *m_importWindow = nullptr;
     QLabel *m_importRateField = nullptr;

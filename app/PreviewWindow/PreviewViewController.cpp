@@ -2,6 +2,7 @@
 
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppTheme/ThemeArt.h"
+#include "app/PreviewWindow/PreviewDiscMaker.h"
 #include "app/PreviewWindow/PreviewDisplayView.h"
 #include "app/PreviewWindow/PreviewProgressView.h"
 #include "app/PreviewWindow/PreviousProgressBarBgView.h"
@@ -28,8 +29,14 @@ constexpr double kSecondUs = 1000000.0;
 } // namespace
 
 PreviewViewController::PreviewViewController(DiscSource discSource, QWidget *parent)
+    : PreviewViewController(DiscPreparation{}, parent)
+{
+    m_discSource = std::move(discSource);
+}
+
+PreviewViewController::PreviewViewController(DiscPreparation discPreparation, QWidget *parent)
     : QObject(parent)
-    , m_discSource(std::move(discSource))
+    , m_discPreparation(std::move(discPreparation))
     , m_player(std::make_unique<DVDPlayer>())
 {
     DW_ASSERT_MAIN_THREAD();
@@ -82,22 +89,48 @@ PreviewViewController::PreviewViewController(DiscSource discSource, QWidget *par
     connect(m_backwardButton, &QPushButton::clicked, this, [this] { backwardAction(); });
     connect(m_forwardButton, &QPushButton::clicked, this, [this] { forwardAction(); });
     connect(m_menuButton, &QPushButton::clicked, this, [this] { openMenuAction(); });
+    m_discMaker = new PreviewDiscMaker(this);
     flushPlayerProgress();
 }
 
 PreviewViewController::~PreviewViewController()
 {
+    m_discMaker->cancel();
     m_player->setDelegate(nullptr);
     m_displayView->setPlayer(nullptr);
     m_player->pause();
     m_player->clearPlayer();
 }
 
+bool PreviewViewController::isPreparingDisc() const
+{
+    return m_discMaker->isBusy();
+}
+
 void PreviewViewController::updatePlayerMovie()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    m_discMaker->cancel();
     m_player->clearPlayer();
-    m_player->setDvd(m_discSource ? m_discSource() : nullptr);
+    if (!m_discPreparation.prepare) {
+        startDisc(m_discSource ? m_discSource() : nullptr);
+        return;
+    }
+    auto make = m_discPreparation.prepare();
+    if (!make) {
+        startDisc(nullptr);
+        return;
+    }
+    m_discMaker->request(std::move(make), [this](DVDLibraryRef disc) {
+        startDisc(disc);
+        seek(0);
+        refreshButtons();
+    });
+}
+
+void PreviewViewController::startDisc(const DVDLibraryRef &disc)
+{
+    m_player->setDvd(disc);
     m_player->playDVDItem(nullptr);
 }
 
@@ -125,6 +158,8 @@ void PreviewViewController::stop()
 
 void PreviewViewController::clearPlayer()
 {
+    // A disc still being made is not wanted once the window has closed.
+    m_discMaker->cancel();
     m_player->stop();
     m_player->seek(0);
     m_progressView->setCurrentTime(0);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DVDPlayer;
+class PreviewDiscMaker;
 class PreviewDisplayView;
 class PreviewProgressView;
 class QLabel;
@@ -18,9 +19,11 @@ class QPushButton;
 class QWidget;
 
 // The preview's controls and its player: the simulated DVD player plays a fresh production copy
-// of the disc each time the window opens (the source given at creation, getDVDObj in the
+// of the disc each time the window opens (the source given at creation, prepareDVDObj in the
 // program), the display shows its pictures, the seek bar and the time follow every new frame, and
-// play/pause, previous, next and menu go to the player.
+// play/pause, previous, next and menu go to the player. A source in two halves has its second
+// half (the copy's clips opening again) made on a thread of its own: the window opens at once and
+// the disc starts playing when it is there.
 //
 // Owned by the preview window controller, with its view. Main thread only; the player tells it of
 // new frames on the main thread.
@@ -28,10 +31,21 @@ class PreviewViewController : public QObject, public LMMoviePlayerDelegate
 {
     Q_OBJECT
 public:
+    // Makes the disc at once, on the main thread.
     using DiscSource = std::function<DVDLibraryRef()>;
+    // prepare runs on the main thread and reads what it must of the windows' objects; the
+    // function it returns (null: no disc) makes the disc on another thread.
+    struct DiscPreparation
+    {
+        std::function<std::function<DVDLibraryRef()>()> prepare;
+    };
 
     PreviewViewController(DiscSource discSource, QWidget *parent);
+    PreviewViewController(DiscPreparation discPreparation, QWidget *parent);
     ~PreviewViewController() override;
+
+    // A disc asked for by updatePlayerMovie is still being made.
+    bool isPreparingDisc() const;
 
     QWidget *view() const { return m_view; }
     DVDPlayer *player() const { return m_player.get(); }
@@ -43,7 +57,8 @@ public:
     QPushButton *menuButton() const { return m_menuButton; }
     QLabel *timeLabel() const { return m_timeLabel; }
 
-    // A new production copy in the player, started at the disc's beginning.
+    // A new production copy in the player, started at the disc's beginning; with a source in two
+    // halves, once its second half has run.
     void updatePlayerMovie();
     // Stops, takes a new copy, seeks to 0 and refreshes the controls.
     void readyToPlay();
@@ -71,8 +86,11 @@ public:
 
 private:
     void refreshButtons();
+    void startDisc(const DVDLibraryRef &disc);
 
     DiscSource m_discSource;
+    DiscPreparation m_discPreparation;
+    PreviewDiscMaker *m_discMaker = nullptr;
     std::unique_ptr<DVDPlayer> m_player;
     QWidget *m_view = nullptr;
     PreviewDisplayView *m_displayView = nullptr;

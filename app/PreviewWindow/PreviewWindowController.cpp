@@ -28,6 +28,22 @@ void fadeIn(QWidget *window, double from)
 PreviewWindowController::PreviewWindowController(QWidget *mainWindow,
                                                  PreviewViewController::DiscSource discSource,
                                                  std::function<void()> closed)
+    : PreviewWindowController(
+        std::in_place, mainWindow, AnySource(std::move(discSource)), std::move(closed))
+{}
+
+PreviewWindowController::PreviewWindowController(
+    QWidget *mainWindow,
+    PreviewViewController::DiscPreparation discPreparation,
+    std::function<void()> closed)
+    : PreviewWindowController(
+        std::in_place, mainWindow, AnySource(std::move(discPreparation)), std::move(closed))
+{}
+
+PreviewWindowController::PreviewWindowController(std::in_place_t,
+                                                 QWidget *mainWindow,
+                                                 AnySource source,
+                                                 std::function<void()> closed)
     : QDialog(mainWindow)
     , m_mainWindow(mainWindow)
     , m_closed(std::move(closed))
@@ -40,7 +56,11 @@ PreviewWindowController::PreviewWindowController(QWidget *mainWindow,
     resize(854, 540);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_previewController = new PreviewViewController(std::move(discSource), this);
+    m_previewController = std::visit(
+        [this](auto &&discSource) {
+            return new PreviewViewController(std::move(discSource), this);
+        },
+        std::move(source));
     layout->addWidget(m_previewController->view());
 
     // The controls share the dark, image-drawn look; the title bar asks for its dark variant.

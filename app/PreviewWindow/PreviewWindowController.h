@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QPropertyAnimation;
 class QStyle;
@@ -28,6 +29,10 @@ public:
     PreviewWindowController(QWidget *mainWindow,
                             PreviewViewController::DiscSource discSource,
                             std::function<void()> closed);
+    // The disc made in two halves, the second off the main thread (see PreviewViewController).
+    PreviewWindowController(QWidget *mainWindow,
+                            PreviewViewController::DiscPreparation discPreparation,
+                            std::function<void()> closed);
     ~PreviewWindowController() override;
 
     PreviewViewController *previewController() const { return m_previewController; }
@@ -41,6 +46,12 @@ public:
     void closePreviewWindowWithAnimator();
 
 private:
+    using AnySource
+        = std::variant<PreviewViewController::DiscSource, PreviewViewController::DiscPreparation>;
+    PreviewWindowController(std::in_place_t,
+                            QWidget *mainWindow,
+                            AnySource source,
+                            std::function<void()> closed);
     void windowWillClose();
 
     QPointer<QWidget> m_mainWindow;

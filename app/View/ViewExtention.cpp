@@ -1,10 +1,16 @@
 #include "app/View/ViewExtention.h"
 
+#include "app/View/ViewDraggingItemImp.h"
 #include "platform/MainThread.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +93,53 @@ bool showContextMenu(QWidget *widget, const QMouseEvent &event)
         return false;
     menu->popup(event.globalPosition().toPoint());
     return true;
+}
+
+QPointF convertScreenPointToBasePoint(const QWidget *widget, QPointF screenPoint)
+{
+    if (!widget || !widget->window()->isVisible())
+        return {};
+    return widget->window()->mapFromGlobal(screenPoint);
+}
+
+QPointF currentScreenPoint(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    const QPointF base = convertScreenPointToBasePoint(widget, QCursor::pos());
+    return widget->mapFrom(widget->window(), base);
+}
+
+QDrag *draggingItemWithType(QWidget *source, const QString &type, const QVariant &item)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    auto *drag = new QDrag(source);
+    drag->setMimeData(ViewDraggingItemImp(type, item).makeMimeData());
+    return drag;
+}
+
+void drawTimelineMediaViewGradient(QPainter &painter,
+                                   const QRectF &rect,
+                                   const QColor &middleColor,
+                                   const QColor &edgeColor)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(rect, 10, 10);
+    painter.setClipPath(rounded, Qt::IntersectClip);
+    // Bottom edge to top edge; in widget coordinates the bottom is the larger y.
+    QLinearGradient fill(rect.bottomLeft(), rect.topLeft());
+    fill.setColorAt(0.0, edgeColor);
+    fill.setColorAt(0.5, middleColor);
+    fill.setColorAt(1.0, edgeColor);
+    painter.fillRect(rect, fill);
+}
+
+void drawTimelineMediaViewGradient(QPainter &painter, const QRectF &rect)
+{
+    drawTimelineMediaViewGradient(painter,
+                                  rect,
+                                  QColor::fromRgbF(105 / 255.0, 105 / 255.0, 115 / 255.0),
+                                  QColor::fromRgbF(153 / 255.0, 164 / 255.0, 175 / 255.0));
 }
 
 } // namespace ViewExtention

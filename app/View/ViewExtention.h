@@ -9,9 +9,17 @@
 // the selection, keep their Control-click as a click. Anything else passes on unchanged.
 // Main thread.
 
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+class QDrag;
 class QMenu;
 class QMouseEvent;
 class QObject;
+class QPainter;
 class QWidget;
 
 class ContextMenuSource
@@ -34,5 +42,25 @@ void install();
 // shows the menu of the first source up from it and answers true, or answers false to let the
 // press pass. Tests call it directly.
 bool showContextMenu(QWidget *widget, const QMouseEvent &event);
+
+// A screen point in the coordinates of widget's window (its top-level widget); (0, 0) for a
+// widget that is in no window on screen (none, or its window not shown).
+QPointF convertScreenPointToBasePoint(const QWidget *widget, QPointF screenPoint);
+// Where the pointer is now, in widget's own coordinates.
+QPointF currentScreenPoint(const QWidget *widget);
+
+// A drag from source that offers item under type alone (ViewDraggingItemImp). The caller sets the
+// drag's picture and hot spot and runs it; source owns the drag.
+QDrag *draggingItemWithType(QWidget *source, const QString &type, const QVariant &item);
+
+// The rounded band behind a media strip of a timeline: rect clipped to corners of radius 10 and
+// filled from its bottom edge to its top with edge, middle, edge. The clip stays on painter for the
+// caller's further drawing, as the band's content is drawn inside it.
+void drawTimelineMediaViewGradient(QPainter &painter,
+                                   const QRectF &rect,
+                                   const QColor &middleColor,
+                                   const QColor &edgeColor);
+// The same in the timeline's own greys: middle (105, 105, 115), edges (153, 164, 175).
+void drawTimelineMediaViewGradient(QPainter &painter, const QRectF &rect);
 
 } // namespace ViewExtention

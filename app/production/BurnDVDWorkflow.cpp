@@ -231,13 +231,13 @@ bool BurnDVDWorkflow::runBurnLoop(const QString &isoPath, const std::shared_ptr<
 {
     DVDBurn *drive = burner.get();
     const qint64 imageSize = DVDBurn::fileSizeForFile(isoPath);
-    // The burner's disc questions belong to its thread, where its status is polled.
-    const auto space = m_dialogue->ask([drive] { return drive->mediaWritableSpace(); });
-    if (!space) {
+    // The burner's questions run on its own thread; this thread waits for the drive, never for the
+    // main thread.
+    if (isCancelled()) {
         setLastError(QStringLiteral("cancelled"));
         return false;
     }
-    bool burnable = *space > imageSize;
+    bool burnable = drive->mediaWritableSpace() > imageSize;
     if (!burnable) {
         setLastError(localized("DVD Disc space is not enough."));
         showAlert({localized("DVD Disc space is not enough."),
@@ -246,21 +246,13 @@ bool BurnDVDWorkflow::runBurnLoop(const QString &isoPath, const std::shared_ptr<
                    QString(),
                    true});
     }
-    m_dialogue->ask([drive] {
-        drive->prepareForBurn();
-        return true;
-    });
+    drive->prepareForBurn();
 
     while (burnable) {
         pause(m_timing.burnPauseMs);
         // A cancel that came before the burn started must not let it start: the burner forgets
         // a cancel when a new burn begins.
-        // Asked on the burner's thread only while the run goes on, so a cancel that comes before
-        // the burn is taken up there keeps it from starting.
-        const bool started
-            = !isCancelled()
-              && m_dialogue->ask([drive, isoPath] { return drive->burnISOPath(isoPath); })
-                     .value_or(false);
+        const bool started = !isCancelled() && drive->burnISOPath(isoPath);
         if (started) {
             if (isCancelled())
                 burner->cancel();
@@ -268,10 +260,7 @@ bool BurnDVDWorkflow::runBurnLoop(const QString &isoPath, const std::shared_ptr<
         }
 
         if (drive->isFailed() && !isCancelled()) {
-            m_dialogue->ask([drive] {
-                drive->prepareForBurn();
-                return true;
-            });
+            drive->prepareForBurn();
             qCWarning(lcProduction, "failed:%s", qUtf8Printable(statusText(burner)));
             if (askRetry(burner, imageSize))
                 continue;
@@ -307,18 +296,14 @@ bool BurnDVDWorkflow::runBurnLoop(const QString &isoPath, const std::shared_ptr<
 
 QString BurnDVDWorkflow::statusText(const std::shared_ptr<DVDBurn> &burner)
 {
-    return m_dialogue
-        ->ask([burner] {
-            QString text;
-            QDebug(&text).nospace().noquote() << burner->status();
-            return text;
-        })
-        .value_or(QString());
+    QString text;
+    QDebug(&text).nospace().noquote() << burner->status();
+    return text;
 }
 
 QString BurnDVDWorkflow::burnerError(const std::shared_ptr<DVDBurn> &burner)
 {
-    return m_dialogue->ask([burner] { return burner->lastError(); }).value_or(QString());
+    return burner->lastError();
 }
 
 void BurnDVDWorkflow::waitForBurnEnd(const std::shared_ptr<DVDBurn> &burner)
@@ -351,7 +336,8 @@ bool BurnDVDWorkflow::askRetry(const std::shared_ptr<DVDBurn> &burner, qint64 im
         qCWarning(lcProduction) << "a failed burn with nobody to ask: not retried";
         return false;
     }
-    // On the burner's thread, when the sheet appears and at every refresh.
+    // Asked from this thread (the drive answers on the burner's), before the sheet appears and at
+    // every refresh.
     const auto readiness = [drive, imageSize, text = sheet.informativeText] {
         return ProductionDialogue::Refresh{
             text, drive->mediaIsBlank() && drive->mediaWritableSpace() > imageSize};

@@ -29,7 +29,8 @@ class ProductionDialogue;
  * Made on the main thread by the progress window's controller for one production run, which it
  * serves until released; the main thread must run its event loop while a step goes on and never
  * waits for it. The steps block the production thread, one at a time; what they show or ask the
- * main thread goes through a ProductionDialogue, which a cancel frees. progress() and cancel() come from the main thread
+ * user goes through a ProductionDialogue, which a cancel frees, and the burner's questions run on
+ * the burner's own thread, so this thread never waits for the main thread. progress() and cancel() come from the main thread
  * while a step runs; the outcome accessors may be read from any thread.
  */
 class BurnDVDWorkflow : public QObject
@@ -79,7 +80,7 @@ public:
     // volume name of name (volumeNameForName). True when the image is there.
     bool makeIsoName(const QString &input, const QString &destination, const QString &name);
     // The burn step: the image burned to the disc in the burner's drive, with the dialogue above.
-    // The burner lives on the main thread. True (and burnSuccess()) when the burn finished.
+    // True (and burnSuccess()) when the burn finished.
     bool burnDvd(const QString &isoPath, const std::shared_ptr<DVDBurn> &burner);
 
     // The fraction of the current step, at most MaximumProgress. Main thread (the burner's
@@ -120,11 +121,11 @@ private:
     void waitForBurnEnd(const std::shared_ptr<DVDBurn> &burner);
     // Shows the Retry sheet and waits for its answer; true for "Retry".
     bool askRetry(const std::shared_ptr<DVDBurn> &burner, qint64 imageSize);
-    // The burner's status and failure, asked on its thread.
+    // The burner's status and failure.
     QString statusText(const std::shared_ptr<DVDBurn> &burner);
     QString burnerError(const std::shared_ptr<DVDBurn> &burner);
 
-    // Everything shown to the user and every call into the burner goes through it.
+    // Everything shown to the user goes through it.
     std::unique_ptr<ProductionDialogue> m_dialogue;
     ConversionFactory m_conversionFactory;
     std::shared_ptr<ConvertProgressPresenter> m_presenter;

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using Discwright::lcProduction;
 
@@ -189,7 +192,8 @@ ProductionResult ConvertProgressWindowController::burnCopies(BurnDVDWorkflow &wo
 
     DVDBurn *drive = burner.get();
     const qint64 imageBytes = DVDBurn::fileSizeForFile(image);
-    // On the burner's thread, when the alert appears and once a second while it is up.
+    // Asked from the production thread (the drive answers on the burner's), before the alert
+    // appears and once a second while it is up.
     const auto readiness = [drive, imageBytes] {
         const DiscReadiness now = discReadiness(drive->mediaIsPresent(),
                                                 drive->mediaIsBlank(),
@@ -320,6 +324,12 @@ void ConvertProgressWindowController::endRun(const ProductionResult &result)
     emit finished(result);
     for (const auto &then : std::exchange(m_afterRun, {}))
         then();
+#if defined(__GLIBC__)
+    // The run's pictures were freed into the allocator's arenas, which keep the pages: after a
+    // run of high-definition clips the window held some 280 MB more than before it, almost none
+    // of it in use. Giving them back costs a few milliseconds, once a run.
+    malloc_trim(0);
+#endif
 }
 
 void ConvertProgressWindowController::cancelThen(std::function<void()> then)

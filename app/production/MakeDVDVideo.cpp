@@ -26,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -267,6 +268,12 @@ QString MakeDVDVideoRun::error() const
 void MakeDVDVideoRun::workerLoop()
 {
     while (Job *job = takeJob()) {
+        // The job's name on its thread, which the threads it starts (the converter's, the
+        // decoders' frame threads, the encoder's slice team) inherit: a per-thread CPU reading
+        // then says which title or page the time went to.
+        const QByteArray name = QByteArray(job->kind == Kind::Title ? "title " : "menu ")
+                                + QByteArray::number(static_cast<qlonglong>(job->index));
+        pthread_setname_np(pthread_self(), name.left(15).constData());
         QElapsedTimer clock;
         clock.start();
         const bool succeeded = job->kind == Kind::Title ? runTitle(*job) : runMenu(*job);

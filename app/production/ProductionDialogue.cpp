@@ -95,15 +95,13 @@ bool ProductionDialogue::runAlertWindow(const ProductionAlert &alert,
         return false;
     }
     const auto helper = std::make_shared<BurnDVDWorkflowAlertHelper>();
-    post([presenter = m_presenter, alert, helper, refresh] {
-        ProductionAlert shown = alert;
-        if (refresh && alert.informativeText.isEmpty()) {
-            const Refresh now = refresh();
-            shown.informativeText = now.text;
-            shown.defaultButtonEnabled = now.ready;
-        }
-        presenter->beginAlert(shown, helper);
-    });
+    ProductionAlert shown = alert;
+    if (refresh && alert.informativeText.isEmpty()) {
+        const Refresh now = refresh();
+        shown.informativeText = now.text;
+        shown.defaultButtonEnabled = now.ready;
+    }
+    post([presenter = m_presenter, shown, helper] { presenter->beginAlert(shown, helper); });
     return waitForAnswer(helper, refresh, refreshMs) == BurnDVDWorkflowAlertHelper::DefaultReturn
            && !m_cancelled();
 }
@@ -121,10 +119,11 @@ qint64 ProductionDialogue::waitForAnswer(const std::shared_ptr<BurnDVDWorkflowAl
             break;
         }
         if (refresh && (!refreshed || sinceRefresh.elapsed() >= refreshMs)) {
-            post([presenter = m_presenter, helper, refresh] {
+            // Asked here: the answers may come from a slow drive, which the window must not wait for.
+            const Refresh now = refresh();
+            post([presenter = m_presenter, helper, now] {
                 if (helper->alertReturn())
                     return;
-                const Refresh now = refresh();
                 presenter->updateAlert(helper, now.text, now.ready);
             });
             sinceRefresh.start();

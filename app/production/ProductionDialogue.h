@@ -13,7 +13,7 @@ class QObject;
 
 /**
  * The one way a production thread shows something to the user, asks something of them, or reads
- * something that belongs to the main thread (the burner's disc): the work is posted to the main
+ * something that belongs to the main thread: the work is posted to the main
  * thread and the production thread waits for the answer only while the run is not cancelled. The
  * main thread never waits for the production thread, so a cancel (the window's, or a quit's) always
  * frees the production thread: an alert still up is dismissed and a question not yet asked is
@@ -55,7 +55,7 @@ public:
     // answered with the default button.
     qint64 showAlert(const ProductionAlert &alert);
     // The alert shown without a modal wait, its informative text and default button set by
-    // refresh() (on the main thread) right after it appears and every refreshMs while it is up; an
+    // refresh() (asked on the calling thread, then shown on the main thread) as it appears and every refreshMs while it is up; an
     // alert without informative text takes its first text and state from refresh() too. True when
     // the default button was chosen and the run was not cancelled.
     bool runAlertWindow(const ProductionAlert &alert,

@@ -149,6 +149,14 @@ void b_updateDvdMenuDuration(MainWindowControllerInterface &controller)
 std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
+    const auto make = prepareDVDObj(controller);
+    return make ? make() : nullptr;
+}
+
+std::function<std::shared_ptr<DVDLibrary>()>
+prepareDVDObj(MainWindowControllerInterface &controller)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
     const auto editing = controller.dvd();
     if (!editing)
         return nullptr;
@@ -163,14 +171,23 @@ std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller)
         b_updateDvdMenuDuration(controller);
     }
     QString error;
-    const std::optional<ProductionInput> input
-        = ProductionInput::fromController(controller, &error);
-    if (!input) {
+    std::optional<ProductionInput::Archived> archived
+        = ProductionInput::archiveController(controller, &error);
+    if (!archived) {
         qCWarning(lcProduction).noquote()
             << "the project cannot be copied for production:" << error;
         return nullptr;
     }
-    return getDVDObj(*input);
+    return [archived = std::move(*archived)]() -> std::shared_ptr<DVDLibrary> {
+        QString why;
+        const std::optional<ProductionInput> input = archived.readBack(&why);
+        if (!input) {
+            qCWarning(lcProduction).noquote()
+                << "the project cannot be copied for production:" << why;
+            return nullptr;
+        }
+        return getDVDObj(*input);
+    };
 }
 
 std::shared_ptr<DVDLibrary> getDVDObj(const ProductionInput &input)

@@ -13,6 +13,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "platform/Object.h"
 
+#include <functional>
 #include <memory>
 
 class MainWindowControllerInterface;
@@ -25,6 +26,13 @@ namespace Discwright::ProductionDiscModel {
 // page durations are set on the project first. Null when the controller has no disc or the copy
 // cannot be made. Main thread.
 std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller);
+// getDVDObj of the controller in two halves: the jumps and durations are set and the project is
+// archived now, on the main thread; the function returned reads the copy back and makes the disc
+// (null when it cannot), on any thread, once. Null when the controller has no disc or the project
+// cannot be archived. A project of a thousand titles opens a thousand clips again in the second
+// half, which a window must not wait for.
+std::function<std::shared_ptr<DVDLibrary>()>
+prepareDVDObj(MainWindowControllerInterface &controller);
 // The production disc of a production input; it takes the input's pages and titles as they are
 // and carries its settings (ProductionInput::settingsOfDisc). Any thread that owns the input.
 std::shared_ptr<DVDLibrary> getDVDObj(const ProductionInput &input);

@@ -55,6 +55,18 @@ std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
                                                        const QString &packagePath,
                                                        QString *error)
 {
+    const std::optional<Archived> archived = archive(dvd, records, settings, packagePath, error);
+    if (!archived)
+        return std::nullopt;
+    return archived->readBack(error);
+}
+
+std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibraryRef &dvd,
+                                                                  const TempEditDataList &records,
+                                                                  const TempDvdDataRef &settings,
+                                                                  const QString &packagePath,
+                                                                  QString *error)
+{
     DW_ASSERT_MAIN_THREAD(return std::nullopt);
     if (!dvd) {
         if (error)
@@ -70,19 +82,24 @@ std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
     root.insert(
         kSettingsKey,
         QVariant::fromValue(ObjectRef(settings ? settings : std::make_shared<TempDvdData>())));
-    const QByteArray archive = platform::KeyedArchiver::archivedData(root, error);
-    if (archive.isEmpty())
+    Archived archived;
+    archived.archive = platform::KeyedArchiver::archivedData(root, error);
+    if (archived.archive.isEmpty())
         return std::nullopt;
-
     // The clips find their copies in the package by this path, not by asking the window. Their
     // stills are those the project's clips show: decoding each clip again here would hold the
     // window for tenths of a second per clip before the run could start.
-    const QVariant copied = platform::KeyedUnarchiver::unarchive(
-        archive,
-        {{MediaData::packagePathInfoKey(), packagePath},
-         {MediaData::previewImagesInfoKey(),
-          MediaData::knownPreviews(clipsWithPictures(*dvd, settings))}},
-        error);
+    archived.userInfo = {{MediaData::packagePathInfoKey(), packagePath},
+                         {MediaData::previewImagesInfoKey(),
+                          MediaData::knownPreviews(clipsWithPictures(*dvd, settings))}};
+    archived.packagePath = packagePath;
+    archived.offlineClips = offlineClipCount(*dvd, settings);
+    return archived;
+}
+
+std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *error) const
+{
+    const QVariant copied = platform::KeyedUnarchiver::unarchive(archive, userInfo, error);
     const QVariantMap map = copied.toMap();
     ProductionInput input;
     input.dvd = objectOf<DVDLibrary>(map.value(kDvdKey));
@@ -99,14 +116,23 @@ std::optional<ProductionInput> ProductionInput::copyOf(const DVDLibraryRef &dvd,
     }
     // The copy opens every clip again: one that does not open here (no more files to spare) would
     // be a title that plays nothing behind its button.
-    const qsizetype lost
-        = offlineClipCount(*input.dvd, input.settings) - offlineClipCount(*dvd, settings);
+    const qsizetype lost = offlineClipCount(*input.dvd, input.settings) - offlineClips;
     if (lost > 0) {
         if (error)
             *error = QStringLiteral("%1 clips could not be opened again for the copy").arg(lost);
         return std::nullopt;
     }
     return input;
+}
+
+std::optional<ProductionInput::Archived>
+ProductionInput::archiveController(MainWindowControllerInterface &controller, QString *error)
+{
+    return archive(controller.dvd(),
+                   controller.tempDataArray(),
+                   controller.tempDvdData(),
+                   controller.pathForResourcePath(QString()),
+                   error);
 }
 
 std::optional<ProductionInput>

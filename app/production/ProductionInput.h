@@ -4,7 +4,9 @@
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -36,6 +38,30 @@ struct ProductionInput
     // A copy of the controller's project. Main thread.
     static std::optional<ProductionInput> fromController(MainWindowControllerInterface &controller,
                                                          QString *error = nullptr);
+
+    // The copy in its two halves, for a caller that must not hold the main thread while the
+    // clips of a large project open again (a few ms each): the archive is taken on the main
+    // thread, where the objects are edited; reading it back opens the clips, on any thread.
+    struct Archived
+    {
+        QByteArray archive;
+        QVariantMap userInfo;
+        QString packagePath;
+        // Clips of the project that were offline when it was archived: the copy may have no more.
+        qsizetype offlineClips = 0;
+
+        // The copy; nullopt, with error set, when it cannot be read back. Any thread.
+        std::optional<ProductionInput> readBack(QString *error = nullptr) const;
+    };
+    // The first half of copyOf. Main thread.
+    static std::optional<Archived> archive(const DVDLibraryRef &dvd,
+                                           const TempEditDataList &records,
+                                           const TempDvdDataRef &settings,
+                                           const QString &packagePath,
+                                           QString *error = nullptr);
+    // The first half of fromController. Main thread.
+    static std::optional<Archived> archiveController(MainWindowControllerInterface &controller,
+                                                     QString *error = nullptr);
 
     // The settings the menu pages of a production disc are drawn with (the highlight colour and
     // border), as the disc carries them; null for a disc that carries none (the editing disc).

@@ -1,6 +1,7 @@
 // The title stills re-made from their clips after a video edit, and the clip a title element's
 // still comes from.
 
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
@@ -107,6 +108,100 @@ TEST(TitleStillRefresh, StillsAreRemadeAtEachRecordsTimeAndElementsWithoutRecord
     ASSERT_FALSE(records[2]->titleVideoImage().isNull());
     EXPECT_GT(middleOf(records[2]->titleVideoImage()).blue(), 180) << "from the sub-menu's title";
     EXPECT_TRUE(records[3]->titleVideoImage().isNull()) << "no clip: the still stays";
+}
+
+// One element per title, each with its record, the titles' clips in the colours given.
+struct Walk
+{
+    QList<DVDTitleDataRef> titles;
+    QList<DVDMenuItemRef> items;
+    TempEditDataList records;
+    DVDLibraryRef dvd = std::make_shared<DVDLibrary>();
+
+    explicit Walk(const QStringList &colours)
+    {
+        auto page = std::make_shared<DVDMenu>();
+        for (const QString &colour : colours) {
+            titles.append(makeTitle(colour));
+            items.append(slotLeadingTo(titles.last()));
+        }
+        page->setItems(items);
+        for (const auto &item : items)
+            MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
+        for (const auto &record : records) {
+            record->setTitleVideoImageTime(500000);
+            record->setTitleVideoImage(QImage());
+        }
+        dvd->setMenus({page});
+    }
+    MediaDataRef clip(int i) const { return titles[i]->mediaArray().first(); }
+    // Waits for each clip's engine to finish what was posted to it.
+    void settle() const
+    {
+        for (const auto &title : titles)
+            title->mediaArray().first()->ffmovie()->flushOperation();
+    }
+};
+
+TEST(TitleStillRefresh, EachStillLetsItsClipsDecodersGoSoAWalkHoldsNoneOpenAfterIt)
+{
+    const Walk walk({"red", "green", "blue", "yellow"});
+    ASSERT_EQ(walk.records.size(), 4);
+    walk.settle();
+    const int before = LMFFMediaStream::openDecoderCount();
+
+    TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*walk.dvd, walk.records);
+    walk.settle();
+    for (const auto &record : walk.records)
+        EXPECT_FALSE(record->titleVideoImage().isNull());
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), before)
+        << "each clip's decoders were left open after its still";
+
+    // Let go, a clip still gives the same picture when it is asked again.
+    const QImage first = walk.records[2]->titleVideoImage();
+    walk.records[2]->setTitleVideoImage(QImage());
+    TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*walk.dvd, walk.records);
+    EXPECT_EQ(walk.records[2]->titleVideoImage(), first);
+}
+
+TEST(TitleStillRefresh, AfterOneClipsEditOnlyTheElementsShowingThatClipGetNewStills)
+{
+    const Walk walk({"red", "blue", "red"});
+    ASSERT_EQ(walk.records.size(), 3);
+    // A second element of the red title, and an element leading to a page whose title is blue.
+    auto subPage = std::make_shared<DVDMenu>();
+    subPage->setItems({slotLeadingTo(walk.titles[1])});
+    auto page = walk.dvd->menus().first();
+    const DVDMenuItemRef again = slotLeadingTo(walk.titles[0]);
+    const DVDMenuItemRef toBlue = slotLeadingTo(subPage);
+    page->setItems(page->items() + DVDMenuItemList{again, toBlue});
+    TempEditDataList records = walk.records;
+    MenuTitleItems::createTempEditDataWhenAddMenuItem(again, records);
+    MenuTitleItems::createTempEditDataWhenAddMenuItem(toBlue, records);
+    ASSERT_EQ(records.size(), 5);
+    walk.dvd->setMenus({page, subPage});
+    for (const auto &record : records) {
+        record->setTitleVideoImageTime(500000);
+        record->setTitleVideoImage(QImage());
+    }
+    walk.settle();
+    const int before = LMFFMediaStream::openDecoderCount();
+
+    walk.clip(0)->ffmovie()->setHue(0.5f);
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, records, *walk.clip(0));
+    walk.settle();
+    ASSERT_FALSE(records[0]->titleVideoImage().isNull());
+    ASSERT_FALSE(records[3]->titleVideoImage().isNull()) << "each element of the edited title";
+    EXPECT_TRUE(records[1]->titleVideoImage().isNull()) << "the blue title did not change";
+    EXPECT_TRUE(records[2]->titleVideoImage().isNull()) << "another clip of the same colour";
+    EXPECT_TRUE(records[4]->titleVideoImage().isNull()) << "a page showing the blue title";
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), before);
+
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, records, *walk.clip(1));
+    EXPECT_FALSE(records[1]->titleVideoImage().isNull());
+    EXPECT_FALSE(records[4]->titleVideoImage().isNull()) << "the page leads to the blue title";
+    EXPECT_GT(middleOf(records[4]->titleVideoImage()).blue(), 180);
+    EXPECT_TRUE(records[2]->titleVideoImage().isNull());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 //
 // Into the output folder go "preview_dvd.png", "preview_dvd 2.png", "Previous.png",
 // "Previous 2.png", "DefaultImage.png", "CropDrag2.png", "expand_off.png", "expand_on.png",
-// "Edit.png", one
+// "Edit.png", the chapter and video editors' pictures, one
 // "<ImageName>.png" for every item of the format list, and the help PDF.
 
 #include "ChapterArt.h"
@@ -13,6 +13,7 @@
 #include "HelpDocument.h"
 #include "ListArt.h"
 #include "ShellArt.h"
+#include "VideoEditArt.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
@@ -75,6 +76,20 @@ int main(int argc, char **argv)
         || !save(drawChapterMarker(false), output.filePath("chapter_not_select.png"))
         || !save(drawChapterMarker(true), output.filePath("chapter_select.png")))
         return fail(QStringLiteral("cannot write the chapter pictures to %1").arg(output.path()));
+    // The video editor's pictures.
+    for (const char *name :
+         {"video_edit_play", "video_edit_pause", "video_edit_preview", "video_edit_preview_stop"})
+        if (!save(drawVideoEditButton(QString::fromUtf8(name)),
+                  output.filePath(name + QString(".png"))))
+            return fail(QStringLiteral("cannot write %1.png").arg(QString::fromUtf8(name)));
+    if (!save(drawVideoEditProgressBack(), output.filePath("ve_playProgressBack.png"))
+        || !save(drawVideoEditProgressButton(), output.filePath("ve_playProgressBtn.png"))
+        || !save(drawVideoEditTrimHandle(true), output.filePath("ve_trim_left.png"))
+        || !save(drawVideoEditTrimHandle(false), output.filePath("ve_trim_right.png"))
+        || !save(drawVideoEditTrimBody(true), output.filePath("ve_trim_select.png"))
+        || !save(drawVideoEditTrimBody(false), output.filePath("ve_trim_not_select.png")))
+        return fail(
+            QStringLiteral("cannot write the video editor pictures to %1").arg(output.path()));
     // The title list's row buttons.
     if (!save(drawExpandButton(false), output.filePath("expand_off.png"))
         || !save(drawExpandButton(true), output.filePath("expand_on.png"))

@@ -287,7 +287,7 @@ QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
     if (size.width() > 480 || size.height() > 320)
         size = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), size), QRectF(0, 0, 480, 320))
                    .size();
-    const QImage picture = movie.thumbnailAtTimeSize(t, size);
+    const QImage picture = movie.pictureThumbnailAtTimeSize(t, size);
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
     return isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture;

@@ -128,8 +128,9 @@ public:
     // The thumbnails of the clips that have media, by path, for previewImagesInfoKey.
     static QVariantMap knownPreviews(const QList<std::shared_ptr<MediaData>> &clips);
 
-    // The picture at the smaller of 5.5 s and half the duration, at most 480 x 320 (aspect kept);
-    // an opaque one in Format_RGB888. Null when the movie gives no picture there.
+    // The clip's picture (without the output's bars) at the smaller of 5.5 s and half the
+    // duration, at most 480 x 320 (aspect kept); an opaque one in Format_RGB888. Null when the
+    // movie gives no picture there.
     static QImage thumbnailForMovie(LMFFMovie &movie);
     // Markers at the chapters' starts after 0, ascending, listed by the chapter editor.
     static MarkerItemList chaptersToMarks(const QList<QVariantMap> &chapters);

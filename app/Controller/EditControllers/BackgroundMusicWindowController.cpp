@@ -13,6 +13,7 @@
 #include "app/Controller/EditControllers/PageDialogRules.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/BgMusicProgressView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/production/ProductionDiscModel.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
 #include "platform/MainThread.h"
@@ -73,6 +74,7 @@ BackgroundMusicWindowController::~BackgroundMusicWindowController()
 void BackgroundMusicWindowController::buildWindow()
 {
     m_window = new QDialog();
+    ReturnKeyGuard::install(m_window);
     m_window->setObjectName(QStringLiteral("BackgroundMusicWindowController"));
     m_window->setWindowTitle(text("Background Music"));
     m_window->setWindowModality(Qt::WindowModal);

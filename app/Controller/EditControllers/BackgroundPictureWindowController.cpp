@@ -17,6 +17,7 @@
 #include "app/View/MenuEditView/MultiBackPicturePreviewView.h"
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 #include "app/View/MenuEditView/SingleBackgroundView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/production/ProductionDiscModel.h"
 #include "platform/ChosenPicture.h"
 #include "platform/MainThread.h"
@@ -113,6 +114,7 @@ BackgroundPictureWindowController::~BackgroundPictureWindowController()
 void BackgroundPictureWindowController::buildWindow()
 {
     m_window = new QDialog();
+    ReturnKeyGuard::install(m_window);
     m_window->setObjectName(QStringLiteral("BackgroundPictureWindowController"));
     m_window->setWindowTitle(text("Background"));
     m_window->setWindowModality(Qt::WindowModal);

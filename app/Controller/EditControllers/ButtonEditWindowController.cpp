@@ -11,6 +11,7 @@
 #include "app/Controller/EditControllers/ItemDialogHost.h"
 #include "app/View/MenuEditView/ImageWell.h"
 #include "app/View/MenuEditView/SingleButtonView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -62,6 +63,7 @@ ButtonEditWindowController::~ButtonEditWindowController() = default;
 void ButtonEditWindowController::buildWindow()
 {
     m_window = std::make_unique<QDialog>();
+    ReturnKeyGuard::install(m_window.get());
     m_window->setObjectName(QStringLiteral("ButtonEditWindowController"));
     m_window->setWindowTitle(text("Button Edit"));
     // The caller of the opening waits for the answer (the item bar rebuilds the pages after it).

@@ -11,6 +11,7 @@
 #include "app/View/MenuEditView/ColorWell.h"
 #include "app/View/MenuEditView/FontPopUpButton.h"
 #include "app/View/MenuEditView/ImageWell.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -227,6 +228,7 @@ void MenuTextStyleEditor::refreshItemPlacement()
 
 void MenuTextStyleEditor::adoptWindow(QDialog &window)
 {
+    ReturnKeyGuard::install(&window);
     window.addAction(m_undoAction);
     window.addAction(m_redoAction);
     // Accept, reject, the close box and Escape all end in finished.

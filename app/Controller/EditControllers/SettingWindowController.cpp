@@ -9,6 +9,7 @@
 #include "app/Controller/EditControllers/PageDialogRules.h"
 #include "app/View/MenuEditView/BorderPreviewView.h"
 #include "app/View/MenuEditView/SettingBackdropViews.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -92,6 +93,7 @@ SettingWindowController::~SettingWindowController()
 void SettingWindowController::buildWindow()
 {
     m_window = new QDialog();
+    ReturnKeyGuard::install(m_window);
     m_window->setObjectName(QStringLiteral("SettingWindowController"));
     m_window->setWindowTitle(text("Menu Settings"));
     m_window->setWindowModality(Qt::WindowModal);

@@ -20,6 +20,7 @@
 #include "app/View/MenuEditView/ImageWell.h"
 #include "app/View/MenuEditView/SingleFrameView.h"
 #include "app/View/MenuEditView/TitleTextWndBgView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -124,6 +125,7 @@ QWidget *TitleTextEditWindowController::activeWindow() const
 void TitleTextEditWindowController::buildWindow()
 {
     m_window = std::make_unique<QDialog>();
+    ReturnKeyGuard::install(m_window.get());
     m_window->setObjectName(QStringLiteral("TitleTextEditWindowController"));
     m_window->setWindowTitle(text("Frame Edit"));
     // The caller of the opening waits for the answer (the item bar rebuilds the pages after it).
@@ -312,6 +314,7 @@ QWidget *TitleTextEditWindowController::buildImageTypeControlView()
 void TitleTextEditWindowController::buildTextEditWindow()
 {
     m_textEditWindow = std::make_unique<QDialog>();
+    ReturnKeyGuard::install(m_textEditWindow.get());
     m_textEditWindow->setObjectName(QStringLiteral("textEditWindow"));
     m_textEditWindow->setWindowTitle(text("Text Edit"));
     m_textEditWindow->setWindowModality(Qt::ApplicationModal);
@@ -688,7 +691,7 @@ void TitleTextEditWindowController::saveCurrentItemVideoImage()
     const TempEditDataRef record = tempDvdData();
     const auto movie = clip ? clip->ffmovie() : nullptr;
     if (movie && record) {
-        const QImage still = movie->thumbnailAtTimeSize(
+        const QImage still = movie->pictureThumbnailAtTimeSize(
             m_videoImageFromTime,
             QSizeF(TitleStillRefresh::kStillWidth, TitleStillRefresh::kStillHeight));
         if (still.isNull()) {

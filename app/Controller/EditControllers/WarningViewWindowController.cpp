@@ -13,6 +13,7 @@
 #include "app/View/MenuEditView/WarningDisplayView.h"
 #include "app/View/MenuEditView/WarningProgressView.h"
 #include "app/View/MenuEditView/WarningWndBackView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
@@ -68,6 +69,7 @@ WarningViewWindowController::~WarningViewWindowController()
 void WarningViewWindowController::buildWindow()
 {
     m_window = new QDialog();
+    ReturnKeyGuard::install(m_window);
     m_window->setObjectName(QStringLiteral("WarningViewWindowController"));
     m_window->setWindowTitle(text("Warning Video"));
     m_window->setWindowModality(Qt::WindowModal);

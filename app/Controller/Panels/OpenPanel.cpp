@@ -8,6 +8,18 @@
 
 namespace {
 
+// A dialog filter that shows only those suffixes, in either case; none: every file.
+QString nameFilter(const QStringList &suffixes)
+{
+    QStringList patterns;
+    for (const QString &suffix : suffixes)
+        patterns << QStringLiteral("*.") + suffix.toLower()
+                 << QStringLiteral("*.") + suffix.toUpper();
+    patterns.removeDuplicates();
+    return patterns.isEmpty() ? QString()
+                              : QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
 class FileDialogOpenPanel : public OpenPanel
 {
 public:
@@ -31,11 +43,12 @@ public:
 
     QStringList chooseImageFiles(QWidget *parent, const QString &title) override
     {
-        QStringList patterns;
-        for (const QByteArray &suffix : QImageReader::supportedImageFormats())
-            patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
-        return QFileDialog::getOpenFileNames(
-            parent, title, QString(), QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+        return QFileDialog::getOpenFileNames(parent, title, QString(), nameFilter(imageSuffixes()));
+    }
+
+    QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, QString(), nameFilter(suffixes));
     }
 
     QString chooseDirectory(QWidget *parent,
@@ -72,4 +85,12 @@ OpenPanel &OpenPanel::shared()
 void OpenPanel::install(std::shared_ptr<OpenPanel> panel)
 {
     installedPanel() = std::move(panel);
+}
+
+QStringList OpenPanel::imageSuffixes()
+{
+    QStringList suffixes;
+    for (const QByteArray &suffix : QImageReader::supportedImageFormats())
+        suffixes << QString::fromLatin1(suffix);
+    return suffixes;
 }

@@ -31,6 +31,16 @@ public:
     {
         return chooseFiles(parent, title);
     }
+    // One existing file whose name ends in "." and one of suffixes (any case; an empty list takes
+    // any file); empty when the user cancels. A panel without its own filter answers with the
+    // first of chooseFiles.
+    virtual QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes)
+    {
+        (void)suffixes;
+        return chooseFiles(parent, title).value(0);
+    }
+    // The suffixes of the picture types the platform reads, for chooseFile.
+    static QStringList imageSuffixes();
     // One existing folder (links resolved), starting in startFolder; empty when the user cancels.
     virtual QString chooseDirectory(QWidget *parent,
                                     const QString &title,

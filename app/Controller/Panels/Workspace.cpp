@@ -1,5 +1,6 @@
 #include "app/Controller/Panels/Workspace.h"
 
+#include "app/Controller/Panels/FileManagerItems.h"
 #include "platform/MainThread.h"
 
 #include <QDesktopServices>
@@ -17,10 +18,12 @@ public:
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
-    // File viewers differ in how they select an item; the portable answer opens the folder that
-    // holds it.
+    // The file manager selects the item when it offers the desktop's common interface; any other
+    // still opens the folder that holds it.
     bool selectFile(const QString &path) override
     {
+        if (FileManagerItems::show({path}))
+            return true;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     }
 };

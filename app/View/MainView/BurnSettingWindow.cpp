@@ -1,5 +1,6 @@
 #include "app/View/MainView/BurnSettingWindow.h"
 
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/StringTable.h"
 
 #include <QButtonGroup>
@@ -26,6 +27,7 @@ BurnSettingWindow::BurnSettingWindow(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("burnSettingWindow"));
+    ReturnKeyGuard::install(this);
     setWindowTitle(text("Burn Settings"));
     setWindowModality(Qt::WindowModal);
 

@@ -1,6 +1,7 @@
 #include "app/View/MainView/CustomQualityWindow.h"
 
 #include "app/AppExtention/Function/CustomDigitFomatter.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/production/DiscQuality.h"
 #include "platform/StringTable.h"
 
@@ -16,6 +17,7 @@ CustomQualityWindow::CustomQualityWindow(QWidget *parent)
 {
     using namespace Discwright;
     setObjectName(QStringLiteral("customQualityWnd"));
+    ReturnKeyGuard::install(this);
     setWindowTitle(platform::localizedString("Custom Quality"));
     setWindowModality(Qt::WindowModal);
     m_slider = new QSlider(Qt::Horizontal, this);

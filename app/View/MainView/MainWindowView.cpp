@@ -10,6 +10,7 @@
 #include "app/View/MenuEditView/MenuMaxYBgView.h"
 #include "app/View/MenuEditView/MenuMinYBgView.h"
 #include "app/View/MenuEditView/NoMenuView.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ MainWindowView::MainWindowView(std::function<void()> willClose,
     , m_blockingChanged(std::move(blockingChanged))
 {
     setObjectName(QStringLiteral("MainWindowController"));
+    ReturnKeyGuard::install(this);
     setDocumentName(text("Untitled"));
     buildWidgets();
     buildMenus();

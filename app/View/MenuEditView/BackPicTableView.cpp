@@ -4,6 +4,7 @@
 #include "app/View/MenuEditView/BackPicListLayout.h"
 #include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 #include "app/View/MenuEditView/MultiListImageItemView.h"
+#include "app/View/ViewExtention.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -179,10 +180,8 @@ void BackPicTableView::startDrag(QPointF point)
     if (!hit)
         return;
     const QList<int> indexes = getSelectedIndexset();
-    auto *mime = new QMimeData;
-    mime->setData(indexMimeType(), archiveIndexes(indexes));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
+    QDrag *drag
+        = ViewExtention::draggingItemWithType(this, indexMimeType(), archiveIndexes(indexes));
     const QImage picture = hit->data() ? hit->data()->draggedImage() : QImage();
     if (!picture.isNull()) {
         drag->setPixmap(QPixmap::fromImage(picture));
@@ -193,7 +192,7 @@ void BackPicTableView::startDrag(QPointF point)
     // Let go anywhere but on the list: where the pointer is decides, a move inside the scroll
     // view, a deletion outside.
     if (!m_ownDropDone)
-        doOwnDragEndedAt(mapFromGlobal(QCursor::pos()), indexes);
+        doOwnDragEndedAt(ViewExtention::currentScreenPoint(this), indexes);
 }
 
 void BackPicTableView::mousePressEvent(QMouseEvent *event)

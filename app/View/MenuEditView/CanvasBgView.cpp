@@ -2,6 +2,7 @@
 
 #include "Platterkit/model/DLCustomDrawer.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Function/CanvasGeometry.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
@@ -48,6 +49,7 @@ void CanvasBgView::updateViewBoundsWhenMenuChange()
     DW_ASSERT_MAIN_THREAD(return );
     removeOtherSubViews();
     m_keptPictures.clear();
+    m_shadows.clear();
     m_transform = CanvasGeometry::menuTransform(menuBgRect().size(), QSizeF(size()));
     m_shapeView->setGeometry(rect());
     update();
@@ -105,9 +107,12 @@ void CanvasBgView::paintEvent(QPaintEvent *)
     } else if (!page->backgroundImage().isNull()) {
         page->drawBackgroundImageRect(&painter, page->backgroundImage(), pageRect);
     }
+    // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
+    // the same pictures through the same transform, are the same as at the last repaint.
     for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
         if (item)
-            page->drawItemImage(&painter, item.get(), itemPicture(item));
+            Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
+    m_shadows.dropUnused();
 }
 
 void CanvasBgView::setReusesItemPictures(bool on)

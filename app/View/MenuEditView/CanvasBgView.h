@@ -8,6 +8,7 @@
 // when the widget is resized (item frames never change through a fit). Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
+#include "Platterkit/render/ShadowCache.h"
 
 #include <QHash>
 #include <QImage>
@@ -52,6 +53,9 @@ public:
     bool reusesItemPictures() const { return m_reusePictures; }
     // Item pictures made since creation, for the checks that a move makes none.
     int itemPicturesMade() const { return m_picturesMade; }
+    // Item shadows blurred since creation; a shadow whose inputs are unchanged is drawn from the
+    // cache instead.
+    int itemShadowsMade() const { return m_shadows.castsMade(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,4 +79,5 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     int m_picturesMade = 0;
+    Platterkit::render::ShadowCache m_shadows;
 };

@@ -9,6 +9,7 @@
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/TitleStillRefresh.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/chaptereditor/Controller/ChapterMarkerRules.h"
 #include "app/chaptereditor/Controller/ChapterSplit.h"
 #include "app/chaptereditor/View/ChapterBackdropViews.h"
@@ -83,6 +84,7 @@ ChapterEditorWindowController::~ChapterEditorWindowController()
 void ChapterEditorWindowController::buildWindow(QWidget *parent)
 {
     m_window = new QDialog(parent);
+    ReturnKeyGuard::install(m_window);
     m_window->setObjectName(QStringLiteral("ChapterEditorWindowController"));
     m_window->setWindowTitle(text("Chapters"));
     m_window->setWindowModality(Qt::WindowModal);
@@ -192,6 +194,7 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
 void ChapterEditorWindowController::buildAutoAddWindow()
 {
     m_autoAddChapterWindow = new QDialog(m_window);
+    ReturnKeyGuard::install(m_autoAddChapterWindow);
     m_autoAddChapterWindow->setObjectName(QStringLiteral("autoAddChapterWindow"));
     m_autoAddChapterWindow->setWindowTitle(text("Automatic Chapters"));
     m_autoAddChapterWindow->setWindowModality(Qt::ApplicationModal);

@@ -3,6 +3,7 @@
 // the work folder of a run.
 
 #include "Platterkit/burn/DVDBurn.h"
+#include "Platterkit/burn/DVDBurnAnswerLatch.h"
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/templates/DVDLibraryResource.h"
@@ -15,8 +16,10 @@
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDVideoConversion.h"
+#include "platform/MainThread.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/WaitUntil.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -108,6 +111,12 @@ protected:
 
     void chooseKind(int tag) { sheet->burnType()->button(tag)->click(); }
 
+    // The drive answers on the burner's thread; the sheet shows the answer once it came.
+    bool driveAnswered()
+    {
+        return runUntil([&] { return !controller->burnSettingsController()->isAskingTheDrive(); });
+    }
+
     ScopedPanels panels;
     std::shared_ptr<RecordingConversion::Log> log = std::make_shared<RecordingConversion::Log>();
     std::shared_ptr<MainWindowController> controller;
@@ -174,6 +183,7 @@ TEST_F(BurnStart, TheDiscStatusFollowsTheTitlesAndTheDrive)
     const QString image = drives.filePath("blank-disc.img");
     const auto device = DVDBurnDevice::addPseudoDrive(image);
     controller->awakeDVDBurnSettingWindow();
+    ASSERT_TRUE(driveAnswered());
     QComboBox *devices = sheet->devicePopButton();
     ASSERT_GE(devices->count(), 1);
     EXPECT_NE(devices->findText(device->displayName()), -1);
@@ -183,6 +193,7 @@ TEST_F(BurnStart, TheDiscStatusFollowsTheTitlesAndTheDrive)
 
     addTitleWithoutMenus();
     controller->selectDVDDeviceWithIndex(devices->findText(device->displayName()));
+    ASSERT_TRUE(driveAnswered());
     controller->updateDVDBurnStatus();
     DVDBurn &burner = *controller->burner();
     QString expected;
@@ -200,6 +211,49 @@ TEST_F(BurnStart, TheDiscStatusFollowsTheTitlesAndTheDrive)
     const int selected = devices->currentIndex();
     controller->selectDVDDeviceWithIndex(devices->count() + 3);
     EXPECT_EQ(devices->currentIndex(), selected);
+    DVDBurnDevice::removePseudoDrive(image);
+}
+
+TEST_F(BurnStart, TheSheetStaysFreeWhileTheDriveHoldsItsAnswers)
+{
+    QTemporaryDir drives;
+    const QString image = drives.filePath("slow-disc.img");
+    auto latch = std::make_shared<DVDBurnAnswerLatch>();
+    DVDBurnDevice::PseudoDriveOptions options;
+    options.answerLatch = latch;
+    const auto device = DVDBurnDevice::addPseudoDrive(image, options);
+    addTitleWithoutMenus();
+    latch->hold();
+    openSheet();
+    ASSERT_TRUE(fixtures::waitUntil([&] { return latch->waiting() > 0; }));
+    // The scan is out: no device status yet, and no start.
+    EXPECT_TRUE(controller->burnSettingsController()->isAskingTheDrive());
+    EXPECT_EQ(sheet->statusLabel()->text(), "");
+    EXPECT_FALSE(sheet->startButton()->isEnabled());
+    EXPECT_FALSE(controller->canBurn());
+    saveGrab(*sheet, "burn-sheet-asking-the-drive");
+    // The window goes on: a posted call runs, and Cancel closes the sheet.
+    bool ran = false;
+    platform::postToMainThread(controller.get(), [&] { ran = true; });
+    EXPECT_TRUE(runUntil([&] { return ran; }, 2000));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+
+    // Opened again once the drive answers, the sheet shows the status of the answer.
+    latch->release();
+    ASSERT_TRUE(driveAnswered());
+    openSheet();
+    ASSERT_TRUE(driveAnswered());
+    QComboBox *devices = sheet->devicePopButton();
+    const int slow = devices->findData(device->address());
+    ASSERT_GE(slow, 0);
+    controller->selectDVDDeviceWithIndex(slow);
+    ASSERT_TRUE(driveAnswered());
+    EXPECT_EQ(controller->burner()->device()->address(), device->address());
+    EXPECT_EQ(controller->statusString(), "Ready to burn");
+    EXPECT_TRUE(sheet->startButton()->isEnabled());
+    saveGrab(*sheet, "burn-sheet-drive-answered");
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     DVDBurnDevice::removePseudoDrive(image);
 }
 

@@ -171,6 +171,9 @@ TEST_F(EndToEnd, TwoCopiesToAPseudoDriveAskForTheNextBlankDiscBetweenThem)
     ASSERT_TRUE(runUntil([&] { return devices->findData(device->address()) >= 0; }, 10000));
     devices->setCurrentIndex(devices->findData(device->address()));
     emit devices->activated(devices->currentIndex());
+    // The drive is taken on the burner's thread.
+    ASSERT_TRUE(
+        runUntil([&] { return !controller->burnSettingsController()->isAskingTheDrive(); }, 10000));
     ASSERT_EQ(controller->burner()->device()->address(), device->address());
     sheet->burnDVDNumberTextField()->setText("2");
     emit sheet->burnDVDNumberTextField()->editingFinished();

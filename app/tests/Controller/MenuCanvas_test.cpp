@@ -475,6 +475,55 @@ TEST_F(MenuCanvas, AMoveRepaintsWithTheItemsPicturesItAlreadyHas)
     release(shape, corner + QPointF(40, -20));
 }
 
+// Blurring every item's shadow at every repaint made a drag over a page of shadowed items miss the
+// display's frames: while the mouse moves one item, only that item's shadow is blurred again, and
+// the page looks as a canvas painting it afresh shows it.
+TEST_F(MenuCanvas, ADragBlursOnlyTheMovedItemsShadowAgain)
+{
+    const auto pageOnly = [](CanvasBgView &view) {
+        QImage painted(view.size(), QImage::Format_RGB32);
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return painted;
+    };
+    for (int i = 0; i < 3; ++i) {
+        QImage still(72, 48, QImage::Format_RGB32);
+        still.fill(QColor::fromHsv(100 * i, 200, 220));
+        const auto item = titleItem(QRectF(100 + 200 * i, 200, 120, 80));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(std::make_shared<DVDMenu>());
+        item->setUseStaticImage(true);
+        item->setMenuStaticImage(still);
+        item->setShadow(DLShadow{QPointF(5, -5), 6, QColor(0, 0, 0, 140)});
+        host.titles.append(item);
+    }
+    pageOnly(*canvas);
+    EXPECT_EQ(canvas->itemShadowsMade(), 3);
+    press(shape, QPointF(160, 240));
+    move(shape, QPointF(170, 250));
+    pageOnly(*canvas);
+    const int firstStep = canvas->itemShadowsMade();
+    for (int step = 1; step <= 5; ++step) {
+        move(shape, QPointF(170 + 10 * step, 250 - 5 * step));
+        pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemShadowsMade(), firstStep + step) << "the moved item's alone";
+    }
+    const QImage dragged = pageOnly(*canvas);
+    EXPECT_EQ(canvas->itemShadowsMade(), firstStep + 5) << "a repaint without a move blurs none";
+    CanvasBgView fresh;
+    fresh.resize(canvas->size());
+    fresh.setHost(&host);
+    EXPECT_EQ(dragged, pageOnly(fresh));
+    release(shape, QPointF(220, 225));
+    // A changed shadow shows at once.
+    host.titles[1]->setShadow(DLShadow{QPointF(-9, 9), 2, QColor(255, 0, 0, 200)});
+    const QImage restyled = pageOnly(*canvas);
+    CanvasBgView freshAgain;
+    freshAgain.resize(canvas->size());
+    freshAgain.setHost(&host);
+    EXPECT_EQ(restyled, pageOnly(freshAgain));
+    EXPECT_NE(restyled, dragged);
+}
+
 // Inside its window the canvas paints through the window's offset: an item's shadow still falls
 // just beside the item, never a second time as far off as the canvas lies from the window's corner.
 TEST_F(MenuCanvas, AShadowFallsBesideItsItemInsideTheWindow)

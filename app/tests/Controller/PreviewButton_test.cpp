@@ -1,6 +1,6 @@
-// The main window's Preview button: the preview opens window-modal over a fresh production copy,
-// the window counts as busy (the commands go off) while it is open, and closing brings the main
-// window and its commands back.
+// The main window's Preview button: the preview opens window-modal over a fresh production copy
+// made off the main thread, the window counts as busy (the commands go off) while it is open, and
+// closing brings the main window and its commands back.
 
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
@@ -34,7 +34,10 @@ TEST(PreviewButton, OpensThePreviewAndTheWindowIsBusyUntilItCloses)
     EXPECT_TRUE(controller->isOpenPreviewWnd());
     EXPECT_TRUE(controller->isWindowBusy());
     EXPECT_FALSE(controller->addVideoButton()->isEnabled());
-    EXPECT_TRUE(preview->previewController()->player()->dvd()) << "a production copy plays";
+    // The copy's clips open off the main thread; the copy plays once they have.
+    ASSERT_TRUE(runUntil([&] { return bool(preview->previewController()->player()->dvd()); }))
+        << "a production copy plays";
+    EXPECT_FALSE(preview->previewController()->isPreparingDisc());
     EXPECT_NE(preview->previewController()->player()->dvd(), controller->dvd());
     ASSERT_TRUE(runUntil([&] { return !controller->window()->isVisible(); }));
 

@@ -626,3 +626,39 @@ TEST(ContextMenus, RightClicksGoUpAndControlClicksOnlyWherePressesPass)
 }
 
 } // namespace
+
+namespace {
+
+// The menu's Show in File Manager hands the selected clip's file to the workspace, and when the
+// desktop can neither show it nor open its folder, an alert names the file; once it did nothing.
+TEST_F(TitleList, ShowInFileManagerShowsTheClipOrSaysWhyNot)
+{
+    ScopedPanels panels;
+    const auto one = title("One", 1);
+    project.insertTitles(0, {one});
+    ASSERT_TRUE(runUntil([&] { return table()->titleRows().size() == 1; }));
+    EXPECT_EQ(list->showInFinderItem()->text(), QStringLiteral("Show in File Manager"));
+    list->selectedSingleTitle(one);
+    list->flushRightMouseMenuEnable();
+    ASSERT_TRUE(list->showInFinderItem()->isEnabled());
+    const QString path = one->mediaArray().first()->path();
+
+    list->showInFinderItem()->trigger();
+    EXPECT_EQ(panels.workspace->selectedFiles, QStringList({path}));
+    EXPECT_EQ(list->showInFileManagerAlert(), nullptr) << "shown: nothing to say";
+
+    panels.workspace->opens = false;
+    list->showInFinderItem()->trigger();
+    EXPECT_EQ(panels.workspace->selectedFiles, QStringList({path, path}));
+    ASSERT_TRUE(runUntil([&] { return list->showInFileManagerAlert() != nullptr; }, 3000));
+    auto *box = qobject_cast<QMessageBox *>(list->showInFileManagerAlert());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("The file could not be shown in a file manager."));
+    EXPECT_TRUE(box->informativeText().contains(QFileInfo(path).fileName()))
+        << box->informativeText().toStdString();
+    shot(*box, "show-in-file-manager-alert");
+    box->close();
+    EXPECT_TRUE(runUntil([&] { return list->showInFileManagerAlert() == nullptr; }, 3000));
+}
+
+} // namespace

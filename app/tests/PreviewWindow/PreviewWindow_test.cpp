@@ -23,7 +23,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -324,6 +326,101 @@ TEST_F(PreviewWindowTest, TheTitlesToneGoesToTheOutputAndNothingAfterClose)
     runFor(300);
     EXPECT_LE(output->renderedFrames() - rendered, 2 * LMAudioGraph::kPeriodFrames)
         << "nothing more is pulled";
+}
+
+// A disc made in two halves whose second half waits until the test lets it go: what the preview
+// does while a large project's copy is still opening its clips.
+class SlowDisc
+{
+public:
+    explicit SlowDisc(DVDLibraryRef disc)
+        : m_disc(std::move(disc))
+    {}
+    PreviewViewController::DiscPreparation preparation()
+    {
+        return {[this]() -> std::function<DVDLibraryRef()> {
+            ++m_prepared;
+            return [this] {
+                std::unique_lock guard(m_lock);
+                m_wake.wait(guard, [this] { return m_released; });
+                return m_disc;
+            };
+        }};
+    }
+    void release()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+    int prepared() const { return m_prepared; }
+
+    // Lets the second half go when the test ends, before the window waits for it.
+    struct ReleaseOnExit
+    {
+        SlowDisc &slow;
+        ~ReleaseOnExit() { slow.release(); }
+    };
+
+private:
+    DVDLibraryRef m_disc;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_released = false;
+    int m_prepared = 0;
+};
+
+TEST_F(PreviewWindowTest, OpensAtOnceWhileTheDiscIsMadeAndPlaysItWhenItIsThere)
+{
+    SlowDisc slow(disc.dvd);
+    PreviewWindowController window(&mainWindow, slow.preparation(), [] {});
+    const SlowDisc::ReleaseOnExit releaseOnExit{slow};
+    window.showPreviewWindowWithAnimator();
+    EXPECT_TRUE(window.isVisible()) << "the window does not wait for the disc";
+    EXPECT_EQ(slow.prepared(), 1) << "the first half runs when the window opens";
+    PreviewViewController &controls = *window.previewController();
+    EXPECT_TRUE(controls.isPreparingDisc());
+    EXPECT_EQ(controls.player()->dvd(), nullptr);
+    runFor(200);
+    EXPECT_EQ(controls.player()->dvd(), nullptr);
+    window.grab().save(QStringLiteral("/tmp/shots/preview/while-the-disc-is-made.png"));
+
+    slow.release();
+    ASSERT_TRUE(runUntil([&] { return controls.player()->dvd() == disc.dvd; }));
+    EXPECT_FALSE(controls.isPreparingDisc());
+    ASSERT_TRUE(runUntil([&] {
+        return controls.player()->current_play() == disc.main
+               && !controls.displayView()->currentFrame().isNull();
+    }));
+    EXPECT_TRUE(controls.player()->isPlay());
+    window.grab().save(QStringLiteral("/tmp/shots/preview/once-the-disc-is-there.png"));
+    window.reject();
+    EXPECT_EQ(controls.player()->dvd(), nullptr);
+}
+
+// A disc that came after its window had closed started playing behind the main window.
+TEST_F(PreviewWindowTest, ADiscMadeAfterTheWindowClosedIsNotPlayed)
+{
+    SlowDisc slow(disc.dvd);
+    PreviewWindowController window(&mainWindow, slow.preparation(), [] {});
+    const SlowDisc::ReleaseOnExit releaseOnExit{slow};
+    window.showPreviewWindowWithAnimator();
+    ASSERT_TRUE(window.previewController()->isPreparingDisc());
+    window.reject();
+    EXPECT_FALSE(window.previewController()->isPreparingDisc());
+    slow.release();
+    runFor(500);
+    EXPECT_EQ(window.previewController()->player()->dvd(), nullptr);
+    EXPECT_FALSE(window.previewController()->player()->isPlay());
+    EXPECT_TRUE(mainWindow.isVisible());
+
+    // Opened again, the window plays the disc its new request makes.
+    window.showPreviewWindowWithAnimator();
+    EXPECT_EQ(slow.prepared(), 2);
+    ASSERT_TRUE(runUntil([&] { return window.previewController()->player()->dvd() == disc.dvd; }));
+    window.reject();
 }
 
 } // namespace

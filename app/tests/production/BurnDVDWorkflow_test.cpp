@@ -2,16 +2,20 @@
 // libburn onto pseudo-drives, from streams ffmpeg made, read back with lsdvd and isoinfo.
 
 #include "Platterkit/burn/DVDBurn.h"
+#include "Platterkit/burn/DVDBurnAnswerLatch.h"
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/tools/DVDFSMake.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/production/BurnDVDWorkflow.h"
+#include "platform/MainThread.h"
 #include "support/ProductionFixtures.h"
 #include "testsupport/DiscFixtures.h"
 #include "testsupport/EventLoop.h"
+#include "testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -389,6 +393,36 @@ TEST_F(BurnDVDWorkflowTest, AFailedBurnOffersRetryOnlyForABlankDiscWithRoom)
         EXPECT_EQ(m_presenter->updates[i].enabled, blankWithRoom);
     // "Cancel" ends the step with no further alert.
     EXPECT_TRUE(m_presenter->alerts.empty());
+}
+
+TEST_F(BurnDVDWorkflowTest, ACancelEndsTheBurnStepWhileTheDriveHoldsItsAnswers)
+{
+    const QString iso = makeIso(QStringLiteral("disc"));
+    auto latch = std::make_shared<DVDBurnAnswerLatch>();
+    DVDBurnDevice::PseudoDriveOptions options;
+    options.answerLatch = latch;
+    const auto burner = burnerFor(path(QStringLiteral("slow.disc")), options);
+    latch->hold();
+    std::atomic<int> outcome = -1;
+    std::thread production([&] { outcome = m_workflow->burnDvd(iso, burner) ? 1 : 0; });
+    // The production thread waits at the drive; the window's thread runs on meanwhile.
+    ASSERT_TRUE(fixtures::waitUntil([&] { return latch->waiting() > 0; }));
+    bool ran = false;
+    platform::postToMainThread(QCoreApplication::instance(), [&] { ran = true; });
+    EXPECT_TRUE(fixtures::spinUntil([&] { return ran; }, 2000));
+    // The window's Stop returns at once, though the drive has not answered.
+    QElapsedTimer stopping;
+    stopping.start();
+    m_workflow->cancel();
+    EXPECT_LT(stopping.elapsed(), 1000);
+    latch->release();
+    const bool ended = fixtures::spinUntil([&] { return outcome != -1; }, 60000);
+    production.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_FALSE(m_workflow->burnSuccess());
+    EXPECT_EQ(m_workflow->lastError(), QStringLiteral("cancelled"));
+    EXPECT_NE(readAll(path(QStringLiteral("slow.disc"))), readAll(iso));
 }
 
 // A drive whose every write fails for want of room: its file is a link to /dev/full. Taking the

@@ -170,6 +170,24 @@ TEST(VideoEditRules, Transformers)
               3723 * kSecond);
     EXPECT_EQ(FFMovieTime2PlayTimeStringTransformer::reverseTransformedValue("02:03"), 0)
         << "only three parts";
+    // Each part counts for its leading whole number; a fraction or trailing text used to turn
+    // the whole part into 0.
+    struct WholeRow
+    {
+        const char *text;
+        int64_t ticks;
+    };
+    const WholeRow wholeRows[] = {{"01:02:03.5", 3723 * kSecond},
+                                  {"00:00:05.000", 5 * kSecond},
+                                  {" 1: 02:+03", 3723 * kSecond},
+                                  {"00:01:-5", 55 * kSecond},
+                                  {"00:2m:7s", 127 * kSecond},
+                                  {"x:y:z", 0}};
+    for (const WholeRow &row : wholeRows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(FFMovieTime2PlayTimeStringTransformer::reverseTransformedValue(row.text),
+                  row.ticks);
+    }
     EXPECT_EQ(FFMovieTime2PlayTimeMsStringTransformer::transformedValue(7500000), "00:00:07.500");
     // Before the clip's start (a negative engine time) is not "00:00:-5".
     EXPECT_EQ(FFMovieTime2PlayTimeStringTransformer::transformedValue(-5 * kSecond), "00:00:00");

@@ -8,6 +8,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/subpicture/DVDMenuMake.h"
+#include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -30,11 +31,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -501,6 +504,94 @@ TEST_F(VideoEditorDisc, EditedTitlesOnOneDisc)
 }
 
 // A subtitle on a clip that also has a watermark: the title shows the text as well as the mark.
+// The crop and the watermark typed in the fields, top-left: on the disc the crop's top row is
+// the source's row 15 (not the row 45 an upward Y gives), and a watermark placed at 20, 16 lies
+// at the frame's top-left corner (not its bottom-left).
+TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
+{
+    if (!fixtures::haveTools({"lsdvd", "dvdauthor", "spumux", "ffmpeg"}))
+        GTEST_SKIP() << "the authoring tools are missing";
+    const QString rows = pictureClip("rows.mkv", "testsrc=size=160x120:rate=25:duration=6", 6);
+    const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
+    QImage white(64, 64, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
+    const auto typeInto = [&](const char *name, const char *text) {
+        auto *field = editor->findChild<QAbstractSpinBox *>(name);
+        ASSERT_TRUE(field) << name;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        runUntil([] { return false; }, 50);
+    };
+    const MediaDataRef cropped = import(rows);
+    ASSERT_TRUE(cropped);
+    edit(cropped, [&] {
+        typeInto("cropRectHeight", "60");
+        typeInto("cropRectY", "15");
+        editor->setZoomType(1);
+        EXPECT_EQ(cropped->ffmovie()->cropRect(), QRectF(0, 45, 160, 60));
+    });
+    const MediaDataRef marked = import(black);
+    ASSERT_TRUE(marked);
+    edit(marked, [&] {
+        editor->resetWatermark();
+        editor->setEnableWatermark(true);
+        ASSERT_TRUE(editor->choosewatermarkImagePath(picture));
+        editor->rightEditSegment()->setCurrentIndex(1);
+        runUntil([] { return false; }, 100);
+        typeInto("watermarkPointX", "20");
+        typeInto("watermarkPointY", "16");
+    });
+    ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
+    QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
+    BurnSettingWindow *sheet = controller->burnSettingWindow();
+    ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    sheet->burnType()->button(1)->click();
+    sheet->tvStandardType()->button(1)->click();
+    sheet->dvdNameField()->setText("Corners");
+    panels.panel->directories << output.path();
+    QTest::mouseClick(sheet->chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForProductionEnd(*controller));
+    ASSERT_EQ(controller->lastProductionRequest().result.state, ProductionResult::State::Done)
+        << controller->lastProductionRequest().result.reason.toStdString();
+    const auto frameOf = [&](int title, double seconds) {
+        const QString stream = dir.filePath(QStringLiteral("corner%1.vob").arg(title));
+        EXPECT_TRUE(testing_support::extractTitleStream(output.filePath("Corners"), title, stream));
+        QImage frame;
+        EXPECT_TRUE(fixtures::ffmpegFrameAt(stream, seconds, &frame));
+        return frame.scaled(720, 576);
+    };
+    QDir().mkpath("/tmp/shots/veditor");
+    {
+        SCOPED_TRACE("the crop's top row");
+        const QImage onDisc = frameOf(1, 2.0);
+        onDisc.save("/tmp/shots/veditor/disc-crop-top-left.png");
+        QImage source;
+        ASSERT_TRUE(fixtures::ffmpegFrameAt(rows, 2.0, &source));
+        // Stretched over the whole frame: back to the crop's size, against both readings.
+        const QImage back = onDisc.scaled(160, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGBA8888);
+        const double fromTop = fixtures::psnr(back, source.copy(0, 15, 160, 60));
+        const double upward = fixtures::psnr(back, source.copy(0, 45, 160, 60));
+        EXPECT_GT(fromTop, upward + 3.0) << fromTop << " dB against " << upward << " dB";
+        EXPECT_GT(fromTop, 18.0);
+    }
+    {
+        SCOPED_TRACE("the watermark's corner");
+        const QImage onDisc = frameOf(2, 2.0);
+        onDisc.save("/tmp/shots/veditor/disc-watermark-top-left.png");
+        EXPECT_GT(qGray(onDisc.pixel(100, 100)), 200) << "inside the mark near the top-left";
+        EXPECT_GT(qGray(onDisc.pixel(30, 26)), 160) << "the mark's corner at 20, 16";
+        EXPECT_LT(qGray(onDisc.pixel(10, 8)), 60) << "left of and above the mark";
+        EXPECT_LT(qGray(onDisc.pixel(100, 500)), 60) << "the bottom-left stays black";
+        EXPECT_LT(qGray(onDisc.pixel(100, 200)), 60) << "below the mark's 173 rows";
+    }
+}
+
 TEST_F(VideoEditorDisc, ASubtitleUnderAWatermarkIsBurnedIn)
 {
     const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
@@ -546,6 +637,80 @@ TEST_F(VideoEditorDisc, ASubtitleUnderAWatermarkIsBurnedIn)
         for (int x = 230; x < 720; ++x)
             bright += qGray(frame.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_GT(bright, 100);
+}
+
+// Regression: subtitles whose look was never set reached the disc in the toolkit's default font
+// (about 8 pixels high) and in black, invisible over a dark picture. Unset, the text is white and
+// as tall as the default font's letters at a line of a fourteenth of the frame, in its lower fifth.
+TEST_F(VideoEditorDisc, SubtitlesWithNoLookSetAreWhiteAndReadable)
+{
+    if (!fixtures::haveTools({"lsdvd", "dvdauthor", "spumux", "ffmpeg"}))
+        GTEST_SKIP() << "the authoring tools are missing";
+    const QString black = pictureClip("black.mkv", "color=c=black:s=160x120:r=25:d=6", 6);
+    const QString srt = dir.filePath("plain.srt");
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:03,000\nHHHHHH\n");
+    }
+    const MediaDataRef clip = import(black);
+    ASSERT_TRUE(clip);
+    edit(clip, [&] { ASSERT_TRUE(editor->openSubtitlePath(srt)); });
+    EXPECT_FALSE(clip->ffmovie()->subtitleColor().isValid()) << "no look was set";
+    EXPECT_FALSE(clip->ffmovie()->subtitleFont().has_value());
+    ASSERT_TRUE(runUntil([&] { return controller->burnButton()->isEnabled(); }));
+    QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
+    BurnSettingWindow *sheet = controller->burnSettingWindow();
+    ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    sheet->burnType()->button(1)->click();
+    sheet->tvStandardType()->button(1)->click();
+    sheet->dvdNameField()->setText("Plain");
+    panels.panel->directories << output.path();
+    QTest::mouseClick(sheet->chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForProductionEnd(*controller));
+    const QString stream = dir.filePath("title1.vob");
+    ASSERT_TRUE(testing_support::extractTitleStream(output.filePath("Plain"), 1, stream));
+    QImage frame;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(stream, 2.0, &frame));
+    frame = frame.scaled(720, 576).convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath("/tmp/shots/veditor");
+    frame.save("/tmp/shots/veditor/disc-default-subtitle.png");
+
+    // The rows holding the letters, and their colour.
+    int top = frame.height(), bottom = -1, bright = 0;
+    double red = 0, green = 0, blue = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            if (qGray(c.rgb()) <= 160)
+                continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++bright;
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    ASSERT_GT(bright, 200) << "the text is not bright on the disc";
+    // Capital H stands as tall as the font's cap height.
+    const QFont drawn = LMDefaultSubtitleFont(576);
+    const double capHeight = QFontMetricsF(drawn).tightBoundingRect("HHHHHH").height();
+    const int letters = bottom - top + 1;
+    EXPECT_NEAR(letters, capHeight, 4.0) << top << ".." << bottom;
+    EXPECT_GE(letters, 20) << "large enough to read";
+    EXPECT_GE(top, 576 * 4 / 5) << "in the lower fifth";
+    EXPECT_GT(red / bright, 200.0);
+    EXPECT_GT(green / bright, 200.0);
+    EXPECT_GT(blue / bright, 200.0);
+    int brightAt5 = 0;
+    QImage later;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(stream, 4.5, &later));
+    later = later.scaled(720, 576);
+    for (int y = 0; y < later.height(); ++y)
+        for (int x = 0; x < later.width(); ++x)
+            brightAt5 += qGray(later.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_EQ(brightAt5, 0) << "the text ends with its cue";
 }
 
 // Regression: a clip whose tracks are in two languages kept only its default track open, so the

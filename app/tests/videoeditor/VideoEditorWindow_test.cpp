@@ -3,6 +3,8 @@
 // and a volume, turns and flips the picture, reads subtitles in their own encodings, and its close
 // sequence runs once whatever closes it.
 
+#include "Reelsmith/frames/LMPictureSettings.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
@@ -10,34 +12,41 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
 #include "app/videoeditor/View/MenuPictureShowView.h"
+#include "platform/StringTable.h"
 #include "support/ShellTesting.h"
 #include "testsupport/FfmpegProgram.h"
 #include "testsupport/FifoTrap.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace shell_testing;
 
@@ -268,7 +277,7 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
         SCOPED_TRACE(row.name);
         editor->setSubtitleEncoding(row.chosen);
         editor->setSubtitleFileChooser([&](QWidget *) { return row.path; });
-        QTest::mouseClick(editor->findChild<QPushButton *>("loadSubtitleButton"), Qt::LeftButton);
+        emit editor->subtitlePathButton()->activated(0);
         EXPECT_EQ(clip->movie()->subtitlePath(), row.path);
         EXPECT_EQ(clip->movie()->subtitleContent(), text);
         EXPECT_TRUE(clip->ffmovie()->hasSubtitle());
@@ -325,6 +334,181 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
     grab("subtitle");
 }
 
+// The subtitle file pop-up, through the main window's panel: it lists every file opened (the
+// same file twice when opened twice), choosing an entry reads that file again, a cancelled panel
+// changes nothing, the list is shared by the clips edited after, and a clip whose file came
+// another way shows that file without it joining the list. The panel offers the subtitle kinds
+// alone, the watermark's the picture kinds, one file each.
+TEST_F(VideoEditorWindow, TheSubtitlePopUpListsEachFileOpenedAndOpensAChoice)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    editor->rightEditSegment()->setCurrentIndex(1);
+    QComboBox *popUp = editor->subtitlePathButton();
+    ASSERT_TRUE(popUp);
+    const auto write = [&](const QString &name, const QString &line) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("1\n00:00:01,000 --> 00:00:03,000\n" + line + "\n").toUtf8());
+        return file.fileName();
+    };
+    const QString first = write("first.srt", "First");
+    const QString second = write("second.srt", "Second");
+    const auto titles = [&] {
+        QStringList shown;
+        for (int i = 0; i < popUp->count(); ++i)
+            shown << popUp->itemText(i);
+        return shown;
+    };
+    const auto choose = [&](int index) { emit popUp->activated(index); };
+    const QString load = platform::localizedString("Load Subtitle");
+    using Entry = COMVideoEditorWindowController::SubtitlePathEntry;
+    EXPECT_EQ(editor->subtitlePaths(),
+              (QList<Entry>{Entry{COMVideoEditorWindowController::kLoadSubtitleAction, load}}));
+    EXPECT_EQ(titles(), (QStringList{load}));
+
+    struct Step
+    {
+        const char *name;
+        QStringList answer; // the panel's; empty: cancelled
+        QStringList listed;
+        QString shown;
+        QString path;
+    };
+    const Step steps[] = {
+        {"cancelled with no file", {}, {load}, load, QString()},
+        {"the first file", {first}, {load, "first.srt"}, "first.srt", first},
+        {"the second file", {second}, {load, "first.srt", "second.srt"}, "second.srt", second},
+        {"the first again: listed twice, the first entry shown",
+         {first},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+        {"cancelled with a file",
+         {},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+        {"a file of another kind cannot be chosen",
+         {dir.filePath("notes.txt")},
+         {load, "first.srt", "second.srt", "first.srt"},
+         "first.srt",
+         first},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.answer.isEmpty())
+            panels.panel->files << step.answer;
+        choose(0);
+        EXPECT_EQ(panels.panel->titles.last(), load);
+        EXPECT_EQ(panels.panel->suffixes.last(), (QStringList{"srt", "ass", "smi", "sami"}));
+        EXPECT_EQ(titles(), step.listed);
+        EXPECT_EQ(popUp->currentText(), step.shown);
+        EXPECT_EQ(clip->movie()->subtitlePath(), step.path);
+    }
+    EXPECT_EQ(popUp->currentIndex(), 1) << "the first entry with the clip's file";
+    EXPECT_EQ(editor->subtitlePaths().last(), (Entry{first, "first.srt"}));
+
+    // Choosing an entry opens its file: the text comes from it.
+    choose(2);
+    EXPECT_EQ(clip->movie()->subtitlePath(), second);
+    EXPECT_TRUE(clip->movie()->subtitleContent().contains("Second"));
+    EXPECT_EQ(popUp->currentText(), "second.srt");
+    choose(3);
+    EXPECT_EQ(clip->movie()->subtitlePath(), first);
+    EXPECT_TRUE(clip->movie()->subtitleContent().contains("First"));
+    EXPECT_EQ(popUp->currentIndex(), 1);
+    runUntil([] { return false; }, 300);
+    grab("subtitle-popup");
+    popUp->showPopup();
+    runUntil([] { return false; }, 200);
+    QDir().mkpath("/tmp/shots/veditor");
+    popUp->view()->window()->grab().save("/tmp/shots/veditor/subtitle-popup-open.png");
+    popUp->hidePopup();
+    editor->doneVideoEdit();
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+
+    // Another clip: the same list, nothing of its own shown. A file opened another way is shown
+    // after the list and does not join it.
+    const QString copy = dir.filePath("Copy.mkv");
+    ASSERT_TRUE(QFile::copy(dir.filePath("Test Source.mkv"), copy));
+    SourceViewController *list = controller->sourceController();
+    ASSERT_TRUE(list->importFiles({copy}));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    const auto titleList = controller->project()->titles();
+    ASSERT_EQ(titleList.size(), 2);
+    const MediaDataRef other = titleList.last()->mediaArray().value(0);
+    ASSERT_TRUE(other);
+    ASSERT_NE(other, clip);
+    editor->updateWindowWithMedia(other);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt"}));
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    const QString third = write("third.srt", "Third");
+    ASSERT_TRUE(editor->openSubtitlePath(third));
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt", "third.srt"}));
+    EXPECT_EQ(popUp->currentText(), "third.srt");
+    EXPECT_EQ(editor->subtitlePaths().size(), 4);
+    choose(4);
+    EXPECT_EQ(other->movie()->subtitlePath(), third);
+    choose(2);
+    EXPECT_EQ(other->movie()->subtitlePath(), second);
+    EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt"}));
+
+    // The watermark picture: one file of the kinds pictures come in.
+    QImage white(40, 30, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(picture));
+    panels.panel->files << QStringList{picture, first};
+    QTest::mouseClick(editor->findChild<QPushButton *>("watermarkChooseButton"), Qt::LeftButton);
+    EXPECT_EQ(panels.panel->suffixes.last(), OpenPanel::imageSuffixes());
+    EXPECT_TRUE(panels.panel->suffixes.last().contains("png"));
+    EXPECT_FALSE(panels.panel->suffixes.last().contains("srt"));
+    EXPECT_EQ(other->movie()->watermarkImagePath(), picture);
+}
+
+// Regression: with no font set the size field showed 9, the toolkit's default, while the text is
+// drawn at a size made for the frame; a font sized in pixels showed -1. The field shows the
+// points the text is drawn at, and a size typed from there keeps the family.
+TEST_F(VideoEditorWindow, TheSubtitleSizeFieldShowsTheSizeTheTextIsDrawnAt)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    clip->movie()->setVideoOutputSize(QSizeF(720, 576));
+    editor->flushMovieAttribute();
+    auto *field = editor->findChild<QSpinBox *>("subtitleFontSize");
+    ASSERT_TRUE(field);
+    QFont inch;
+    inch.setPointSizeF(72);
+    const double dpi = QFontInfo(inch).pixelSize();
+    ASSERT_GT(dpi, 0);
+    const QFont drawn = LMDefaultSubtitleFont(576);
+    EXPECT_EQ(editor->subtitleFontSize(), int(drawn.pixelSize() * 72.0 / dpi));
+    runUntil([&] { return field->value() == editor->subtitleFontSize(); }, 2000);
+    EXPECT_EQ(field->value(), editor->subtitleFontSize());
+    EXPECT_NEAR(QFontInfo(editor->subtitleFont()).pixelSize(), drawn.pixelSize(), 1);
+    EXPECT_EQ(editor->subtitleColor(), QColor(Qt::white)) << "the colour the text is drawn in";
+    EXPECT_FALSE(clip->ffmovie()->subtitleColor().isValid()) << "shown, not stored";
+
+    QFont pixels(drawn.family());
+    pixels.setPixelSize(40);
+    clip->ffmovie()->setSubtitleFont(pixels);
+    editor->flushMovieAttribute();
+    EXPECT_EQ(editor->subtitleFontSize(), int(40 * 72.0 / dpi));
+    runUntil([&] { return field->value() == editor->subtitleFontSize(); }, 2000);
+    EXPECT_EQ(field->value(), editor->subtitleFontSize());
+
+    editor->setSubtitleFontSize(24);
+    EXPECT_EQ(editor->subtitleFontSize(), 24);
+    EXPECT_EQ(editor->subtitleFontName(), drawn.family());
+}
+
 // A watermark picture that is a FIFO, or a link to one, is refused at once through the panel and
 // through the well, and the picture in use stays.
 TEST_F(VideoEditorWindow, AFifoAsTheWatermarkPictureIsRefusedWithoutWaiting)
@@ -375,6 +559,70 @@ TEST_F(VideoEditorWindow, ClosingWithAnotherWindowInFrontStillEndsTheSheet)
     ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
     EXPECT_FALSE(editor->media());
     EXPECT_TRUE(controller->project()->isEdited());
+}
+
+// Each close re-made the still of every title of the project and left every one of their clips'
+// decoders open: the editor's memory and its close grew with the project, not with the clip.
+TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecodersOpen)
+{
+    const QString source = dir.filePath("Source.mp4");
+    QString error;
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=size=160x120:rate=25:duration=8",
+                                     "-c:v",
+                                     "mpeg4",
+                                     "-q:v",
+                                     "5",
+                                     source},
+                                    source,
+                                    &error))
+        << error.toStdString();
+    QStringList links;
+    for (int i = 0; i < 4; ++i) {
+        links << dir.filePath(QStringLiteral("Link %1.mp4").arg(i));
+        ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                         QFile::encodeName(links.last()).constData()),
+                  0);
+    }
+    SourceViewController *list = controller->sourceController();
+    ASSERT_TRUE(list->importFiles(links));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    const auto titles = controller->project()->titles();
+    ASSERT_EQ(titles.size(), 4);
+
+    // The still of each title's element, and the engines settled.
+    const auto stillOf = [&](const DVDTitleDataRef &title) {
+        for (const TempEditDataRef &record : controller->tempDataArray()) {
+            if (record && record->currentMedia() && record->currentMedia()->jump() == title)
+                return record->titleVideoImage();
+        }
+        return QImage();
+    };
+    const auto settle = [&] {
+        for (const auto &title : titles)
+            title->mediaArray().first()->ffmovie()->flushOperation();
+    };
+    QList<qint64> before;
+    for (const auto &title : titles)
+        before << stillOf(title).cacheKey();
+    settle();
+    const int decoders = LMFFMediaStream::openDecoderCount();
+
+    const MediaDataRef clip = titles[1]->mediaArray().first();
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
+    clip->ffmovie()->setHue(0.5f);
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    settle();
+
+    ASSERT_FALSE(stillOf(titles[1]).isNull());
+    EXPECT_NE(stillOf(titles[1]).cacheKey(), before[1]) << "the edited clip's still is re-made";
+    for (const int other : {0, 2, 3})
+        EXPECT_EQ(stillOf(titles[other]).cacheKey(), before[other]) << "title " << other;
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
 }
 
 } // namespace
@@ -504,6 +752,139 @@ TEST_F(VideoEditorWindow, WatermarkAndSubtitleLook)
     editor->rightEditSegment()->setCurrentIndex(0);
     runUntil([] { return false; }, 200);
     grab("picture-with-trims");
+}
+
+} // namespace
+
+namespace {
+
+// "First⏎Second" typed into the text watermark used to become "FirstSecond": its field was one
+// line. Return starts a line, Tab inserts a tab, and the text is taken when the field lets go.
+TEST_F(VideoEditorWindow, TheWatermarkTextKeepsItsLineBreaksAndTabs)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    const auto movie = clip->movie();
+    editor->setEnableWatermark(true);
+    editor->setWatermarkType(1);
+    editor->setWatermarkText("One");
+    const QSizeF oneLine = movie->watermarkTextDisplaySize();
+    editor->rightEditSegment()->setCurrentIndex(1);
+    runUntil([] { return false; }, 100);
+
+    auto *field = editor->findChild<QPlainTextEdit *>("watermarkText");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->isVisible());
+    editor->activateWindow();
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, "First");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Second");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClicks(field, "x");
+    EXPECT_TRUE(field->hasFocus()) << "Tab stays in the field";
+    EXPECT_EQ(editor->watermarkText(), "One") << "taken when the field lets go, not at each key";
+
+    editor->volumeField()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(editor->watermarkText(), "First\nSecond\tx");
+    EXPECT_EQ(movie->watermarkText(), "First\nSecond\tx");
+    EXPECT_GT(movie->watermarkTextDisplaySize().height(), oneLine.height() * 1.5)
+        << "two lines are drawn";
+    EXPECT_EQ(field->toPlainText(), "First\nSecond\tx") << "the refresh keeps the breaks";
+    runUntil([] { return false; }, 300);
+    grab("watermark-text-lines");
+
+    // A close while the field is being edited takes its text too.
+    field->setFocus(Qt::MouseFocusReason);
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Third");
+    editor->doneVideoEdit();
+    EXPECT_EQ(movie->watermarkText(), "First\nSecond\tx\nThird");
+}
+
+// Each mouse move of a handle drag used to reload the title list, recompute the gauge and redraw
+// the canvas through the project's title change; the moves of one turn of the loop now make one.
+TEST_F(VideoEditorWindow, AHandleDragNotesTheTitleOncePerTurnOfTheLoop)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    editor->pause();
+    COMVEProgressBarView *bar = editor->playerProgressBarView();
+    ASSERT_TRUE(runUntil([&] { return std::llabs(bar->duration() - 20 * kSecond) < kSecond / 5; }));
+    editor->seek(2 * kSecond);
+    runUntil([] { return false; }, 300);
+    bar->setCurrentTime(2 * kSecond);
+    QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
+    ASSERT_EQ(editor->trimArray().size(), 1);
+    runUntil([] { return false; }, 100);
+
+    QSignalSpy titleChanged(controller->project(), &EditingProject::titleChanged);
+    const QPoint handle = bar->rightHandlePoint(0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    for (int step = 1; step <= 20; ++step) {
+        const QPointF to(handle + QPoint(step * 2, 0));
+        QMouseEvent move(
+            QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &move);
+    }
+    const double draggedTo = editor->trimArray()[0]->stop();
+    EXPECT_EQ(titleChanged.count(), 0) << "nothing before the loop turns";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 1);
+
+    // A later turn's move is a later note; the release ends the drag where it was.
+    const QPointF last(handle + QPoint(44, 0));
+    QMouseEvent move(
+        QEvent::MouseMove, last, bar->mapToGlobal(last), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, last.toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 2);
+    EXPECT_GT(editor->trimArray()[0]->stop(), draggedTo);
+
+    // The close notes at once what is still waiting.
+    editor->setTrimArray({});
+    editor->doneVideoEdit();
+    EXPECT_EQ(titleChanged.count(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titleChanged.count(), 3) << "no second note for the same change";
+}
+
+// A stored audio track that names no stream of the clip left the menu without a current entry
+// and the preview silent, while the disc took whatever the engine made of it.
+TEST_F(VideoEditorWindow, AStoredAudioTrackThatNamesNoStreamBecomesAllTracks)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->ffmovie()->audioStreams().size(), 2);
+    struct Row
+    {
+        qint64 stored;
+        qint64 opened;
+        int menuIndex;
+    };
+    for (const Row &row : {Row{5, 99, 2}, Row{-1, 99, 2}, Row{2, 99, 2}, Row{1, 1, 1}}) {
+        SCOPED_TRACE(row.stored);
+        clip->setAudioTreamTag(row.stored);
+        if (row.stored == 1)
+            clip->ffmovie()->setSelectAudioStreams(QSet<int>{1});
+        editor->updateWindowWithMedia(clip);
+        ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+        EXPECT_EQ(clip->audioTreamTag(), row.opened);
+        EXPECT_EQ(editor->audioTrackPopBtn()->currentIndex(), row.menuIndex);
+        if (row.opened == 99)
+            EXPECT_FALSE(clip->ffmovie()->selectAudioStreams().has_value()) << "every track";
+        else
+            EXPECT_EQ(clip->ffmovie()->selectAudioStreams(), std::optional<QSet<int>>({1}));
+        editor->doneVideoEdit();
+        ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    }
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppExtention/TitleStillRefresh.h"
+#include "app/View/ReturnKeyGuard.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
 #include "app/videoeditor/View/COMVEBackdropViews.h"
@@ -19,16 +22,19 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace COMVEProgressBarGeometry;
 
@@ -42,6 +48,7 @@ COMVideoEditorWindowController::COMVideoEditorWindowController(MainWindowControl
     setObjectName("COMVideoEditorWindowController");
     setWindowModality(Qt::WindowModal);
     m_player->setDelegate(this);
+    addSubtitlePathToList(kLoadSubtitleAction);
     buildWindow();
     m_display->setPlayer(m_player.get());
     m_progressBar->setDelegate(this);
@@ -220,6 +227,8 @@ void COMVideoEditorWindowController::buildWindow()
                 this,
                 &COMVideoEditorWindowController::refreshControls,
                 Qt::QueuedConnection);
+    // No button of the editor is its default: Return ends a field's edit and plays nothing.
+    ReturnKeyGuard::install(this);
     resize(1120, 680);
 }
 
@@ -261,6 +270,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     m_progressBar->setSelectedTrimIndex(kNoSelection);
     m_rightEditSegment->setCurrentIndex(0);
     flushMovieAttribute();
+    mendAudioTrackTag();
     updateAudioTrackVolumePopBtn();
     m_volume = float(movie->movie()->volume());
     emit volumeChanged();
@@ -283,9 +293,26 @@ void COMVideoEditorWindowController::noteClipChanged()
 {
     if (!m_media)
         return;
-    EditingProject *project = m_main.project();
     const DVDTitleDataRef title = m_media->superData();
-    if (project && title)
+    if (!title)
+        return;
+    // A handle drag changes the clip on every mouse move, and each note reloads the title list,
+    // the gauge and the canvas: the notes of one turn of the event loop become one.
+    if (m_pendingTitle && m_pendingTitle != title)
+        flushClipChanged();
+    const bool posted = bool(m_pendingTitle);
+    m_pendingTitle = title;
+    if (!posted)
+        QMetaObject::invokeMethod(
+            this, [this] { flushClipChanged(); }, Qt::QueuedConnection);
+}
+
+void COMVideoEditorWindowController::flushClipChanged()
+{
+    const DVDTitleDataRef title = std::exchange(m_pendingTitle, nullptr);
+    EditingProject *project = m_main.project();
+    // The title may have left the project (or the project closed) since the note.
+    if (title && project && project->indexOfTitle(title) >= 0)
         project->noteTitleChanged(title);
 }
 
@@ -319,6 +346,18 @@ void COMVideoEditorWindowController::playOrPausePlayer()
     else
         m_player->play();
     emit playerStatusChanged();
+}
+
+QImage COMVideoEditorWindowController::playPauseImage() const
+{
+    return ApplicationImage::imageNamed(m_player->isPlay() ? QStringLiteral("video_edit_pause")
+                                                           : QStringLiteral("video_edit_play"));
+}
+
+QImage COMVideoEditorWindowController::playPreviewImage() const
+{
+    return ApplicationImage::imageNamed(m_isPlayTrim ? QStringLiteral("video_edit_preview_stop")
+                                                     : QStringLiteral("video_edit_preview"));
 }
 
 void COMVideoEditorWindowController::playTrimAction()
@@ -423,6 +462,13 @@ bool COMVideoEditorWindowController::addTrimEnable() const
         trimArray(), m_progressBar->currentTime(), m_progressBar->duration());
 }
 
+MovieTrimItemRef COMVideoEditorWindowController::selectedTrimItem() const
+{
+    const int index = m_progressBar->selectedTrimIndex();
+    const MovieTrimItemList trims = trimArray();
+    return isNoSelection(index) || index < 0 || index >= trims.size() ? nullptr : trims[index];
+}
+
 qint64 COMVideoEditorWindowController::selectedStartTime() const
 {
     const int index = m_progressBar->selectedTrimIndex();
@@ -484,6 +530,28 @@ void COMVideoEditorWindowController::updateAudioTrackVolumePopBtn()
         m_audioTrackPopBtn->findData(int(m_media->audioTreamTag())));
     m_audioTrackPopBtn->setToolTip(platform::localizedString("Track"));
     m_refreshing = false;
+}
+
+void COMVideoEditorWindowController::mendAudioTrackTag()
+{
+    const auto movie = m_media ? m_media->ffmovie() : nullptr;
+    if (!movie)
+        return;
+    const qint64 stored = m_media->audioTreamTag();
+    const qint64 mended
+        = VideoEditTrimRules::mendedAudioTrackTag(stored, movie->audioStreams().size());
+    if (mended == stored)
+        return;
+    // Without the mend the menu would show no entry and the preview play no sound, while the
+    // disc took whatever the engine made of the tag.
+    qCInfo(Discwright::lcShell).noquote()
+        << QStringLiteral("audio track %1 of \"%2\" names none of its %3 streams: all tracks")
+               .arg(stored)
+               .arg(QFileInfo(m_media->path()).fileName())
+               .arg(movie->audioStreams().size());
+    movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(int(mended)));
+    m_media->setAudioTreamTag(mended);
+    noteClipChanged();
 }
 
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)
@@ -557,11 +625,13 @@ void COMVideoEditorWindowController::windowWillClose()
     emit progressChanged();
     m_main.changeCapacityValue();
     noteClipChanged();
+    flushClipChanged();
     if (const auto dvd = m_main.dvd())
         TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
     m_player->clearPlayer();
-    m_media.reset();
-    TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged();
+    const MediaDataRef edited = std::exchange(m_media, nullptr);
+    // Only this clip's frames changed: the stills of the other titles stay as they are.
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
     if (EditingProject *project = m_main.project())
         project->setEdited(true);
 }
@@ -571,10 +641,21 @@ void COMVideoEditorWindowController::refreshControls()
     m_refreshing = true;
     const bool open = bool(m_media);
     m_timeLabel->setText(currentPlayTimeStr());
-    m_playButton->setText(m_player->isPlay() ? platform::localizedString("Pause")
-                                             : platform::localizedString("Play"));
-    m_previewButton->setText(m_isPlayTrim ? platform::localizedString("Stop Preview")
-                                          : platform::localizedString("Preview Trims"));
+    const auto showImage = [](QPushButton *button, const QImage &image, const QString &tip) {
+        button->setToolTip(tip);
+        button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        if (!image.isNull())
+            button->setIconSize(image.size());
+        button->setText(image.isNull() ? tip : QString());
+    };
+    showImage(m_playButton,
+              playPauseImage(),
+              m_player->isPlay() ? platform::localizedString("Pause")
+                                 : platform::localizedString("Play"));
+    showImage(m_previewButton,
+              playPreviewImage(),
+              m_isPlayTrim ? platform::localizedString("Stop Preview")
+                           : platform::localizedString("Preview Trims"));
     m_previewButton->setEnabled(open && previewTrimEnable());
     m_addButton->setEnabled(open && addTrimEnable() && trimCountLessThanFive());
     m_deleteButton->setEnabled(open && deleteTrimButtonEnable());

@@ -16,13 +16,18 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
 
 class COMVEPlayerDisplayView;
+class DVDTitleData;
 class COMVEProgressBarView;
+class COMVEWatermarkTextView;
 class MainWindowControllerInterface;
+class LimitedNumberField;
 class MenuPictureShowView;
 class QCheckBox;
 class QComboBox;
@@ -54,7 +59,21 @@ class COMVideoEditorWindowController : public QDialog,
                    selectedTimesChanged)
     Q_PROPERTY(qint64 selectedEndTime READ selectedEndTime WRITE setSelectedEndTime NOTIFY
                    selectedTimesChanged)
+    Q_PROPERTY(QImage playPauseImage READ playPauseImage NOTIFY playerStatusChanged)
+    Q_PROPERTY(QImage playPreviewImage READ playPreviewImage NOTIFY playerStatusChanged)
+    Q_PROPERTY(MovieTrimItemRef selectedTrimItem READ selectedTrimItem NOTIFY selectedTimesChanged)
+    Q_PROPERTY(QSizeF validOriginVideoSize READ validOriginVideoSize NOTIFY cropRectChanged)
+    Q_PROPERTY(QSizeF validVideoOutputSize READ validVideoOutputSize NOTIFY watermarkChanged)
     Q_PROPERTY(QRectF cropRect READ cropRect WRITE setCropRect NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectX READ cropRectX WRITE setCropRectX NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectY READ cropRectY WRITE setCropRectY NOTIFY cropRectChanged)
+    Q_PROPERTY(float cropRectWidth READ cropRectWidth WRITE setCropRectWidth NOTIFY cropRectChanged)
+    Q_PROPERTY(
+        float cropRectHeight READ cropRectHeight WRITE setCropRectHeight NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectX READ maxCropRectX NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectY READ maxCropRectY NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectWidth READ maxCropRectWidth NOTIFY cropRectChanged)
+    Q_PROPERTY(float maxCropRectHeight READ maxCropRectHeight NOTIFY cropRectChanged)
     Q_PROPERTY(int zoomType READ zoomType WRITE setZoomType NOTIFY zoomTypeChanged)
     Q_PROPERTY(QString effectName READ effectName WRITE setEffectName NOTIFY effectChanged)
     Q_PROPERTY(bool hflip READ hflip WRITE setHflip NOTIFY effectChanged)
@@ -65,7 +84,7 @@ class COMVideoEditorWindowController : public QDialog,
     Q_PROPERTY(float contrast READ contrast WRITE setContrast NOTIFY effectChanged)
     Q_PROPERTY(float hue READ hue WRITE setHue NOTIFY effectChanged)
     Q_PROPERTY(float sharpness READ sharpness WRITE setSharpness NOTIFY effectChanged)
-    Q_PROPERTY(QString subtitlePath READ subtitlePath NOTIFY subtitleChanged)
+    Q_PROPERTY(QString subtitlePath READ subtitlePath WRITE setSubtitlePath NOTIFY subtitleChanged)
     Q_PROPERTY(qulonglong subtitleEncoding READ subtitleEncoding WRITE setSubtitleEncoding NOTIFY
                    subtitleChanged)
     Q_PROPERTY(QString subtitleFontName READ subtitleFontName WRITE setSubtitleFontName NOTIFY
@@ -131,6 +150,10 @@ public:
     void seek(int64_t t) override;
     void pause() override;
     void playOrPausePlayer();
+    // "video_edit_pause" while the player plays, else "video_edit_play".
+    QImage playPauseImage() const;
+    // "video_edit_preview_stop" while the trims play, else "video_edit_preview".
+    QImage playPreviewImage() const;
     void playTrimAction();
     void flushPlayerImage();
     void flushPlayerProgress() override;
@@ -147,6 +170,8 @@ public:
     bool deleteTrimButtonEnable() const;
     bool trimCountLessThanFive() const;
     bool addTrimEnable() const;
+    // The selected trim, or null without a selection.
+    MovieTrimItemRef selectedTrimItem() const;
     qint64 selectedStartTime() const;
     qint64 selectedEndTime() const;
     void setSelectedStartTime(qint64 ticks);
@@ -166,6 +191,24 @@ public:
     QRectF cropRect() const;
     void setCropRect(const QRectF &rect);
     QRectF maxCropRect() const;
+    // The crop's four parts as the clip keeps them (y up, from the picture's bottom). The setters
+    // replace one part and do not clamp: the fields keep the crop inside the frame.
+    float cropRectX() const;
+    float cropRectY() const;
+    float cropRectWidth() const;
+    float cropRectHeight() const;
+    void setCropRectX(float x);
+    void setCropRectY(float y);
+    void setCropRectWidth(float width);
+    void setCropRectHeight(float height);
+    // Each part's largest value with the others as they are (y up, like the parts).
+    float maxCropRectX() const;
+    float maxCropRectY() const;
+    float maxCropRectWidth() const;
+    float maxCropRectHeight() const;
+    // The clip's source frame size and its output frame size; empty with no clip.
+    QSizeF validOriginVideoSize() const;
+    QSizeF validVideoOutputSize() const;
     int zoomType() const;
     void setZoomType(int type);
     QString effectName() const;
@@ -202,8 +245,25 @@ public:
     // subtitle. A file that cannot be read or does not open as subtitles keeps the earlier path,
     // text and subtitle, and an alert says so; the answer is whether the new file took.
     bool openSubtitlePath(const QString &path);
+    // The file pop-up's choice: its load entry asks for a file, any other entry opens its path;
+    // the pop-up then shows the clip's file again (also when the panel was cancelled).
+    void setSubtitlePath(const QString &path);
+    // Asks for one subtitle file; one that opens is added to the pop-up's list.
     void subtitleChooseFile();
     void subtitleChooseEncoding();
+    // The pop-up's entries, shared by every clip edited with this window and growing while it
+    // lives: the load entry first, then each file opened through the panel, once per opening.
+    struct SubtitlePathEntry
+    {
+        QString object; // the path, or kLoadSubtitleAction
+        QString title;  // what the pop-up shows
+        bool operator==(const SubtitlePathEntry &) const = default;
+    };
+    static inline const QString kLoadSubtitleAction = QStringLiteral("load-action/Load Subtitle");
+    QList<SubtitlePathEntry> subtitlePaths() const { return m_subtitlePaths; }
+    void addSubtitlePathToList(const QString &path);
+    // The kinds of file the subtitle panel offers.
+    static QStringList subtitleFileSuffixes();
     // The look of the subtitles, kept by the engine movie (font, colour, position) and the clip
     // (the shadow's parts); each setter redraws the preview.
     QFont subtitleFont() const;
@@ -299,6 +359,7 @@ public:
     QPushButton *deleteTrimButton() const { return m_deleteButton; }
     QPushButton *doneButton() const { return m_doneButton; }
     QComboBox *subtitleEncodingPopBtn() const { return m_encodingPopBtn; }
+    QComboBox *subtitlePathButton() const { return m_subtitlePathButton; }
     MenuPictureShowView *watermarkImageWell() const { return m_watermarkWell; }
 
 signals:
@@ -322,15 +383,26 @@ private:
     QWidget *buildWatermarkBox(QWidget *page);
     QWidget *buildSubtitleLookBox(QWidget *page);
     void refreshWatermarkControls();
+    // The limit of each crop and watermark field, in the fields' top-left coordinates.
+    double cropFieldLimit(int field) const;
+    double watermarkFieldLimit(int field) const;
+    void commitCropField(int field, double value);
+    void commitWatermarkField(int field, double value);
     void refreshSubtitleLookControls();
+    void refreshSubtitlePathButton();
     void windowWillClose();
     void noteClipChanged();
+    void flushClipChanged();
+    // A stored audio track that names no stream of the clip becomes All Tracks, logged.
+    void mendAudioTrackTag();
     void refreshControls();
     void refreshSettingControls();
     void showAlert(const QString &text);
 
     MainWindowControllerInterface &m_main;
     MediaDataRef m_media;
+    // The title whose change is noted for the next turn of the event loop, if any.
+    std::shared_ptr<DVDTitleData> m_pendingTitle;
     std::unique_ptr<VideoEditPlayer> m_player;
     bool m_isPlayTrim = false;
     float m_volume = 1.0f;
@@ -355,17 +427,18 @@ private:
     QComboBox *m_audioTrackPopBtn = nullptr;
     QSlider *m_volumeSlider = nullptr;
     QLineEdit *m_volumeField = nullptr;
-    QDoubleSpinBox *m_cropFields[4] = {};
+    LimitedNumberField *m_cropFields[4] = {};
     QComboBox *m_zoomPopBtn = nullptr;
     QComboBox *m_effectPopBtn = nullptr;
     QSlider *m_colourSliders[5] = {};
     QComboBox *m_encodingPopBtn = nullptr;
-    QLabel *m_subtitlePathLabel = nullptr;
+    QComboBox *m_subtitlePathButton = nullptr;
+    QList<SubtitlePathEntry> m_subtitlePaths;
     QCheckBox *m_watermarkEnable = nullptr;
     QComboBox *m_watermarkTypePopBtn = nullptr;
-    QLineEdit *m_watermarkTextField = nullptr;
+    COMVEWatermarkTextView *m_watermarkTextField = nullptr;
     QSlider *m_watermarkOpacitySlider = nullptr;
-    QDoubleSpinBox *m_watermarkFields[4] = {};
+    LimitedNumberField *m_watermarkFields[4] = {};
     MenuPictureShowView *m_watermarkWell = nullptr;
     QFontComboBox *m_subtitleFontPopBtn = nullptr;
     QSpinBox *m_subtitleFontSizeField = nullptr;

@@ -4,6 +4,7 @@
 // do nothing.
 
 #include "Reelsmith/effects/EffectManager.h"
+#include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
@@ -11,10 +12,13 @@
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "app/videoeditor/Controller/FieldCoordinates.h"
 #include "app/videoeditor/Controller/PictureEditRules.h"
 #include "app/videoeditor/Controller/SubtitleEncodings.h"
 #include "app/videoeditor/Controller/SubtitleLookRules.h"
 #include "app/videoeditor/Controller/WatermarkRules.h"
+#include "app/videoeditor/View/COMVEWatermarkTextView.h"
+#include "app/videoeditor/View/LimitedNumberField.h"
 #include "app/videoeditor/View/MenuPictureShowView.h"
 #include "platform/ChosenFile.h"
 #include "platform/ChosenPicture.h"
@@ -29,6 +33,7 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -37,10 +42,12 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcVideoEditSetting, "discwright.app.videoeditor.setting")
 
@@ -52,6 +59,15 @@ std::shared_ptr<LMFFMovie> engineMovie(const MediaDataRef &clip)
 }
 
 const char *const kColourNames[5] = {"saturation", "brightness", "contrast", "hue", "sharpness"};
+// Text is laid out at the screen's resolution: points to pixels as the subtitle's drawing does.
+double pixelsToPoints(int pixels)
+{
+    QFont inch;
+    inch.setPointSizeF(72);
+    const int dpi = QFontInfo(inch).pixelSize();
+    return dpi > 0 ? pixels * 72.0 / dpi : double(pixels);
+}
+
 const char *const kShadowKeys[3]
     = {"subtitleShadowWidth", "subtitleShadowOffsetX", "subtitleShadowOffsetY"};
 
@@ -64,22 +80,17 @@ QWidget *COMVideoEditorWindowController::buildPicturePage()
     const char *cropNames[4] = {"cropRectX", "cropRectY", "cropRectWidth", "cropRectHeight"};
     const char *cropTitles[4] = {"X", "Y", "Width", "Height"};
     for (int i = 0; i < 4; ++i) {
-        m_cropFields[i] = new QDoubleSpinBox(page);
+        auto *limit = new QLabel(page);
+        limit->setObjectName(QString::fromUtf8(cropNames[i]) + "Limit");
+        m_cropFields[i] = new LimitedNumberField(page, limit);
         m_cropFields[i]->setObjectName(cropNames[i]);
-        m_cropFields[i]->setDecimals(0);
-        form->addRow(platform::localizedString(cropTitles[i]), m_cropFields[i]);
-        connect(m_cropFields[i], &QDoubleSpinBox::editingFinished, this, [this, i] {
-            QRectF rect = cropRect();
-            const double v = m_cropFields[i]->value();
-            if (i == 0)
-                rect.moveLeft(v);
-            else if (i == 1)
-                rect.moveTop(v);
-            else if (i == 2)
-                rect.setWidth(v);
-            else
-                rect.setHeight(v);
-            setCropRect(rect);
+        auto *row = new QHBoxLayout;
+        row->addWidget(m_cropFields[i], 1);
+        row->addWidget(limit);
+        form->addRow(platform::localizedString(cropTitles[i]), row);
+        m_cropFields[i]->setLimitSource([this, i] { return cropFieldLimit(i); });
+        connect(m_cropFields[i], &LimitedNumberField::committed, this, [this, i](double value) {
+            commitCropField(i, value);
         });
     }
     m_zoomPopBtn = new QComboBox(page);
@@ -176,9 +187,9 @@ QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
     top->addWidget(m_watermarkTypePopBtn);
     form->addRow(top);
 
-    m_watermarkTextField = new QLineEdit(box);
+    m_watermarkTextField = new COMVEWatermarkTextView(box);
     m_watermarkTextField->setObjectName("watermarkText");
-    connect(m_watermarkTextField, &QLineEdit::editingFinished, this, [this] {
+    connect(m_watermarkTextField, &COMVEWatermarkTextView::editingFinished, this, [this] {
         if (m_watermarkTextField->text() != watermarkText())
             setWatermarkText(m_watermarkTextField->text());
     });
@@ -223,15 +234,21 @@ QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
     const char *titles[4] = {"X", "Y", "Width", "Height"};
     auto *place = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        m_watermarkFields[i] = new QDoubleSpinBox(box);
+        auto *limit = new QLabel(box);
+        limit->setObjectName(QString::fromUtf8(names[i]) + "Limit");
+        m_watermarkFields[i] = new LimitedNumberField(box, limit);
         m_watermarkFields[i]->setObjectName(names[i]);
-        m_watermarkFields[i]->setDecimals(0);
         m_watermarkFields[i]->setToolTip(platform::localizedString(titles[i]));
-        connect(m_watermarkFields[i], &QDoubleSpinBox::editingFinished, this, [this, i] {
-            setProperty(m_watermarkFields[i]->objectName().toUtf8().constData(),
-                        float(m_watermarkFields[i]->value()));
-        });
-        place->addWidget(m_watermarkFields[i]);
+        m_watermarkFields[i]->setLimitSource([this, i] { return watermarkFieldLimit(i); });
+        connect(m_watermarkFields[i],
+                &LimitedNumberField::committed,
+                this,
+                [this, i](double value) { commitWatermarkField(i, value); });
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(0);
+        cell->addWidget(m_watermarkFields[i]);
+        cell->addWidget(limit);
+        place->addLayout(cell);
     }
     auto *reset = new QPushButton(platform::localizedString("Reset"), box);
     reset->setObjectName("resetWatermarkButton");
@@ -245,12 +262,17 @@ QWidget *COMVideoEditorWindowController::buildSubtitleLookBox(QWidget *page)
 {
     auto *box = new QGroupBox(platform::localizedString("Subtitle"), page);
     auto *form = new QFormLayout(box);
-    m_subtitlePathLabel = new QLabel(box);
-    m_subtitlePathLabel->setObjectName("subtitlePathLabel");
-    auto *load = new QPushButton(platform::localizedString("Load Subtitle"), box);
-    load->setObjectName("loadSubtitleButton");
-    connect(load, &QPushButton::clicked, this, [this] { subtitleChooseFile(); });
-    form->addRow(load, m_subtitlePathLabel);
+    m_subtitlePathButton = new QComboBox(box);
+    m_subtitlePathButton->setObjectName("subtitlePathButton");
+    m_subtitlePathButton->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_subtitlePathButton->setMinimumContentsLength(16);
+    // activated, not currentIndexChanged: choosing the entry already shown opens it again.
+    connect(
+        m_subtitlePathButton, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+            setSubtitlePath(m_subtitlePathButton->itemData(index).toString());
+        });
+    form->addRow(platform::localizedString("File"), m_subtitlePathButton);
+    refreshSubtitlePathButton();
     m_encodingPopBtn = new QComboBox(box);
     m_encodingPopBtn->setObjectName("subtitleEncodingPopBtn");
     for (const SubtitleEncodings::Entry &entry : SubtitleEncodings::subtitleeEncodings())
@@ -328,25 +350,19 @@ QWidget *COMVideoEditorWindowController::buildSubtitleLookBox(QWidget *page)
 
 void COMVideoEditorWindowController::refreshSettingControls()
 {
-    const QRectF crop = cropRect();
-    const QRectF max = maxCropRect();
-    const double values[4] = {crop.x(), crop.y(), crop.width(), crop.height()};
-    // The maxima keep the crop inside the coded frame.
-    const double maxima[4] = {max.right() - crop.width(),
-                              max.bottom() - crop.height(),
-                              max.right() - crop.x(),
-                              max.bottom() - crop.y()};
+    // The fields speak top-left coordinates; the keys keep the clip's upward values.
+    const QRectF shown = FieldCoordinates::cropFields(cropRect(), validOriginVideoSize());
+    const double values[4] = {shown.x(), shown.y(), shown.width(), shown.height()};
     for (int i = 0; i < 4; ++i) {
-        m_cropFields[i]->setRange(0, std::max(0.0, maxima[i]));
-        if (!m_cropFields[i]->hasFocus())
-            m_cropFields[i]->setValue(values[i]);
+        m_cropFields[i]->setLimit(cropFieldLimit(i));
+        m_cropFields[i]->setShownValue(values[i]);
     }
     m_zoomPopBtn->setCurrentIndex(m_zoomPopBtn->findData(zoomType()));
     const int effect = m_effectPopBtn->findData(effectName());
     m_effectPopBtn->setCurrentIndex(effect < 0 ? 0 : effect);
     for (int i = 0; i < 5; ++i)
         m_colourSliders[i]->setValue(qRound(property(kColourNames[i]).toFloat() * 1000.0f));
-    m_subtitlePathLabel->setText(QFileInfo(subtitlePath()).fileName());
+    refreshSubtitlePathButton();
     m_encodingPopBtn->setCurrentIndex(std::max(
         0, m_encodingPopBtn->findData(QVariant::fromValue<qulonglong>(subtitleEncoding()))));
     refreshWatermarkControls();
@@ -360,18 +376,19 @@ void COMVideoEditorWindowController::refreshWatermarkControls()
     if (!m_watermarkTextField->hasFocus())
         m_watermarkTextField->setText(watermarkText());
     m_watermarkOpacitySlider->setValue(qRound(watermarkOpacity() * 100.0f));
-    const float values[4] = {watermarkPointX(),
-                             watermarkPointY(),
-                             watermarkImageDisplayWidth(),
-                             watermarkImageDisplayHeight()};
-    const float maxima[4] = {maxWatermarkPointX(),
-                             maxWatermarkPointY(),
-                             maxWatermarkImageDisplayWidth(),
-                             maxWatermarkImageDisplayHeight()};
+    // Top-left coordinates in the fields. A text watermark is drawn at the size its text
+    // measures, which the width and height show and nobody types.
+    const auto drawn = vcMovie();
+    const QRectF real = drawn ? drawn->realWatermarkRect() : QRectF();
+    const double frameHeight = validVideoOutputSize().height();
+    const double fieldY
+        = FieldCoordinates::watermarkFieldY(watermarkPointY(), real.height(), frameHeight);
+    const bool text = watermarkType() == 1;
+    const double values[4] = {watermarkPointX(), fieldY, real.width(), real.height()};
     for (int i = 0; i < 4; ++i) {
-        m_watermarkFields[i]->setRange(0, std::max(0.0f, maxima[i]));
-        if (!m_watermarkFields[i]->hasFocus())
-            m_watermarkFields[i]->setValue(values[i]);
+        m_watermarkFields[i]->setShowOnly(text && i >= 2);
+        m_watermarkFields[i]->setLimit(watermarkFieldLimit(i));
+        m_watermarkFields[i]->setShownValue(values[i]);
     }
     const auto clip = vcMovie();
     m_watermarkWell->setShowImage(clip ? clip->watermarkImage() : QImage());
@@ -416,6 +433,118 @@ QRectF COMVideoEditorWindowController::maxCropRect() const
 {
     const auto movie = engineMovie(m_media);
     return movie ? QRectF(QPointF(0, 0), movie->videoSize()) : QRectF();
+}
+
+float COMVideoEditorWindowController::cropRectX() const
+{
+    return float(cropRect().x());
+}
+
+float COMVideoEditorWindowController::cropRectY() const
+{
+    return float(cropRect().y());
+}
+
+float COMVideoEditorWindowController::cropRectWidth() const
+{
+    return float(cropRect().width());
+}
+
+float COMVideoEditorWindowController::cropRectHeight() const
+{
+    return float(cropRect().height());
+}
+
+void COMVideoEditorWindowController::setCropRectX(float x)
+{
+    QRectF rect = cropRect();
+    rect.moveLeft(double(x));
+    setCropRect(rect);
+}
+
+void COMVideoEditorWindowController::setCropRectY(float y)
+{
+    QRectF rect = cropRect();
+    rect.moveTop(double(y));
+    setCropRect(rect);
+}
+
+void COMVideoEditorWindowController::setCropRectWidth(float width)
+{
+    QRectF rect = cropRect();
+    rect.setWidth(double(width));
+    setCropRect(rect);
+}
+
+// The origin stays, so in the clip's upward measure the bottom edge stays.
+void COMVideoEditorWindowController::setCropRectHeight(float height)
+{
+    QRectF rect = cropRect();
+    rect.setHeight(double(height));
+    setCropRect(rect);
+}
+
+float COMVideoEditorWindowController::maxCropRectX() const
+{
+    const QRectF max = maxCropRect();
+    return float(max.x() + max.width() - cropRectWidth());
+}
+
+float COMVideoEditorWindowController::maxCropRectY() const
+{
+    const QRectF max = maxCropRect();
+    return float(max.y() + max.height() - cropRectHeight());
+}
+
+float COMVideoEditorWindowController::maxCropRectWidth() const
+{
+    const QRectF max = maxCropRect();
+    return float(max.x() + max.width() - cropRectX());
+}
+
+float COMVideoEditorWindowController::maxCropRectHeight() const
+{
+    const QRectF max = maxCropRect();
+    return float(max.y() + max.height() - cropRectY());
+}
+
+QSizeF COMVideoEditorWindowController::validOriginVideoSize() const
+{
+    const auto movie = engineMovie(m_media);
+    return movie ? movie->videoSize() : QSizeF();
+}
+
+QSizeF COMVideoEditorWindowController::validVideoOutputSize() const
+{
+    const auto movie = engineMovie(m_media);
+    return movie ? movie->outputVideoSize() : QSizeF();
+}
+
+// X, Y and Width take their maxima from the keys (the same numbers both ways up); the height keeps
+// its top, so its maximum runs down to the frame's bottom.
+double COMVideoEditorWindowController::cropFieldLimit(int field) const
+{
+    switch (field) {
+    case FieldCoordinates::CropX:
+        return maxCropRectX();
+    case FieldCoordinates::CropY:
+        return maxCropRectY();
+    case FieldCoordinates::CropWidth:
+        return maxCropRectWidth();
+    default:
+        return FieldCoordinates::cropFieldMaximum(
+            FieldCoordinates::CropHeight, cropRect(), validOriginVideoSize());
+    }
+}
+
+void COMVideoEditorWindowController::commitCropField(int field, double value)
+{
+    if (!m_media)
+        return;
+    // Y and Height move the edges the person sees: a new height keeps the top, so y and height
+    // are written together.
+    setCropRect(FieldCoordinates::cropWithField(
+        FieldCoordinates::CropField(field), value, cropRect(), validOriginVideoSize()));
 }
 
 int COMVideoEditorWindowController::zoomType() const
@@ -610,14 +739,82 @@ bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
     return true;
 }
 
+void COMVideoEditorWindowController::setSubtitlePath(const QString &path)
+{
+    if (path == kLoadSubtitleAction)
+        subtitleChooseFile();
+    else
+        openSubtitlePath(path);
+    // At once, not on the next turn: the pop-up never stays on the load entry or on a file that
+    // did not open.
+    refreshSubtitlePathButton();
+    emit subtitleChanged();
+}
+
 void COMVideoEditorWindowController::subtitleChooseFile()
 {
     if (!m_chooseSubtitleFile)
         return;
+    // The panel waits for its answer: meanwhile the pop-up shows the clip's file, not the entry
+    // that opened the panel.
+    refreshSubtitlePathButton();
     const QString path = m_chooseSubtitleFile(this);
-    if (!path.isEmpty())
-        openSubtitlePath(path);
+    // A file that did not open is not offered again: choosing it would only say so once more.
+    if (!path.isEmpty() && openSubtitlePath(path))
+        addSubtitlePathToList(path);
     emit subtitleChanged();
+}
+
+void COMVideoEditorWindowController::addSubtitlePathToList(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString title = name == QLatin1String("Load Subtitle")
+                              ? platform::localizedString("Load Subtitle")
+                              : name;
+    m_subtitlePaths.append({path, title});
+    refreshSubtitlePathButton();
+    emit subtitleChanged();
+}
+
+QStringList COMVideoEditorWindowController::subtitleFileSuffixes()
+{
+    return {QStringLiteral("srt"),
+            QStringLiteral("ass"),
+            QStringLiteral("smi"),
+            QStringLiteral("sami")};
+}
+
+void COMVideoEditorWindowController::refreshSubtitlePathButton()
+{
+    if (!m_subtitlePathButton)
+        return;
+    // The first entry with the clip's file is shown; a file opened elsewhere (a saved project, an
+    // earlier editor) is shown after the list without joining it.
+    QList<SubtitlePathEntry> items = m_subtitlePaths;
+    const QString path = subtitlePath();
+    int shown = 0;
+    if (!path.isEmpty()) {
+        const auto found = std::find_if(
+            items.cbegin(), items.cend(), [&](const auto &entry) { return entry.object == path; });
+        shown = int(found - items.cbegin());
+        if (found == items.cend())
+            items.append({path, QFileInfo(path).fileName()});
+    }
+    // Rebuilt only when the entries change: the refresh runs with every tick of the player, and
+    // an open pop-up must not be emptied under the pointer.
+    bool same = m_subtitlePathButton->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = m_subtitlePathButton->itemText(i) == items[i].title
+               && m_subtitlePathButton->itemData(i).toString() == items[i].object;
+    const QSignalBlocker quiet(m_subtitlePathButton);
+    if (!same) {
+        m_subtitlePathButton->clear();
+        for (const SubtitlePathEntry &entry : std::as_const(items))
+            m_subtitlePathButton->addItem(entry.title, entry.object);
+    }
+    if (m_subtitlePathButton->currentIndex() != shown)
+        m_subtitlePathButton->setCurrentIndex(shown);
+    m_subtitlePathButton->setToolTip(path);
 }
 
 void COMVideoEditorWindowController::subtitleChooseEncoding()
@@ -632,7 +829,17 @@ QFont COMVideoEditorWindowController::subtitleFont() const
 {
     const auto movie = engineMovie(m_media);
     const auto font = movie ? movie->subtitleFont() : std::nullopt;
-    return font ? *font : QFont();
+    if (font)
+        return *font;
+    // The font the text is drawn with on this clip's frames, in points, so that a new family or
+    // size chosen from it starts from what the person sees.
+    const auto clip = vcMovie();
+    const double height = clip ? clip->videoOutputSize().height() : 0.0;
+    if (!(height > 0))
+        return QFont();
+    QFont drawn = LMDefaultSubtitleFont(height);
+    drawn.setPointSizeF(pixelsToPoints(drawn.pixelSize()));
+    return drawn;
 }
 
 void COMVideoEditorWindowController::setSubtitleFont(const QFont &font)
@@ -661,7 +868,9 @@ void COMVideoEditorWindowController::setSubtitleFontName(const QString &name)
 
 int COMVideoEditorWindowController::subtitleFontSize() const
 {
-    return int(subtitleFont().pointSizeF());
+    // A font sized in pixels answers -1 for its points.
+    const QFont font = subtitleFont();
+    return int(font.pointSizeF() > 0 ? font.pointSizeF() : pixelsToPoints(font.pixelSize()));
 }
 
 void COMVideoEditorWindowController::setSubtitleFontSize(int size)
@@ -676,7 +885,9 @@ void COMVideoEditorWindowController::setSubtitleFontSize(int size)
 QColor COMVideoEditorWindowController::subtitleColor() const
 {
     const auto movie = engineMovie(m_media);
-    return movie ? movie->subtitleColor() : QColor();
+    const QColor colour = movie ? movie->subtitleColor() : QColor();
+    // Unset, the text is drawn in the default colour; the button shows that one.
+    return colour.isValid() || !movie ? colour : LMDefaultSubtitleColor();
 }
 
 void COMVideoEditorWindowController::setSubtitleColor(const QColor &color)
@@ -918,6 +1129,56 @@ float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
         return 0.0f;
     const QRectF max = clip->maxWatermarkRect();
     return float(max.y() + max.height() - clip->watermarkPoint().y());
+}
+
+double COMVideoEditorWindowController::watermarkFieldLimit(int field) const
+{
+    const auto clip = vcMovie();
+    const double drawnHeight = clip ? clip->realWatermarkRect().height() : 0.0;
+    const double frameHeight = validVideoOutputSize().height();
+    switch (field) {
+    case 0:
+        return maxWatermarkPointX();
+    case 1:
+        return FieldCoordinates::watermarkFieldYMaximum(drawnHeight, frameHeight);
+    case 2:
+        return maxWatermarkImageDisplayWidth();
+    default:
+        return FieldCoordinates::watermarkFieldHeightMaximum(
+            FieldCoordinates::watermarkFieldY(watermarkPointY(), drawnHeight, frameHeight),
+            frameHeight);
+    }
+}
+
+void COMVideoEditorWindowController::commitWatermarkField(int field, double value)
+{
+    const auto clip = vcMovie();
+    if (!clip)
+        return;
+    const double frameHeight = validVideoOutputSize().height();
+    const double drawnHeight = clip->realWatermarkRect().height();
+    switch (field) {
+    case 0:
+        setWatermarkPointX(float(value));
+        break;
+    case 1:
+        setWatermarkPointY(
+            float(FieldCoordinates::watermarkPointY(value, drawnHeight, frameHeight)));
+        break;
+    case 2:
+        if (watermarkType() != 1)
+            setWatermarkImageDisplayWidth(float(value));
+        break;
+    case 3:
+        // The top stays where the person sees it: the lower-left corner moves with the height.
+        if (watermarkType() != 1) {
+            const double top
+                = FieldCoordinates::watermarkFieldY(watermarkPointY(), drawnHeight, frameHeight);
+            setWatermarkPointY(float(FieldCoordinates::watermarkPointY(top, value, frameHeight)));
+            setWatermarkImageDisplayHeight(float(value));
+        }
+        break;
+    }
 }
 
 void COMVideoEditorWindowController::resetWatermark()

@@ -99,6 +99,13 @@ QList<AudioTrackEntry> audioTrackEntries(qsizetype streamCount)
     return entries;
 }
 
+qint64 mendedAudioTrackTag(qint64 tag, qsizetype streamCount)
+{
+    if (tag == kAllTracksTag || (tag >= 0 && tag < streamCount))
+        return tag;
+    return kAllTracksTag;
+}
+
 std::optional<QSet<int>> audioStreamsForTag(int tag)
 {
     if (tag == kAllTracksTag)

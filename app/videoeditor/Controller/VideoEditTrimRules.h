@@ -50,6 +50,9 @@ struct AudioTrackEntry
     int tag = 0;
 };
 QList<AudioTrackEntry> audioTrackEntries(qsizetype streamCount);
+// A stored tag that names a stream the clip has, or All Tracks, stays; any other (a file replaced
+// by one with fewer tracks, a hand-edited package) becomes All Tracks, which always has an entry.
+qint64 mendedAudioTrackTag(qint64 tag, qsizetype streamCount);
 // The stream selection for a tag: none (every stream) for All Tracks, else that stream alone.
 std::optional<QSet<int>> audioStreamsForTag(int tag);
 

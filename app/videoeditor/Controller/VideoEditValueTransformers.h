@@ -7,7 +7,8 @@
 #include <QString>
 #include <cstdint>
 
-// Engine time shown as "hh:mm:ss"; read back from exactly three parts, else 0.
+// Engine time shown as "hh:mm:ss"; read back from exactly three parts, else 0. Each part counts
+// for its leading whole number, so "03.5" is 3 seconds and " 7s" is 7.
 struct FFMovieTime2PlayTimeStringTransformer
 {
     static QString transformedValue(int64_t ticks);

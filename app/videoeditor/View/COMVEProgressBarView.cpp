@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 using namespace COMVEProgressBarGeometry;
 
@@ -39,7 +41,15 @@ COMVEProgressBarView::COMVEProgressBarView(QWidget *parent)
     , m_knobImage(ApplicationImage::imageNamed("ve_playProgressBtn"))
 {
     setObjectName("playerProgressBarView");
-    setMinimumHeight(60);
+    // Tall enough for the art around the centre line: the knob above the strip, the handles
+    // under it, and the click zone of 1.4 strip heights either way; plus the 5 point margins.
+    const Layout l = layout();
+    const QSizeF knob = sizeOr(m_knobImage, QSizeF(10, 10));
+    const double half = std::max(
+        {1.5 * l.stripHeight + knob.height() / 2.0,
+         l.stripHeight / 2.0 + std::max(l.leftHandleSize.height(), l.rightHandleSize.height()),
+         1.4 * l.stripHeight});
+    setMinimumHeight(int(std::ceil(2.0 * half + 10.0)) + 2);
 }
 
 Layout COMVEProgressBarView::layout() const

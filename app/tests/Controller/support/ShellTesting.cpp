@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -74,6 +75,16 @@ QStringList ScriptedOpenPanel::chooseFilesWithPrompt(QWidget *parent,
 {
     prompts << prompt;
     return chooseFiles(parent, title);
+}
+
+QString
+ScriptedOpenPanel::chooseFile(QWidget *parent, const QString &title, const QStringList &allowed)
+{
+    suffixes << allowed;
+    const QString path = chooseFiles(parent, title).value(0);
+    const QString suffix = QFileInfo(path).suffix();
+    const bool fits = allowed.isEmpty() || allowed.contains(suffix, Qt::CaseInsensitive);
+    return fits ? path : QString();
 }
 
 QString ScriptedOpenPanel::chooseDirectory(QWidget *,

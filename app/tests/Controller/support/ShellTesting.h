@@ -36,12 +36,17 @@ public:
     QStringList chooseFiles(QWidget *parent, const QString &title) override;
     QStringList
     chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt) override;
+    // The first file of the next answer, or empty when its name has none of the suffixes: the
+    // dialog would not have let it be chosen.
+    QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes) override;
     QString chooseDirectory(QWidget *parent,
                             const QString &title,
                             const QString &prompt,
                             const QString &startFolder) override;
 
     QList<QStringList> files;
+    // The suffixes each one-file panel was limited to, in order.
+    QList<QStringList> suffixes;
     QStringList directories;
     QStringList titles;
     // The accepting button's text of each panel that has one, in order.

@@ -1,0 +1,147 @@
+// The filters that work a row at a time (sharpen's separable mean, the spotlight's gains, the line
+// screen's turned phase) against each pixel worked out on its own with the filters' formulas, on a
+// tile away from the origin with transparent, part-covered and opaque pixels: every byte within one
+// level, so no row, column or edge is taken from the wrong place.
+
+#include "Reelsmith/effects/FilterKeys.h"
+#include "Reelsmith/effects/FilterRegistry.h"
+#include "Reelsmith/imaging/Tile.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QVector3D>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace Reelsmith;
+using Reelsmith::effects::filterWithName;
+
+namespace {
+
+const QRect kOut(5, 7, 37, 23);
+
+void fillPattern(const imaging::Tile &tile)
+{
+    uint32_t state = 12345;
+    for (int y = tile.rect.y(); y < tile.rect.y() + tile.rect.height(); ++y)
+        for (int x = tile.rect.x(); x < tile.rect.x() + tile.rect.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            uint8_t *p = tile.pixel(x, y);
+            const int pick = int(state >> 28);
+            const uint8_t a = pick == 0 ? 0 : pick < 4 ? uint8_t(state >> 8) : 255;
+            for (int k = 0; k < 3; ++k)
+                p[k] = uint8_t(((state >> (8 * k)) & 0xFF) * a / 255);
+            p[3] = a;
+        }
+}
+
+using PixelRule = std::function<void(const imaging::Tile &in, int x, int y, uint8_t out[4])>;
+
+void sharpenRule(const imaging::Tile &in, int x, int y, uint8_t out[4], float amount)
+{
+    const auto luma
+        = [](const uint8_t *p) { return 0.2125f * p[0] + 0.7154f * p[1] + 0.0721f * p[2]; };
+    static constexpr float weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    float mean = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            mean += weights[dy + 1][dx + 1] * luma(in.pixel(x + dx, y + dy));
+    const uint8_t *c = in.pixel(x, y);
+    const float delta = amount * (luma(c) - mean / 16.0f);
+    for (int k = 0; k < 3; ++k)
+        out[k] = uint8_t(std::clamp(c[k] + delta, 0.0f, float(c[3])) + 0.5f);
+    out[3] = c[3];
+}
+
+void spotLightRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
+{
+    const QVector3D light(30, 20, 60);
+    const QVector3D aim = (QVector3D(10, 15, 0) - light).normalized();
+    const QVector3D toLight = (light - QVector3D(float(x) + 0.5f, float(y) + 0.5f, 0)).normalized();
+    const float facing = std::max(0.0f, -QVector3D::dotProduct(toLight, aim));
+    const float gain = 4.5f * std::pow(facing, 1.5f) * std::max(0.0f, toLight.z());
+    const float tint[3] = {1.0f, 0.5f, 0.25f};
+    const uint8_t *p = in.pixel(x, y);
+    for (int k = 0; k < 3; ++k)
+        out[k] = uint8_t(std::clamp(p[k] * gain * tint[k], 0.0f, float(p[3])) + 0.5f);
+    out[3] = p[3];
+}
+
+void lineScreenRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
+{
+    const double ca = std::cos(180.0), sa = std::sin(180.0);
+    const float softness = (1.0f - 0.7f) * 0.5f + 0.01f;
+    const uint8_t *p = in.pixel(x, y);
+    const float a = p[3];
+    if (a == 0) {
+        std::fill(out, out + 4, 0);
+        return;
+    }
+    const float lum = 0.2125f * (p[0] / a) + 0.7154f * (p[1] / a) + 0.0721f * (p[2] / a);
+    const double across = (x + 0.5 - 3.0) * -sa + (y + 0.5 - 4.0) * ca;
+    const float pattern = float(0.5 + 0.5 * std::cos(2 * std::numbers::pi * across / 5.0));
+    const float t = std::clamp((lum - pattern + softness) / (2 * softness), 0.0f, 1.0f);
+    out[0] = out[1] = out[2] = uint8_t(t * t * (3 - 2 * t) * a + 0.5f);
+    out[3] = p[3];
+}
+
+struct Case
+{
+    const char *name;
+    std::function<void(imaging::Filter &)> configure;
+    PixelRule rule;
+};
+
+} // namespace
+
+TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
+{
+    const std::vector<Case> cases = {
+        {"SharpenLuminance",
+         [](imaging::Filter &f) { f.setValue(effects::keys::sharpness, 10.0f); },
+         [](const imaging::Tile &in, int x, int y, uint8_t out[4]) {
+             sharpenRule(in, x, y, out, 10.0f);
+         }},
+        {"SpotLight",
+         [](imaging::Filter &f) {
+             f.setValue(effects::keys::lightPosition, QVector3D(30, 20, 60));
+             f.setValue(effects::keys::lightPointsAt, QVector3D(10, 15, 0));
+             f.setValue(effects::keys::brightness, 4.5f);
+             f.setValue(effects::keys::concentration, 1.5f);
+             f.setValue(effects::keys::color, QColor::fromRgbF(1, 0.5f, 0.25f, 1));
+         },
+         spotLightRule},
+        {"LineScreen",
+         [](imaging::Filter &f) {
+             f.setValue(effects::keys::center, QPointF(3, 4));
+             f.setValue(effects::keys::angle, 180.0f);
+             f.setValue(effects::keys::width, 5.0f);
+             f.setValue(effects::keys::sharpness, 0.7f);
+         },
+         lineScreenRule},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto filter = filterWithName(QString::fromLatin1(c.name));
+        ASSERT_TRUE(filter);
+        c.configure(*filter);
+        const int reach = filter->reach();
+        imaging::TileBuffer input(kOut.adjusted(-reach, -reach, reach, reach));
+        fillPattern(input.tile());
+        imaging::TileBuffer output(kOut);
+        filter->apply(input.tile(), output.tile());
+        int worst = 0;
+        for (int y = kOut.y(); y < kOut.y() + kOut.height(); ++y)
+            for (int x = kOut.x(); x < kOut.x() + kOut.width(); ++x) {
+                uint8_t expected[4];
+                c.rule(input.tile(), x, y, expected);
+                const uint8_t *got = output.tile().pixel(x, y);
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(int(got[k]) - int(expected[k])));
+            }
+        EXPECT_LE(worst, 1);
+    }
+}

@@ -1,0 +1,169 @@
+// The preview's disc maker: each disc is made on its own thread and reaches its request on the main
+// thread; a disc asked for again or cancelled in the meantime never reaches anyone, and is let go
+// on the maker's thread.
+
+#include "app/PreviewWindow/PreviewDiscMaker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "preview_disc_maker_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A disc that notes the thread it goes on.
+class NotedDisc : public DVDLibrary
+{
+public:
+    explicit NotedDisc(std::atomic<QThread *> *freedOn)
+        : m_freedOn(freedOn)
+    {}
+    ~NotedDisc() override { m_freedOn->store(QThread::currentThread()); }
+
+private:
+    std::atomic<QThread *> *m_freedOn;
+};
+
+// Work that waits until it is let go.
+class Gate
+{
+public:
+    void open()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_wake.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_open = false;
+};
+
+TEST(PreviewDiscMaker, TheDiscIsMadeOffTheMainThreadAndHandedOverOnIt)
+{
+    application();
+    PreviewDiscMaker maker;
+    const auto disc = std::make_shared<DVDLibrary>();
+    std::atomic<QThread *> madeOn = nullptr;
+    QThread *deliveredOn = nullptr;
+    DVDLibraryRef delivered;
+    maker.request(
+        [&] {
+            madeOn.store(QThread::currentThread());
+            return disc;
+        },
+        [&](DVDLibraryRef made) {
+            deliveredOn = QThread::currentThread();
+            delivered = made;
+        });
+    EXPECT_TRUE(maker.isBusy());
+    ASSERT_TRUE(runUntil([&] { return bool(delivered); }));
+    EXPECT_EQ(delivered, disc);
+    EXPECT_NE(madeOn.load(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_FALSE(maker.isBusy());
+}
+
+TEST(PreviewDiscMaker, ADiscAskedForAgainOrCancelledReachesNobodyAndGoesOnTheMakersThread)
+{
+    application();
+    std::atomic<QThread *> firstFreedOn = nullptr;
+    std::atomic<QThread *> madeOn = nullptr;
+    Gate gate;
+    int firstDone = 0;
+    DVDLibraryRef second;
+    {
+        PreviewDiscMaker maker;
+        maker.request(
+            [&] {
+                madeOn.store(QThread::currentThread());
+                gate.pass();
+                return std::make_shared<NotedDisc>(&firstFreedOn);
+            },
+            [&](DVDLibraryRef) { ++firstDone; });
+        ASSERT_TRUE(runUntil([&] { return madeOn.load() != nullptr; }));
+        // Asked again while the first is being made.
+        const auto wanted = std::make_shared<DVDLibrary>();
+        maker.request([wanted] { return wanted; }, [&](DVDLibraryRef made) { second = made; });
+        gate.open();
+        ASSERT_TRUE(runUntil([&] { return bool(second); }));
+        EXPECT_EQ(second, wanted);
+        EXPECT_EQ(firstDone, 0);
+        ASSERT_TRUE(runUntil([&] { return firstFreedOn.load() != nullptr; }));
+        EXPECT_EQ(firstFreedOn.load(), madeOn.load()) << "its clips close off the main thread";
+
+        // Cancelled: its done never runs, not even once the disc is there.
+        int cancelledDone = 0;
+        std::atomic<bool> made = false;
+        maker.request(
+            [&] {
+                made.store(true);
+                return std::make_shared<DVDLibrary>();
+            },
+            [&](DVDLibraryRef) { ++cancelledDone; });
+        maker.cancel();
+        EXPECT_FALSE(maker.isBusy());
+        runUntil([] { return false; }, 300);
+        EXPECT_EQ(cancelledDone, 0);
+    }
+}
+
+TEST(PreviewDiscMaker, GoingWhileADiscIsMadeWaitsForItAndHandsItToNobody)
+{
+    application();
+    Gate gate;
+    std::atomic<bool> started = false;
+    int done = 0;
+    auto maker = std::make_unique<PreviewDiscMaker>();
+    maker->request(
+        [&] {
+            started.store(true);
+            gate.pass();
+            return std::make_shared<DVDLibrary>();
+        },
+        [&](DVDLibraryRef) { ++done; });
+    ASSERT_TRUE(runUntil([&] { return started.load(); }));
+    std::thread opener([&] {
+        QThread::msleep(100);
+        gate.open();
+    });
+    maker.reset();
+    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+}
+
+} // namespace

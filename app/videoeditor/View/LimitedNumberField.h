@@ -1,0 +1,51 @@
+#pragma once
+
+// A whole-number field with a limit that moves (a crop or watermark field whose maximum follows
+// the other fields). The limit is shown beside the field; a typed value past it is refused where
+// the person sees it: the typed text stays, selected and marked, with the limit in the tool tip,
+// and nothing is written. Only a value within the limit is handed on (committed). The arrows
+// step within the limit. The rule is FieldCoordinates::fieldAccepts. Main thread only.
+
+#include <QDoubleSpinBox>
+#include <functional>
+
+class QLabel;
+
+class LimitedNumberField : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    // limitLabel (may be null) shows the current limit; the field does not own it.
+    LimitedNumberField(QWidget *parent, QLabel *limitLabel);
+
+    double limit() const { return m_limit; }
+    void setLimit(double limit);
+    // Where the limit comes from: asked again when an edit ends, so a value is judged against
+    // the other fields as they are now, not as they were at the last refresh.
+    void setLimitSource(std::function<double()> source) { m_limitSource = std::move(source); }
+    // Shows value unless the person is typing in the field or a refused entry is still marked.
+    void setShownValue(double value);
+    bool isRefused() const { return m_refused; }
+    // A field that only shows a value: read-only, without arrows or a limit.
+    void setShowOnly(bool showOnly);
+    // The text as typed, and its selection.
+    QLineEdit *textField() const { return lineEdit(); }
+
+    void stepBy(int steps) override;
+
+signals:
+    // A typed value within the limit, at the end of an edit.
+    void committed(double value);
+
+private:
+    void editEnded();
+    void setRefused(bool refused);
+
+    QLabel *m_limitLabel = nullptr;
+    std::function<double()> m_limitSource;
+    double m_limit = 0.0;
+    bool m_refused = false;
+    // The person typed since the value was last shown or handed on; an edit that ends without
+    // typing (the focus merely leaving) writes nothing, so it never puts back a stale value.
+    bool m_typed = false;
+};
