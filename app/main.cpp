@@ -2,6 +2,7 @@
 // application replaces, the delegate's start-up, then the event loop.
 
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/AppDelegate.h"
 #include "app/Controller/MainWindowDocumentHost.h"
@@ -44,5 +45,9 @@ int main(int argc, char *argv[])
     if (QApplication::arguments().size() > 1)
         documents.setStartupPackage(QApplication::arguments().at(1));
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return application.exec();
+    const int status = application.exec();
+    // Background work still running (a save being abandoned, a file being read) gets the time a
+    // quit has to end before the windows and the models it reads go.
+    Discwright::JobRunner::shared().finish();
+    return status;
 }

@@ -112,7 +112,6 @@ qint64 DVDMenu::aspectType() const
 
 QImage DVDMenu::backgroundImage() const
 {
-    QMutexLocker locker(&m_cacheLock);
     if (m_backgroundCache.isNull() && m_backgroundResource)
         m_backgroundCache = m_backgroundResource->backgroundImage();
     return m_backgroundCache;
@@ -120,13 +119,11 @@ QImage DVDMenu::backgroundImage() const
 
 void DVDMenu::updateBackgroundImage()
 {
-    QMutexLocker locker(&m_cacheLock);
     m_backgroundCache = QImage();
 }
 
 QImage DVDMenu::backgroundCache() const
 {
-    QMutexLocker locker(&m_cacheLock);
     return m_backgroundCache;
 }
 

@@ -6,7 +6,6 @@
 #include "platform/KeyedObject.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QRectF>
 #include <QSizeF>
 
@@ -16,7 +15,8 @@ class QPainter;
 /**
  * One menu page: its canvas size, background and elements (back to front). Pages live in a
  * DVDLibrary's menus; `parent` (the element that leads to a sub-page) does not keep that element
- * alive. Used from one thread at a time.
+ * alive. Used from one thread at a time, with no lock of its own: the main thread edits and draws
+ * the project's pages, and a production run reads its own copy of them on its thread.
  */
 class DVDMenu : public platform::KeyedObject, public DVDMenuPage
 {
@@ -161,7 +161,6 @@ private:
     QString m_name;
     qint64 m_backgroundImageDrawMode = 0;
     qint64 m_menuID = 0;
-    mutable QMutex m_cacheLock;
     mutable QImage m_backgroundCache;
 };
 

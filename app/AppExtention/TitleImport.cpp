@@ -10,6 +10,7 @@
 #endif
 #include <mutex>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,9 +31,7 @@ TitleImport::TitleImport(QObject *parent)
 
 TitleImport::~TitleImport()
 {
-    m_cancelled = true;
-    if (m_worker.joinable())
-        m_worker.join();
+    m_job.cancel();
 }
 
 MediaDataRef TitleImport::createMediaWithPath(const QString &path)
@@ -67,12 +66,19 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
     DW_ASSERT_MAIN_THREAD(return false);
     if (m_running)
         return false;
-    if (m_worker.joinable())
-        m_worker.join();
     m_running = true;
-    m_cancelled = false;
-    m_rate = 0;
-    m_worker = std::thread([this, paths, progress = std::move(progress), done = std::move(done)] {
+    // The last import's job counted its last file before its result came back.
+    m_rate->store(0.0f);
+    // Run on the main thread only, and only while this import lives (its delivery's receiver).
+    auto finish = [this, done = std::move(done)](const QList<DVDTitleDataRef> &titles,
+                                                 const QStringList &refused,
+                                                 bool cancelled) {
+        m_running = false;
+        if (done)
+            done(titles, refused, cancelled);
+    };
+    auto work = [paths, rate = m_rate, progress = std::move(progress), finish = std::move(finish)](
+                    const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
         const int total = int(paths.size());
         // Each file is opened and its still taken on one of a few threads at once; the results
         // keep the order of the paths whatever order the files finish in.
@@ -83,19 +89,19 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
         int finished = 0;
         const auto work = [&] {
             yieldToTheWindow();
-            for (int i = next++; i < total && !m_cancelled; i = next++) {
+            for (int i = next++; i < total && !job.isCancelled(); i = next++) {
                 made[size_t(i)] = createNewTitleByPath(paths[i]);
                 read[size_t(i)] = 1;
                 // Counted and posted together, so that the counter only ever goes up.
                 std::lock_guard guard(counting);
                 ++finished;
-                m_rate = float(finished) / float(total);
-                if (progress) {
-                    platform::postToMainThread(
-                        this, [progress, finished, total] { progress(finished, total); });
-                }
+                rate->store(float(finished) / float(total));
+                if (progress)
+                    job.deliver([progress, finished, total] { progress(finished, total); });
             }
         };
+        // The files are read by helper threads of this job's own, not by jobs of their own: they
+        // share the job's counters on its stack and end before it does.
         std::vector<std::thread> helpers;
         for (int j = 1; j < std::min(jobCount(), total); ++j)
             helpers.emplace_back(work);
@@ -118,12 +124,9 @@ bool TitleImport::start(const QStringList &paths, Progress progress, Done done)
             else
                 refused.append(paths[i]);
         }
-        const bool cancelled = m_cancelled;
-        platform::postToMainThread(this, [this, titles, refused, cancelled, done] {
-            m_running = false;
-            if (done)
-                done(titles, refused, cancelled);
-        });
-    });
+        const bool cancelled = job.isCancelled();
+        return [finish, titles, refused, cancelled] { finish(titles, refused, cancelled); };
+    };
+    m_job = Discwright::JobRunner::shared().start(this, std::move(work));
     return true;
 }

@@ -2,12 +2,12 @@
 
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Function/JobRunner.h"
 
 #include <QObject>
 #include <QStringList>
 #include <atomic>
 #include <functional>
-#include <thread>
 
 /**
  * The import of video files as new titles of the title list: which files become clips (video, at
@@ -17,8 +17,8 @@
  * item.
  *
  * Owned by the title list's controller. start, cancel and the callbacks belong to the main thread;
- * importRate and cancel may be read and called from any thread. The destructor cancels and waits
- * for a running import, whose callback is then dropped.
+ * importRate and cancel may be read and called from any thread. The import is a job of the
+ * application's runner: the destructor cancels it without waiting, and its callback is dropped.
  */
 class TitleImport : public QObject
 {
@@ -50,14 +50,14 @@ public:
     bool start(const QStringList &paths, Progress progress, Done done);
     // Stops after the files being read; done then reports the titles made so far and cancelled
     // (files never read count as neither accepted nor refused).
-    void cancel() { m_cancelled = true; }
+    void cancel() { m_job.cancel(); }
     bool isRunning() const { return m_running; }
     // Fraction of the running import that is done, 0 to 1.
-    float importRate() const { return m_rate.load(); }
+    float importRate() const { return m_rate->load(); }
 
 private:
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<float> m_rate{0};
+    Discwright::JobToken m_job;
+    // Shared with the job, which may outlive the import. Read from any thread, so never replaced.
+    const std::shared_ptr<std::atomic<float>> m_rate = std::make_shared<std::atomic<float>>(0.0f);
     bool m_running = false;
-    std::thread m_worker;
 };

@@ -294,7 +294,10 @@ bool ConvertProgressWindowController::burnDVDWithBlock(const Block &block)
     m_progressTimer.start();
     updateBurnProgress();
 
-    // The workflow is released on the main thread, after the thread has ended.
+    // The workflow is released on the main thread, after the thread has ended. The run keeps a
+    // thread of its own rather than a job of the application's runner: it is the one piece of
+    // background work that waits for a person's answer (the retry and insert-disc questions), and
+    // its window holds it, stops it and joins it under its own rules.
     m_production = std::thread([this, block, workflow = workflow.get()] {
         const ProductionResult result = block(*workflow);
         // After everything the run showed before: the reveal, the last alerts.

@@ -21,25 +21,21 @@ std::shared_ptr<DVDChapterVideo> DVDChapterVideo::chapterWithMovies(const VCMovi
 
 VCMovieList DVDChapterVideo::movies() const
 {
-    std::lock_guard guard(m_lock);
     return m_movies;
 }
 
 void DVDChapterVideo::setMovies(const VCMovieList &movies)
 {
-    std::lock_guard guard(m_lock);
     m_movies = movies;
 }
 
 ObjectList DVDChapterVideo::titles() const
 {
-    std::lock_guard guard(m_lock);
     return m_titles;
 }
 
 void DVDChapterVideo::setTitles(const ObjectList &titles)
 {
-    std::lock_guard guard(m_lock);
     m_titles = titles;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <cstdint>
-#include <mutex>
 
 namespace Discwright {
 
@@ -17,9 +16,10 @@ namespace Discwright {
  * jumps, the title conversion and the simulated player read its clips.
  *
  * Not archived: it lives only in the production copy of the disc model and in the preview.
- * Held by std::shared_ptr (it is an ObjectRef in its title's chapters). Both lists are swapped
- * whole under the chapter's own lock, so the builder may fill it on one thread while a production
- * or preview thread reads it.
+ * Held by std::shared_ptr (it is an ObjectRef in its title's chapters). Threads: the builder
+ * sets both lists on its own thread before it hands the model over (the setters are for that
+ * time only); afterwards the lists are only read, from any number of production or preview
+ * threads.
  */
 class DVDChapterVideo : public QObject, public ::DVDChapterVideo
 {
@@ -45,7 +45,6 @@ public:
     double duration() const override;
 
 private:
-    mutable std::mutex m_lock;
     VCMovieList m_movies;
     ObjectList m_titles;
 };

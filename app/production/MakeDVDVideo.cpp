@@ -191,6 +191,7 @@ bool MakeDVDVideoRun::run()
         return false;
     }
     const int threads = int(std::min<size_t>(size_t(m_maxJobs), m_jobs.size()));
+    // Threads of the production run's own: they share its job list and end before it goes on.
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i)

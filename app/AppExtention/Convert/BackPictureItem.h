@@ -5,15 +5,17 @@
 #include <QImage>
 #include <QString>
 #include <memory>
-#include <mutex>
 
 /**
  * One picture of a menu slideshow: the file it came from and the two previews the background
  * picture dialog scaled from it, one for each page aspect. The previews are stored in the project,
  * so a slideshow draws without its picture files. Held by its slideshow (BackgroundRenderData).
  *
- * The dialog edits an item on the main thread while the production thread may be drawing the page
- * that shows it, so every accessor may be called from any thread at the same time.
+ * Threads: one at a time for writing. The dialog makes an item on the main thread and sets it
+ * before it joins a slideshow, and the archive fills a copy on the thread that reads it; after
+ * that an item is only read, from any number of threads (the canvas draws the editing ones, a
+ * production run its own copy, so no run reads an item the dialog touches). The dragged picture
+ * belongs to the main thread.
  */
 class BackPictureItem : public CodingBase
 {
@@ -41,8 +43,6 @@ public:
     QImage previewImage(qint64 aspectType) const;
 
 private:
-    mutable std::mutex m_lock;
-    // Guarded by m_lock.
     QString m_path;
     QImage m_previewImage16_9;
     QImage m_previewImage4_3;

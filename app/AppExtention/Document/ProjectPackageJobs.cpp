@@ -8,19 +8,12 @@ ProjectPackageJobs::ProjectPackageJobs(QObject *parent)
     : QObject(parent)
 {}
 
-ProjectPackageJobs::~ProjectPackageJobs()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
+ProjectPackageJobs::~ProjectPackageJobs() = default;
 
-void ProjectPackageJobs::startWorker(std::function<void()> work)
+void ProjectPackageJobs::startWorker(Discwright::JobRunner::Work work)
 {
-    // The previous worker posted its result as its last act, so this join does not wait.
-    if (m_worker.joinable())
-        m_worker.join();
     m_busy = true;
-    m_worker = std::thread(std::move(work));
+    m_job = Discwright::JobRunner::shared().start(this, std::move(work));
 }
 
 bool ProjectPackageJobs::save(ProjectContents &contents,
@@ -39,22 +32,23 @@ bool ProjectPackageJobs::save(ProjectContents &contents,
     auto snapshot = ProjectPackage::takeSnapshot(contents, currentPackage, error);
     if (!snapshot)
         return false;
-    m_abandoned = false;
-    startWorker([this, snapshot = std::move(*snapshot), path, mode, done = std::move(done)] {
+    startWorker([this, snapshot = std::move(*snapshot), path, mode, done = std::move(done)](
+                    const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
         QString why;
         PackageWriteReport report;
         const bool ok
-            = ProjectPackage::writePackage(snapshot, path, mode, &report, &why, &m_abandoned);
+            = ProjectPackage::writePackage(snapshot, path, mode, &report, &why, job.flag());
         qCDebug(Discwright::lcDocument) << "saved" << path << ok << "linked" << report.linked
                                         << "copied" << report.copied << "present" << report.present;
         const AlertMessage alert = ok ? OfflineClips::missingAtSaveAlert(report.missing)
                                    : report.outOfFiles ? OfflineClips::outOfFilesAtSaveAlert(why)
                                                        : AlertMessage();
-        platform::postToMainThread(this, [this, ok, why, alert, done] {
+        // This job's delivery runs only while its receiver, this object, lives.
+        return [this, ok, why, alert, done] {
             m_busy = false;
             m_lastAlert = alert;
             done(ok, why);
-        });
+        };
     });
     return true;
 }
@@ -64,7 +58,8 @@ bool ProjectPackageJobs::open(const QString &path, OpenDone done)
     DW_ASSERT_MAIN_THREAD(return false);
     if (m_busy)
         return false;
-    startWorker([this, path, done = std::move(done)] {
+    startWorker([this, path, done = std::move(done)](
+                    const Discwright::JobToken &) -> Discwright::JobRunner::Delivery {
         QString why;
         const int refusedBefore = MediaData::openFileLimitRefusals();
         std::optional<ProjectContents> contents = path.isEmpty()
@@ -78,12 +73,11 @@ bool ProjectPackageJobs::open(const QString &path, OpenDone done)
                   ? OfflineClips::openAlert(OfflineClips::offlineClipNames(*contents),
                                             MediaData::openFileLimitRefusals() != refusedBefore)
                   : AlertMessage();
-        platform::postToMainThread(
-            this, [this, contents = std::move(contents), why, alert, done]() mutable {
-                m_busy = false;
-                m_lastAlert = alert;
-                done(std::move(contents), why);
-            });
+        return [this, contents = std::move(contents), why, alert, done]() mutable {
+            m_busy = false;
+            m_lastAlert = alert;
+            done(std::move(contents), why);
+        };
     });
     return true;
 }

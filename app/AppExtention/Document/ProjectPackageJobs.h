@@ -2,12 +2,11 @@
 
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/AlertMessage.h"
+#include "app/AppExtention/Function/JobRunner.h"
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 
 /**
  * Runs the package's slow parts off the main thread, one job at a time: the writing of a snapshot
@@ -15,8 +14,9 @@
  * new objects. Each job ends with its callback on the main thread; the caller swaps a read
  * project in there, so nothing that a window shows is touched by the worker.
  *
- * Owned by the main window controller. Main thread only; the destructor waits for a running job,
- * whose callback is then dropped.
+ * Owned by the main window controller. Main thread only. Each job is one of the application's
+ * runner; the destructor leaves a running one to the runner (which an exit waits for) and its
+ * callback is dropped.
  */
 class ProjectPackageJobs : public QObject
 {
@@ -51,13 +51,12 @@ public:
     AlertMessage lastAlert() const { return m_lastAlert; }
     // Stops a running save before its next media file: it ends as a failure, its staging folder
     // removed and whatever was at its path as it was. A read goes on to its end.
-    void abandon() { m_abandoned = true; }
+    void abandon() { m_job.cancel(); }
 
 private:
-    void startWorker(std::function<void()> work);
+    void startWorker(Discwright::JobRunner::Work work);
 
     bool m_busy = false;
     AlertMessage m_lastAlert;
-    std::atomic<bool> m_abandoned{false};
-    std::thread m_worker;
+    Discwright::JobToken m_job;
 };

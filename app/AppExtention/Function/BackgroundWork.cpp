@@ -1,6 +1,7 @@
 #include "app/AppExtention/Function/BackgroundWork.h"
 
 #include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMutex>
-#include <thread>
 
 namespace Discwright::BackgroundWork {
 namespace {
@@ -55,9 +55,12 @@ void performInBackground(std::function<void()> work)
 {
     if (!work)
         return;
-    // Detached: the caller asked for fire-and-forget, and a thread object owned by the calling
-    // thread would need that thread's event loop to be deleted.
-    std::thread(std::move(work)).detach();
+    // Fire and forget for the caller; the runner still owns the thread, so that an exit waits for
+    // it as for any other job.
+    JobRunner::shared().start(nullptr, [work = std::move(work)](const JobToken &) {
+        work();
+        return JobRunner::Delivery();
+    });
 }
 
 void flushObject(const ObjectRef &object, const QString &key)

@@ -9,8 +9,8 @@
 
 namespace Discwright::BackgroundWork {
 
-// Runs work on a new background thread of its own and returns at once. The thread ends with the
-// work; nothing waits for it. Any thread.
+// Runs work as a job of the application's runner and returns at once; nothing waits for it but the
+// exit. Any thread.
 void performInBackground(std::function<void()> work);
 
 // Tells the views bound to key of object that its value changed: the property's NOTIFY signal is

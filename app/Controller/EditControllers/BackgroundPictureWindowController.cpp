@@ -105,8 +105,7 @@ BackgroundPictureWindowController::BackgroundPictureWindowController(
 
 BackgroundPictureWindowController::~BackgroundPictureWindowController()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    m_importJob.cancel();
     delete m_window;
 }
 
@@ -651,15 +650,15 @@ bool BackgroundPictureWindowController::importImageDataFromFileWithSheet(const Q
     DW_ASSERT_MAIN_THREAD(return false);
     if (m_importing)
         return false;
-    if (m_worker.joinable())
-        m_worker.join();
     m_importing = true;
     m_importPhotoWindow->open();
-    m_worker = std::thread([this, paths] {
+    auto work = [paths](const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
         QList<Decoded> decoded;
         for (const QString &path : paths) {
+            if (job.isCancelled())
+                return {};
             // Through the chosen-file reader: a FIFO among the paths would otherwise hold this
-            // worker, and with it the next import and the sheet's close, which join it.
+            // job, and with it the next import.
             const QImage picture
                 = platform::readChosenPicture(path, platform::PictureOrientation::AsShown);
             Decoded one{path,
@@ -668,8 +667,13 @@ bool BackgroundPictureWindowController::importImageDataFromFileWithSheet(const Q
             if (!one.preview4_3.isNull() && !one.preview16_9.isNull())
                 decoded.append(one);
         }
-        platform::postToMainThread(this, [this, decoded] { importFinished(decoded); });
-    });
+        return [decoded, job] {
+            // Only while the sheet lives: the job's receiver.
+            if (auto *sheet = qobject_cast<BackgroundPictureWindowController *>(job.receiver()))
+                sheet->importFinished(decoded);
+        };
+    };
+    m_importJob = Discwright::JobRunner::shared().start(this, std::move(work));
     return true;
 }
 

@@ -7,13 +7,14 @@
 // all every page (each its own picture list), and Cancel (or Escape) writes nothing. A picture
 // file that cannot be read is refused when it is chosen. The edited mark follows Apply only.
 //
-// The import decodes and scales the pictures on a worker thread of its own, which touches nothing
-// but its own images; the pictures are made and inserted on the main thread. One instance for the
-// life of the menu editor, which makes it. Main thread only, except that worker.
+// The import decodes and scales the pictures as a job of the application's runner, which touches
+// nothing but its own images; the pictures are made and inserted on the main thread. One instance
+// for the life of the menu editor, which makes it. Main thread only, except that job.
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuBackgroundResource.h"
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "app/View/MenuEditView/BackgroundPictureViewHost.h"
 
 #include <QDialog>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
-#include <thread>
 
 class BackPicTableView;
 class MainWindowControllerInterface;
@@ -172,7 +172,8 @@ private:
     BackPictureItemRef m_selectedImageItem;
     int m_insertIndex = -1;
     bool m_importing = false;
-    std::thread m_worker;
+    // The import running, if any; the sheet's end cancels it and never waits for it.
+    Discwright::JobToken m_importJob;
     bool m_isPlay = false;
     QTimer m_playerTimer;
     bool m_closing = false;

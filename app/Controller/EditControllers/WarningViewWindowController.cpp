@@ -58,8 +58,7 @@ WarningViewWindowController::WarningViewWindowController(MainWindowControllerInt
 
 WarningViewWindowController::~WarningViewWindowController()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    m_importJob.cancel();
     m_player->setDelegate(nullptr);
     m_player->clearPlayer();
     delete m_window;
@@ -256,16 +255,19 @@ bool WarningViewWindowController::createMediaWithPath(const QString &path)
     DW_ASSERT_MAIN_THREAD(return false);
     if (m_importing)
         return false;
-    if (m_worker.joinable())
-        m_worker.join();
     m_importing = true;
     enableImportControls(false);
     const quint64 ticket = ++m_importTicket;
     // The worker opens and probes the file; everything the sheet shows is set back here.
-    m_worker = std::thread([this, path, ticket] {
+    auto work = [path, ticket](const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
         MediaDataRef media = MediaData::mediaDataWithPath(path);
-        platform::postToMainThread(this, [this, media, ticket] { importFinished(media, ticket); });
-    });
+        return [media, ticket, job] {
+            // Only while the sheet lives: the job's receiver.
+            if (auto *sheet = qobject_cast<WarningViewWindowController *>(job.receiver()))
+                sheet->importFinished(media, ticket);
+        };
+    };
+    m_importJob = Discwright::JobRunner::shared().start(this, std::move(work));
     return true;
 }
 

@@ -6,15 +6,16 @@
 // disc-wide; Done (or Escape) stores the switch and the clip and marks the project edited when
 // either, or the clip's trim, changed. A refused file keeps the clip shown and says why.
 //
-// The import opens and probes the file on a worker thread of its own, which touches nothing but
-// the new clip; the clip comes back to the main thread, where it is checked and shown. While it
+// The import opens and probes the file as a job of the application's runner, which touches
+// nothing but the new clip; the clip comes back to the main thread, where it is checked and shown. While it
 // runs, Import and Done wait; a sheet closed anyway (Escape, its window gone) drops the clip that
 // comes back late, so that what Done stored stands and the player holds no decoder after the
 // sheet. One instance for the life of the menu editor, which makes it. Main thread only, except
-// that worker.
+// that job.
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "app/View/MenuEditView/TrimBarDelegate.h"
 
 #include <QDialog>
@@ -22,7 +23,6 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
-#include <thread>
 
 class MainWindowControllerInterface;
 class MenuEditControllerInterface;
@@ -115,7 +115,8 @@ private:
     // Each import, and each closing of the sheet, takes a new ticket: a clip that comes back with
     // an older one belongs to a sheet that has gone.
     quint64 m_importTicket = 0;
-    std::thread m_worker;
+    // The import running, if any; the sheet's end cancels it and never waits for it.
+    Discwright::JobToken m_importJob;
     // What the sheet opened on, so that Done marks the project only after a real change.
     bool m_openedFlag = false;
     MediaDataRef m_openedClip;

@@ -2,6 +2,7 @@
 // thread; a disc asked for again or cancelled in the meantime never reaches anyone, and is let go
 // on the maker's thread.
 
+#include "app/AppExtention/Function/JobRunner.h"
 #include "app/PreviewWindow/PreviewDiscMaker.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ TEST(PreviewDiscMaker, ADiscAskedForAgainOrCancelledReachesNobodyAndGoesOnTheMak
     }
 }
 
-TEST(PreviewDiscMaker, GoingWhileADiscIsMadeWaitsForItAndHandsItToNobody)
+TEST(PreviewDiscMaker, GoingWhileADiscIsMadeWaitsForNothingAndHandsItToNobody)
 {
     application();
     Gate gate;
@@ -156,12 +157,10 @@ TEST(PreviewDiscMaker, GoingWhileADiscIsMadeWaitsForItAndHandsItToNobody)
         },
         [&](DVDLibraryRef) { ++done; });
     ASSERT_TRUE(runUntil([&] { return started.load(); }));
-    std::thread opener([&] {
-        QThread::msleep(100);
-        gate.open();
-    });
+    // The window goes while the disc is still being made: it does not wait for it.
     maker.reset();
-    opener.join();
+    gate.open();
+    ASSERT_TRUE(runUntil([] { return Discwright::JobRunner::shared().activeCount() == 0; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
 }

@@ -4,12 +4,15 @@
 #include "platform/MainThread.h"
 
 COMVEPreviewComposer::COMVEPreviewComposer(QObject *context, std::function<void()> ready)
-    : m_context(context)
-    , m_ready(std::move(ready))
-    , m_shared(std::make_shared<Shared>())
+    : m_shared(std::make_shared<Shared>())
 {
     DW_ASSERT_MAIN_THREAD();
-    m_thread = std::thread([this] { run(); });
+    m_shared->ready = std::move(ready);
+    m_job = Discwright::JobRunner::shared().start(
+        context, [shared = m_shared](const Discwright::JobToken &token) {
+            run(shared, token);
+            return Discwright::JobRunner::Delivery();
+        });
 }
 
 COMVEPreviewComposer::~COMVEPreviewComposer()
@@ -19,10 +22,10 @@ COMVEPreviewComposer::~COMVEPreviewComposer()
         std::lock_guard guard(m_shared->lock);
         m_shared->stopping = true;
         m_shared->waiting.reset();
-        m_shared->alive = false;
     }
+    m_shared->ready = nullptr;
+    m_job.cancel();
     m_shared->wake.notify_all();
-    m_thread.join();
 }
 
 QImage COMVEPreviewComposer::compose(const Reelsmith::imaging::Image &edited,
@@ -56,15 +59,19 @@ COMVEPreviewComposer::Picture COMVEPreviewComposer::latest() const
     return m_shared->latest;
 }
 
-void COMVEPreviewComposer::run()
+void COMVEPreviewComposer::run(const std::shared_ptr<Shared> &shared,
+                               const Discwright::JobToken &token)
 {
-    const std::shared_ptr<Shared> shared = m_shared;
     for (;;) {
         Job job;
         {
             std::unique_lock guard(shared->lock);
-            shared->wake.wait(guard, [&] { return shared->stopping || shared->waiting; });
-            if (shared->stopping)
+            // The runner's cancel at exit comes without a wake-up: looked at now and then.
+            while (!shared->wake.wait_for(guard, std::chrono::milliseconds(100), [&] {
+                return shared->stopping || shared->waiting || token.isCancelled();
+            })) {
+            }
+            if (shared->stopping || token.isCancelled())
                 return;
             job = std::move(*shared->waiting);
             shared->waiting.reset();
@@ -79,10 +86,10 @@ void COMVEPreviewComposer::run()
             shared->latest = Picture{std::move(image), job.serial};
         }
         std::weak_ptr<Shared> weak = shared;
-        platform::postToMainThread(m_context, [weak, ready = m_ready] {
+        token.deliver([weak] {
             const auto alive = weak.lock();
-            if (alive && alive->alive && ready)
-                ready();
+            if (alive && alive->ready)
+                alive->ready();
         });
     }
 }

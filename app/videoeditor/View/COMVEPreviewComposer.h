@@ -5,13 +5,14 @@
 // frame's time; done on the main thread it delayed the player's next tick and the frame after
 // it was never asked for.
 //
-// Threads: construct, request, latest and destroy on the main thread; the composing runs on the
-// composer's own thread. At most one picture is made at a time; a request made meanwhile waits,
+// Threads: construct, request, latest and destroy on the main thread; the composing runs as one
+// long job of the application's runner, which the composer's end stops without waiting for it. At most one picture is made at a time; a request made meanwhile waits,
 // and a newer one replaces it (only the latest frame is worth showing). When a picture is ready,
 // ready() runs on the main thread through the context's event queue; nothing runs once the
 // composer is gone.
 
 #include "Reelsmith/imaging/Image.h"
+#include "app/AppExtention/Function/JobRunner.h"
 
 #include <QImage>
 #include <QObject>
@@ -21,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class COMVEPreviewComposer
 {
@@ -35,7 +35,7 @@ public:
 
     // ready runs on context's thread after each picture, while context and the composer live.
     COMVEPreviewComposer(QObject *context, std::function<void()> ready);
-    // Waits for a picture in making; a waiting request is dropped.
+    // Drops a waiting request; a picture in making is finished by the job and thrown away.
     ~COMVEPreviewComposer();
     COMVEPreviewComposer(const COMVEPreviewComposer &) = delete;
     COMVEPreviewComposer &operator=(const COMVEPreviewComposer &) = delete;
@@ -71,12 +71,10 @@ private:
         bool stopping = false;
         Picture latest;
         // Main thread only: cleared when the composer goes.
-        bool alive = true;
+        std::function<void()> ready;
     };
-    void run();
+    static void run(const std::shared_ptr<Shared> &shared, const Discwright::JobToken &token);
 
-    QObject *m_context;
-    std::function<void()> m_ready;
     std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
+    Discwright::JobToken m_job;
 };
