@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
+#include <memory>
 #include <vector>
 
 namespace Reelsmith::effects {
@@ -149,6 +150,77 @@ __attribute__((target("avx2"))) void slideLinesAvx2(const uint8_t *src,
             src + wide, srcStride, dst + wide, dstStride, bytes - wide, n, r, sums + wide);
 }
 
+// The same division for sums below 2^15 (boxes at most 127 wide) on 16-bit counters:
+// (n * m) >> (16 + shift) with shift the largest power of two below the (odd) width and m rounded
+// up. m * d - 2^(16 + shift) is below d, so below 2^(shift + 1), and n times it stays below
+// 2^(16 + shift): the quotient is exact.
+struct Divider16
+{
+    explicit Divider16(uint32_t d)
+    {
+        while ((2u << shift) < d)
+            ++shift;
+        const uint32_t scale = uint32_t(1) << (16 + shift);
+        m = uint16_t(scale / d + (scale % d != 0));
+    }
+    int shift = 0;
+    uint16_t m = 0;
+};
+
+constexpr int kWidest16 = 127;
+
+// Sixteen 8-bit values widened to sixteen 16-bit counters.
+__attribute__((target("avx2"))) inline __m256i wordsAt(const uint8_t *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// Sixteen counters at a time where a box's sums stay below 2^15: twice the lanes of the 32-bit
+// pass and a single multiply per lane, the same bytes. sums is taken as 16-bit counters.
+__attribute__((target("avx2"))) void slideLinesAvx2Narrow(const uint8_t *src,
+                                                          qsizetype srcStride,
+                                                          uint8_t *dst,
+                                                          qsizetype dstStride,
+                                                          size_t bytes,
+                                                          int n,
+                                                          int r,
+                                                          uint32_t *sums)
+{
+    const int window = 2 * r + 1;
+    const size_t wide = bytes & ~size_t(15);
+    uint16_t *counters = reinterpret_cast<uint16_t *>(sums);
+    const Divider16 divide{uint32_t(window)};
+    const __m256i multiplier = _mm256_set1_epi16(int16_t(divide.m));
+    const __m128i shift = _mm_cvtsi32_si128(divide.shift);
+    const __m256i half = _mm256_set1_epi16(int16_t(window / 2));
+    for (size_t k = 0; k < wide; k += 16) {
+        __m256i sum = half;
+        for (int j = 0; j < window - 1; ++j)
+            sum = _mm256_add_epi16(sum, wordsAt(src + qsizetype(j) * srcStride + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(counters + k), sum);
+    }
+    for (int i = 0; i + window <= n; ++i) {
+        const uint8_t *enter = src + qsizetype(i + window - 1) * srcStride;
+        const uint8_t *leave = src + qsizetype(i) * srcStride;
+        uint8_t *d = dst + qsizetype(i) * dstStride;
+        for (size_t k = 0; k < wide; k += 16) {
+            __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(counters + k));
+            sum = _mm256_add_epi16(sum, wordsAt(enter + k));
+            const __m256i quotient = _mm256_srl_epi16(_mm256_mulhi_epu16(sum, multiplier), shift);
+            // Each half's eight bytes, put side by side.
+            const __m256i packed
+                = _mm256_permute4x64_epi64(_mm256_packus_epi16(quotient, quotient), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm256_castsi256_si128(packed));
+            sum = _mm256_sub_epi16(sum, wordsAt(leave + k));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(counters + k), sum);
+        }
+    }
+    // The 32-bit counters of the rest start past the 16-bit ones.
+    if (wide < bytes)
+        slideLinesBody(
+            src + wide, srcStride, dst + wide, dstStride, bytes - wide, n, r, sums + wide);
+}
+
 void slideLines(const uint8_t *src,
                 qsizetype srcStride,
                 uint8_t *dst,
@@ -159,8 +231,20 @@ void slideLines(const uint8_t *src,
                 uint32_t *sums)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    (avx2 ? slideLinesAvx2 : slideLinesPlain)(src, srcStride, dst, dstStride, bytes, n, r, sums);
+    const int window = 2 * r + 1;
+    if (avx2 && window >= 3 && window <= kWidest16 && window <= n && bytes >= 16)
+        slideLinesAvx2Narrow(src, srcStride, dst, dstStride, bytes, n, r, sums);
+    else
+        (avx2 ? slideLinesAvx2
+              : slideLinesPlain)(src, srcStride, dst, dstStride, bytes, n, r, sums);
 }
+
+// The counters and scratch stacks of the passes, kept from one call to the next on a thread.
+struct PassSpace
+{
+    std::vector<uint32_t> sums;
+    std::vector<uint8_t> scratch[2];
+};
 
 // The passes of radii (the zero ones skipped) down n lines of bytes bytes from src into the
 // n - 2 * reach lines of dst, through two scratch stacks of lines.
@@ -170,35 +254,121 @@ void slidePasses(const uint8_t *src,
                  qsizetype dstStride,
                  size_t bytes,
                  int n,
-                 const std::array<int, 3> &radii)
+                 const std::array<int, 3> &radii,
+                 PassSpace &space)
 {
-    std::vector<int> passes;
+    int passes[3];
+    int count = 0;
     for (int r : radii)
         if (r > 0)
-            passes.push_back(r);
-    if (passes.empty()) {
+            passes[count++] = r;
+    if (count == 0) {
         for (int i = 0; i < n; ++i)
             std::memcpy(dst + qsizetype(i) * dstStride, src + qsizetype(i) * srcStride, bytes);
         return;
     }
-    std::vector<uint32_t> sums(bytes);
-    std::vector<uint8_t> scratch[2];
+    if (space.sums.size() < bytes)
+        space.sums.resize(bytes);
     const qsizetype scratchStride = qsizetype(bytes);
-    for (size_t p = 0; p < passes.size(); ++p) {
+    for (int p = 0; p < count; ++p) {
         const int r = passes[p];
-        const bool last = p + 1 == passes.size();
+        const bool last = p + 1 == count;
         uint8_t *to = dst;
         qsizetype toStride = dstStride;
         if (!last) {
-            scratch[p % 2].resize(bytes * size_t(std::max(0, n - 2 * r)));
-            to = scratch[p % 2].data();
+            std::vector<uint8_t> &scratch = space.scratch[p % 2];
+            const size_t needed = bytes * size_t(std::max(0, n - 2 * r));
+            if (scratch.size() < needed)
+                scratch.resize(needed);
+            to = scratch.data();
             toStride = scratchStride;
         }
-        slideLines(src, srcStride, to, toStride, bytes, n, r, sums.data());
+        slideLines(src, srcStride, to, toStride, bytes, n, r, space.sums.data());
         src = to;
         srcStride = toStride;
         n -= 2 * r;
     }
+}
+
+// Four runs of four pixels (at from[0..3]) written turned: pixel x of run k goes to to[x] + 4 k.
+inline void turn4x4(const uint8_t *const from[4], uint8_t *const to[4])
+{
+    const auto load
+        = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const __m128i r0 = load(from[0]), r1 = load(from[1]), r2 = load(from[2]), r3 = load(from[3]);
+    const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+    const auto store
+        = [](uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
+    store(to[0], _mm_unpacklo_epi64(low01, low23));
+    store(to[1], _mm_unpackhi_epi64(low01, low23));
+    store(to[2], _mm_unpacklo_epi64(high01, high23));
+    store(to[3], _mm_unpackhi_epi64(high01, high23));
+}
+
+// Pixel x of rows[k] (count pixels each) to line x, place k, of lines places pixels long.
+void turnRowsIntoLines(const uint8_t *const *rows, int places, int count, uint8_t *lines)
+{
+    const size_t lineBytes = size_t(places) * 4;
+    int k = 0;
+    for (; k + 4 <= places; k += 4) {
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const uint8_t *from[4]
+                = {rows[k] + x * 4, rows[k + 1] + x * 4, rows[k + 2] + x * 4, rows[k + 3] + x * 4};
+            uint8_t *line = lines + size_t(x) * lineBytes + size_t(k) * 4;
+            uint8_t *to[4] = {line, line + lineBytes, line + 2 * lineBytes, line + 3 * lineBytes};
+            turn4x4(from, to);
+        }
+        for (; x < count; ++x)
+            for (int j = k; j < k + 4; ++j)
+                std::memcpy(lines + size_t(x) * lineBytes + size_t(j) * 4, rows[j] + x * 4, 4);
+    }
+    for (; k < places; ++k)
+        for (int x = 0; x < count; ++x)
+            std::memcpy(lines + size_t(x) * lineBytes + size_t(k) * 4, rows[k] + x * 4, 4);
+}
+
+// The way back: place k of line x (count lines) to pixel x of rows[k].
+void turnLinesIntoRows(const uint8_t *lines, int places, int count, uint8_t *const *rows)
+{
+    const size_t lineBytes = size_t(places) * 4;
+    int k = 0;
+    for (; k + 4 <= places; k += 4) {
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const uint8_t *line = lines + size_t(x) * lineBytes + size_t(k) * 4;
+            const uint8_t *from[4]
+                = {line, line + lineBytes, line + 2 * lineBytes, line + 3 * lineBytes};
+            uint8_t *to[4]
+                = {rows[k] + x * 4, rows[k + 1] + x * 4, rows[k + 2] + x * 4, rows[k + 3] + x * 4};
+            turn4x4(from, to);
+        }
+        for (; x < count; ++x)
+            for (int j = k; j < k + 4; ++j)
+                std::memcpy(rows[j] + x * 4, lines + size_t(x) * lineBytes + size_t(j) * 4, 4);
+    }
+    for (; k < places; ++k)
+        for (int x = 0; x < count; ++x)
+            std::memcpy(rows[k] + x * 4, lines + size_t(x) * lineBytes + size_t(k) * 4, 4);
+}
+
+// True when the bytes bytes at p are all zero: the clear margins around a picture blur to
+// nothing, so their rows need no passes.
+bool allClear(const uint8_t *p, size_t bytes)
+{
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        uint64_t words[8];
+        std::memcpy(words, p + i, 64);
+        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7])
+            != 0)
+            return false;
+    }
+    for (; i < bytes; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
 }
 
 // Rows handed to the passes across at a time: turned into lines of that many pixels, so a pass
@@ -230,36 +400,46 @@ void boxBlur(const imaging::Tile &in,
     if (w < 1 || h < 1)
         return;
     const int wideW = w + 2 * reach, tallH = h + 2 * reach;
-    // Across: every row of the tall band, narrowed pass by pass to the output's width.
-    std::vector<uint8_t> across(size_t(w) * size_t(tallH) * 4);
+    // Across: every row of the tall band, narrowed pass by pass to the output's width. Rows left
+    // clear are cleared here, the others are all written by the passes.
+    std::unique_ptr<uint8_t[]> across(new uint8_t[size_t(w) * size_t(tallH) * 4]);
     const int topY = out.rect.y() + h - 1 + reach;
     const int rowPieces = std::clamp(pieces, 1, tallH);
     parallel(rowPieces, [&](int piece) {
-        std::vector<uint32_t> turned(size_t(wideW) * kAcrossBlock);
-        std::vector<uint32_t> blurred(size_t(w) * kAcrossBlock);
+        std::vector<uint8_t> turned(size_t(wideW) * kAcrossBlock * 4);
+        std::vector<uint8_t> blurred(size_t(w) * kAcrossBlock * 4);
+        PassSpace space;
         const int first = int(int64_t(tallH) * piece / rowPieces);
         const int last = int(int64_t(tallH) * (piece + 1) / rowPieces);
-        for (int row = first; row < last; row += kAcrossBlock) {
-            const int rows = std::min(kAcrossBlock, last - row);
-            // Pixel x of the block's row k goes to line x, place k.
-            for (int k = 0; k < rows; ++k) {
-                const uint8_t *src = in.pixel(out.rect.x() - reach, topY - row - k);
-                for (int x = 0; x < wideW; ++x)
-                    std::memcpy(&turned[size_t(x) * size_t(rows) + size_t(k)], src + x * 4, 4);
+        const uint8_t *sources[kAcrossBlock];
+        uint8_t *targets[kAcrossBlock];
+        for (int row = first; row < last;) {
+            // Up to a block of rows that are not clear, in order (not necessarily side by side).
+            int rows = 0;
+            for (; row < last && rows < kAcrossBlock; ++row) {
+                const uint8_t *src = in.pixel(out.rect.x() - reach, topY - row);
+                uint8_t *dst = &across[size_t(row) * size_t(w) * 4];
+                if (allClear(src, size_t(wideW) * 4)) {
+                    std::memset(dst, 0, size_t(w) * 4);
+                    continue;
+                }
+                sources[rows] = src;
+                targets[rows] = dst;
+                ++rows;
             }
+            if (rows == 0)
+                continue;
+            turnRowsIntoLines(sources, rows, wideW, turned.data());
             const qsizetype lineBytes = qsizetype(rows) * 4;
-            slidePasses(reinterpret_cast<const uint8_t *>(turned.data()),
+            slidePasses(turned.data(),
                         lineBytes,
-                        reinterpret_cast<uint8_t *>(blurred.data()),
+                        blurred.data(),
                         lineBytes,
                         size_t(lineBytes),
                         wideW,
-                        radii);
-            for (int k = 0; k < rows; ++k) {
-                uint8_t *dst = &across[size_t(row + k) * size_t(w) * 4];
-                for (int x = 0; x < w; ++x)
-                    std::memcpy(dst + x * 4, &blurred[size_t(x) * size_t(rows) + size_t(k)], 4);
-            }
+                        radii,
+                        space);
+            turnLinesIntoRows(blurred.data(), rows, w, targets);
         }
     });
     // Down: a band of columns at a time, row by row (the sums slide down the band), narrowed to
@@ -271,6 +451,7 @@ void boxBlur(const imaging::Tile &in,
         return piece >= columnPieces ? w : int(int64_t(w) * piece / columnPieces) & ~15;
     };
     parallel(columnPieces, [&](int piece) {
+        PassSpace space;
         const int first = columnAt(piece);
         const int last = columnAt(piece + 1);
         const size_t rowBytes = size_t(last - first) * 4;
@@ -282,7 +463,8 @@ void boxBlur(const imaging::Tile &in,
                     out.stride,
                     rowBytes,
                     tallH,
-                    radii);
+                    radii,
+                    space);
         if (finish)
             finish(out.view(QRect(out.rect.x() + first, out.rect.y(), last - first, h)));
     });
@@ -418,6 +600,20 @@ void GlowFilter::applyParallel(const imaging::Tile &input,
 
 namespace {
 
+// The amount of the mix in the forms the whole-number paths use: over 2^15 (1 as 32767, so that
+// a product with at most 255 still rounds to itself), and over 255 * 2^23 for the screen.
+struct MixAmount
+{
+    explicit MixAmount(float t)
+        : t(t)
+        , fixed(int16_t(std::lround(t * 32767.0f)))
+        , screen(uint16_t(std::lround(double(t) * 8388608.0 / 255.0)))
+    {}
+    float t;
+    int16_t fixed;
+    uint16_t screen;
+};
+
 __m128 channelsOf(uint32_t pixel)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -425,47 +621,153 @@ __m128 channelsOf(uint32_t pixel)
         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), zero), zero));
 }
 
-// One row of the mix, a pixel's channels side by side (the alpha lane's result is dropped for the
-// picture's own alpha). The same operations in the same order as one channel at a time.
-template <GlowFilter::Kind kind>
-void mixRow(const uint8_t *s, uint8_t *d, int pixels, float intensity)
+// A part-covered pixel of the screen, in floating point (its division by the alpha).
+uint32_t screenCovered(uint32_t picture, uint32_t blur, float intensity)
 {
+    const float a = float(picture >> 24);
     const __m128 amount = _mm_set1_ps(intensity), zero = _mm_setzero_ps();
-    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 alpha = _mm_set1_ps(a);
+    const __m128 o = channelsOf(picture);
+    const __m128 blurred = _mm_min_ps(channelsOf(blur), alpha);
+    // Premultiplied: screen is o + b - o b / alpha.
+    const __m128 sum = _mm_add_ps(o, blurred);
+    const __m128 mixed = a > 0 ? _mm_sub_ps(sum, _mm_div_ps(_mm_mul_ps(o, blurred), alpha)) : sum;
+    __m128 value = _mm_add_ps(o, _mm_mul_ps(_mm_sub_ps(mixed, o), amount));
+    value = _mm_add_ps(_mm_min_ps(_mm_max_ps(value, zero), alpha), _mm_set1_ps(0.5f));
+    const __m128i whole = _mm_cvttps_epi32(value);
+    const __m128i words = _mm_packs_epi32(whole, whole);
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    return (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | (picture & 0xFF000000u);
+}
+
+// One pixel of the mix. The dulled highlight (gloom) is the darker of the picture and its blur,
+// moved toward by the amount: o - round(t (o - min(o, b))). The screen (bloom) of an opaque pixel
+// is o + round(t b (255 - o) / 255). Whole numbers, so the wide loop below gives the same bytes.
+template <GlowFilter::Kind kind> uint32_t mixPixel(uint32_t picture, uint32_t blur, MixAmount t)
+{
+    const uint32_t a = picture >> 24;
+    if (kind == GlowFilter::Kind::Bloom && a != 255)
+        return screenCovered(picture, blur, t.t);
+    uint32_t out = picture & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t o = (picture >> (8 * k)) & 0xFF;
+        const uint32_t b = std::min((blur >> (8 * k)) & 0xFF, a);
+        uint32_t v;
+        if constexpr (kind == GlowFilter::Kind::Bloom) {
+            const uint32_t q = b * (255 - o);
+            v = o + ((((q * t.screen) >> 16) + 64) >> 7);
+        } else {
+            const uint32_t diff = o - std::min(o, b);
+            v = o - ((diff * uint32_t(t.fixed) + 16384) >> 15);
+        }
+        out |= std::min(v, a) << (8 * k);
+    }
+    return out;
+}
+
+template <GlowFilter::Kind kind>
+void mixRowPlain(const uint8_t *s, uint8_t *d, int pixels, MixAmount t)
+{
     for (int i = 0; i < pixels; ++i) {
         uint32_t picture = 0, blur = 0;
         std::memcpy(&picture, s + i * 4, 4);
         std::memcpy(&blur, d + i * 4, 4);
-        const float a = s[i * 4 + 3];
-        const __m128 alpha = _mm_set1_ps(a);
-        const __m128 o = channelsOf(picture);
-        const __m128 blurred = _mm_min_ps(channelsOf(blur), alpha);
-        __m128 mixed;
-        if constexpr (kind == GlowFilter::Kind::Bloom) {
-            // Premultiplied: screen is o + b - o b / alpha.
-            const __m128 sum = _mm_add_ps(o, blurred);
-            mixed = a > 0 ? _mm_sub_ps(sum, _mm_div_ps(_mm_mul_ps(o, blurred), alpha))
-                          : _mm_sub_ps(sum, zero);
-        } else {
-            // The dulled highlight is the darker.
-            mixed = _mm_min_ps(o, blurred);
-        }
-        __m128 value = _mm_add_ps(o, _mm_mul_ps(_mm_sub_ps(mixed, o), amount));
-        value = _mm_add_ps(_mm_min_ps(_mm_max_ps(value, zero), alpha), half);
-        const __m128i whole = _mm_cvttps_epi32(value);
-        const __m128i words = _mm_packs_epi32(whole, whole);
-        const __m128i bytes = _mm_packus_epi16(words, words);
-        const uint32_t out
-            = (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | (picture & 0xFF000000u);
+        const uint32_t out = mixPixel<kind>(picture, blur, t);
         std::memcpy(d + i * 4, &out, 4);
     }
+}
+
+// The screen of opaque channels o (as 16-bit numbers) with their blur b: o + round(t b (255 - o) / 255).
+__attribute__((target("avx2"))) inline __m256i screenWords(__m256i o, __m256i b, __m256i screen)
+{
+    const __m256i q = _mm256_mullo_epi16(b, _mm256_sub_epi16(_mm256_set1_epi16(255), o));
+    const __m256i lift = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mulhi_epu16(q, screen), _mm256_set1_epi16(64)), 7);
+    return _mm256_add_epi16(o, lift);
+}
+
+// Eight pixels at a time, the channels as 16-bit numbers: the same whole-number steps as
+// mixPixel. A group holding a part-covered pixel is mixed a pixel at a time for the screen.
+template <GlowFilter::Kind kind>
+__attribute__((target("avx2"))) void
+mixRowAvx2(const uint8_t *s, uint8_t *d, int pixels, MixAmount t)
+{
+    const __m256i spreadAlpha = _mm256_setr_epi8(3,
+                                                 3,
+                                                 3,
+                                                 3,
+                                                 7,
+                                                 7,
+                                                 7,
+                                                 7,
+                                                 11,
+                                                 11,
+                                                 11,
+                                                 11,
+                                                 15,
+                                                 15,
+                                                 15,
+                                                 15,
+                                                 3,
+                                                 3,
+                                                 3,
+                                                 3,
+                                                 7,
+                                                 7,
+                                                 7,
+                                                 7,
+                                                 11,
+                                                 11,
+                                                 11,
+                                                 11,
+                                                 15,
+                                                 15,
+                                                 15,
+                                                 15);
+    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fixed = _mm256_set1_epi16(t.fixed);
+    const __m256i screen = _mm256_set1_epi16(int16_t(t.screen));
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i * 4));
+        const __m256i blur = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i * 4));
+        const __m256i alpha = _mm256_shuffle_epi8(o, spreadAlpha);
+        const __m256i b = _mm256_min_epu8(blur, alpha);
+        __m256i value;
+        if constexpr (kind == GlowFilter::Kind::Bloom) {
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(alpha, _mm256_set1_epi8(-1))) != -1) {
+                mixRowPlain<kind>(s + i * 4, d + i * 4, 8, t);
+                continue;
+            }
+            value = _mm256_packus_epi16(
+                screenWords(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi8(b, zero), screen),
+                screenWords(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi8(b, zero), screen));
+        } else {
+            const __m256i diff = _mm256_sub_epi8(o, _mm256_min_epu8(o, b));
+            const __m256i drop
+                = _mm256_packus_epi16(_mm256_mulhrs_epi16(_mm256_unpacklo_epi8(diff, zero), fixed),
+                                      _mm256_mulhrs_epi16(_mm256_unpackhi_epi8(diff, zero), fixed));
+            value = _mm256_sub_epi8(o, drop);
+        }
+        value = _mm256_min_epu8(value, alpha);
+        value = _mm256_blendv_epi8(value, o, alphaBytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i * 4), value);
+    }
+    mixRowPlain<kind>(s + i * 4, d + i * 4, pixels - i, t);
+}
+
+template <GlowFilter::Kind kind> void mixRow(const uint8_t *s, uint8_t *d, int pixels, MixAmount t)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? mixRowAvx2<kind> : mixRowPlain<kind>)(s, d, pixels, t);
 }
 
 } // namespace
 
 void GlowFilter::mix(const imaging::Tile &input, const imaging::Tile &output) const
 {
-    const float intensity = std::clamp(number(keys::intensity, 0.5f), 0.0f, 1.0f);
+    const MixAmount intensity(std::clamp(number(keys::intensity, 0.5f), 0.0f, 1.0f));
     const QRect &r = output.rect;
     for (int y = r.y(); y < r.y() + r.height(); ++y) {
         if (m_kind == Kind::Bloom)
