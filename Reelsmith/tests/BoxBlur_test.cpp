@@ -1,6 +1,7 @@
 #include "Reelsmith/effects/BlurFilters.h"
 
 #include <QRect>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -60,8 +61,10 @@ void serial(int count, const std::function<void(int)> &work)
 
 } // namespace
 
-// The box passes run eight counters at a time where the processor can, over rows turned into
-// columns; sizes that leave odd pixels over at every step must still give the exact means.
+// The box passes run eight or sixteen counters at a time where the processor can, over rows turned
+// into columns; sizes that leave odd pixels over at every step must still give the exact means,
+// boxes up to the widest that 16-bit counters hold and past it, and clear rows (skipped by the
+// passes across) among rows that are not.
 TEST(BoxBlur, MatchesTheBoxMeansWorkedOutTheLongWay)
 {
     struct Row
@@ -69,6 +72,7 @@ TEST(BoxBlur, MatchesTheBoxMeansWorkedOutTheLongWay)
         const char *name;
         int width, height;
         std::array<int, 3> radii;
+        bool clearRows = false; // the margins and every third row in between left clear
     };
     const Row rows[] = {
         {"odd sizes, three passes", 37, 29, {2, 3, 3}},
@@ -76,6 +80,10 @@ TEST(BoxBlur, MatchesTheBoxMeansWorkedOutTheLongWay)
         {"one pass left", 17, 40, {0, 0, 4}},
         {"no pass", 9, 7, {0, 0, 0}},
         {"a single column", 1, 21, {1, 1, 1}},
+        {"the widest 16-bit box", 45, 19, {0, 63, 63}},
+        {"past the widest 16-bit box", 23, 11, {0, 0, 64}},
+        {"clear rows among the rows", 61, 47, {29, 29, 30}, true},
+        {"clear rows, blocks of rows cut short", 21, 40, {1, 2, 2}, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -87,6 +95,10 @@ TEST(BoxBlur, MatchesTheBoxMeansWorkedOutTheLongWay)
             state = state * 1664525u + 1013904223u;
             byte = uint8_t(state >> 24);
         }
+        if (row.clearRows)
+            for (int y = 0; y < inH; ++y)
+                if (y < reach || y >= inH - reach || y % 3 == 0)
+                    std::fill_n(&input[size_t(y) * size_t(inW) * 4], size_t(inW) * 4, 0);
         Tile in;
         in.bits = input.data();
         in.stride = qsizetype(inW) * 4;

@@ -3,6 +3,7 @@
 // tile away from the origin with transparent, part-covered and opaque pixels: every byte within one
 // level, so no row, column or edge is taken from the wrong place.
 
+#include "Reelsmith/effects/BlurFilters.h"
 #include "Reelsmith/effects/FilterKeys.h"
 #include "Reelsmith/effects/FilterRegistry.h"
 #include "Reelsmith/imaging/Tile.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 
 using namespace Reelsmith;
 using Reelsmith::effects::filterWithName;
@@ -143,5 +145,79 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
                     worst = std::max(worst, std::abs(int(got[k]) - int(expected[k])));
             }
         EXPECT_LE(worst, 1);
+    }
+}
+
+// Gloom and bloom: the blur (byte for byte the box means, see BoxBlur) mixed with the picture by
+// each pixel's formula in floating point. Every byte within one level, for opaque pictures (mixed
+// eight pixels at a time) and part-covered ones, at full and part intensity, a row's last pixels
+// past its groups of eight, drawn whole and in bands of columns.
+TEST(PixelFilters, GlowMixesTheBlurAsEachPixelWorkedOutAlone)
+{
+    struct GlowCase
+    {
+        const char *name;
+        float intensity;
+        bool opaque;
+    };
+    const GlowCase cases[] = {
+        {"Gloom", 1.0f, true},
+        {"Gloom", 0.6f, true},
+        {"Gloom", 0.35f, false},
+        {"Bloom", 1.0f, true},
+        {"Bloom", 0.35f, true},
+        {"Bloom", 1.0f, false},
+        {"Bloom", 0.6f, false},
+    };
+    const QRect out(5, 7, 101, 23);
+    const auto serial = [](int count, const std::function<void(int)> &work) {
+        for (int k = 0; k < count; ++k)
+            work(k);
+    };
+    for (const GlowCase &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << " at " << c.intensity << (c.opaque ? ", opaque" : ""));
+        const auto filter = filterWithName(QString::fromLatin1(c.name));
+        ASSERT_TRUE(filter);
+        filter->setValue(effects::keys::radius, 3.0f);
+        filter->setValue(effects::keys::intensity, c.intensity);
+        const int reach = filter->reach();
+        ASSERT_GT(reach, 0);
+        imaging::TileBuffer input(out.adjusted(-reach, -reach, reach, reach));
+        fillPattern(input.tile());
+        if (c.opaque)
+            for (int y = input.tile().rect.y(); y < input.tile().rect.bottom() + 1; ++y)
+                for (int x = input.tile().rect.x(); x < input.tile().rect.right() + 1; ++x)
+                    input.tile().pixel(x, y)[3] = 255;
+        imaging::TileBuffer blur(out);
+        effects::detail::boxBlur(input.tile(), effects::detail::boxRadii(3.0f), blur.tile());
+        for (int pieces : {1, 3}) {
+            SCOPED_TRACE(pieces);
+            imaging::TileBuffer output(out);
+            if (pieces == 1)
+                filter->apply(input.tile(), output.tile());
+            else
+                filter->applyParallel(input.tile(), output.tile(), pieces, serial);
+            int worst = 0;
+            for (int y = out.y(); y < out.y() + out.height(); ++y)
+                for (int x = out.x(); x < out.x() + out.width(); ++x) {
+                    const uint8_t *p = input.tile().pixel(x, y);
+                    const uint8_t *blurred = blur.tile().pixel(x, y);
+                    const uint8_t *got = output.tile().pixel(x, y);
+                    const float a = p[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const float o = p[k];
+                        const float b = std::min(float(blurred[k]), a);
+                        float mixed = std::min(o, b);
+                        if (c.name == std::string("Bloom"))
+                            mixed = a > 0 ? o + b - o * b / a : o + b;
+                        const float value = o + (mixed - o) * c.intensity;
+                        const int expected = int(std::clamp(value, 0.0f, a) + 0.5f);
+                        worst = std::max(worst, std::abs(int(got[k]) - expected));
+                    }
+                    worst = std::max(worst, std::abs(int(got[3]) - int(p[3])));
+                }
+            EXPECT_LE(worst, 1);
+        }
     }
 }
