@@ -58,13 +58,13 @@ void sharpenRule(const imaging::Tile &in, int x, int y, uint8_t out[4], float am
     out[3] = c[3];
 }
 
-void spotLightRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
+void spotLightRule(const imaging::Tile &in, int x, int y, uint8_t out[4], float concentration)
 {
     const QVector3D light(30, 20, 60);
     const QVector3D aim = (QVector3D(10, 15, 0) - light).normalized();
     const QVector3D toLight = (light - QVector3D(float(x) + 0.5f, float(y) + 0.5f, 0)).normalized();
     const float facing = std::max(0.0f, -QVector3D::dotProduct(toLight, aim));
-    const float gain = 4.5f * std::pow(facing, 1.5f) * std::max(0.0f, toLight.z());
+    const float gain = 4.5f * std::pow(facing, concentration) * std::max(0.0f, toLight.z());
     const float tint[3] = {1.0f, 0.5f, 0.25f};
     const uint8_t *p = in.pixel(x, y);
     for (int k = 0; k < 3; ++k)
@@ -97,6 +97,21 @@ struct Case
     PixelRule rule;
 };
 
+Case spotLight(const char *name, float concentration)
+{
+    return {name,
+            [concentration](imaging::Filter &f) {
+                f.setValue(effects::keys::lightPosition, QVector3D(30, 20, 60));
+                f.setValue(effects::keys::lightPointsAt, QVector3D(10, 15, 0));
+                f.setValue(effects::keys::brightness, 4.5f);
+                f.setValue(effects::keys::concentration, concentration);
+                f.setValue(effects::keys::color, QColor::fromRgbF(1, 0.5f, 0.25f, 1));
+            },
+            [concentration](const imaging::Tile &in, int x, int y, uint8_t out[4]) {
+                spotLightRule(in, x, y, out, concentration);
+            }};
+}
+
 } // namespace
 
 TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
@@ -107,15 +122,9 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
          [](const imaging::Tile &in, int x, int y, uint8_t out[4]) {
              sharpenRule(in, x, y, out, 10.0f);
          }},
-        {"SpotLight",
-         [](imaging::Filter &f) {
-             f.setValue(effects::keys::lightPosition, QVector3D(30, 20, 60));
-             f.setValue(effects::keys::lightPointsAt, QVector3D(10, 15, 0));
-             f.setValue(effects::keys::brightness, 4.5f);
-             f.setValue(effects::keys::concentration, 1.5f);
-             f.setValue(effects::keys::color, QColor::fromRgbF(1, 0.5f, 0.25f, 1));
-         },
-         spotLightRule},
+        spotLight("SpotLight, a beam of 1.5 (a power and a square root)", 1.5f),
+        spotLight("SpotLight, a beam of 2 (a whole power)", 2.0f),
+        spotLight("SpotLight, a beam of 0.7 (the general power)", 0.7f),
         {"LineScreen",
          [](imaging::Filter &f) {
              f.setValue(effects::keys::center, QPointF(3, 4));
@@ -127,7 +136,8 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto filter = filterWithName(QString::fromLatin1(c.name));
+        const auto filter
+            = filterWithName(QString::fromLatin1(c.name).section(QLatin1Char(','), 0, 0));
         ASSERT_TRUE(filter);
         c.configure(*filter);
         const int reach = filter->reach();
