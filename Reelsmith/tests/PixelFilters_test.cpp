@@ -1,7 +1,7 @@
-// The filters that work a row at a time (sharpen's separable mean, the spotlight's gains, the line
-// screen's turned phase) against each pixel worked out on its own with the filters' formulas, on a
-// tile away from the origin with transparent, part-covered and opaque pixels: every byte within one
-// level, so no row, column or edge is taken from the wrong place.
+// The filters that work a row at a time (sharpen's separable mean, the spotlight's gains, the
+// hexagons' sources, the line screen's turned phase) against each pixel worked out on its own with
+// the filters' formulas, on a tile away from the origin with transparent, part-covered and opaque
+// pixels: every byte within one level, so no row, column or edge is taken from the wrong place.
 
 #include "Reelsmith/effects/BlurFilters.h"
 #include "Reelsmith/effects/FilterKeys.h"
@@ -90,6 +90,26 @@ void lineScreenRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
     out[3] = p[3];
 }
 
+// The pixel copied from the centre of the flat-topped hexagon (side 4, around (3, 4)) it lies in.
+void hexagonRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
+{
+    const double size = 4, sqrt3 = std::sqrt(3.0);
+    const double px = x + 0.5 - 3.0, py = y + 0.5 - 4.0;
+    const double q = (2.0 / 3.0 * px) / size;
+    const double s = (-1.0 / 3.0 * px + sqrt3 / 3.0 * py) / size;
+    double rx = std::round(q), ry = std::round(-q - s), rz = std::round(s);
+    const double dx = std::fabs(rx - q), dy = std::fabs(ry + q + s), dz = std::fabs(rz - s);
+    if (dx > dy && dx > dz)
+        rx = -ry - rz;
+    else if (dy <= dz)
+        rz = -rx - ry;
+    const QRect &r = in.rect;
+    const int sx = std::clamp(int(std::floor(size * 1.5 * rx + 3.0)), r.x(), r.right());
+    const int sy
+        = std::clamp(int(std::floor(size * sqrt3 * (rz + rx / 2) + 4.0)), r.y(), r.bottom());
+    std::copy_n(in.pixel(sx, sy), 4, out);
+}
+
 struct Case
 {
     const char *name;
@@ -125,6 +145,12 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
         spotLight("SpotLight, a beam of 1.5 (a power and a square root)", 1.5f),
         spotLight("SpotLight, a beam of 2 (a whole power)", 2.0f),
         spotLight("SpotLight, a beam of 0.7 (the general power)", 0.7f),
+        {"HexagonalPixellate",
+         [](imaging::Filter &f) {
+             f.setValue(effects::keys::center, QPointF(3, 4));
+             f.setValue(effects::keys::scale, 4.0f);
+         },
+         hexagonRule},
         {"LineScreen",
          [](imaging::Filter &f) {
              f.setValue(effects::keys::center, QPointF(3, 4));
