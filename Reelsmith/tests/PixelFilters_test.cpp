@@ -1,7 +1,8 @@
 // The filters that work a row at a time (sharpen's separable mean, the spotlight's gains, the
-// hexagons' sources, the line screen's turned phase) against each pixel worked out on its own with
-// the filters' formulas, on a tile away from the origin with transparent, part-covered and opaque
-// pixels: every byte within one level, so no row, column or edge is taken from the wrong place.
+// monochrome tint eight pixels at a time, the hexagons' sources, the line screen's turned phase)
+// against each pixel worked out on its own with the filters' formulas, on a tile away from the
+// origin with transparent, part-covered and opaque pixels: every byte within one level, so no
+// row, column or edge is taken from the wrong place.
 
 #include "Reelsmith/effects/BlurFilters.h"
 #include "Reelsmith/effects/FilterKeys.h"
@@ -110,6 +111,28 @@ void hexagonRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
     std::copy_n(in.pixel(sx, sy), 4, out);
 }
 
+// The luminance in shades of (0.8, 0.4, 0.2): dark towards black, light towards white, mixed in
+// at 0.7, on straight colour.
+void monochromeRule(const imaging::Tile &in, int x, int y, uint8_t out[4])
+{
+    const float tone[3] = {0.8f, 0.4f, 0.2f};
+    const uint8_t *p = in.pixel(x, y);
+    const float a = p[3];
+    if (p[3] == 0) {
+        std::fill(out, out + 4, 0);
+        return;
+    }
+    float rgb[3] = {p[0] / a, p[1] / a, p[2] / a};
+    const float lum
+        = std::clamp(0.2125f * rgb[0] + 0.7154f * rgb[1] + 0.0721f * rgb[2], 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k) {
+        const float shade = lum < 0.5f ? 2 * lum * tone[k] : 1 - 2 * (1 - lum) * (1 - tone[k]);
+        rgb[k] += (shade - rgb[k]) * 0.7f;
+        out[k] = uint8_t(std::clamp(rgb[k], 0.0f, 1.0f) * a + 0.5f);
+    }
+    out[3] = p[3];
+}
+
 struct Case
 {
     const char *name;
@@ -145,6 +168,12 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
         spotLight("SpotLight, a beam of 1.5 (a power and a square root)", 1.5f),
         spotLight("SpotLight, a beam of 2 (a whole power)", 2.0f),
         spotLight("SpotLight, a beam of 0.7 (the general power)", 0.7f),
+        {"ColorMonochrome",
+         [](imaging::Filter &f) {
+             f.setValue(effects::keys::color, QColor::fromRgbF(0.8f, 0.4f, 0.2f, 1));
+             f.setValue(effects::keys::intensity, 0.7f);
+         },
+         monochromeRule},
         {"HexagonalPixellate",
          [](imaging::Filter &f) {
              f.setValue(effects::keys::center, QPointF(3, 4));
