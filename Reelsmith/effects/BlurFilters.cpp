@@ -404,13 +404,19 @@ void boxBlur(const imaging::Tile &in,
     // clear are cleared here, the others are all written by the passes.
     std::unique_ptr<uint8_t[]> across(new uint8_t[size_t(w) * size_t(tallH) * 4]);
     const int topY = out.rect.y() + h - 1 + reach;
-    const int rowPieces = std::clamp(pieces, 1, tallH);
+    // Pieces of whole blocks of rows: a block cut short runs fewer counters at a time.
+    const int blocks = (tallH + kAcrossBlock - 1) / kAcrossBlock;
+    const int rowPieces = std::clamp(pieces, 1, blocks);
     parallel(rowPieces, [&](int piece) {
         std::vector<uint8_t> turned(size_t(wideW) * kAcrossBlock * 4);
         std::vector<uint8_t> blurred(size_t(w) * kAcrossBlock * 4);
         PassSpace space;
-        const int first = int(int64_t(tallH) * piece / rowPieces);
-        const int last = int(int64_t(tallH) * (piece + 1) / rowPieces);
+        // A block short of a whole number of four rows is made up with clear rows, blurred into
+        // a row nobody reads: lines of whole 16 bytes run the wide passes throughout.
+        std::vector<uint8_t> clearRow, unreadRow;
+        const int first = int(int64_t(blocks) * piece / rowPieces) * kAcrossBlock;
+        const int last
+            = std::min(tallH, int(int64_t(blocks) * (piece + 1) / rowPieces) * kAcrossBlock);
         const uint8_t *sources[kAcrossBlock];
         uint8_t *targets[kAcrossBlock];
         for (int row = first; row < last;) {
@@ -429,6 +435,14 @@ void boxBlur(const imaging::Tile &in,
             }
             if (rows == 0)
                 continue;
+            if (rows % 4 != 0 && clearRow.empty()) {
+                clearRow.assign(size_t(wideW) * 4, 0);
+                unreadRow.resize(size_t(w) * 4);
+            }
+            for (; rows % 4 != 0; ++rows) {
+                sources[rows] = clearRow.data();
+                targets[rows] = unreadRow.data();
+            }
             turnRowsIntoLines(sources, rows, wideW, turned.data());
             const qsizetype lineBytes = qsizetype(rows) * 4;
             slidePasses(turned.data(),
