@@ -51,9 +51,10 @@ struct Light
     float brightness;
 };
 
-// The gains of count pixels from left (their centres at left + 0.5, left + 1.5, ...), eight at a
-// time: the same single-precision steps as gainsPlain, lane by lane, so the same numbers.
-__attribute__((target("avx2"))) void
+// The gains of the first pixels of count from left (their centres at left + 0.5, left + 1.5, ...),
+// eight at a time: the same single-precision steps as gainsPlain, lane by lane, so the same
+// numbers wherever a row starts. Answers how many pixels it did.
+__attribute__((target("avx2"))) int
 gainsAvx2(const Light &light, const Beam &beam, float left, int count, float *gains)
 {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -64,7 +65,8 @@ gainsAvx2(const Light &light, const Beam &beam, float left, int count, float *ga
     const __m256 towardY = _mm256_set1_ps(light.dy * light.aim[1] + light.dz * light.aim[2]);
     const __m256 dz = _mm256_set1_ps(light.dz);
     const __m256 brightness = _mm256_set1_ps(light.brightness);
-    for (int i = 0; i < count; i += 8) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
         const __m256 centre
             = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps)),
                             _mm256_set1_ps(left + 0.5f));
@@ -93,6 +95,7 @@ gainsAvx2(const Light &light, const Beam &beam, float left, int count, float *ga
                 gains[i + k] = s[k] * std::pow(f[k], beam.power);
         }
     }
+    return i;
 }
 
 void gainsPlain(const Light &light, const Beam &beam, float left, int count, float *gains)
@@ -161,10 +164,8 @@ void SpotLightFilter::apply(const imaging::Tile &input, const imaging::Tile &out
         return;
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Each pixel's gain in a row first, its direction to the light in single precision (one
-    // square root and one reciprocal), then the channels in a loop of plain products. The gains
-    // are worked out for whole groups of eight, so a pixel's gain never depends on where the
-    // row starts.
-    std::vector<float> gains(static_cast<size_t>((w + 7) & ~7));
+    // square root and one reciprocal), then the channels in a loop of plain products.
+    std::vector<float> gains(static_cast<size_t>(w));
     Light light{position.x(),
                 0,
                 position.z(),
@@ -173,10 +174,8 @@ void SpotLightFilter::apply(const imaging::Tile &input, const imaging::Tile &out
                 brightness};
     for (int y = r.y(); y < r.y() + r.height(); ++y) {
         light.dy = position.y() - (float(y) + 0.5f);
-        if (avx2)
-            gainsAvx2(light, beam, float(r.x()), w, gains.data());
-        else
-            gainsPlain(light, beam, float(r.x()), w, gains.data());
+        const int wide = avx2 ? gainsAvx2(light, beam, float(r.x()), w, gains.data()) : 0;
+        gainsPlain(light, beam, float(r.x() + wide), w - wide, gains.data() + wide);
         const uint8_t *s = input.pixel(r.x(), y);
         uint8_t *d = output.row(y);
         const int done = avx2 ? lightRowAvx2(s, d, gains.data(), w, tint) : 0;

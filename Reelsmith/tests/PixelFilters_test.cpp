@@ -2,7 +2,7 @@
 // monochrome tint eight pixels at a time, the hexagons' sources, the line screen's turned phase)
 // against each pixel worked out on its own with the filters' formulas, on a tile away from the
 // origin with transparent, part-covered and opaque pixels: every byte within one level, so no
-// row, column or edge is taken from the wrong place.
+// row, column or edge is taken from the wrong place, and the same bytes wherever a row starts.
 
 #include "Reelsmith/effects/BlurFilters.h"
 #include "Reelsmith/effects/FilterKeys.h"
@@ -14,6 +14,7 @@
 #include <QVector3D>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -210,6 +211,20 @@ TEST(PixelFilters, RowAtATimeFiltersMatchEachPixelWorkedOutAlone)
                     worst = std::max(worst, std::abs(int(got[k]) - int(expected[k])));
             }
         EXPECT_LE(worst, 1);
+        // The same bytes drawn in two parts side by side, the second starting off a group of
+        // pixels the wide loops take together: no pixel depends on where its row starts.
+        imaging::TileBuffer parts(kOut);
+        const int cut = 3;
+        filter->apply(input.tile(),
+                      parts.tile().view(QRect(kOut.x(), kOut.y(), cut, kOut.height())));
+        filter->apply(
+            input.tile(),
+            parts.tile().view(QRect(kOut.x() + cut, kOut.y(), kOut.width() - cut, kOut.height())));
+        int different = 0;
+        for (int y = kOut.y(); y < kOut.y() + kOut.height(); ++y)
+            different
+                += std::memcmp(output.tile().row(y), parts.tile().row(y), kOut.width() * 4) != 0;
+        EXPECT_EQ(different, 0);
     }
 }
 
