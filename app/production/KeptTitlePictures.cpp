@@ -103,20 +103,33 @@ bool KeptTitlePictures::wants(const Clip &clip, int64_t sourceTime) const
            && sourceTime < clip.until && sourceTime + m_frameUs > clip.asked;
 }
 
+int64_t KeptTitlePictures::share() const
+{
+    int64_t clips = 0;
+    for (const auto &[movie, clip] : m_clips) {
+        if (clip.wanted && !clip.givenUp)
+            ++clips;
+    }
+    return m_budget / std::max<int64_t>(clips, 1);
+}
+
 void KeptTitlePictures::dropBefore(Clip &clip, int64_t sourceTime)
 {
     auto end = clip.pictures.lower_bound(sourceTime);
-    for (auto it = clip.pictures.begin(); it != end; ++it)
+    for (auto it = clip.pictures.begin(); it != end; ++it) {
         m_bytes -= bytesOf(it->second);
+        clip.bytes -= bytesOf(it->second);
+    }
     clip.pictures.erase(clip.pictures.begin(), end);
 }
 
 void KeptTitlePictures::giveUp(Clip &clip)
 {
     clip.givenUp = true;
-    for (const auto &[time, picture] : clip.pictures)
-        m_bytes -= bytesOf(picture);
+    m_bytes -= clip.bytes;
+    clip.bytes = 0;
     clip.pictures.clear();
+    m_changed.notify_all();
 }
 
 void KeptTitlePictures::offer(const LMFFMovie &movie,
@@ -128,12 +141,16 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
     std::shared_ptr<std::mutex> scratchLock;
     std::shared_ptr<LMMovieImage> scratch;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock);
         const auto found = m_clips.find(&movie);
         if (found == m_clips.end())
             return;
         Clip &clip = found->second;
-        if (wants(clip, sourceTime) && m_bytes < m_budget) {
+        // A title ahead of the page by its share of the budget waits for the page to take its
+        // pictures: the page waits only for pictures that no title holds back, so both go on.
+        while (!m_stopped && wants(clip, sourceTime) && clip.bytes >= share())
+            m_changed.wait(guard);
+        if (!m_stopped && wants(clip, sourceTime)) {
             fill = clip.fill;
             if (decoded) {
                 if (!clip.scratch)
@@ -160,11 +177,12 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
         std::lock_guard guard(m_lock);
         Clip &clip = m_clips[&movie];
         const int64_t size = bytesOf(picture);
-        if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)
-            && m_bytes + size <= m_budget) {
+        if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)) {
             auto [at, inserted] = clip.pictures.insert_or_assign(sourceTime, std::move(picture));
-            if (inserted)
+            if (inserted) {
                 m_bytes += size;
+                clip.bytes += size;
+            }
             m_peakBytes = std::max(m_peakBytes, m_bytes);
         }
         // Reached only once the picture is in: a waiting page that wakes finds it.
@@ -173,11 +191,11 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
     m_changed.notify_all();
 }
 
-QImage KeptTitlePictures::take(const LMFFMovie *movie,
-                               int64_t sourceTime,
-                               const QSize &fill,
-                               int64_t lengthUs)
+QImage KeptTitlePictures::take(
+    const LMFFMovie *movie, int64_t sourceTime, const QSize &fill, int64_t lengthUs, bool *early)
 {
+    if (early)
+        *early = false;
     std::unique_lock guard(m_lock);
     const auto found = m_clips.find(movie);
     if (found == m_clips.end())
@@ -201,11 +219,11 @@ QImage KeptTitlePictures::take(const LMFFMovie *movie,
         clip.from = sourceTime;
         const int64_t length = m_pageUs > 0 ? std::min(lengthUs, m_pageUs) : lengthUs;
         clip.until = sourceTime + std::max<int64_t>(length, 0);
-        // Asked before its title started (the run's first look at the page): the page decodes
-        // this one picture, and the title keeps the rest from here.
+        // Asked before its title started (the run's first look at the page): the title keeps
+        // the pictures from here, this one too.
         if (clip.running == 0 && !clip.ended) {
-            clip.asked = sourceTime;
-            ++m_missed;
+            if (early)
+                *early = true;
             return QImage();
         }
     }
@@ -227,6 +245,7 @@ QImage KeptTitlePictures::take(const LMFFMovie *movie,
                 // The next question may ask the same picture again (a source slower than the
                 // disc): only those before it go.
                 dropBefore(clip, at->first);
+                m_changed.notify_all();
                 ++m_taken;
                 return picture;
             }
@@ -258,6 +277,7 @@ void KeptTitlePictures::stop()
 {
     {
         std::lock_guard guard(m_lock);
+        m_stopped = true;
         for (auto &[movie, clip] : m_clips) {
             clip.ended = true;
             clip.expected = false;
@@ -272,6 +292,7 @@ void KeptTitlePictures::pageEnded()
         std::lock_guard guard(m_lock);
         for (auto &[movie, clip] : m_clips) {
             clip.pictures.clear();
+            clip.bytes = 0;
             clip.wanted = false;
             clip.givenUp = false;
             clip.asked = INT64_MIN;

@@ -25,10 +25,10 @@ namespace Discwright {
  * element's size and the stretch of the clip from that source time for the page's length; the run
  * asks it once before its titles start (expect), so that the titles keep the page's pictures from
  * their first. From then on the title job that decodes the clip (offer, for every picture it takes) keeps an
- * element-size copy of each picture in that stretch, while the kept pictures stay within the byte
- * budget. The page takes each picture once and drops those before it. Where the page cannot have
+ * element-size copy of each picture in that stretch; a title whose kept pictures fill its part
+ * of the byte budget waits for the page to take them. The page takes each picture once and drops those before it. Where the page cannot have
  * a picture it decodes as before: for a title that does not start with the run, when the title passed the picture
- * without keeping it (budget full, the page asked after the title was there, the page loops or
+ * without keeping it (the page asked after the title was there, the page loops or
  * shows another size) and after the title ended; after such a miss the clip is given up for the
  * rest of the run, so that the page's own decoder reads on in sequence and never seeks back and
  * forth. While the title job runs and has not reached the picture yet the page waits for it: a
@@ -72,8 +72,14 @@ public:
 
     // The page's picture of movie at sourceTime at fill's size, of a stretch of the clip that
     // lasts at most lengthUs from there: the kept one, or null when the page decodes it itself.
-    // May wait for the title job (see the class).
-    QImage take(const LMFFMovie *movie, int64_t sourceTime, const QSize &fill, int64_t lengthUs);
+    // May wait for the title job (see the class). *early is set when the question came before
+    // the title started (the run's first look at the page): the picture is not wanted yet, and
+    // the page need not decode it.
+    QImage take(const LMFFMovie *movie,
+                int64_t sourceTime,
+                const QSize &fill,
+                int64_t lengthUs,
+                bool *early = nullptr);
     // A page ended: what it did not take is dropped, and the next page asks afresh.
     void pageEnded();
 
@@ -100,12 +106,15 @@ private:
         // The page's latest question: nothing before it is kept.
         int64_t asked = INT64_MIN;
         std::map<int64_t, QImage> pictures;
+        int64_t bytes = 0;
         // Converts the decoder's frames of an unedited clip; one title job's at a time.
         std::shared_ptr<std::mutex> scratchLock = std::make_shared<std::mutex>();
         std::shared_ptr<LMMovieImage> scratch;
     };
 
     bool wants(const Clip &clip, int64_t sourceTime) const;
+    // Each wanted clip's part of the budget. Under m_lock.
+    int64_t share() const;
     void dropBefore(Clip &clip, int64_t sourceTime);
     void giveUp(Clip &clip);
 
@@ -116,6 +125,7 @@ private:
     std::condition_variable m_changed;
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
     int64_t m_bytes = 0;
+    bool m_stopped = false;
     int64_t m_peakBytes = 0;
     int m_taken = 0;
     int m_missed = 0;

@@ -93,7 +93,7 @@ const bool makerInstalled = [] {
 
 } // namespace
 
-QImage SegmentsMovie::keptPicture(int64_t t, const QSize &fill) const
+QImage SegmentsMovie::keptPicture(int64_t t, const QSize &fill, bool *early) const
 {
     if (fill.width() < 1 || fill.height() < 1 || t < 0)
         return QImage();
@@ -106,8 +106,11 @@ QImage SegmentsMovie::keptPicture(int64_t t, const QSize &fill) const
     if (!store)
         return QImage();
     // Only the stretch the strip plays of this clip is wanted; the page loops over the strip.
-    return store->take(
-        engine.get(), clip->trimStart() + (t - base), fill, clip->trimDuration() - (t - base));
+    return store->take(engine.get(),
+                       clip->trimStart() + (t - base),
+                       fill,
+                       clip->trimDuration() - (t - base),
+                       early);
 }
 
 QImage SegmentsMovie::slotPicture(const LMMovieImage &frame, const QSize &fill)
@@ -170,7 +173,8 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &fill)
 {
     if (m_vcmovies.isEmpty())
         return QImage();
-    if (QImage kept = keptPicture(t, fill); !kept.isNull()) {
+    bool early = false;
+    if (QImage kept = keptPicture(t, fill, &early); !kept.isNull() || early) {
         // The decoder stays where it was: a picture decoded after kept ones starts with a seek.
         m_lastTime = t;
         m_curMovie.reset();

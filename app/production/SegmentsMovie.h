@@ -58,8 +58,9 @@ public:
 
 private:
     // The picture a production's title job kept for t at fill's size; null when there is none
-    // (the strip then decodes it).
-    QImage keptPicture(int64_t t, const QSize &fill) const;
+    // (the strip then decodes it, unless *early: the run only looked at the page before its
+    // titles started, and nothing is drawn).
+    QImage keptPicture(int64_t t, const QSize &fill, bool *early) const;
 
     VCMovieList m_vcmovies;
     VCMovieRef m_curMovie;
