@@ -22,21 +22,25 @@ namespace Discwright {
  * pictures take the pictures the titles decode anyway instead of decoding each clip a second time.
  *
  * The page asks first (take): its first question for a clip says what it will want, the
- * element's size and the stretch of the clip from that source time for the page's length; the run
- * asks it once before its titles start (expect), so that the titles keep the page's pictures from
- * their first. From then on the title job that decodes the clip (offer, for every picture it takes) keeps an
- * element-size copy of each picture in that stretch; a title whose kept pictures fill its part
- * of the byte budget waits for the page to take them. The page takes each picture once and drops those before it. Where the page cannot have
- * a picture it decodes as before: for a title that does not start with the run, when the title passed the picture
- * without keeping it (the page asked after the title was there, the page loops or
- * shows another size) and after the title ended; after such a miss the clip is given up for the
- * rest of the run, so that the page's own decoder reads on in sequence and never seeks back and
- * forth. While the title job runs and has not reached the picture yet the page waits for it: a
- * title job never waits for the page, so the wait always ends.
+ * element's size and the stretch of the clip from that source time for the page's length. The
+ * run lets the first page ask once before its titles start (expect marks the titles that start
+ * with the run), so that those titles keep the page's pictures from their first one. From then on
+ * the title job that decodes the clip (offer, for every picture it takes) keeps an element-size
+ * copy of each picture in that stretch. The page takes each picture once and drops those before
+ * it; a title whose kept pictures fill its part of the byte budget waits for the page to take
+ * them. The page waits for a picture its title has not reached yet; it waits only for pictures no
+ * title holds back, so the two always go on.
+ *
+ * Where the page cannot have a picture it decodes it as before: for a title that does not start
+ * with the run, when the title passed the picture without keeping it (the page loops, or shows
+ * the clip at another size) and after the title ended. After such a miss the clip is given up for
+ * the rest of the page, so that the page's own decoder reads on in sequence rather than seeking
+ * back and forth.
  *
  * Clips are known by their engine movie (the production copy's, which the titles' clips and the
  * page's title pictures share). A store registers its clips process-wide (attach) so that the
- * page's strips find it (forMovie); the registration ends with the store.
+ * page's strips find it (forMovie); the registration ends with the store. stop() (a cancel, a
+ * failed job, the run's end) releases every wait.
  *
  * Threads: any; offer on the title jobs' threads, take on the page's element threads.
  */

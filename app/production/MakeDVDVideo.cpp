@@ -39,9 +39,9 @@ const QString kCancelled = QStringLiteral("cancelled");
 constexpr int kMenuPictureDecodeThreads = 2;
 
 // The title pictures kept for the page at once, all titles together. A page's element picture is
-// small (a 200x112 element holds 90 kB): this keeps a few seconds of each title ahead of the page,
-// more than the titles draw apart while the page waits for the slowest.
-constexpr int64_t kKeptTitlePictureBytes = int64_t(48) << 20;
+// small (a 243x136 element holds 132 kB): with five titles on a page each may run about a second
+// and a half ahead of it before it waits.
+constexpr int64_t kKeptTitlePictureBytes = int64_t(24) << 20;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -80,6 +80,8 @@ private:
         Kind kind = Kind::Title;
         qsizetype index = 0;
         double weight = 0.0;
+        // The pixels its clips have to decode (seconds x frame rate x picture size).
+        double pixels = 0.0;
         ObjectRef title;
         VCMovieList movies;
         DVDMenuRef page;
@@ -98,6 +100,8 @@ private:
 
     void workerLoop();
     Job *takeJob();
+    // Whether job starts before other.
+    bool outranks(const Job &job, const Job &other) const;
     void endJob(Job &job, bool succeeded);
     bool stopping() const;
 
@@ -210,6 +214,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
             }
         }
         pixels.push_back(sum);
+        job->pixels = sum;
     }
     const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
         pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
@@ -264,7 +269,7 @@ void MakeDVDVideoRun::askPageFirst()
     if (!page || !page->page)
         return;
     std::stable_sort(titles.begin(), titles.end(), [](const Job *a, const Job *b) {
-        return a->weight > b->weight;
+        return a->pixels > b->pixels;
     });
     titles.resize(std::min(titles.size(), size_t(m_maxJobs)));
     for (const Job *title : titles) {
@@ -363,6 +368,15 @@ void MakeDVDVideoRun::workerLoop()
     }
 }
 
+bool MakeDVDVideoRun::outranks(const Job &job, const Job &other) const
+{
+    // Beside a page that takes the titles' pictures, the titles that cost the most to decode
+    // start with it, so that the page decodes only what is cheap; otherwise the longest first.
+    if (m_kept && job.kind == Kind::Title && other.kind == Kind::Title)
+        return job.pixels > other.pixels;
+    return job.weight > other.weight;
+}
+
 MakeDVDVideoRun::Job *MakeDVDVideoRun::takeJob()
 {
     std::unique_lock guard(m_lock);
@@ -388,8 +402,7 @@ MakeDVDVideoRun::Job *MakeDVDVideoRun::takeJob()
             }
             const bool first = m_kept && job->kind == Kind::Menu;
             const bool bestFirst = best && m_kept && best->kind == Kind::Menu;
-            if (!best || (first && !bestFirst)
-                || (first == bestFirst && job->weight > best->weight))
+            if (!best || (first && !bestFirst) || (first == bestFirst && outranks(*job, *best)))
                 best = job.get();
         }
         if (best) {
