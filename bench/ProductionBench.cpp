@@ -378,6 +378,10 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
             const double begin = end - match.captured(4).toDouble();
             (match.captured(1) == u"title" ? jobLog->titles : jobLog->menus).add(begin, end);
             jobLog->lines << message;
+        } else if (message.contains(QLatin1String("title pictures kept"))) {
+            // How many of the page's title pictures came from the titles' own decoding.
+            std::lock_guard guard(jobLog->lock);
+            jobLog->lines << message;
         }
         return;
     }

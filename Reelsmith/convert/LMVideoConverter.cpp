@@ -1024,6 +1024,8 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
                 = media ? media->videoFrameAtTime(sourceTime - media->movie_position) : nullptr;
             if (stoppedReading(run, sourceTime))
                 return false;
+            if (decoded && decoded->data[0])
+                pictureTaken(*run.segment, sourceTime, decoded);
             item.kind = ConvertItem::Kind::Picture;
             item.frame = scaledFrame(run, decoded);
             if (item.frame) {
@@ -1046,6 +1048,8 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             }
             if (drawn) {
                 run.drawnOnce = true;
+                if (!drawsOwnPictures(*run.segment))
+                    pictureTaken(*run.segment, sourceTime, nullptr);
             } else {
                 // Black before any picture (a clip of sound only is black throughout); a picture
                 // missing after good ones is damage, and counted.

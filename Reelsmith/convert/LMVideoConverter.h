@@ -265,6 +265,14 @@ protected:
      * larger than the bitmap shows it, drawn to the bitmap's size. Job thread.
      */
     virtual bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap);
+    /**
+     * Each picture the run takes from a segment, at its source time, once it is taken: decoded
+     * is the decoder's frame when the picture passes through unedited, null when it was drawn
+     * (the segment's movie image then holds it). Job thread; what it keeps it copies.
+     */
+    virtual void
+    pictureTaken(LMSegmentMovie & /*segment*/, int64_t /*sourceTime*/, const AVFrame * /*decoded*/)
+    {}
     /** The segment's file name, as the messages name it. */
     virtual QString clipName(const LMSegmentMovie &segment) const;
     /** Sends a delegate message (default: to the delegate on its receiver's thread). */

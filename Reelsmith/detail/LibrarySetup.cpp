@@ -87,6 +87,14 @@ void ensureLibrarySetUp()
         // that was over a hundred megabytes of a production's peak. One arena per core keeps
         // the threads from contending without that.
         mallopt(M_ARENA_MAX, std::max(2, int(std::thread::hardware_concurrency())));
+        // A block of a megabyte or more (a high-definition or 4K picture plane, a decoder's
+        // buffer pool, a composed bitmap) is mapped on its own and given back when freed. Left to
+        // itself glibc raises that limit to the largest block freed so far, and from then on such
+        // blocks came from the arenas, which kept the pages of the decoders a job had closed: a
+        // production of five high-definition clips peaked at 668 MB so and at 521 MB with the
+        // limit fixed, for the same CPU time. Smaller blocks (standard-definition pictures made
+        // for every frame) stay in the arenas, where reuse is cheap.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     });
 }

@@ -239,6 +239,12 @@ void LMFFMovie::configVideoEffectStream()
     m_cachedMovieImage->setCropRect(QRectF(QPointF(0, 0), size));
     m_cachedMovieImage->setOutputSize(size);
     m_cachedMovieImage->setOriginSize(size);
+    // A source stored with pixels that are not square (a 4:3 or 16:9 PAL or NTSC tape, a DV
+    // camcorder) is shown at its display width: the frame image then places it in a title or a
+    // menu as a player shows it, not as the stored frame's own shape. Square pixels need no step.
+    const double sar = sample_aspect_ratio();
+    m_cachedMovieImage->setDisplaySize(
+        std::fabs(sar - 1.0) > 0.001 && size.width() > 0 ? videoDisplaySize() : QSizeF());
 }
 
 bool LMFFMovie::openSubtitle(const QString &path)

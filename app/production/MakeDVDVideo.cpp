@@ -11,6 +11,7 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/production/DVDMenuVideo.h"
 #include "app/production/DVDTitleVideo.h"
+#include "app/production/KeptTitlePictures.h"
 #include "app/production/ProductionLog.h"
 #include "platform/KeyValue.h"
 #include "platform/Object.h"
@@ -37,6 +38,11 @@ const QString kCancelled = QStringLiteral("cancelled");
 // Decoder threads of each moving title picture on a page (see runMenu).
 constexpr int kMenuPictureDecodeThreads = 2;
 
+// The title pictures kept for the page at once, all titles together. A page's element picture is
+// small (a 243x136 element holds 132 kB): with five titles on a page each may run about a second
+// and a half ahead of it before it waits.
+constexpr int64_t kKeptTitlePictureBytes = int64_t(24) << 20;
+
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 {
@@ -52,7 +58,7 @@ DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 class MakeDVDVideoRun
 {
 public:
-    MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, int maxJobs);
+    MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, int maxJobs, bool keepPictures);
 
     // Blocks until every job has ended or the run was stopped. True when all succeeded.
     bool run();
@@ -62,6 +68,9 @@ public:
     double totalLength() const { return m_totalLength; }
     double convertedLength() const;
     QString error() const;
+    // The pages' title pictures taken from the titles and decoded by the pages.
+    int picturesTaken() const { return m_kept ? m_kept->takenCount() : 0; }
+    int picturesDecoded() const { return m_kept ? m_kept->missedCount() : 0; }
 
 private:
     enum class Kind { Title, Menu };
@@ -71,6 +80,8 @@ private:
         Kind kind = Kind::Title;
         qsizetype index = 0;
         double weight = 0.0;
+        // The pixels its clips have to decode (seconds x frame rate x picture size).
+        double pixels = 0.0;
         ObjectRef title;
         VCMovieList movies;
         DVDMenuRef page;
@@ -89,11 +100,15 @@ private:
 
     void workerLoop();
     Job *takeJob();
+    // Whether job starts before other.
+    bool outranks(const Job &job, const Job &other) const;
     void endJob(Job &job, bool succeeded);
     bool stopping() const;
 
     bool runTitle(Job &job);
     bool runMenu(Job &job);
+    // Marks the titles that start with the run and lets the first page ask for its pictures.
+    void askPageFirst();
     // Converts movies to path in format, counting for the job's progress when counts; with
     // ownDecoders the run decodes from copies of the movies' decoders, so that no other job or
     // player moves them under it. False with *why when the conversion failed or was stopped.
@@ -126,13 +141,19 @@ private:
     // Guarded by m_lock.
     bool m_stopped = false;
     bool m_menuRunning = false;
+    int m_titlesRunning = 0;
     double m_convertedLength = 0.0;
     QString m_error;
     QStringList m_written;
     QSet<DVDMenuMake *> m_spumuxSteps;
+    // The pictures the titles keep for the pages; null without a page.
+    std::shared_ptr<Discwright::KeptTitlePictures> m_kept;
 };
 
-MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, int maxJobs)
+MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
+                                 QString workFolder,
+                                 int maxJobs,
+                                 bool keepPictures)
     : m_dvd(dvd)
     , m_workFolder(std::move(workFolder))
     , m_maxJobs(std::max(1, maxJobs))
@@ -164,6 +185,23 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
     }
     for (const auto &job : m_jobs)
         m_totalLength += job->weight;
+    double longestPage = 0.0;
+    for (const auto &job : m_jobs) {
+        if (job->kind == Kind::Menu && job->page)
+            longestPage = std::max(longestPage, job->page->duration());
+    }
+    if (keepPictures && longestPage > 0.0 && m_format.framerate > 0) {
+        const int64_t frameUs
+            = int64_t(1000000) * std::max(m_format.frameTime, 1) / m_format.framerate;
+        m_kept = std::make_shared<Discwright::KeptTitlePictures>(
+            kKeptTitlePictureBytes, frameUs, int64_t(longestPage * 1000000));
+        for (const auto &job : m_jobs) {
+            for (const VCMovieRef &movie : job->movies) {
+                if (const auto engine = movie ? movie->movie() : nullptr)
+                    m_kept->attach(engine.get());
+            }
+        }
+    }
     std::vector<double> pixels;
     for (const auto &job : m_jobs) {
         double sum = 0.0;
@@ -176,6 +214,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, i
             }
         }
         pixels.push_back(sum);
+        job->pixels = sum;
     }
     const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
         pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
@@ -190,7 +229,12 @@ bool MakeDVDVideoRun::run()
         m_error = QStringLiteral("Cannot make the work folder %1.").arg(m_workFolder);
         return false;
     }
-    const int threads = int(std::min<size_t>(size_t(m_maxJobs), m_jobs.size()));
+    // A page that takes its title pictures from the titles runs beside them, as a job of its own
+    // beyond the titles' count: it mostly waits for their pictures.
+    const size_t extra = m_kept ? 1 : 0;
+    const int threads = int(std::min<size_t>(size_t(m_maxJobs) + extra, m_jobs.size()));
+    if (m_kept)
+        askPageFirst();
     // Threads of the production run's own: they share its job list and end before it goes on.
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));
@@ -198,6 +242,8 @@ bool MakeDVDVideoRun::run()
         workers.emplace_back([this] { workerLoop(); });
     for (auto &worker : workers)
         worker.join();
+    if (m_kept)
+        m_kept->stop();
 
     std::lock_guard guard(m_lock);
     if (m_stopped) {
@@ -207,6 +253,38 @@ bool MakeDVDVideoRun::run()
         return false;
     }
     return true;
+}
+
+void MakeDVDVideoRun::askPageFirst()
+{
+    // The titles that start with the run: the longest, as many as run at once.
+    std::vector<Job *> titles;
+    const Job *page = nullptr;
+    for (const auto &job : m_jobs) {
+        if (job->kind == Kind::Title)
+            titles.push_back(job.get());
+        else if (!page || job->weight > page->weight)
+            page = job.get();
+    }
+    if (!page || !page->page)
+        return;
+    std::stable_sort(titles.begin(), titles.end(), [](const Job *a, const Job *b) {
+        return a->pixels > b->pixels;
+    });
+    titles.resize(std::min(titles.size(), size_t(m_maxJobs)));
+    for (const Job *title : titles) {
+        for (const VCMovieRef &movie : title->movies) {
+            if (const auto engine = movie ? movie->movie() : nullptr)
+                m_kept->expect(engine.get());
+        }
+    }
+    // The first page's first frame, drawn as its job draws it: each of its moving title pictures
+    // asks for its first picture, at its element's size, before the titles pass it.
+    if (const DVDMenuVideoRef video = menuVideoForPage(page->page)) {
+        video->setExportMovie(true);
+        video->frameImageAtTime(0);
+        video->setExportMovie(false);
+    }
 }
 
 void MakeDVDVideoRun::cancel()
@@ -228,6 +306,8 @@ void MakeDVDVideoRun::cancel()
             step->cancel();
     }
     m_changed.notify_all();
+    if (m_kept)
+        m_kept->stop();
     for (const auto &converter : converters)
         converter->cancel();
 }
@@ -288,6 +368,15 @@ void MakeDVDVideoRun::workerLoop()
     }
 }
 
+bool MakeDVDVideoRun::outranks(const Job &job, const Job &other) const
+{
+    // Beside a page that takes the titles' pictures, the titles that cost the most to decode
+    // start with it, so that the page decodes only what is cheap; otherwise the longest first.
+    if (m_kept && job.kind == Kind::Title && other.kind == Kind::Title)
+        return job.pixels > other.pixels;
+    return job.weight > other.weight;
+}
+
 MakeDVDVideoRun::Job *MakeDVDVideoRun::takeJob()
 {
     std::unique_lock guard(m_lock);
@@ -296,25 +385,35 @@ MakeDVDVideoRun::Job *MakeDVDVideoRun::takeJob()
             return nullptr;
         // The longest waiting job first keeps the end of the run short; pages run one at a time
         // (they draw the same titles and may share their music).
+        // A page taking its pictures from the titles starts first, to be asking for them before the
+        // titles pass them; the titles still run at most m_maxJobs at once.
         Job *best = nullptr;
-        bool menuWaiting = false;
+        bool waiting = false;
         for (const auto &job : m_jobs) {
             if (job->started)
                 continue;
             if (job->kind == Kind::Menu && m_menuRunning) {
-                menuWaiting = true;
+                waiting = true;
                 continue;
             }
-            if (!best || job->weight > best->weight)
+            if (job->kind == Kind::Title && m_kept && m_titlesRunning >= m_maxJobs) {
+                waiting = true;
+                continue;
+            }
+            const bool first = m_kept && job->kind == Kind::Menu;
+            const bool bestFirst = best && m_kept && best->kind == Kind::Menu;
+            if (!best || (first && !bestFirst) || (first == bestFirst && outranks(*job, *best)))
                 best = job.get();
         }
         if (best) {
             best->started = true;
             if (best->kind == Kind::Menu)
                 m_menuRunning = true;
+            else
+                ++m_titlesRunning;
             return best;
         }
-        if (!menuWaiting)
+        if (!waiting)
             return nullptr;
         m_changed.wait(guard);
     }
@@ -328,6 +427,8 @@ void MakeDVDVideoRun::endJob(Job &job, bool succeeded)
         job.converter.reset();
         if (job.kind == Kind::Menu)
             m_menuRunning = false;
+        else
+            m_titlesRunning = std::max(m_titlesRunning - 1, 0);
         if (succeeded) {
             job.doneFraction = 0.0;
             m_convertedLength += job.weight;
@@ -345,6 +446,9 @@ void MakeDVDVideoRun::endJob(Job &job, bool succeeded)
         }
     }
     m_changed.notify_all();
+    // No title starts any more: a page waiting for one takes no picture from it.
+    if (!succeeded && m_kept)
+        m_kept->stop();
     for (const auto &converter : converters)
         converter->cancel();
 }
@@ -353,7 +457,19 @@ bool MakeDVDVideoRun::runTitle(Job &job)
 {
     QString why;
     const QString path = workPath(MakeDVDVideo::titleFileName(job.index));
-    if (convert(job, job.movies, path, m_format, true, true, &why))
+    QList<const LMFFMovie *> engines;
+    if (m_kept) {
+        for (const VCMovieRef &movie : std::as_const(job.movies)) {
+            if (const auto engine = movie ? movie->movie() : nullptr)
+                engines.append(engine.get());
+        }
+    }
+    for (const LMFFMovie *engine : std::as_const(engines))
+        m_kept->titleStarted(engine);
+    const bool converted = convert(job, job.movies, path, m_format, true, true, &why);
+    for (const LMFFMovie *engine : std::as_const(engines))
+        m_kept->titleEnded(engine);
+    if (converted)
         return true;
     std::lock_guard guard(m_lock);
     if (m_error.isEmpty())
@@ -415,6 +531,15 @@ bool MakeDVDVideoRun::runMenu(Job &job)
             break;
         succeeded = true;
     } while (false);
+    if (m_kept) {
+        qCDebug(Discwright::lcProduction,
+                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most",
+                static_cast<long long>(job.index),
+                m_kept->takenCount(),
+                m_kept->missedCount(),
+                double(m_kept->peakBytes()) / 1e6);
+        m_kept->pageEnded();
+    }
     QFile::remove(video);
     QFile::remove(music);
     if (succeeded)
@@ -441,6 +566,15 @@ bool MakeDVDVideoRun::convert(Job &job,
     converter->setVideoEncodeThreads(job.decodeThreads);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
+    // A title keeps what the pages want of its pictures, so that they decode its clips once.
+    if (job.kind == Kind::Title && m_kept) {
+        converter->setPictureTap([kept = m_kept](const LMFFMovie &clipMovie,
+                                                 int64_t sourceTime,
+                                                 const AVFrame *decoded,
+                                                 LMFFMovie &decoding) {
+            kept->offer(clipMovie, sourceTime, decoded, decoding);
+        });
+    }
     {
         std::lock_guard guard(m_lock);
         if (m_stopped) {
@@ -568,7 +702,8 @@ bool MakeDVDVideo::makeDVDVideoTo(const DVDLibraryRef &dvd, const QString &workF
         m_lastError = QStringLiteral("There is no disc or no work folder to convert into.");
         return false;
     }
-    auto run = std::make_shared<MakeDVDVideoRun>(dvd, workFolder, m_maxConcurrentJobs);
+    auto run = std::make_shared<MakeDVDVideoRun>(
+        dvd, workFolder, m_maxConcurrentJobs, m_pagesTakeTitlePictures);
     {
         QMutexLocker locker(&m_lock);
         m_run = run;
@@ -583,6 +718,18 @@ bool MakeDVDVideo::makeDVDVideoTo(const DVDLibraryRef &dvd, const QString &workF
     m_succeeded = succeeded;
     m_lastError = succeeded ? QString() : run->error();
     return succeeded;
+}
+
+int MakeDVDVideo::pagePicturesTaken() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_run ? m_run->picturesTaken() : 0;
+}
+
+int MakeDVDVideo::pagePicturesDecoded() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_run ? m_run->picturesDecoded() : 0;
 }
 
 double MakeDVDVideo::progress() const

@@ -57,6 +57,14 @@ public:
     // How many jobs run at once; at least 1. Set before the run.
     int maxConcurrentJobs() const { return m_maxConcurrentJobs; }
     void setMaxConcurrentJobs(int jobs);
+    // Whether the title jobs keep the pictures the pages' moving title pictures show, so that a
+    // page takes them rather than decoding the clips again (KeptTitlePictures; on at creation).
+    // Set before the run.
+    bool pagesTakeTitlePictures() const { return m_pagesTakeTitlePictures; }
+    void setPagesTakeTitlePictures(bool on) { m_pagesTakeTitlePictures = on; }
+    // Of the last run: the pages' title pictures taken from the titles, and those they decoded.
+    int pagePicturesTaken() const;
+    int pagePicturesDecoded() const;
     // The default: half the cores, at least 1 and at most 4 (each job's encoder and decoders run
     // threads of their own).
     static int defaultConcurrentJobs();
@@ -103,6 +111,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
+    bool m_pagesTakeTitlePictures = true;
     mutable QMutex m_lock;
     // Guarded by m_lock.
     std::shared_ptr<MakeDVDVideoRun> m_run;

@@ -1,11 +1,17 @@
 #include "app/production/SegmentsMovie.h"
 
+#include "Reelsmith/frames/LMFFImage.h"
 #include "Reelsmith/frames/LMMovieImage.h"
 #include "Reelsmith/imaging/Renderer.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/production/KeptTitlePictures.h"
 
 #include <algorithm>
 #include <cmath>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -87,6 +93,49 @@ const bool makerInstalled = [] {
 
 } // namespace
 
+QImage SegmentsMovie::keptPicture(int64_t t, const QSize &fill, bool *early) const
+{
+    if (fill.width() < 1 || fill.height() < 1 || t < 0)
+        return QImage();
+    int64_t base = 0;
+    const VCMovieRef clip = get_cur_movie_at_time(t, &base);
+    const auto engine = clip ? clip->movie() : nullptr;
+    if (!engine)
+        return QImage();
+    const auto store = Discwright::KeptTitlePictures::forMovie(engine.get());
+    if (!store)
+        return QImage();
+    // Only the stretch the strip plays of this clip is wanted; the page loops over the strip.
+    return store->take(engine.get(),
+                       clip->trimStart() + (t - base),
+                       fill,
+                       clip->trimDuration() - (t - base),
+                       early);
+}
+
+QImage SegmentsMovie::slotPicture(const LMMovieImage &frame, const QSize &fill)
+{
+    return stripPicture(frame, fill);
+}
+
+QImage SegmentsMovie::slotPictureOfFrame(const LMFFMovie &movie,
+                                         const AVFrame *frame,
+                                         const QSize &fill,
+                                         LMMovieImage &scratch)
+{
+    const auto settings = movie.cachedMovieImage();
+    if (!settings || !frame || !frame->data[0])
+        return QImage();
+    scratch.loadReferencedMovieImage(*settings);
+    scratch.setOriginSize(QSizeF(frame->width, frame->height));
+    // The decoder's frame is only read: the image converts it into a buffer of its own.
+    const auto image = LMFFImage::imageWithFrame(const_cast<AVFrame *>(frame));
+    if (!image)
+        return QImage();
+    scratch.cache_frame_image_from_ffimage(*image, decodeSurface(movie, fill), false);
+    return stripPicture(scratch, fill);
+}
+
 std::shared_ptr<SegmentsMovie> SegmentsMovie::movieWithMovies(const VCMovieList &movies)
 {
     return std::make_shared<SegmentsMovie>(movies);
@@ -124,6 +173,14 @@ QImage SegmentsMovie::ciImageAtTime(int64_t t, const QSize &fill)
 {
     if (m_vcmovies.isEmpty())
         return QImage();
+    bool early = false;
+    if (QImage kept = keptPicture(t, fill, &early); !kept.isNull() || early) {
+        // The decoder stays where it was: a picture decoded after kept ones starts with a seek.
+        m_lastTime = t;
+        m_curMovie.reset();
+        m_lastPicture = QImage();
+        return kept;
+    }
     const int64_t previous = m_lastTime;
     m_lastTime = t;
     // The same time again is the same picture. A strip shorter than a frame (a title picture

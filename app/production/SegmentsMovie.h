@@ -8,6 +8,10 @@
 #include <memory>
 
 class LMMovieImage;
+class LMFFMovie;
+extern "C" {
+struct AVFrame;
+}
 
 /**
  * A strip of clips read frame by frame: the moving picture of a title button on a menu page. Its
@@ -36,12 +40,28 @@ public:
     using ClipStrip::ciImageAtTime;
     QImage ciImageAtTime(int64_t t, const QSize &fill) override;
 
+    // The picture a slot of fill's size shows of a frame image (ciImageAtTime's, for a frame
+    // decoded elsewhere). Any thread.
+    static QImage slotPicture(const LMMovieImage &frame, const QSize &fill);
+    // The same of a decoder's frame of movie, with the edits of movie's frame image; scratch
+    // (reused from picture to picture by one caller at a time) converts it no larger than fill
+    // needs.
+    static QImage slotPictureOfFrame(const LMFFMovie &movie,
+                                     const AVFrame *frame,
+                                     const QSize &fill,
+                                     LMMovieImage &scratch);
+
     VCMovieRef cur_movie() const { return m_curMovie; }
     int64_t movie_base_time() const { return m_movieBaseTime; }
     // How many times the strip moved a clip's movie (the tests read it).
     int seekCount() const { return m_seeks; }
 
 private:
+    // The picture a production's title job kept for t at fill's size; null when there is none
+    // (the strip then decodes it, unless *early: the run only looked at the page before its
+    // titles started, and nothing is drawn).
+    QImage keptPicture(int64_t t, const QSize &fill, bool *early) const;
+
     VCMovieList m_vcmovies;
     VCMovieRef m_curMovie;
     int64_t m_movieBaseTime = 0;

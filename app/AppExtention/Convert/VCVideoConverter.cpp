@@ -58,6 +58,7 @@ public:
     QPointer<QObject> receiver;
     bool ownDecoders = true;
     int videoDecodeThreads = -1;
+    VCVideoConverter::PictureTap pictureTap;
 
 protected:
     SegmentList segmentsOf(const SegmentList &movies) override
@@ -80,6 +81,11 @@ protected:
     // travels with it).
     void prepareRunSegments(SegmentList &segments) override
     {
+        m_clipMovies.clear();
+        for (const SegmentRef &segment : std::as_const(segments)) {
+            if (const auto movie = segment ? segment->ffmovie() : nullptr)
+                m_clipMovies.insert(segment.get(), movie);
+        }
         if (!ownDecoders)
             return;
         QHash<LMFFMovie *, std::shared_ptr<LMFFMovie>> copies;
@@ -107,6 +113,8 @@ protected:
             own->setFadeIn(segment->fadeIn());
             own->setFadeOut(segment->fadeOut());
             own->setAudioFades(segment->audioFades());
+            m_clipMovies.remove(segment.get());
+            m_clipMovies.insert(own.get(), movie);
             segment = own;
         }
     }
@@ -148,6 +156,16 @@ protected:
         return clipOf(segment).drawImageAtTimeToBitmap(time, bitmap);
     }
 
+    void pictureTaken(LMSegmentMovie &segment, int64_t sourceTime, const AVFrame *decoded) override
+    {
+        if (!pictureTap)
+            return;
+        const auto clipMovie = m_clipMovies.value(&segment);
+        const auto decoding = segment.ffmovie();
+        if (clipMovie && decoding)
+            pictureTap(*clipMovie, sourceTime, decoded, *decoding);
+    }
+
     void notify(Message message) override
     {
         QObject *to = receiver.data();
@@ -178,6 +196,9 @@ protected:
 private:
     // The clip each segment was cut from (its subtitle goes with the decoder copy).
     VCMovieList m_segmentClips;
+    // The engine movie each run segment was given (before its decoder copy), for the tap; made
+    // on the run's thread before the first picture.
+    QHash<const LMSegmentMovie *, std::shared_ptr<LMFFMovie>> m_clipMovies;
 };
 
 VCVideoConverter::VCVideoConverter()
@@ -235,6 +256,11 @@ bool VCVideoConverter::usesOwnDecoders() const
 void VCVideoConverter::setUsesOwnDecoders(bool on)
 {
     m_engine->ownDecoders = on;
+}
+
+void VCVideoConverter::setPictureTap(PictureTap tap)
+{
+    m_engine->pictureTap = std::move(tap);
 }
 
 int VCVideoConverter::videoDecodeThreads() const

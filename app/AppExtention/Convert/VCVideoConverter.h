@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class LMFFMovie;
@@ -117,6 +118,16 @@ public:
     // title's chapter starts (LMVideoConverter::setKeyPictures). Set before startConvert.
     QList<int64_t> keyPictures() const;
     void setKeyPictures(const QList<int64_t> &pictures);
+
+    // Each picture the run takes from a clip: the clip's engine movie (the one it was given, not
+    // the run's copy), the picture's source time, the decoder's frame when the picture passes
+    // through unedited (null when it was drawn), and the movie the run decodes from, whose frame
+    // image then holds the drawn picture. Called on the run's thread; what it keeps it copies.
+    using PictureTap = std::function<void(const LMFFMovie &clipMovie,
+                                          int64_t sourceTime,
+                                          const AVFrame *decoded,
+                                          LMFFMovie &decoding)>;
+    void setPictureTap(PictureTap tap);
 
     // --- Stream copy and pass-through (LMVideoConverter's rules) -----------------------------
     // Unedited segments may pass decoded frames straight to the encoder (true at creation).

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+extern "C" {
+struct AVFrame;
+}
+class LMFFMovie;
+class LMMovieImage;
+
+namespace Discwright {
+
+/**
+ * Pictures a production's title jobs keep for its menu page, so that a page's moving title
+ * pictures take the pictures the titles decode anyway instead of decoding each clip a second time.
+ *
+ * The page asks first (take): its first question for a clip says what it will want, the
+ * element's size and the stretch of the clip from that source time for the page's length. The
+ * run lets the first page ask once before its titles start (expect marks the titles that start
+ * with the run), so that those titles keep the page's pictures from their first one. From then on
+ * the title job that decodes the clip (offer, for every picture it takes) keeps an element-size
+ * copy of each picture in that stretch. The page takes each picture once and drops those before
+ * it; a title whose kept pictures fill its part of the byte budget waits for the page to take
+ * them. The page waits for a picture its title has not reached yet; it waits only for pictures no
+ * title holds back, so the two always go on.
+ *
+ * Where the page cannot have a picture it decodes it as before: for a title that does not start
+ * with the run, when the title passed the picture without keeping it (the page loops, or shows
+ * the clip at another size) and after the title ended. After such a miss the clip is given up for
+ * the rest of the page, so that the page's own decoder reads on in sequence rather than seeking
+ * back and forth.
+ *
+ * Clips are known by their engine movie (the production copy's, which the titles' clips and the
+ * page's title pictures share). A store registers its clips process-wide (attach) so that the
+ * page's strips find it (forMovie); the registration ends with the store. stop() (a cancel, a
+ * failed job, the run's end) releases every wait.
+ *
+ * Threads: any; offer on the title jobs' threads, take on the page's element threads.
+ */
+class KeptTitlePictures : public std::enable_shared_from_this<KeptTitlePictures>
+{
+public:
+    // byteBudget bounds the kept pictures of all clips together; frameUs is the disc's picture
+    // length, the step between the pictures a title takes; pageUs the longest page's length.
+    KeptTitlePictures(int64_t byteBudget, int64_t frameUs, int64_t pageUs);
+    ~KeptTitlePictures();
+    KeptTitlePictures(const KeptTitlePictures &) = delete;
+    KeptTitlePictures &operator=(const KeptTitlePictures &) = delete;
+
+    // The store that keeps pictures of movie; null when none does.
+    static std::shared_ptr<KeptTitlePictures> forMovie(const LMFFMovie *movie);
+    // Registers movie as a clip of this store's titles.
+    void attach(const LMFFMovie *movie);
+
+    // A title job of movie starts with the run, before the page looks at it: a page's first
+    // question may wait for it.
+    void expect(const LMFFMovie *movie);
+    // The run stopped: no title job starts or goes on; nothing waits any more.
+    void stop();
+    // A title job starts or ends taking pictures of movie (ends in every case: finished, failed,
+    // cancelled).
+    void titleStarted(const LMFFMovie *movie);
+    void titleEnded(const LMFFMovie *movie);
+
+    // The title job took the picture at sourceTime of movie (decoded: the decoder's frame of an
+    // unedited clip; null: decoding's frame image holds the drawn picture).
+    void
+    offer(const LMFFMovie &movie, int64_t sourceTime, const AVFrame *decoded, LMFFMovie &decoding);
+
+    // The page's picture of movie at sourceTime at fill's size, of a stretch of the clip that
+    // lasts at most lengthUs from there: the kept one, or null when the page decodes it itself.
+    // May wait for the title job (see the class). *early is set when the question came before
+    // the title started (the run's first look at the page): the picture is not wanted yet, and
+    // the page need not decode it.
+    QImage take(const LMFFMovie *movie,
+                int64_t sourceTime,
+                const QSize &fill,
+                int64_t lengthUs,
+                bool *early = nullptr);
+    // A page ended: what it did not take is dropped, and the next page asks afresh.
+    void pageEnded();
+
+    // Pictures handed to pages and pictures they decoded themselves, over the store's life.
+    int takenCount() const;
+    int missedCount() const;
+    // The bytes kept at most at once.
+    int64_t peakBytes() const;
+
+private:
+    struct Clip
+    {
+        int running = 0;
+        bool expected = false;
+        bool ended = false;
+        // The latest source time a title job took (INT64_MIN: none yet).
+        int64_t reached = INT64_MIN;
+        // What the page wants: set by its first question.
+        bool wanted = false;
+        bool givenUp = false;
+        QSize fill;
+        int64_t from = 0;
+        int64_t until = 0;
+        // The page's latest question: nothing before it is kept.
+        int64_t asked = INT64_MIN;
+        std::map<int64_t, QImage> pictures;
+        int64_t bytes = 0;
+        // Converts the decoder's frames of an unedited clip; one title job's at a time.
+        std::shared_ptr<std::mutex> scratchLock = std::make_shared<std::mutex>();
+        std::shared_ptr<LMMovieImage> scratch;
+    };
+
+    bool wants(const Clip &clip, int64_t sourceTime) const;
+    // Each wanted clip's part of the budget. Under m_lock.
+    int64_t share() const;
+    void dropBefore(Clip &clip, int64_t sourceTime);
+    void giveUp(Clip &clip);
+
+    const int64_t m_budget;
+    const int64_t m_frameUs;
+    const int64_t m_pageUs;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::unordered_map<const LMFFMovie *, Clip> m_clips;
+    int64_t m_bytes = 0;
+    bool m_stopped = false;
+    int64_t m_peakBytes = 0;
+    int m_taken = 0;
+    int m_missed = 0;
+};
+
+} // namespace Discwright

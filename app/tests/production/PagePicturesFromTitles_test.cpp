@@ -1,0 +1,172 @@
+// A page's moving title pictures taken from the pictures the title jobs decode anyway, rather
+// than decoded from the clips a second time: the page must show what it shows when it decodes
+// them itself, and a page that loops over a strip shorter than itself still shows every picture.
+
+#include "Platterkit/model/DVDLibrary.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/DVDLibraryResourceExtention.h"
+#include "app/AppExtention/DVDMenuExtention.h"
+#include "app/production/MakeDVDVideo.h"
+#include "app/production/ProductionDiscModel.h"
+#include "support/AppFakes.h"
+#include "support/ClipFixtures.h"
+#include "support/MenuFixtures.h"
+#include "support/ProductionFixtures.h"
+#include "support/TrimmedTitle.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace app_testing;
+
+const auto *const environment
+    = ::testing::AddGlobalTestEnvironment(new production_fixtures::ShippedApplication);
+
+// Titles on a shipped 16:9 template page with musicSeconds of music, PAL; the production disc is
+// built from it as the shell builds it.
+struct PageProject
+{
+    PageProject(const QList<DVDTitleDataRef> &titles, double musicSeconds)
+    {
+        const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
+        EXPECT_TRUE(shipped);
+        if (!shipped)
+            return;
+        auto editing = std::make_shared<DVDLibrary>();
+        editing->setFormat(1);
+        editing->setAspectType(1);
+        editing->setDvdBitrate(6000);
+        editing->setCurrentMenu(shipped->copyMenu());
+        editing->setMenus({std::make_shared<DVDMenu>()});
+        ObjectList records;
+        for (const auto &title : titles)
+            records.append(title);
+        DVDLibraryExtention::updateDVDTitles(*editing, records);
+        page = editing->menus().value(0);
+        EXPECT_TRUE(page);
+        if (!page)
+            return;
+        const auto titleSlots = DVDMenuExtention::titleItems(*page);
+        EXPECT_GE(titleSlots.size(), titles.size());
+        for (qsizetype i = 0; i < titles.size() && i < titleSlots.size(); ++i)
+            titleSlots[i]->setJump(titles[i]);
+        music = MediaData::mediaDataWithPath(sineMusic(musicSeconds));
+        EXPECT_TRUE(music->movie());
+        page->setMusic(music);
+        editing->updateDVDMenu();
+        window->setDvd(editing);
+        disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+    }
+
+    ScopedMainWindow window;
+    DVDMenuRef page;
+    MediaDataRef music;
+    DVDLibraryRef disc;
+};
+
+// Runs the conversion on a thread of its own, as the production thread does, while this (main)
+// thread keeps its event loop going.
+bool runConversion(MakeDVDVideo &make, const DVDLibraryRef &dvd, const QString &work)
+{
+    std::atomic<bool> done{false};
+    bool succeeded = false;
+    std::thread production([&] {
+        succeeded = make.makeDVDVideoTo(dvd, work);
+        done.store(true);
+    });
+    if (!runUntil([&] { return done.load(); }, 600000))
+        make.cancel();
+    production.join();
+    return succeeded;
+}
+
+struct PageRun
+{
+    QString menu;
+    int taken = 0;
+    int decoded = 0;
+};
+
+class PagePicturesFromTitles : public ::testing::Test
+{
+protected:
+    void SetUp() override { application(); }
+
+    // The page of titles made with the titles' pictures kept for it or decoded by it.
+    PageRun
+    makePage(const std::function<QList<DVDTitleDataRef>()> &titles, double musicSeconds, bool keep)
+    {
+        PageProject project(titles(), musicSeconds);
+        EXPECT_TRUE(project.disc);
+        if (!project.disc)
+            return {};
+        const QString folder = work.filePath(keep ? QStringLiteral("kept") : QStringLiteral("own"));
+        MakeDVDVideo make;
+        make.setPagesTakeTitlePictures(keep);
+        EXPECT_TRUE(runConversion(make, project.disc, folder)) << qPrintable(make.lastError());
+        return {QDir(folder).filePath(MakeDVDVideo::menuFileName(0)),
+                make.pagePicturesTaken(),
+                make.pagePicturesDecoded()};
+    }
+
+    // Each picture of the two pages at times, as the ffmpeg program decodes them, beside each
+    // other.
+    void expectSamePictures(const PageRun &kept, const PageRun &own, const QList<double> &times)
+    {
+        for (const double t : times) {
+            SCOPED_TRACE(t);
+            QImage fromKept;
+            QImage fromOwn;
+            ASSERT_TRUE(fixtures::ffmpegFrameAt(kept.menu, t, &fromKept));
+            ASSERT_TRUE(fixtures::ffmpegFrameAt(own.menu, t, &fromOwn));
+            // The kept picture is made from the title's frame, converted at the title's size; the
+            // page's own from a frame decoded at about the element's size: the resamples differ
+            // by a little, a wrong or a late picture by much more (about 15 dB on this clip).
+            EXPECT_GE(fixtures::psnr(fromKept, fromOwn), 34.0);
+        }
+    }
+
+    QTemporaryDir work;
+};
+
+TEST_F(PagePicturesFromTitles, APageOfKeptPicturesShowsWhatAPageThatDecodesShows)
+{
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(8);
+    const QString slow = ClipFixtures::shared().fullHd10s();
+    ASSERT_FALSE(moving.isEmpty());
+    ASSERT_FALSE(slow.isEmpty());
+    // A 25 fps clip and a 5 fps one (each of its pictures shown five times).
+    const auto titles = [&] {
+        return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 8.0}}),
+                                      makeTitleOf({{slow, 0.0, 10.0}})};
+    };
+    const PageRun own = makePage(titles, 4.0, false);
+    const PageRun kept = makePage(titles, 4.0, true);
+    EXPECT_EQ(own.taken, 0);
+    // The titles run beside the page, which waits for their pictures.
+    EXPECT_GT(kept.taken, 100) << kept.decoded << " decoded";
+    expectSamePictures(kept, own, {0.52, 1.48, 2.24, 3.56});
+}
+
+// The strip of the title's clip is shorter than the page, which loops over it: the pictures after
+// the loop are decoded by the page (the kept ones were taken once), and it shows them all.
+TEST_F(PagePicturesFromTitles, APageLongerThanItsStripDecodesWhatItShowsAgain)
+{
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(2);
+    ASSERT_FALSE(moving.isEmpty());
+    const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 2.0}})}; };
+    const PageRun own = makePage(titles, 5.0, false);
+    const PageRun kept = makePage(titles, 5.0, true);
+    EXPECT_GT(kept.decoded, 0);
+    expectSamePictures(kept, own, {0.4, 1.6, 2.4, 4.4});
+}
+
+} // namespace
