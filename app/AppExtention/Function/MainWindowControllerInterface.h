@@ -52,6 +52,15 @@ public:
     // answers true; false where there is no project (fakes), and the caller rebuilds by hand.
     // Main thread.
     virtual bool updateDvdMenuThroughProject() { return false; }
+    // Production's updates of the editing pages (the play-button jumps with playJumps, then the
+    // page durations) made by the project, which tells its views without marking an edit; answers
+    // true. False where there is no project (fakes), and the caller makes them by hand. Main
+    // thread.
+    virtual bool updateProductionPagesThroughProject(bool playJumps)
+    {
+        (void)playJumps;
+        return false;
+    }
     // The window that sheets and alerts of the other controllers attach to; null without one.
     // Main thread.
     virtual QWidget *sheetParent() const { return nullptr; }
