@@ -39,8 +39,8 @@ public:
     virtual QString pathForResourcePath(const QString &relativePath) const = 0;
     // The menu editor, or null before it has loaded. Main thread.
     virtual MenuEditControllerInterface *menuEditController() const = 0;
-    // Recomputes the capacity gauge. The gauge follows the project's signals on its own; this stays
-    // for the callers that changed the disc behind the project's back. Main thread.
+    // Recomputes the capacity gauge now. The gauge follows the project's signals on its own: only
+    // the hosts without a project (fakes) are asked for it, by the callers' fallbacks. Main thread.
     virtual void changeCapacityValue() = 0;
 
     // The project the window edits: every edit of a controller goes through it (its titles, pages,

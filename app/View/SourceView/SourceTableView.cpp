@@ -341,7 +341,6 @@ QStringList SourceTableView::promptLines(const QFontMetrics &metrics, int width)
 
 void SourceTableView::paintEvent(QPaintEvent *)
 {
-    settleLayout();
     if (!m_shown.isEmpty())
         return;
     QPainter painter(this);
