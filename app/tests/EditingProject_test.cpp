@@ -8,6 +8,7 @@
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 
@@ -114,7 +115,7 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
     project.insertTitles(0, {clipTitle("a"), clipTitle("b")}, page);
     const DVDTitleDataRef a = project.titles()[0];
     const MediaDataRef clipA = a->mediaArray().first();
-    const DVDMenuItemRef itemA = a->usedMenuItem();
+    const DVDMenuItemRef itemA = TitlePageEdits::itemLeadingTo(*project.dvd(), a).first;
     ASSERT_TRUE(itemA);
     const auto strayItem = std::make_shared<DVDMenuItem>();
     const auto strayPage = std::make_shared<DVDMenu>();

@@ -620,6 +620,8 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
                   Discwright::DiscSizeEstimate::capacityLabel(project.estimatedBytes(),
                                                               project.discType()));
     }
+    // The rows have slid to their places.
+    QTest::qWait(400);
     saveGrab(*controller->window(), "main-window-after-commands-and-drags");
 }
 
