@@ -541,9 +541,6 @@ void MainWindowController::updateDVDEditInterface()
 void MainWindowController::updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &page)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    ++m_windowRefreshes;
-    m_quality->changeCapacityValue();
-    dvd()->updateDVDMenu();
     if (page)
         dvd()->setCurrentMenu(page);
     p_initMenuDrawerInDvd();
@@ -683,7 +680,6 @@ void MainWindowController::initDVD()
 void MainWindowController::changeCapacityValue()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    ++m_windowRefreshes;
     m_quality->changeCapacityValue();
 }
 
@@ -693,6 +689,13 @@ bool MainWindowController::updateDvdMenuThroughProject()
 {
     DW_ASSERT_MAIN_THREAD(return false);
     m_project->updateDvdMenu();
+    return true;
+}
+
+bool MainWindowController::updateProductionPagesThroughProject(bool playJumps)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    m_project->updateProductionPages(playJumps);
     return true;
 }
 

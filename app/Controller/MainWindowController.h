@@ -62,6 +62,7 @@ public:
     // --- The project (MainWindowControllerInterface) ---------------------------------------------
     EditingProject *project() const override { return m_project.get(); }
     bool updateDvdMenuThroughProject() override;
+    bool updateProductionPagesThroughProject(bool playJumps) override;
     QWidget *sheetParent() const override;
     std::shared_ptr<DVDLibrary> dvd() const override { return m_project->dvd(); }
     QList<std::shared_ptr<TempEditData>> tempDataArray() const override
@@ -74,7 +75,8 @@ public:
         return m_project->pathForResourcePath(relativePath);
     }
     MenuEditViewController *menuEditController() const override { return m_menuEditor.get(); }
-    // The gauge again, for callers that changed the disc behind the project's back.
+    // The gauge follows the project's signals on its own; this answers the registry's refresh of
+    // hosts without a project, and recomputes the gauge now.
     void changeCapacityValue() override;
 
     // Replaces the editing objects (a project opened or made new); the parts follow the project.
@@ -152,8 +154,9 @@ public:
     // YES while a modal window runs or a sheet is attached to the main window.
     bool isWindowBusy() const;
     void updateDVDEditInterface();
-    // The whole page refresh: gauge, the disc's pages and jumps, the slideshow drawers, then the
-    // menu editor shows page (and redraws). Only where the whole project changed.
+    // The page refresh: the slideshow drawers, then the menu editor shows page (and redraws). The
+    // project keeps the pages, jumps and gauge in step with every edit itself, so nothing is
+    // rebuilt here.
     void updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &page);
     void p_initMenuDrawerInDvd();
     // The menu editor redraws its canvas (the still of its page).
@@ -167,9 +170,6 @@ public:
     {
         m_documentCommandValidator = std::move(validator);
     }
-    // How many whole-window refreshes ran (the project's rebuild of every page, the page refresh,
-    // the gauge asked from outside); an edit through the project needs none.
-    int globalRefreshCount() const { return m_project->wholeRefreshCount() + m_windowRefreshes; }
 
     // --- Quality and gauge (QualityCapacityController) ------------------------------------------
     void initDVD();
@@ -279,5 +279,4 @@ private:
     bool m_isOpenPreviewWnd = false;
     PreviewWindowController *m_previewController = nullptr;
     QPushButton *m_previewButton = nullptr;
-    int m_windowRefreshes = 0;
 };

@@ -193,12 +193,10 @@ void MenuEditViewController::noMenuChangedAction(bool noMenu)
     DW_ASSERT_MAIN_THREAD(return );
     m_noMenu = noMenu;
     updateShowNoMenuView();
+    // The gauge and the list's state dots follow the project's settingsChanged.
     if (EditingProject *project = m_owner.project())
         project->setNoMenu(noMenu);
-    else if (const auto disc = dvd())
-        disc->setNoMenu(noMenu);
     updateLastNextPageButton();
-    m_owner.changeCapacityValue();
     // Commands such as Delete then act on the title list.
     if (noMenu && m_sourceFocusSet)
         m_sourceFocusSet(true);
@@ -228,7 +226,6 @@ void MenuEditViewController::displayCanvasView()
 void MenuEditViewController::paintCanvas()
 {
     m_redrawWanted = false;
-    ++m_canvasRedraws;
     if (!m_canvasView)
         return;
     m_canvasView->redraw();
@@ -482,13 +479,10 @@ void MenuEditViewController::setCanvasItemFrame(const DVDMenuItemRef &item, cons
 {
     DW_ASSERT_MAIN_THREAD(return );
     DW_ASSERT(item, return );
+    // An item on no page of the project stays where it is.
     EditingProject *project = m_owner.project();
-    if (project && m_menuPage && m_menuPage->items().contains(item)) {
+    if (project && m_menuPage && m_menuPage->items().contains(item))
         project->setItemFrame(m_menuPage, item, frame);
-        return;
-    }
-    item->setFrame(frame);
-    displayCanvasView();
 }
 
 void MenuEditViewController::canvasDidEdit()
@@ -688,17 +682,9 @@ void MenuEditViewController::resetWndFrame(QWidget *dialog) const
                  frame.y());
 }
 
-void MenuEditViewController::rebuildPages()
-{
-    if (!m_owner.updateDvdMenuThroughProject())
-        if (const auto disc = dvd())
-            disc->updateDVDMenu();
-    updateHasSubMenuItemImage();
-}
-
 void MenuEditViewController::showPage(const std::shared_ptr<DVDMenu> &page)
 {
-    rebuildPages();
+    // The project wired the pages' jumps with the edit that made or removed the page.
     if (const auto disc = dvd(); disc && page)
         disc->setCurrentMenu(page);
     updateMenuPage(page);
@@ -992,9 +978,17 @@ bool MenuEditViewController::importDroppedFiles(
 
 void MenuEditViewController::canvasDropFinished()
 {
-    rebuildPages();
-    canvasDidEdit();
+    // Each item the drop made or filled went through the project, which kept the jumps in step
+    // and told the views: no page is rebuilt.
     displayCanvasView();
+}
+
+bool MenuEditViewController::fillTitleSlot(const DVDMenuItemRef &slot, const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    EditingProject *project = m_owner.project();
+    const auto page = pageInDisc();
+    return project && page && project->requestFillTitleSlot(page, slot, title);
 }
 
 // --- The page and disc dialogs ---------------------------------------------------------------------
@@ -1048,12 +1042,6 @@ void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
 {
     DW_ASSERT_MAIN_THREAD(return );
     RedrawBatch batch(*this);
-    bool changed = false;
-    if (const auto settings = m_owner.tempDvdData();
-        settings && settings->dvdShowPlayButton() != show) {
-        settings->setDvdShowPlayButton(show);
-        changed = true;
-    }
     if (!show) {
         const DVDMenuItemList selected = selectedItemArray();
         const bool playSelected
@@ -1063,19 +1051,8 @@ void MenuEditViewController::b_showPlayBtnOnMenu(bool show)
         if (playSelected)
             clearShapeViewSelection();
     }
-    for (const auto &page : dvdMenuArray()) {
-        if (!page)
-            continue;
-        for (const DVDMenuItemRef &item : page->items()) {
-            if (item && DVDMenuItemExtention::isPlayButtonItem(*item) && item->disabled() == show) {
-                item->setDisabled(!show);
-                changed = true;
-            }
-        }
-    }
-    if (!changed)
-        return;
-    displayCanvasView();
-    if (EditingProject *project = m_owner.project())
-        project->noteSettingsChanged();
+    // The project shows or hides every page's play button and tells the views.
+    EditingProject *project = m_owner.project();
+    if (project && project->requestShowPlayButtons(show))
+        displayCanvasView();
 }

@@ -103,8 +103,6 @@ public:
     void displayCanvasView() override;
     // The sub-menu marks are not drawn yet; nothing to refresh.
     void updateHasSubMenuItemImage() override {}
-    // How many times the canvas was repainted.
-    int canvasRedrawCount() const { return m_canvasRedraws; }
     ButtonEditWindowController *buttonEditController() const override;
     TitleTextEditWindowController *titleTextEditController() const override;
 
@@ -201,6 +199,7 @@ public:
     bool importDroppedFiles(const QStringList &paths,
                             std::function<void(const QList<DVDTitleDataRef> &)> done) override;
     void canvasDropFinished() override;
+    bool fillTitleSlot(const DVDMenuItemRef &slot, const DVDTitleDataRef &title) override;
 
     // --- New title items, through the project (needs one) -------------------------------------------
     // The canvas takes the keyboard; then, only while the canvas's add flag is on, the title
@@ -282,7 +281,6 @@ protected:
 private:
     // Shows page after the pages were rebuilt.
     void showPage(const std::shared_ptr<DVDMenu> &page);
-    void rebuildPages();
     // A yes/no question, window-modal over the main window; answer hears a yes.
     void ask(const QString &text,
              const QString &yes,
@@ -312,7 +310,6 @@ private:
     bool m_noMenu = false;
     // The mode the cover shows (the cover's visibility follows it).
     bool m_noMenuViewShown = false;
-    int m_canvasRedraws = 0;
     int m_redrawBatchDepth = 0;
     bool m_redrawWanted = false;
     int m_pagingStateChanges = 0;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 using namespace Discwright;
 
@@ -43,7 +44,7 @@ QualityCapacityController::QualityCapacityController(EditingProject &project, Ma
             &QualityCapacityController::dvdModelChangedAction);
 
     // Everything the estimate reads: the titles and their clips, the pages, the rate and type.
-    const auto gauge = [this] { changeCapacityValue(); };
+    const auto gauge = [this] { scheduleCapacityValue(); };
     connect(&m_project, &EditingProject::titlesInserted, this, gauge);
     connect(&m_project, &EditingProject::titlesRemoved, this, gauge);
     connect(&m_project, &EditingProject::titleChanged, this, gauge);
@@ -52,7 +53,7 @@ QualityCapacityController::QualityCapacityController(EditingProject &project, Ma
     connect(&m_project, &EditingProject::pageRemoved, this, gauge);
     connect(&m_project, &EditingProject::settingsChanged, this, [this] {
         showDiscType();
-        changeCapacityValue();
+        scheduleCapacityValue();
     });
     connect(&m_project, &EditingProject::projectReplaced, this, [this] { loadFromProject(); });
 }
@@ -123,6 +124,8 @@ void QualityCapacityController::customQualitySliderAction(int value)
     CustomQualityWindow *sheet = m_view.customQualityWnd();
     m_customDvdBitrate = value;
     m_project.setDvdBitrate(m_customDvdBitrate);
+    // The sheet shows the size of the rate under the slider at once.
+    changeCapacityValue();
     sheet->field()->setText(QString::number(m_customDvdBitrate));
     sheet->sizeLabel()->setText(m_customDvdWndSizeString);
 }
@@ -132,6 +135,7 @@ void QualityCapacityController::customQualityFieldAction()
     CustomQualityWindow *sheet = m_view.customQualityWnd();
     m_customDvdBitrate = DiscQuality::clampCustomBitrate(sheet->field()->text().toLongLong());
     m_project.setDvdBitrate(m_customDvdBitrate);
+    changeCapacityValue();
     sheet->field()->setText(QString::number(m_customDvdBitrate));
     const QSignalBlocker blocker(sheet->slider());
     sheet->slider()->setValue(int(m_customDvdBitrate));
@@ -160,12 +164,28 @@ void QualityCapacityController::showDiscType()
     m_view.dvdModelPopButton()->setCurrentIndex(int(m_project.discType()));
 }
 
+qint64 QualityCapacityController::totalUsedSpace() const
+{
+    return m_capacityPending ? m_project.estimatedBytes() : m_totalUsedSpace;
+}
+
+void QualityCapacityController::scheduleCapacityValue()
+{
+    if (m_capacityPending)
+        return;
+    m_capacityPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_capacityPending)
+            changeCapacityValue();
+    });
+}
+
 void QualityCapacityController::changeCapacityValue()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    ++m_gaugeRefreshes;
+    m_capacityPending = false;
     const auto type = m_project.discType();
-    m_totalUsedSpace = m_project.estimatedBytes() + m_addedBytes;
+    m_totalUsedSpace = m_project.estimatedBytes();
     m_view.capacityLabel()->setText(DiscSizeEstimate::capacityLabel(m_totalUsedSpace, type));
     m_view.capacityView()->setCapacityValue(
         DiscSizeEstimate::capacityFraction(m_totalUsedSpace, type));

@@ -3,7 +3,8 @@
 // The quality and capacity row of the main window: the quality menu (the fixed rates and the
 // custom item), the custom quality sheet with its slider and field, the disc type and the
 // capacity gauge with its label. It changes the project's rate and disc type through the project
-// and redraws the gauge whenever the project says something the estimate reads has changed.
+// and redraws the gauge whenever the project says something the estimate reads has changed: once
+// per event-loop turn, however many changes an edit makes.
 //
 // Owned by the main window controller; the widgets belong to the main window's view. Main thread.
 
@@ -30,22 +31,14 @@ public:
     void finishCustomQualityWindow();
     // The disc type of the combo box goes to the project.
     void dvdModelChangedAction();
-    // The estimate again: the gauge, its label and the custom sheet's size text.
+    // The estimate again, now: the gauge, its label and the custom sheet's size text.
     void changeCapacityValue();
 
     qint64 customDvdBitrate() const { return m_customDvdBitrate; }
     QString customDvdWndSizeString() const { return m_customDvdWndSizeString; }
-    qint64 totalUsedSpace() const { return m_totalUsedSpace; }
+    // The estimate as the project stands now, also before the gauge's next redraw.
+    qint64 totalUsedSpace() const;
     int selectedQualityTag() const { return m_selectedQualityTag; }
-    // How often the gauge was recomputed.
-    int gaugeRefreshCount() const { return m_gaugeRefreshes; }
-    // Bytes added to every estimate from now on: tests take a disc past its type with a few
-    // seconds of video instead of hours. Zero in the program.
-    void setAddedBytes(qint64 bytes)
-    {
-        m_addedBytes = bytes;
-        changeCapacityValue();
-    }
 
 signals:
     // The custom sheet was opened: the window's commands go while it is up.
@@ -53,13 +46,15 @@ signals:
 
 private:
     void showDiscType();
+    // A change the estimate reads: one recompute at the end of this event-loop turn, however
+    // many changes the turn makes.
+    void scheduleCapacityValue();
 
     EditingProject &m_project;
     MainWindowView &m_view;
     qint64 m_totalUsedSpace = 0;
-    qint64 m_addedBytes = 0;
+    bool m_capacityPending = false;
     qint64 m_customDvdBitrate = 0;
     QString m_customDvdWndSizeString;
     int m_selectedQualityTag = 0;
-    int m_gaugeRefreshes = 0;
 };

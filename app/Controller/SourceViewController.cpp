@@ -31,6 +31,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace SourceListGeometry;
@@ -186,8 +187,12 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
                 importFilesAt(paths, at, {}, /*toMenu=*/true);
             });
 
-    // The rows follow the project; a selected object that left the list is no longer selected.
-    const auto changed = [this] { reload(); };
+    // The rows follow the project, laid out once per event-loop turn however many changes the
+    // turn makes; a selected object that left the list is no longer selected, at once.
+    const auto changed = [this] {
+        dropVanishedSelection();
+        scheduleReload();
+    };
     connect(&m_project, &EditingProject::titlesInserted, this, changed);
     connect(&m_project, &EditingProject::titlesRemoved, this, changed);
     connect(&m_project, &EditingProject::titleMoved, this, changed);
@@ -227,17 +232,38 @@ QList<DVDTitleDataRef> SourceViewController::titleArray() const
 void SourceViewController::reload()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    m_reloadPending = false;
+    m_table->setPendingLayout({});
     m_table->resize(m_scroll->viewport()->width(), m_table->height());
-    const auto titles = titleArray();
-    m_table->reloadView(titles);
+    m_table->reloadView(titleArray());
+    dropVanishedSelection();
+    showSelection();
+}
+
+void SourceViewController::scheduleReload()
+{
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    // A read of the rows before the turn ends lays them out at once.
+    m_table->setPendingLayout([this] { reload(); });
+    QTimer::singleShot(0, this, [this] {
+        if (m_reloadPending)
+            reload();
+    });
+}
+
+void SourceViewController::dropVanishedSelection()
+{
+    if (m_selectionMode == 0)
+        return;
     bool stillThere = false;
-    for (const DVDTitleDataRef &title : titles) {
+    for (const DVDTitleDataRef &title : titleArray()) {
         stillThere = stillThere || title == m_selectedTitle
                      || (m_selectedMedia && title->mediaArray().contains(m_selectedMedia));
     }
-    if (m_selectionMode != 0 && !stillThere)
+    if (!stillThere)
         clearSelection();
-    showSelection();
 }
 
 void SourceViewController::showSelection()
@@ -491,20 +517,13 @@ bool SourceViewController::importFilesAt(const QStringList &paths,
                     else
                         m_project.insertTitles(at, made);
                 } else {
-                    MediaDataList clips = into->mediaArray();
-                    qsizetype position = mode == 2
-                                             ? std::clamp<qsizetype>(mediaIndex, 0, clips.size())
-                                             : clips.size();
-                    for (const DVDTitleDataRef &title : made) {
-                        for (const MediaDataRef &clip : title->mediaArray()) {
-                            clip->setSuperData(into);
-                            clips.insert(position++, clip);
-                        }
-                    }
-                    into->setMediaArray(clips);
-                    if (mode == 3)
-                        into->setIsExpand(true);
-                    m_project.noteTitleChanged(into);
+                    MediaDataList clips;
+                    for (const DVDTitleDataRef &title : made)
+                        clips << title->mediaArray();
+                    m_project.requestInsertClips(m_project.indexOfTitle(into),
+                                                 mode == 2 ? mediaIndex : -1,
+                                                 clips,
+                                                 mode == 3);
                 }
             }
             if (!refused.isEmpty())

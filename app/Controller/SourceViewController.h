@@ -157,7 +157,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The rows again, now.
     void reload();
+    // reload at the end of this event-loop turn (or at the first read of the rows before).
+    void scheduleReload();
+    void dropVanishedSelection();
     void startRowDrag();
     void editExpandAction(const DVDTitleDataRef &title);
     void editMediaAction(const MediaDataRef &media);
@@ -192,4 +196,5 @@ private:
     MediaDataRef m_selectedMedia;
     // Where the running drag of a row ended, as its drop targets saw it.
     std::optional<SourceListGeometry::DragEnd> m_dragEnd;
+    bool m_reloadPending = false;
 };

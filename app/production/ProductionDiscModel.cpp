@@ -119,30 +119,77 @@ void updateDVDMenuPlayBtn(const DVDLibrary &disc)
     }
 }
 
-void b_updateDvdMenuDuration(MainWindowControllerInterface &controller)
+DVDMenuList updatePageDurations(const DVDLibrary &editing, const TempDvdData *settings)
 {
-    const auto editing = controller.dvd();
-    const auto settings = controller.tempDvdData();
     const bool musicLength = settings && settings->useBackMusicLengthDuration();
-    if (editing) {
-        for (const DVDMenuRef &page : editing->menus()) {
-            if (!page)
-                continue;
-            const auto drawer = platform::objectCast<BackgroundRenderData>(page->menu_drawer());
-            if (page->use_menu_drawer() && drawer && drawer->useRenderDurAsMenuDur()) {
-                const double show = drawer->p_totalTime();
-                if (show >= kMinimumMenuSeconds)
-                    page->setDuration(show);
-            } else if (musicLength) {
-                const auto music = platform::objectCast<MediaData>(page->music());
-                const VCMovieRef clip = music ? music->movie() : nullptr;
-                page->setDuration(clip ? double(clip->trimDuration()) / 1000000.0
-                                       : kDefaultMenuDurationSeconds);
-            } else if (!(page->duration() >= kMinimumMenuSeconds)) {
-                page->setDuration(kDefaultMenuDurationSeconds);
+    DVDMenuList changed;
+    for (const DVDMenuRef &page : editing.menus()) {
+        if (!page)
+            continue;
+        const double before = page->duration();
+        const auto drawer = platform::objectCast<BackgroundRenderData>(page->menu_drawer());
+        if (page->use_menu_drawer() && drawer && drawer->useRenderDurAsMenuDur()) {
+            const double show = drawer->p_totalTime();
+            if (show >= kMinimumMenuSeconds)
+                page->setDuration(show);
+        } else if (musicLength) {
+            const auto music = platform::objectCast<MediaData>(page->music());
+            const VCMovieRef clip = music ? music->movie() : nullptr;
+            page->setDuration(clip ? double(clip->trimDuration()) / 1000000.0
+                                   : kDefaultMenuDurationSeconds);
+        } else if (!(page->duration() >= kMinimumMenuSeconds)) {
+            page->setDuration(kDefaultMenuDurationSeconds);
+        }
+        if (page->duration() != before)
+            changed.append(page);
+    }
+    return changed;
+}
+
+DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *settings)
+{
+    DVDMenuList changed;
+    const auto note = [&changed](const DVDMenuRef &page) {
+        if (!changed.contains(page))
+            changed.append(page);
+    };
+    if (editing.noMenu())
+        return changed;
+    for (const DVDMenuRef &page : editing.menus()) {
+        if (!page)
+            continue;
+        if (const auto play = page->buttonForButtonType(QStringLiteral("play"))) {
+            const ObjectRef jump = getFirstTitleVideo(*page);
+            if (play->jump() != jump) {
+                play->setJump(jump);
+                note(page);
             }
         }
     }
+    const DVDMenuList mainPages = editing.submenusForMenuItem(nullptr);
+    if (!mainPages.isEmpty() && mainPages.last()) {
+        if (const auto play = mainPages.last()->buttonForButtonType(QStringLiteral("play"))) {
+            const ObjectRef jump = firstPlacedTitle(editing);
+            if (play->jump() != jump) {
+                play->setJump(jump);
+                note(mainPages.last());
+            }
+        }
+    }
+    for (const DVDMenuRef &page : updatePageDurations(editing, settings))
+        note(page);
+    return changed;
+}
+
+void b_updateDvdMenuDuration(MainWindowControllerInterface &controller)
+{
+    // The project makes the change and tells its views, the gauge among them.
+    if (controller.updateProductionPagesThroughProject(false))
+        return;
+    const auto editing = controller.dvd();
+    const auto settings = controller.tempDvdData();
+    if (editing)
+        updatePageDurations(*editing, settings.get());
     controller.changeCapacityValue();
 }
 
@@ -160,15 +207,11 @@ prepareDVDObj(MainWindowControllerInterface &controller)
     const auto editing = controller.dvd();
     if (!editing)
         return nullptr;
-    // The jumps and durations production needs stay on the project, as the windows show them.
-    if (!editing->noMenu()) {
-        updateDVDMenuPlayBtn(*editing);
-        const DVDMenuList mainPages = editing->submenusForMenuItem(nullptr);
-        if (!mainPages.isEmpty() && mainPages.last()) {
-            if (const auto play = mainPages.last()->buttonForButtonType(QStringLiteral("play")))
-                play->setJump(firstPlacedTitle(*editing));
-        }
-        b_updateDvdMenuDuration(controller);
+    // The jumps and durations production needs stay on the project, as the windows show them;
+    // the project makes them and tells its views.
+    if (!editing->noMenu() && !controller.updateProductionPagesThroughProject(true)) {
+        updateProductionPages(*editing, controller.tempDvdData().get());
+        controller.changeCapacityValue();
     }
     QString error;
     std::optional<ProductionInput::Archived> archived

@@ -6,8 +6,8 @@
 // button pointed at a title and every page's duration fixed on the way.
 //
 // Functions over the main window controller's state. Main thread, except getDVDObj of an input:
-// they change the editing pages (play-button jumps and durations stay on the project) and end in
-// changeCapacityValue.
+// the play-button jumps and durations they need go onto the editing pages through the project,
+// which tells the views; opening the preview or starting a run is no edit.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
@@ -17,6 +17,7 @@
 #include <memory>
 
 class MainWindowControllerInterface;
+class TempDvdData;
 struct ProductionInput;
 
 namespace Discwright::ProductionDiscModel {
@@ -49,8 +50,18 @@ void updateDVDMenuPlayBtn(const DVDLibrary &disc);
 // Sets every page's duration of the editing disc: a page showing a slideshow that sets the page's
 // length takes the show's length (when it is 1 s or more; otherwise the duration stays); else with
 // the project's music-length flag, its music's trimmed length (15 s without music); else a
-// duration below 1 s becomes 15 s. Then the capacity gauge is recomputed.
+// duration below 1 s becomes 15 s. Through the controller's project, which tells its views (the
+// capacity gauge among them); a host without a project recomputes its gauge itself.
 void b_updateDvdMenuDuration(MainWindowControllerInterface &controller);
+// The durations of b_updateDvdMenuDuration on editing, with settings' music-length flag (none:
+// off); answers the pages whose duration changed. Only the project, or a host without one, calls
+// it. Main thread.
+DVDMenuList updatePageDurations(const DVDLibrary &editing, const TempDvdData *settings);
+// Production's updates of the editing pages before a copy is made: unless the disc has no menus,
+// every page's play button leads to getFirstTitleVideo of its page and the last main page's to
+// the first title, in title order, that some page places; then the durations. Answers every page
+// that changed, once. Only the project, or a host without one, calls it. Main thread.
+DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *settings);
 
 // The length a page gets when nothing else sets it.
 inline constexpr double kDefaultMenuDurationSeconds = 15.0;

@@ -1,13 +1,18 @@
 // The editing project without a window: what each edit changes in the model, the rows its signal
 // names, and the edits it refuses (off the main thread, or out of range).
 
+#include "Platterkit/model/DVDLibraryButtonResource.h"
+#include "Platterkit/model/DVDLibraryFrameResource.h"
+#include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -99,6 +104,105 @@ TEST(EditingProject, AnEditFromAnotherThreadIsRefused)
     EXPECT_EQ(emitted, 0);
     EXPECT_EQ(project.titleCount(), 1);
     EXPECT_NE(project.dvd()->dvdBitrate(), 1234);
+}
+
+// Every request of the list and the canvas checks first: one that does not fit the project answers
+// false, emits nothing, marks nothing and leaves the titles and their clips as they were.
+TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
+{
+    EditingProject project;
+    const auto page = project.dvd()->menus().first();
+    project.insertTitles(0, {clipTitle("a"), clipTitle("b")}, page);
+    const DVDTitleDataRef a = project.titles()[0];
+    const MediaDataRef clipA = a->mediaArray().first();
+    const DVDMenuItemRef itemA = TitlePageEdits::itemLeadingTo(*project.dvd(), a).first;
+    ASSERT_TRUE(itemA);
+    const auto strayItem = std::make_shared<DVDMenuItem>();
+    const auto strayPage = std::make_shared<DVDMenu>();
+    int signalCount = 0;
+    const auto count = [&signalCount] { ++signalCount; };
+    QObject::connect(&project, &EditingProject::titlesInserted, count);
+    QObject::connect(&project, &EditingProject::titlesRemoved, count);
+    QObject::connect(&project, &EditingProject::titleChanged, count);
+    QObject::connect(&project, &EditingProject::pageItemsChanged, count);
+    QObject::connect(&project, &EditingProject::settingsChanged, count);
+
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> request;
+    };
+    const Row rows[] = {
+        {"remove a clip of a row past the end", [&] { return project.requestRemoveClip(5, 0); }},
+        {"remove a clip past the title's clips", [&] { return project.requestRemoveClip(0, 1); }},
+        {"insert no clips", [&] { return project.requestInsertClips(0, 0, {}); }},
+        {"insert a clip the title has", [&] { return project.requestInsertClips(0, 0, {clipA}); }},
+        {"move a clip to a row past the end", [&] { return project.requestMoveClip(0, 0, 2, 0); }},
+        {"move a clip onto its own place", [&] { return project.requestMoveClip(0, 0, 0, 0); }},
+        {"move the clips of a title into itself",
+         [&] { return project.requestMoveClipsIntoTitle(1, 1, -1); }},
+        {"make a title of a clip that is not there",
+         [&] { return project.requestClipToNewTitle(0, 3, 0); }},
+        {"fill an item that is on no page",
+         [&] { return project.requestFillTitleSlot(page, strayItem, a); }},
+        {"fill a slot of a page that is not the disc's",
+         [&] { return project.requestFillTitleSlot(strayPage, itemA, a); }},
+        {"fill a slot with a title that is not in the list",
+         [&] { return project.requestFillTitleSlot(page, itemA, clipTitle("x")); }},
+        {"a button picture for an item on no page",
+         [&] {
+             return project.requestItemButtonResource(strayItem,
+                                                      std::make_shared<DVDLibraryButtonResource>());
+         }},
+        {"a frame picture for an item on no page",
+         [&] {
+             return project.requestItemFrameResource(strayItem,
+                                                     std::make_shared<DVDLibraryFrameResource>());
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        project.setEdited(false);
+        signalCount = 0;
+        QList<MediaDataList> clipsBefore;
+        for (const auto &title : project.titles())
+            clipsBefore << title->mediaArray();
+        EXPECT_FALSE(row.request());
+        EXPECT_EQ(signalCount, 0);
+        EXPECT_FALSE(project.isEdited());
+        EXPECT_EQ(names(project), QStringList({"a", "b"}));
+        QList<MediaDataList> clipsAfter;
+        for (const auto &title : project.titles())
+            clipsAfter << title->mediaArray();
+        EXPECT_EQ(clipsAfter, clipsBefore);
+        EXPECT_EQ(itemA->jump(), a);
+    }
+}
+
+// Production's own updates of the pages (play-button jumps, durations) name each page they change
+// once, and are no edit; a second run finds nothing left to change.
+TEST(EditingProject, ProductionsPageUpdatesNameThePagesTheyChangeAndAreNoEdit)
+{
+    EditingProject project;
+    const auto page = project.dvd()->menus().first();
+    project.insertTitles(0, {clipTitle("a")}, page);
+    // A length no page can be encoded with.
+    page->setDuration(0.2);
+    project.setEdited(false);
+    DVDMenuList named;
+    QObject::connect(
+        &project, &EditingProject::pageItemsChanged, [&named](const DVDMenuRef &p) { named << p; });
+    project.updateProductionPages(true);
+    EXPECT_EQ(named, DVDMenuList({page}));
+    EXPECT_DOUBLE_EQ(page->duration(), 15.0);
+    if (const auto play = page->buttonForButtonType(QStringLiteral("play"))) {
+        EXPECT_EQ(play->jump(), project.titles()[0]);
+    }
+    EXPECT_FALSE(project.isEdited());
+
+    named.clear();
+    project.updateProductionPages(true);
+    EXPECT_TRUE(named.isEmpty()) << "nothing left to change";
 }
 
 } // namespace

@@ -243,11 +243,12 @@ TEST(MenuPageEdits, AnAspectRoundTripLeavesExactPageSizesWithoutDrift)
 
     // The same aspect again: nothing moves, yet the pages are rebuilt and the project edited.
     f.project.setEdited(false);
-    const int refreshes = f.project.wholeRefreshCount();
+    int rebuilds = 0;
+    QObject::connect(&f.project, &EditingProject::pagesRebuilt, [&rebuilds] { ++rebuilds; });
     f.project.changeAspect(1, 1);
     expectRect(f.title2->frame(), {336, 276, 240, 180});
     EXPECT_EQ(f.project.dvd()->menus().first()->menuSize(), QSizeF(854, 480));
-    EXPECT_EQ(f.project.wholeRefreshCount(), refreshes + 1);
+    EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(f.project.isEdited());
     EXPECT_EQ(settings, 3);
 }

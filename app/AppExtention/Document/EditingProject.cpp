@@ -3,11 +3,14 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/templates/DVDLibraryResource.h"
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
+#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "app/production/ProductionDiscModel.h"
 #include "platform/MainThread.h"
 
 using namespace Discwright;
@@ -20,6 +23,7 @@ EditingProject::EditingProject(QObject *parent)
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    m_dvd->updateDVDMenu();
 }
 
 EditingProject::~EditingProject() = default;
@@ -115,6 +119,8 @@ void EditingProject::setContents(const ProjectContents &contents)
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    // Pagination, the titles' picture size and the jumps follow the contents before anyone looks.
+    m_dvd->updateDVDMenu();
     emit projectReplaced();
 }
 
@@ -326,6 +332,8 @@ DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDT
     if (!page)
         return nullptr;
     setStyleRecords(records);
+    // The item leads to its new chain, whose buttons lead back and on.
+    m_dvd->updateDVDMenu();
     changed();
     emit pageAdded(page);
     return page;
@@ -378,6 +386,8 @@ void EditingProject::removePage(const DVDMenuRef &page)
     DW_ASSERT_MAIN_THREAD(return );
     DW_ASSERT(page && m_dvd->menus().contains(page), return );
     m_dvd->deleteDVDMenu(page);
+    // The chains that held the page close up behind it.
+    m_dvd->updateDVDMenu();
     changed();
     emit pageRemoved(page);
 }
@@ -424,9 +434,230 @@ void EditingProject::noteSettingsChanged()
 void EditingProject::updateDvdMenu()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    ++m_wholeRefreshes;
     m_dvd->updateDVDMenu();
+    emit pagesRebuilt();
     for (const auto &page : m_dvd->menus())
+        emit pageItemsChanged(page);
+}
+
+// --- Requests of the title list and the canvas --------------------------------------------------------
+
+namespace {
+
+void insertClipsAt(MediaDataList &into, qsizetype at, const MediaDataList &clips)
+{
+    if (at < 0 || at > into.size())
+        at = into.size();
+    for (qsizetype i = 0; i < clips.size(); ++i)
+        into.insert(at + i, clips[i]);
+}
+
+} // namespace
+
+bool EditingProject::requestRemoveClip(qsizetype row, qsizetype clip)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const auto list = titles();
+    if (row < 0 || row >= list.size())
+        return false;
+    MediaDataList clips = list[row]->mediaArray();
+    if (clip < 0 || clip >= clips.size())
+        return false;
+    clips.removeAt(clip);
+    list[row]->setMediaArray(clips);
+    changed();
+    emit titleChanged(row);
+    return true;
+}
+
+bool EditingProject::requestInsertClips(qsizetype row,
+                                        qsizetype at,
+                                        const MediaDataList &added,
+                                        bool unfold)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const auto list = titles();
+    if (row < 0 || row >= list.size() || added.isEmpty() || added.contains(nullptr))
+        return false;
+    const DVDTitleDataRef title = list[row];
+    MediaDataList clips = title->mediaArray();
+    for (const MediaDataRef &clip : added)
+        if (clips.contains(clip))
+            return false;
+    insertClipsAt(clips, at, added);
+    for (const MediaDataRef &clip : added)
+        clip->setSuperData(title);
+    title->setMediaArray(clips);
+    if (unfold)
+        title->setIsExpand(true);
+    changed();
+    emit titleChanged(row);
+    return true;
+}
+
+bool EditingProject::requestMoveClip(qsizetype row,
+                                     qsizetype clip,
+                                     qsizetype toRow,
+                                     qsizetype toClip)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const auto list = titles();
+    if (row < 0 || row >= list.size() || toRow < 0 || toRow >= list.size())
+        return false;
+    const DVDTitleDataRef from = list[row];
+    const DVDTitleDataRef to = list[toRow];
+    MediaDataList fromClips = from->mediaArray();
+    if (clip < 0 || clip >= fromClips.size())
+        return false;
+    const MediaDataRef moving = fromClips.takeAt(clip);
+    if (from == to) {
+        insertClipsAt(fromClips, toClip, {moving});
+        if (fromClips == from->mediaArray())
+            return false;
+        from->setMediaArray(fromClips);
+    } else {
+        MediaDataList toClips = to->mediaArray();
+        insertClipsAt(toClips, toClip, {moving});
+        from->setMediaArray(fromClips);
+        to->setMediaArray(toClips);
+        moving->setSuperData(to);
+    }
+    changed();
+    emit titleChanged(row);
+    if (to != from)
+        emit titleChanged(toRow);
+    return true;
+}
+
+bool EditingProject::requestMoveClipsIntoTitle(qsizetype row, qsizetype intoRow, qsizetype toClip)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const auto list = titles();
+    if (row < 0 || row >= list.size() || intoRow < 0 || intoRow >= list.size() || row == intoRow)
+        return false;
+    const DVDTitleDataRef dragged = list[row];
+    const DVDTitleDataRef target = list[intoRow];
+    const MediaDataList moving = dragged->mediaArray();
+    MediaDataList clips = target->mediaArray();
+    insertClipsAt(clips, toClip, moving);
+    for (const MediaDataRef &clip : moving)
+        clip->setSuperData(target);
+    target->setMediaArray(clips);
+    target->setIsExpand(true);
+    dragged->setMediaArray({});
+    changed();
+    emit titleChanged(intoRow);
+    return true;
+}
+
+bool EditingProject::requestClipToNewTitle(qsizetype row, qsizetype clip, qsizetype toRow)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    auto list = titles();
+    if (row < 0 || row >= list.size())
+        return false;
+    const DVDTitleDataRef from = list[row];
+    MediaDataList fromClips = from->mediaArray();
+    if (clip < 0 || clip >= fromClips.size())
+        return false;
+    const MediaDataRef moving = fromClips.takeAt(clip);
+    from->setMediaArray(fromClips);
+    auto title = std::make_shared<DVDTitleData>();
+    title->setIsExpand(false);
+    title->setName(moving->name());
+    title->setMediaArray({moving});
+    moving->setSuperData(title);
+    changed();
+    emit titleChanged(row);
+    // A title made by a move gets no menu item.
+    toRow = std::clamp<qsizetype>(toRow, 0, list.size());
+    list.insert(toRow, title);
+    setDiscTitles(list);
+    emit titlesInserted(toRow, 1);
+    return true;
+}
+
+bool EditingProject::requestFillTitleSlot(const DVDMenuRef &page,
+                                          const DVDMenuItemRef &slot,
+                                          const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!page || !slot || !title || !m_dvd->menus().contains(page) || !page->items().contains(slot)
+        || indexOfTitle(title) < 0) {
+        return false;
+    }
+    slot->setMenuStaticImage(QImage());
+    slot->setJump(title);
+    // The pages' jumps and pagination follow the new jump.
+    m_dvd->updateDVDMenu();
+    changed();
+    emit pageItemsChanged(page);
+    return true;
+}
+
+bool EditingProject::requestItemButtonResource(
+    const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryButtonResource> &source)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
+    if (!page || !source)
+        return false;
+    if (item->buttonResource() && item->buttonResource()->isEqualToResource(source.get()))
+        return false;
+    item->setButtonResource(source);
+    FindTempEditData::updateItemFrameAutoFit(*item);
+    changed();
+    emit pageItemsChanged(page);
+    return true;
+}
+
+bool EditingProject::requestItemFrameResource(
+    const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryFrameResource> &source)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
+    if (!page || !source)
+        return false;
+    if (item->frameResource() && item->frameResource()->isEqualToResource(source.get()))
+        return false;
+    item->setFrameResource(source);
+    changed();
+    emit pageItemsChanged(page);
+    return true;
+}
+
+bool EditingProject::requestShowPlayButtons(bool show)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    bool any = m_tempDvdData->dvdShowPlayButton() != show;
+    for (const auto &page : m_dvd->menus())
+        if (page)
+            for (const DVDMenuItemRef &item : page->items())
+                any = any
+                      || (item && DVDMenuItemExtention::isPlayButtonItem(*item)
+                          && item->disabled() == show);
+    if (!any)
+        return false;
+    m_tempDvdData->setDvdShowPlayButton(show);
+    for (const auto &page : m_dvd->menus())
+        if (page)
+            for (const DVDMenuItemRef &item : page->items())
+                if (item && DVDMenuItemExtention::isPlayButtonItem(*item))
+                    item->setDisabled(!show);
+    changed();
+    emit settingsChanged();
+    return true;
+}
+
+// --- Derived state -----------------------------------------------------------------------------------
+
+void EditingProject::updateProductionPages(bool playJumps)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const DVDMenuList pages
+        = playJumps ? ProductionDiscModel::updateProductionPages(*m_dvd, m_tempDvdData.get())
+                    : ProductionDiscModel::updatePageDurations(*m_dvd, m_tempDvdData.get());
+    for (const DVDMenuRef &page : pages)
         emit pageItemsChanged(page);
 }
 

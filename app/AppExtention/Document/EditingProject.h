@@ -21,6 +21,8 @@
 #include <QObject>
 #include <QRectF>
 
+class DVDLibraryButtonResource;
+class DVDLibraryFrameResource;
 class DVDLibraryResource;
 
 class EditingProject : public QObject
@@ -123,9 +125,9 @@ public:
     void noteSettingsChanged();
 
     // The whole disc's pages and jumps again (pagination, title sizes, jumps): the one rebuild the
-    // old global refresh stands for. One pageItemsChanged per page. wholeRefreshCount counts them.
+    // old global refresh stands for, kept for the closings and actions that ask for it by name.
+    // pagesRebuilt, then one pageItemsChanged per page.
     void updateDvdMenu();
-    int wholeRefreshCount() const { return m_wholeRefreshes; }
 
     // The edited mark: true counts one more change (none while the project is untitled and has
     // no titles), false clears it. editedChanged when the mark turns.
@@ -144,6 +146,58 @@ signals:
     void projectReplaced();
     void packagePathChanged(const QString &path);
     void editedChanged(bool edited);
+    // The whole rebuild (updateDvdMenu) ran; its pageItemsChanged follow.
+    void pagesRebuilt();
+
+public:
+    // --- Requests of the title list and the canvas, main thread -----------------------------------
+    // Each checks first and answers false, leaving everything as it was, for a request that does
+    // not fit the project (a row or clip out of range, an item on no page); otherwise it applies
+    // the change whole, emits the signal that names it and marks the project edited.
+
+    // The clip at clip of the title at row leaves it; the title stays, even empty. titleChanged.
+    bool requestRemoveClip(qsizetype row, qsizetype clip);
+    // clips join the title at row before position at (clamped; the end for -1) and become its
+    // clips; unfold shows the title's clips. titleChanged.
+    bool requestInsertClips(qsizetype row,
+                            qsizetype at,
+                            const MediaDataList &clips,
+                            bool unfold = false);
+    // The clip at clip of the title at row moves before position toClip (clamped; the end for -1)
+    // of the title at toRow, keeping its trims and markers. titleChanged of the title it left,
+    // then of the title it joined when that is another.
+    bool requestMoveClip(qsizetype row, qsizetype clip, qsizetype toRow, qsizetype toClip);
+    // Every clip of the title at row joins the title at intoRow before toClip (the end for -1),
+    // which shows its clips; the emptied title stays in the list for its caller to remove with
+    // its items. titleChanged of intoRow.
+    bool requestMoveClipsIntoTitle(qsizetype row, qsizetype intoRow, qsizetype toClip);
+    // The clip at clip of the title at row becomes a title of its own, named as the clip and on
+    // no page, at list row toRow (clamped). titleChanged of row, then titlesInserted.
+    bool requestClipToNewTitle(qsizetype row, qsizetype clip, qsizetype toRow);
+    // The empty title slot item of page leads to title from now on and shows the title's still
+    // instead of its own picture. pageItemsChanged.
+    bool requestFillTitleSlot(const DVDMenuRef &page,
+                              const DVDMenuItemRef &slot,
+                              const DVDTitleDataRef &title);
+    // The button item shows source and its frame takes the picture's proportion; false when it
+    // shows it already. pageItemsChanged of its page.
+    bool requestItemButtonResource(const DVDMenuItemRef &item,
+                                   const std::shared_ptr<DVDLibraryButtonResource> &source);
+    // The title item takes the frame picture source; false when it has it already.
+    // pageItemsChanged of its page.
+    bool requestItemFrameResource(const DVDMenuItemRef &item,
+                                  const std::shared_ptr<DVDLibraryFrameResource> &source);
+    // The pages show their play buttons, or hide them (the buttons are disabled, not removed);
+    // false when every page and the setting are so already. settingsChanged.
+    bool requestShowPlayButtons(bool show);
+
+    // --- Derived state, main thread ----------------------------------------------------------------
+    // Production's own updates of the editing pages before it copies them: with playJumps, every
+    // page's play button leads to the first title the page plays and the last main page's to the
+    // first title placed on a page; then every page's duration from its slideshow, its music or
+    // the 15 s default. Nothing the person made changes, so the project is not marked edited;
+    // pageItemsChanged for each page that changed.
+    void updateProductionPages(bool playJumps);
 
 private:
     void setDiscTitles(const QList<DVDTitleDataRef> &titles);
@@ -159,5 +213,4 @@ private:
     Discwright::DiscSizeEstimate::DiscType m_discType
         = Discwright::DiscSizeEstimate::DiscType::SingleLayer;
     int m_changeCount = 0;
-    int m_wholeRefreshes = 0;
 };

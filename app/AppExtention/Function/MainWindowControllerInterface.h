@@ -39,8 +39,8 @@ public:
     virtual QString pathForResourcePath(const QString &relativePath) const = 0;
     // The menu editor, or null before it has loaded. Main thread.
     virtual MenuEditControllerInterface *menuEditController() const = 0;
-    // Recomputes the capacity gauge. The gauge follows the project's signals on its own; this stays
-    // for the callers that changed the disc behind the project's back. Main thread.
+    // Recomputes the capacity gauge now. The gauge follows the project's signals on its own: only
+    // the hosts without a project (fakes) are asked for it, by the callers' fallbacks. Main thread.
     virtual void changeCapacityValue() = 0;
 
     // The project the window edits: every edit of a controller goes through it (its titles, pages,
@@ -52,6 +52,15 @@ public:
     // answers true; false where there is no project (fakes), and the caller rebuilds by hand.
     // Main thread.
     virtual bool updateDvdMenuThroughProject() { return false; }
+    // Production's updates of the editing pages (the play-button jumps with playJumps, then the
+    // page durations) made by the project, which tells its views without marking an edit; answers
+    // true. False where there is no project (fakes), and the caller makes them by hand. Main
+    // thread.
+    virtual bool updateProductionPagesThroughProject(bool playJumps)
+    {
+        (void)playJumps;
+        return false;
+    }
     // The window that sheets and alerts of the other controllers attach to; null without one.
     // Main thread.
     virtual QWidget *sheetParent() const { return nullptr; }

@@ -303,7 +303,7 @@ void BackgroundMusicWindowController::applyAction()
                                    : ProductionDiscModel::kDefaultMenuDurationSeconds);
         }
         page->updateBackgroundImage();
-        m_owner.changeCapacityValue();
+        // The gauge follows the project's pageItemsChanged.
         if (page->music() != before || page->duration() != beforeDuration)
             if (EditingProject *project = m_owner.project())
                 project->notePageItemsChanged(page);
@@ -320,21 +320,26 @@ void BackgroundMusicWindowController::applyToAllAction()
         const bool musicLength = settings && settings->useBackMusicLengthDuration();
         const bool give = m_useBgMusic && m_bgMusicData;
         const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
-        bool changed = false;
+        QList<DVDMenuRef> changed;
         for (const auto &page : disc->menus()) {
             if (!page)
                 continue;
             const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
-            changed = changed || page->music() != music;
+            const double duration = page->duration();
+            if (page->music() != music)
+                changed << page;
             page->setMusic(music);
             if (musicLength)
                 page->setDuration(clip ? seconds(clip->trimDuration())
                                        : ProductionDiscModel::kDefaultMenuDurationSeconds);
+            if (page->duration() != duration && !changed.contains(page))
+                changed << page;
         }
         ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-        if (changed)
-            if (EditingProject *project = m_owner.project())
-                project->setEdited(true);
+        // Each page that took the music or a new length tells the views (the gauge among them).
+        if (EditingProject *project = m_owner.project())
+            for (const DVDMenuRef &page : std::as_const(changed))
+                project->notePageItemsChanged(page);
     }
     m_window->done(QDialog::Accepted);
 }

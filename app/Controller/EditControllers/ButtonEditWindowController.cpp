@@ -255,11 +255,22 @@ void ButtonEditWindowController::layoutButtonView()
     layoutGrid(*m_buttonScrollView, *m_buttonTabLeView);
 }
 
-void ButtonEditWindowController::chooserEntryApplied()
+bool ButtonEditWindowController::chooserTakeButton(
+    const std::shared_ptr<DVDLibraryButtonResource> &source)
 {
+    // The project changes the item and tells the canvas.
+    EditingProject *project = owner().project();
+    if (!project || !project->requestItemButtonResource(currentMedia(), source))
+        return false;
     m_buttonTabLeView->update();
-    noteItemEdited();
     refreshItemPlacement();
+    return true;
+}
+
+bool ButtonEditWindowController::chooserTakeFrame(const std::shared_ptr<DVDLibraryFrameResource> &)
+{
+    // The dialog's grid holds buttons only.
+    return false;
 }
 
 // --- Zoom --------------------------------------------------------------------------------------------

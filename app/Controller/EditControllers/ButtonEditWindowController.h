@@ -87,7 +87,8 @@ public:
     // --- ItemChooserHost -------------------------------------------------------------------------
     DVDMenuItemRef chooserItem() const override { return currentMedia(); }
     bool chooserTakesPicks() const override { return m_isButtonType; }
-    void chooserEntryApplied() override;
+    bool chooserTakeButton(const std::shared_ptr<DVDLibraryButtonResource> &source) override;
+    bool chooserTakeFrame(const std::shared_ptr<DVDLibraryFrameResource> &source) override;
 
 protected:
     bool zoomResetTakesFrame() const override;

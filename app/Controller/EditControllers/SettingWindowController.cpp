@@ -436,8 +436,8 @@ void SettingWindowController::saveMenuDurationToPages(const QString &title, bool
         before.append(page ? page->duration() : 0.0);
     const bool modeChanged = settings->useBackMusicLengthDuration() != musicLength;
     settings->setUseBackMusicLengthDuration(musicLength);
+    // The durations reach the gauge through the project (PageDialogRules goes through it).
     PageDialogRules::saveMenuDurationToPages(m_owner, title, musicLength);
-    m_owner.changeCapacityValue();
     QList<double> after;
     for (const auto &page : disc->menus())
         after.append(page ? page->duration() : 0.0);

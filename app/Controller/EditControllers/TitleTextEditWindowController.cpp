@@ -881,8 +881,20 @@ QList<SingleFrameView *> TitleTextEditWindowController::frameCells() const
     return m_frameTableView->findChildren<SingleFrameView *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void TitleTextEditWindowController::chooserEntryApplied()
+bool TitleTextEditWindowController::chooserTakeButton(
+    const std::shared_ptr<DVDLibraryButtonResource> &)
 {
+    // The dialog's grid holds frames only.
+    return false;
+}
+
+bool TitleTextEditWindowController::chooserTakeFrame(
+    const std::shared_ptr<DVDLibraryFrameResource> &source)
+{
+    // The project changes the item and tells the canvas.
+    EditingProject *project = owner().project();
+    if (!project || !project->requestItemFrameResource(currentMedia(), source))
+        return false;
     m_frameTableView->update();
-    noteItemEdited();
+    return true;
 }

@@ -131,7 +131,8 @@ public:
     // --- ItemChooserHost -------------------------------------------------------------------------
     DVDMenuItemRef chooserItem() const override { return currentMedia(); }
     bool chooserTakesPicks() const override { return currentMediaIsFrameType(); }
-    void chooserEntryApplied() override;
+    bool chooserTakeButton(const std::shared_ptr<DVDLibraryButtonResource> &source) override;
+    bool chooserTakeFrame(const std::shared_ptr<DVDLibraryFrameResource> &source) override;
 
 protected:
     QWidget *activeWindow() const override;

@@ -205,7 +205,7 @@ void WarningViewWindowController::windowWillClose()
     }
     m_player->stop();
     m_player->setVcMovie(nullptr);
-    m_owner.changeCapacityValue();
+    // The gauge follows the project's settingsChanged of a changed clip.
     const bool changed
         = m_openedFlag != m_hasWarningVideo || m_openedClip != m_warningData
           || (m_warningData

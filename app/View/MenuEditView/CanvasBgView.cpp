@@ -72,7 +72,6 @@ void CanvasBgView::shapeViewDisplay()
 
 void CanvasBgView::redraw()
 {
-    ++m_redraws;
     update();
     m_shapeView->update();
 }

@@ -39,8 +39,6 @@ public:
     void shapeViewDisplay();
     // The page painted last; null when none was.
     DVDMenuRef shownPage() const { return m_shownPage; }
-    // How many redraws the editor asked for, for tests that check a change repaints.
-    int redrawCount() const { return m_redraws; }
     // Asks for a repaint of the page and its overlay.
     void redraw();
 
@@ -75,7 +73,6 @@ private:
     ShapeView *m_shapeView = nullptr;
     QTransform m_transform;
     DVDMenuRef m_shownPage;
-    int m_redraws = 0;
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     int m_picturesMade = 0;

@@ -2,8 +2,8 @@
 
 // What a button or frame chooser cell asks of the dialog whose grid holds it: the item being
 // edited, whether the dialog takes picks now (it was opened on an item of the cell's kind), and
-// the note that the item took the cell's entry, after which the dialog redraws its grid and the
-// canvas and records the edit. The dialogs implement it; main thread only.
+// the pick itself, which the dialog hands to the project (the cell never writes the item) and
+// then redraws its grid. The dialogs implement it; main thread only.
 
 #include "Platterkit/model/DVDMenuItem.h"
 
@@ -14,5 +14,7 @@ public:
 
     virtual DVDMenuItemRef chooserItem() const = 0;
     virtual bool chooserTakesPicks() const = 0;
-    virtual void chooserEntryApplied() = 0;
+    // The item shows source from now on; false when nothing changed.
+    virtual bool chooserTakeButton(const std::shared_ptr<DVDLibraryButtonResource> &source) = 0;
+    virtual bool chooserTakeFrame(const std::shared_ptr<DVDLibraryFrameResource> &source) = 0;
 };

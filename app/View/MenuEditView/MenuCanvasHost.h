@@ -70,7 +70,16 @@ public:
         (void)done;
         return false;
     }
-    // A drop changed the page: the disc's pages are rebuilt, the title list redraws, the
-    // document counts as edited.
+    // The empty title slot the drop landed on leads to title from now on (through the project,
+    // which marks the edit and tells the views); false, and nothing changes, when the host takes
+    // no such edit.
+    virtual bool fillTitleSlot(const DVDMenuItemRef &slot, const DVDTitleDataRef &title)
+    {
+        (void)slot;
+        (void)title;
+        return false;
+    }
+    // A drop ended: the canvas redraws. Its edits went through fillTitleSlot and
+    // addNewTitleItemWithFrame, which marked them.
     virtual void canvasDropFinished() {}
 };

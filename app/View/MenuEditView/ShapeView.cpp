@@ -637,9 +637,7 @@ void ShapeView::dropEvent(QDropEvent *event)
         // The row's paths are not read: the title is the list's selection.
         if (const DVDTitleDataRef title = m_host->draggedTitle()) {
             if (isPointInTitleRect(point)) {
-                const DVDMenuItemRef slot = m_draggedInItem.lock();
-                slot->setMenuStaticImage(QImage());
-                slot->setJump(title);
+                m_host->fillTitleSlot(m_draggedInItem.lock(), title);
             } else {
                 mouseDownAddFrameWithData(title);
             }
@@ -682,9 +680,7 @@ void ShapeView::placeDroppedFiles(const QList<DVDTitleDataRef> &titles,
     QRectF place = start;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         const DVDMenuItemRef target = i == 0 ? slot.lock() : nullptr;
-        if (target && !target->jump()) {
-            target->setMenuStaticImage(QImage());
-            target->setJump(titles[i]);
+        if (target && !target->jump() && m_host && m_host->fillTitleSlot(target, titles[i])) {
             place = target->frame();
         } else {
             m_showAddFrameRect = true;

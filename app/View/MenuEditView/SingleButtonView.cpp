@@ -1,6 +1,5 @@
 #include "app/View/MenuEditView/SingleButtonView.h"
 
-#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/View/MenuEditView/ItemChooserHost.h"
 
 SingleButtonView::SingleButtonView(ItemChooserHost &host, QWidget *parent)
@@ -18,14 +17,11 @@ bool SingleButtonView::isSelectedCell() const
 
 void SingleButtonView::cellClicked()
 {
-    const DVDMenuItemRef item = m_host.chooserItem();
     const auto source = btnSource();
-    if (!m_host.chooserTakesPicks() || !item || !source)
+    if (!m_host.chooserTakesPicks() || !m_host.chooserItem() || !source)
         return;
     // The picture already shown is no change.
     if (isSelectedCell())
         return;
-    item->setButtonResource(source);
-    FindTempEditData::updateItemFrameAutoFit(*item);
-    m_host.chooserEntryApplied();
+    m_host.chooserTakeButton(source);
 }

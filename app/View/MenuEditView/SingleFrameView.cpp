@@ -17,12 +17,10 @@ bool SingleFrameView::isSelectedCell() const
 
 void SingleFrameView::cellClicked()
 {
-    const DVDMenuItemRef item = m_host.chooserItem();
     const auto source = frameSource();
-    if (!m_host.chooserTakesPicks() || !item || !source)
+    if (!m_host.chooserTakesPicks() || !m_host.chooserItem() || !source)
         return;
     if (isSelectedCell())
         return;
-    item->setFrameResource(source);
-    m_host.chooserEntryApplied();
+    m_host.chooserTakeFrame(source);
 }

@@ -46,6 +46,7 @@ double SourceTableView::viewportHeight() const
 
 DVDTitleView *SourceTableView::titleView(const DVDTitleData *title)
 {
+    settleLayout();
     if (title && m_pendingRows.contains(title))
         makeAllRows();
     return m_titleRows.value(title);
@@ -53,6 +54,7 @@ DVDTitleView *SourceTableView::titleView(const DVDTitleData *title)
 
 MediaDataView *SourceTableView::mediaDataView(const MediaData *media)
 {
+    settleLayout();
     if (media && !m_pendingRows.isEmpty())
         makeAllRows();
     return m_mediaRows.value(media);
@@ -60,6 +62,7 @@ MediaDataView *SourceTableView::mediaDataView(const MediaData *media)
 
 QList<DVDTitleView *> SourceTableView::titleRows()
 {
+    settleLayout();
     makeAllRows();
     QList<DVDTitleView *> rows;
     for (const DVDTitleDataRef &title : m_shown)
@@ -69,6 +72,7 @@ QList<DVDTitleView *> SourceTableView::titleRows()
 
 QRect SourceTableView::targetFrame(const QWidget *row) const
 {
+    settleLayout();
     return m_targets.value(row, row ? row->geometry() : QRect());
 }
 
@@ -296,6 +300,7 @@ void SourceTableView::resetStatus()
 
 void SourceTableView::showLineViewByPoint(QPointF point)
 {
+    settleLayout();
     const auto at = insertionAt(m_layout, point, width());
     if (!at)
         return;
@@ -356,6 +361,7 @@ void SourceTableView::paintEvent(QPaintEvent *)
 
 void SourceTableView::mousePressEvent(QMouseEvent *event)
 {
+    settleLayout();
     setFocus(Qt::MouseFocusReason);
     // A row passes its press on after selecting; rows may still be sliding, so the row tells.
     if (!std::exchange(m_rowJustPressed, false)) {

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class DVDTitleView;
 class InsertLineView;
@@ -42,15 +43,26 @@ public:
     // height follows (never below the scroll area's viewport). Clears the insertion. Missing rows
     // out of sight past the first kRowsMadePerTurn are made over the next turns of the event loop.
     void reloadView(const QList<DVDTitleDataRef> &titles);
+    // A reload its controller asked for and put off to the end of the event-loop turn: a read of
+    // the rows, the layout or the insertion before then runs it first. Empty for none.
+    void setPendingLayout(std::function<void()> layout) { m_pendingLayout = std::move(layout); }
     // The rows show this selection (a title, a clip, or nothing).
     void showSelection(const DVDTitleDataRef &title, const MediaDataRef &media);
 
     // The insertion at a point in list coordinates, and the line placed to show it.
     void showLineViewByPoint(QPointF point);
     void resetStatus();
-    const SourceListGeometry::Insertion &insertion() const { return m_insertion; }
+    const SourceListGeometry::Insertion &insertion() const
+    {
+        settleLayout();
+        return m_insertion;
+    }
     InsertLineView *lineView() const { return m_lineView; }
-    const SourceListGeometry::Layout &layout() const { return m_layout; }
+    const SourceListGeometry::Layout &layout() const
+    {
+        settleLayout();
+        return m_layout;
+    }
 
     // How many rows out of sight one turn of the event loop makes; those in sight are made at
     // once.
@@ -62,7 +74,11 @@ public:
     // The title rows in list order (every row made first).
     QList<DVDTitleView *> titleRows();
     // Rows of the last reload still to be made.
-    qsizetype pendingRowCount() const { return m_pendingRows.size(); }
+    qsizetype pendingRowCount() const
+    {
+        settleLayout();
+        return m_pendingRows.size();
+    }
     // The frame a row is sliding to (its frame once the animation ends).
     QRect targetFrame(const QWidget *row) const;
 
@@ -114,11 +130,18 @@ private:
     void makeAllRows();
     void moveRow(QWidget *row, const QRect &frame);
     double viewportHeight() const;
+    // Runs the reload put off, if any.
+    void settleLayout() const
+    {
+        if (m_pendingLayout)
+            std::exchange(m_pendingLayout, {})();
+    }
 
     InsertLineView *m_lineView = nullptr;
     SourceListGeometry::Layout m_layout;
     SourceListGeometry::Insertion m_insertion;
     QList<DVDTitleDataRef> m_shown;
+    mutable std::function<void()> m_pendingLayout;
     QHash<const DVDTitleData *, DVDTitleView *> m_titleRows;
     QHash<const MediaData *, MediaDataView *> m_mediaRows;
     QHash<const QWidget *, QRect> m_targets;

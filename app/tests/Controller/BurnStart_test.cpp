@@ -433,7 +433,8 @@ TEST_F(BurnStart, ADiscOverItsTypeAsksBeforeAnImageIsMade)
 {
     addTitleWithoutMenus();
     const qint64 overDvd5 = 5259LL * 1000 * 1000;
-    controller->qualityController()->setAddedBytes(overDvd5);
+    // A rate no real disc takes carries a few seconds of video past a single-layer disc.
+    controller->project()->setDvdBitrate(8000000);
     ASSERT_GT(controller->totalUsedSpace(), overDvd5);
 
     openSheet();

@@ -43,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -249,7 +250,16 @@ class Host : public ItemChooserHost
 public:
     DVDMenuItemRef chooserItem() const override { return item; }
     bool chooserTakesPicks() const override { return takes; }
-    void chooserEntryApplied() override { ++applied; }
+    bool chooserTakeButton(const std::shared_ptr<DVDLibraryButtonResource> &) override
+    {
+        ++applied;
+        return true;
+    }
+    bool chooserTakeFrame(const std::shared_ptr<DVDLibraryFrameResource> &) override
+    {
+        ++applied;
+        return true;
+    }
     DVDMenuItemRef item;
     bool takes = true;
     int applied = 0;
@@ -555,12 +565,12 @@ TEST_F(ItemDialogs, TheZoomScalesAboutTheCentreAndClosingRebuildsThePages)
     EXPECT_EQ(recordOf(play)->titleOldFrame(), play->frame()) << "a button remembers its zoom";
 
     project().setEdited(false);
-    const int refreshes = project().wholeRefreshCount();
+    QSignalSpy rebuilds(&project(), &EditingProject::pagesRebuilt);
     buttons().window()->close();
-    EXPECT_EQ(project().wholeRefreshCount(), refreshes + 1) << "closing rebuilds the pages";
+    EXPECT_EQ(rebuilds.count(), 1) << "closing rebuilds the pages";
     openButton(play);
     QTest::keyClick(buttons().window(), Qt::Key_Escape);
-    EXPECT_EQ(project().wholeRefreshCount(), refreshes + 2);
+    EXPECT_EQ(rebuilds.count(), 2);
     EXPECT_FALSE(project().isEdited()) << "opening and closing are no edits";
 
     // A zero-size element has no zoom.
@@ -573,15 +583,14 @@ TEST_F(ItemDialogs, TheModalRunEndsWhenTheWindowClosesAndThenThePagesAreRebuilt)
 {
     const auto play = buttonWhere(DVDMenuItemExtention::isPlayButtonItem);
     select(play);
-    const int refreshes = project().wholeRefreshCount();
+    QSignalSpy rebuilds(&project(), &EditingProject::pagesRebuilt);
     QTimer::singleShot(0, buttons().window(), [this] {
         EXPECT_TRUE(buttons().window()->isModal());
         buttons().window()->reject();
     });
     editor().editCurrentItemAction();
     EXPECT_FALSE(buttons().window()->isVisible());
-    EXPECT_EQ(project().wholeRefreshCount(), refreshes + 2)
-        << "the window's close, then the opener";
+    EXPECT_EQ(rebuilds.count(), 2) << "the window's close, then the opener";
 }
 
 // --- Title and text dialog ----------------------------------------------------------------------------

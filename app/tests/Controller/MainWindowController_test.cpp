@@ -164,7 +164,8 @@ TEST_F(MainWindow, MenusHoldTheCommandsOfTheShell)
 
 TEST_F(MainWindow, AddVideoListsTitlesWithNameAndTimeAndDeleteRemovesThem)
 {
-    const int stills = controller->canvasBgView()->redrawCount();
+    PaintCounter stills(*controller->canvasBgView());
+    stills.paintsSinceLast();
     addTitles(twoClips());
     SourceTableView *table = controller->sourceController()->tableView();
     ASSERT_EQ(table->titleRows().size(), 2);
@@ -186,7 +187,7 @@ TEST_F(MainWindow, AddVideoListsTitlesWithNameAndTimeAndDeleteRemovesThem)
     EXPECT_TRUE(controller->hasTitleUsed());
     // The first title of an untitled project marks it edited; the page still is redrawn.
     EXPECT_TRUE(controller->window()->isWindowModified());
-    EXPECT_GT(controller->canvasBgView()->redrawCount(), stills);
+    EXPECT_GT(stills.paintsSinceLast(), 0);
     EXPECT_TRUE(controller->burnButton()->isEnabled());
     saveGrab(*controller->window(), "main-window-two-titles");
 
@@ -257,6 +258,8 @@ TEST_F(MainWindow, TheGaugeFollowsTheTitlesOnlyWhenTheyAreOnTheDiscAndTheDiscTyp
     near(12.0);
     controller->dvdModelPopButton()->setCurrentIndex(1);
     controller->dvdModelChangedAction();
+    // The label and the gauge follow at the end of the turn.
+    finishTurn();
     EXPECT_TRUE(controller->capacityLabel()->text().endsWith("/ 8300 MB on D9"))
         << controller->capacityLabel()->text().toStdString();
     EXPECT_FLOAT_EQ(controller->capacityView()->capacityValue(),
@@ -340,11 +343,12 @@ TEST_F(MainWindow, AnOpenedRateOutsideTheTableShowsThatRateNotTheLastCustomOne)
 
 TEST_F(MainWindow, ThePageIsRefreshedOnlyOnTheMainThread)
 {
-    const int stills = controller->canvasBgView()->redrawCount();
+    PaintCounter stills(*controller->canvasBgView());
+    stills.settle();
     std::thread([&] { controller->updateDVDEditInterface(); }).join();
-    EXPECT_EQ(controller->canvasBgView()->redrawCount(), stills);
+    EXPECT_EQ(stills.paintsAskedFor(), 0);
     controller->updateDVDEditInterface();
-    EXPECT_EQ(controller->canvasBgView()->redrawCount(), stills + 1);
+    EXPECT_EQ(stills.paintsAskedFor(), 1);
 }
 
 // The gauge at the values a person reads: the colour at the tip of the fill.

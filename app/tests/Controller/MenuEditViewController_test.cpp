@@ -268,11 +268,21 @@ TEST_F(MenuEditor, ShowingAPageAnnouncesThePagingStateAndRedrawsOnce)
 {
     PagedDisc paged;
     project.disc->setMenus({paged.main1, paged.main2});
+    // The canvas in a window of its own, as the main window holds it.
+    QWidget window;
+    auto *canvas = new CanvasBgView(&window);
+    canvas->resize(canvas->sizeHint());
+    window.resize(canvas->size());
+    editor.setCanvasView(canvas);
+    window.show();
+    PaintCounter paints(*canvas);
+    paints.settle();
     const int announced = editor.pagingStateChanges();
-    const int redraws = editor.canvasRedrawCount();
     editor.updateMenuPage(paged.main2);
     EXPECT_EQ(editor.pagingStateChanges(), announced + 1);
-    EXPECT_EQ(editor.canvasRedrawCount(), redraws + 1);
+    EXPECT_EQ(paints.paintsAskedFor(), 1);
+    editor.setCanvasView(nullptr);
+    delete canvas;
 }
 
 TEST_F(MenuEditor, InitMenuEditItemsLoadsTheAspectAndTheNoMenuFlagFromTheDisc)
@@ -423,6 +433,8 @@ TEST_F(MenuEditorInWindow, TheNoMenuBoxCoversTheCanvasAndTheListTakesTheKeyboard
     EXPECT_FALSE(editor->firstResponderInSource());
     QCheckBox *box = controller->view()->noMenuCheckBox();
     box->click();
+    // The gauge follows at the end of the turn.
+    finishTurn();
     EXPECT_TRUE(controller->dvd()->noMenu());
     EXPECT_TRUE(editor->isNoMenuViewShown());
     EXPECT_FALSE(controller->view()->noMenuView()->isHidden());

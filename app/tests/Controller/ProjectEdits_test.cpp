@@ -8,22 +8,35 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
+#include "app/View/MainView/MainWindowView.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
+#include "app/View/MenuEditView/ShapeView.h"
 #include "app/View/SourceView/DVDTitleView.h"
+#include "app/View/SourceView/SourceListGeometry.h"
 #include "app/View/SourceView/SourceTableView.h"
 #include "app/production/DiscSizeEstimate.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace shell_testing;
@@ -61,12 +74,23 @@ public:
             &project, &EditingProject::projectReplaced, m_context.get(), log("projectReplaced"));
         QObject::connect(
             &project, &EditingProject::editedChanged, m_context.get(), log("editedChanged"));
+        QObject::connect(
+            &project, &EditingProject::pagesRebuilt, m_context.get(), log("pagesRebuilt"));
     }
-    // The change signals, without the edited mark's turns.
+    // The change signals, without the edited mark's turns; the whole rebuild stands for the
+    // pageItemsChanged of every page that follow it.
     QStringList changes() const
     {
-        QStringList out = names;
-        out.removeAll(QStringLiteral("editedChanged"));
+        QStringList out;
+        bool inRebuild = false;
+        for (const QString &name : names) {
+            if (name == QStringLiteral("editedChanged"))
+                continue;
+            if (inRebuild && name == QStringLiteral("pageItemsChanged"))
+                continue;
+            inRebuild = name == QStringLiteral("pagesRebuilt");
+            out << name;
+        }
         return out;
     }
     QStringList names;
@@ -220,17 +244,21 @@ TEST_F(ProjectEdits, EachEditEmitsItsOneSignalAndTheViewsFollowWithoutAWholeRefr
          DiscType::DualLayer},
     };
 
+    PaintCounter stills(*controller->canvasBgView());
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
+        stills.settle();
         SignalLog log(project);
-        const int refreshes = controller->globalRefreshCount();
-        const int stills = controller->canvasBgView()->redrawCount();
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
         row.edit();
+        const bool redrawn = stills.paintsAskedFor() > 0;
+        // The list and the gauge follow at the end of the turn, once.
+        finishTurn();
 
         EXPECT_EQ(log.changes().join(","), QString::fromUtf8(row.signal));
-        EXPECT_EQ(controller->globalRefreshCount(), refreshes);
+        EXPECT_EQ(rebuilds.count(), 0) << "no whole refresh";
         EXPECT_EQ(rows(), row.list);
-        EXPECT_EQ(controller->canvasBgView()->redrawCount() > stills, row.pageRedrawn);
+        EXPECT_EQ(redrawn, row.pageRedrawn);
         EXPECT_EQ(controller->dvd()->menus().size(), row.pages);
         EXPECT_EQ(controller->dvd()->dvdBitrate(), row.bitrateKbps);
 
@@ -284,10 +312,317 @@ TEST_F(ProjectEdits, TheOldRefreshForwardsToTheProject)
 {
     EditingProject &project = *controller->project();
     SignalLog log(project);
-    const int refreshes = project.wholeRefreshCount();
+    QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
     ControllerFunction::updateDvdMenu();
-    EXPECT_EQ(project.wholeRefreshCount(), refreshes + 1);
-    EXPECT_EQ(log.changes().join(","), "pageItemsChanged");
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(log.names.count("pageItemsChanged"), controller->dvd()->menus().size());
+    EXPECT_EQ(log.changes().join(","), "pagesRebuilt");
+}
+
+// Each command of the menu bar and each drag on the canvas and the title list, in the real window:
+// the signals it makes the project emit, in order, and whether the whole rebuild of the pages ran,
+// which only the delete commands and the closing of the element dialogs ask for.
+TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuildThePages)
+{
+    EditingProject &project = *controller->project();
+    MenuEditViewController *editor = controller->menuEditController();
+    ShapeView *shape = editor->shapeView();
+    SourceViewController *list = controller->sourceController();
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    const auto copyClip = [&](const char *name) {
+        const QString path = clips.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(QFile::copy(made, path));
+        return path;
+    };
+    const QStringList three{copyClip("Beach.mp4"), copyClip("City.mp4"), copyClip("Harbour.mp4")};
+    ASSERT_TRUE(list->importFiles(three));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    finishTurn();
+    ASSERT_EQ(rows(), QStringList({"Beach", "City", "Harbour"}));
+
+    const auto pixel = [&](QPointF menu) {
+        return controller->canvasBgView()->menuTransform().map(menu).toPoint();
+    };
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type,
+                          QPointF(at),
+                          QPointF(shape->mapToGlobal(at)),
+                          Qt::LeftButton,
+                          held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(shape, &event);
+    };
+    const auto titleDrop = [&](QPointF menu) {
+        QMimeData mime;
+        mime.setData("MediaDataIndexType", "x");
+        const QPoint at = pixel(menu);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(shape, &enter);
+        QDragMoveEvent over(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(shape, &over);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(shape, &drop);
+    };
+    const auto titleRow
+        = [&](qsizetype row) { return list->tableView()->layout().titleRows[row].center(); };
+    const auto belowTheRows
+        = [&] { return QPointF(100, list->tableView()->layout().titleRows.last().bottom() + 40); };
+    const auto itemOf = [&](qsizetype title) { return project.titles()[title]->usedMenuItem(); };
+    // The sheet or window-modal dialog a command opened, closed as its Cancel or close box.
+    const auto closeSheet = [&] {
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        QApplication::activeModalWidget()->close();
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    };
+    const auto command = [&](const char *name) {
+        QAction *action = controller->menuAction(QString::fromUtf8(name));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        const char *signal;
+        bool rebuilds;
+    };
+    DVDMenuItemRef slot;
+    const Row table[] = {
+        // --- Drags on the title list ------------------------------------------------------------
+        {"drag a title below the last row",
+         [&] {
+             list->selectedSingleTitle(project.titles()[0]);
+             list->rowDragMovedTo(belowTheRows());
+             list->endRowDrag(SourceListGeometry::DragEnd::InList);
+             EXPECT_EQ(rows(), QStringList({"City", "Harbour", "Beach"}));
+         },
+         "titleMoved",
+         false},
+        {"drag a title onto another, which takes its clip",
+         [&] {
+             list->selectedSingleTitle(project.titles()[2]);
+             list->rowDragMovedTo(titleRow(0));
+             list->endRowDrag(SourceListGeometry::DragEnd::InList);
+             EXPECT_EQ(rows(), QStringList({"City", "Harbour"}));
+             EXPECT_EQ(project.titles()[0]->mediaArray().size(), 2);
+         },
+         // The clips join City; Beach leaves with its item and the item's style record.
+         "titleChanged,styleRecordChanged,pageItemsChanged,titlesRemoved",
+         false},
+        {"drag a clip onto another title",
+         [&] {
+             list->selectedSingleMedia(project.titles()[0]->mediaArray()[1]);
+             list->rowDragMovedTo(titleRow(1));
+             list->endRowDrag(SourceListGeometry::DragEnd::InList);
+             EXPECT_EQ(project.titles()[0]->mediaArray().size(), 1);
+             EXPECT_EQ(project.titles()[1]->mediaArray().size(), 2);
+         },
+         // The title it left, then the title it joined.
+         "titleChanged,titleChanged",
+         false},
+        {"drag a clip below the last row, where it becomes a title",
+         [&] {
+             list->selectedSingleMedia(project.titles()[1]->mediaArray()[1]);
+             list->rowDragMovedTo(belowTheRows());
+             list->endRowDrag(SourceListGeometry::DragEnd::InList);
+             EXPECT_EQ(rows(), QStringList({"City", "Harbour", "Beach"}));
+         },
+         "titleChanged,titlesInserted",
+         false},
+        {"drag a clip out of the list",
+         [&] {
+             list->selectedSingleMedia(project.titles()[2]->mediaArray()[0]);
+             list->endRowDrag(SourceListGeometry::DragEnd::RemovalArea);
+             EXPECT_TRUE(project.titles()[2]->mediaArray().isEmpty());
+         },
+         "titleChanged",
+         false},
+        {"drag a title out of the list",
+         [&] {
+             list->selectedSingleTitle(project.titles()[2]);
+             list->endRowDrag(SourceListGeometry::DragEnd::RemovalArea);
+             EXPECT_EQ(rows(), QStringList({"City", "Harbour"}));
+         },
+         "titlesRemoved",
+         false},
+
+        // --- Drags on the canvas ----------------------------------------------------------------
+        {"drag an item on the canvas",
+         [&] {
+             const auto item = itemOf(0);
+             ASSERT_TRUE(item);
+             const QRectF before = item->frame();
+             const QPoint from = pixel(before.center());
+             mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+             mouse(QEvent::MouseMove, from + QPoint(30, 20), Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, from + QPoint(30, 20), Qt::NoButton);
+             EXPECT_NE(item->frame(), before);
+         },
+         "pageItemsChanged",
+         false},
+        {"nudge the selected item with an arrow key",
+         [&] {
+             const auto item = itemOf(0);
+             const QRectF before = item->frame();
+             QTest::keyClick(shape, Qt::Key_Right);
+             EXPECT_EQ(item->frame(), before.translated(1, 0));
+         },
+         "pageItemsChanged",
+         false},
+        {"add an empty title slot with the add-frame button",
+         [&] {
+             const DVDMenuItemList before = page()->items();
+             QTest::mouseClick(controller->view()->addFrameButton(), Qt::LeftButton);
+             ASSERT_TRUE(editor->isAddFrameModeOn());
+             const QPoint at = shape->mapToGlobal(pixel({200, 120}));
+             editor->doMonitorInCreartFrameTitle(MenuEditViewController::MonitorEvent::MouseMoved,
+                                                 at);
+             editor->doMonitorInCreartFrameTitle(
+                 MenuEditViewController::MonitorEvent::LeftMouseDown, at);
+             for (const DVDMenuItemRef &item : page()->items())
+                 if (!before.contains(item))
+                     slot = item;
+             ASSERT_TRUE(slot);
+             EXPECT_EQ(slot->jump(), nullptr);
+         },
+         "pageItemsChanged",
+         false},
+        {"drop a title from the list on the empty slot",
+         [&] {
+             list->selectedSingleTitle(project.titles()[1]);
+             titleDrop(slot->frame().center());
+             EXPECT_EQ(slot->jump(), project.titles()[1]);
+         },
+         "pageItemsChanged",
+         false},
+        {"drop a title from the list outside any slot",
+         [&] {
+             list->selectedSingleTitle(project.titles()[0]);
+             titleDrop({600, 60});
+         },
+         "pageItemsChanged",
+         false},
+
+        // --- Commands of the menu bar -----------------------------------------------------------
+        {"Add Video",
+         [&] {
+             panels.panel->files << QStringList({copyClip("Dunes.mp4")});
+             command("addVideoAction:");
+             ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+         },
+         "titlesInserted,pageItemsChanged",
+         false},
+        {"Add Text",
+         [&] { command("AddTextButtonMAction:"); },
+         // The text's style record joins, then the text joins the page.
+         "styleRecordChanged,pageItemsChanged",
+         false},
+        {"Add Submenu, answered YES",
+         [&] {
+             editor->canvasPressed();
+             editor->setSelectedItemArray({itemOf(0)});
+             editor->updateCurrentItem(itemOf(0));
+             answerNextAlert("YES");
+             command("createSubmenuButtonMAction:");
+             ASSERT_TRUE(runUntil([&] { return project.dvd()->menus().size() == 2; }));
+         },
+         "pageAdded",
+         false},
+        {"Back to Main Menu", [&] { command("backToMainMenuAction:"); }, "", false},
+        {"Menu Settings, closed",
+         [&] {
+             command("openSettingWindowMAction:");
+             closeSheet();
+         },
+         "",
+         false},
+        {"Warning Video, closed",
+         [&] {
+             command("showWarningVideoWindow:");
+             closeSheet();
+         },
+         "",
+         false},
+        {"Background Music, closed",
+         [&] {
+             command("openBackgroundMusicMAction:");
+             closeSheet();
+         },
+         "pagesRebuilt",
+         true},
+        {"Background Picture, closed",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             closeSheet();
+         },
+         "pagesRebuilt",
+         true},
+        {"Edit Button on a title item, closed",
+         [&] {
+             editor->canvasPressed();
+             editor->setSelectedItemArray({itemOf(0)});
+             editor->updateCurrentItem(itemOf(0));
+             QTimer::singleShot(0, [] {
+                 if (QWidget *modal = QApplication::activeModalWidget())
+                     modal->close();
+             });
+             command("editButtonMAction:");
+         },
+         // The dialog's closing, then the item bar's edit once the modal run has ended.
+         "pagesRebuilt,pagesRebuilt",
+         true},
+        {"Edit Video on the selected title, closed",
+         [&] {
+             list->selectedSingleTitle(project.titles()[0]);
+             controller->setFirstResponderInSource(true);
+             command("editAction:");
+             closeSheet();
+         },
+         "titleChanged",
+         false},
+        {"Delete on the canvas",
+         [&] {
+             editor->canvasPressed();
+             editor->setSelectedItemArray({itemOf(1)});
+             command("delete:");
+         },
+         // A title item keeps its style record for the title.
+         "pageItemsChanged,pagesRebuilt",
+         true},
+        {"Delete in the title list",
+         [&] {
+             list->selectedSingleTitle(project.titles()[0]);
+             controller->setFirstResponderInSource(true);
+             command("delete:");
+         },
+         // Each of the title's two items leaves with its record, then the title.
+         "styleRecordChanged,pageItemsChanged,styleRecordChanged,pageItemsChanged,titlesRemoved,"
+         "pagesRebuilt",
+         true},
+    };
+
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        finishTurn();
+        SignalLog log(project);
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+        row.act();
+        finishTurn();
+        const QStringList changes = log.changes();
+        EXPECT_EQ(changes.join(",").toStdString(), row.signal);
+        EXPECT_EQ(!rebuilds.isEmpty(), row.rebuilds);
+        // The gauge reads the project as it is now.
+        EXPECT_EQ(controller->capacityLabel()->text(),
+                  Discwright::DiscSizeEstimate::capacityLabel(project.estimatedBytes(),
+                                                              project.discType()));
+    }
+    // The rows have slid to their places.
+    QTest::qWait(400);
+    saveGrab(*controller->window(), "main-window-after-commands-and-drags");
 }
 
 } // namespace

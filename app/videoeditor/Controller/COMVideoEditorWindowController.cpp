@@ -623,7 +623,7 @@ void COMVideoEditorWindowController::windowWillClose()
     m_player->seek(0);
     emit playerStatusChanged();
     emit progressChanged();
-    m_main.changeCapacityValue();
+    // The title's change reaches the gauge, the list and the canvas through the project.
     noteClipChanged();
     flushClipChanged();
     if (const auto dvd = m_main.dvd())

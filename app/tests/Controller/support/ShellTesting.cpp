@@ -10,13 +10,16 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace shell_testing {
 
@@ -58,6 +61,7 @@ bool runUntil(const std::function<bool()> &done, int limitMs)
         if (clock.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
         QThread::msleep(5);
     }
     return true;
@@ -186,6 +190,58 @@ QString saveGrab(QWidget &widget, const QString &name)
     const QString path = folder + "/" + name + ".png";
     widget.grab().save(path);
     return path;
+}
+
+void finishTurn()
+{
+    // Twice: work posted by the first round (a repaint after a reload) runs in the second.
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+PaintCounter::PaintCounter(QWidget &widget)
+    : m_widget(widget)
+{
+    widget.installEventFilter(this);
+}
+
+int PaintCounter::paintsAskedFor()
+{
+    QCoreApplication::sendPostedEvents(m_widget.window(), QEvent::UpdateRequest);
+    return std::exchange(m_paints, 0);
+}
+
+int PaintCounter::paintsSinceLast()
+{
+    finishTurn();
+    return std::exchange(m_paints, 0);
+}
+
+void PaintCounter::settle(int quietMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer limit;
+    limit.start();
+    while (quiet.elapsed() < quietMs && limit.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+        if (std::exchange(m_paints, 0) > 0)
+            quiet.restart();
+    }
+    m_paints = 0;
+}
+
+bool PaintCounter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && static_cast<QPaintEvent *>(event)->rect().contains(widget->rect()))
+        ++m_paints;
+    return false;
 }
 
 } // namespace shell_testing

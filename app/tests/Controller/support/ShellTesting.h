@@ -91,4 +91,34 @@ QMessageBox *visibleAlert();
 // Saves widget.grab() as <build>/screenshots/<name>.png; answers the path.
 QString saveGrab(QWidget &widget, const QString &name);
 
+// Lets the event loop finish its turn: the posted work (the coalesced gauge and list, the
+// repaints asked for) runs.
+void finishTurn();
+
+// Counts the paint events that redraw the whole of a widget, through an event filter of the
+// test's own: what a person sees redrawn (a child's small repaint that shows through is not
+// counted). Main thread.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget &widget);
+    // The repaints asked for so far happen now, and nothing else that is posted runs (a redraw
+    // that some record posts for later is left for later); answers the paints since the last
+    // call.
+    int paintsAskedFor();
+    // Finishes the turn (the repaints asked for happen) and answers the paints since the last
+    // call.
+    int paintsSinceLast();
+    // Runs the event loop until no whole repaint came for quietMs (a redraw that work on another
+    // thread posted has landed), then starts counting afresh.
+    void settle(int quietMs = 300);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_widget;
+    int m_paints = 0;
+};
+
 } // namespace shell_testing
