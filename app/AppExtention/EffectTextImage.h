@@ -108,7 +108,8 @@ public:
     QImage textSourceImage() const override;
     ObjectRef copyTextResource() const override;
 
-    // Resizes text's item to text's size about the item's centre and redraws the canvas.
+    // Resizes text's item to text's size about the item's centre. What shows the item redraws on
+    // its caller's word: the text knows no canvas.
     static void updaeDVDPageItemFrameWhenSizeChanged(EffectTextImage &text);
     // Every style field but the text goes to other, whose item is then resized as above.
     void flushOtherEffectTextWithSelfAttributes(EffectTextImage &other) const;

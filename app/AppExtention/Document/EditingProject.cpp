@@ -6,6 +6,7 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/ProjectRecordContext.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "platform/MainThread.h"
@@ -20,9 +21,32 @@ EditingProject::EditingProject(QObject *parent)
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    m_recordContext = std::make_shared<ProjectRecordContext>(*this);
+    adoptRecords();
 }
 
-EditingProject::~EditingProject() = default;
+EditingProject::~EditingProject()
+{
+    static_cast<ProjectRecordContext &>(*m_recordContext).detach();
+    if (m_dvd && RecordContext::of(*m_dvd) == m_recordContext)
+        RecordContext::installOn(*m_dvd, nullptr);
+}
+
+RecordContextRef EditingProject::recordContext() const
+{
+    return m_recordContext;
+}
+
+void EditingProject::adoptRecords()
+{
+    RecordContext::installOn(*m_dvd, m_recordContext);
+    for (const DVDTitleDataRef &title : titles())
+        title->joinProject(m_recordContext);
+    for (const TempEditDataRef &record : m_tempDataArray) {
+        if (record)
+            record->joinProject(m_recordContext);
+    }
+}
 
 // --- The project's objects ------------------------------------------------------------------------------------
 
@@ -112,9 +136,12 @@ void EditingProject::setContents(const ProjectContents &contents)
 {
     DW_ASSERT_MAIN_THREAD(return );
     DW_ASSERT(contents.dvd && contents.tempDvdData, return );
+    if (m_dvd != contents.dvd && RecordContext::of(*m_dvd) == m_recordContext)
+        RecordContext::installOn(*m_dvd, nullptr);
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    adoptRecords();
     emit projectReplaced();
 }
 
@@ -138,6 +165,7 @@ void EditingProject::newProject(qint64 bitrateKbps)
 void EditingProject::setStyleRecords(const TempEditDataList &records)
 {
     m_tempDataArray = records;
+    adoptRecords();
 }
 
 // --- Titles -----------------------------------------------------------------------------------------
@@ -148,6 +176,7 @@ void EditingProject::setDiscTitles(const QList<DVDTitleDataRef> &titles)
     for (const DVDTitleDataRef &title : titles)
         objects << title;
     m_dvd->setTitles(objects);
+    adoptRecords();
     // Pagination, the titles' video size and the jumps follow the list.
     m_dvd->updateDVDMenu();
 }
@@ -261,6 +290,7 @@ void EditingProject::appendStyleRecord(const TempEditDataRef &record)
     if (m_tempDataArray.contains(record))
         return;
     m_tempDataArray << record;
+    record->joinProject(m_recordContext);
     changed();
     emit styleRecordChanged(std::dynamic_pointer_cast<DVDMenuItem>(record->currentMedia()));
 }
