@@ -41,4 +41,6 @@ private:
 
 // A soft assertion (see DW_ASSERT) that the caller may write the record whose ThreadAffinity is
 // affinity. The optional argument is the recovery statement: DW_ASSERT_AFFINITY(m_affinity);
+// the records give none, so that outside test runs the write is logged and still made, as it was
+// before it was checked.
 #define DW_ASSERT_AFFINITY(affinity, ...) DW_ASSERT((affinity).allowsCurrentThread(), __VA_ARGS__)

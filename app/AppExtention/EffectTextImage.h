@@ -24,9 +24,10 @@ class DVDMenuItem;
  * this class, with their old keys. The gradient is archived as its stops: a list of dictionaries
  * {"location": number, "color": colour}.
  *
- * Fields are set on one thread at a time (the main thread while editing). textSourceImage draws
- * only into images it makes itself and changes nothing, so the production thread may call it on a
- * copy while the main thread edits the original.
+ * Fields are set on one thread at a time (the main thread while editing, the loader while a
+ * project opens). Production reads its own copy of the project, made through the archive;
+ * textSourceImage draws only into images it makes itself and changes nothing, so the production
+ * thread may call it on that copy while the main thread edits the original.
  */
 class EffectTextImage : public CodingBase, public DVDMenuTextResource
 {

@@ -85,13 +85,13 @@ QImage DVDTitleData::previewImage() const
 
 void DVDTitleData::setName(const QString &name)
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     m_name = name;
 }
 
 void DVDTitleData::setMediaArray(const MediaDataList &medias)
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     m_mediaArray = medias;
 }
 

@@ -196,7 +196,7 @@ std::optional<DLShadow> TempEditData::getMenuItemShadow() const
 
 void TempEditData::setCurrentMedia(const std::shared_ptr<DVDMenuItem> &item)
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     m_currentMedia = item;
 }
 
@@ -218,7 +218,7 @@ void TempEditData::redrawLater() const
 
 void TempEditData::updateItemShadow()
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     if (!m_currentMedia)
         return;
     m_currentMedia->setShadow(getMenuItemShadow().value_or(DLShadow{}));
@@ -227,7 +227,7 @@ void TempEditData::updateItemShadow()
 
 void TempEditData::updateItemDisplayType()
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item || item->isStaticItem())
         return;
@@ -239,7 +239,7 @@ void TempEditData::updateItemDisplayType()
 
 void TempEditData::updateItemRound()
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item)
         return;
@@ -249,7 +249,7 @@ void TempEditData::updateItemRound()
 
 void TempEditData::updateItemImage()
 {
-    DW_ASSERT_AFFINITY(m_affinity, return );
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item)
         return;

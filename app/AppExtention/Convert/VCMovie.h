@@ -32,9 +32,12 @@ class QTimer;
  * values are the 22 clip keys of MediaData's movieAttributes, read and written through the
  * Q_PROPERTYs below, so a scalar given no value becomes 0.
  *
- * Held by std::shared_ptr (made by movieWithSource or the constructors). The editors set the
- * edits on the main thread, which is also where the deferred watermark hand-over runs; player
- * and production threads read pieces afterwards while the engine movie serialises its decoding.
+ * Held by std::shared_ptr (made by movieWithSource or the constructors). Threads: the editors set
+ * the edits on the main thread, which is also where the deferred watermark hand-over runs. Unlike
+ * the other records it is shared, not copied: the players of the editors and the title list cut
+ * it into pieces and read it on their own threads while the main thread edits it, so the
+ * watermark geometry they read keeps its lock and the pieces share the engine movie, which
+ * serialises its decoding. Production reads the clip of its own copy of the project.
  */
 class VCMovie : public QObject, public LMSegmentMovie
 {
