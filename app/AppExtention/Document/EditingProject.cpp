@@ -27,7 +27,7 @@ EditingProject::EditingProject(QObject *parent)
 
 EditingProject::~EditingProject()
 {
-    static_cast<ProjectRecordContext &>(*m_recordContext).detach();
+    static_cast<ProjectRecordContext &>(*m_recordContext).forgetProject();
     if (m_dvd && RecordContext::of(*m_dvd) == m_recordContext)
         RecordContext::installOn(*m_dvd, nullptr);
 }

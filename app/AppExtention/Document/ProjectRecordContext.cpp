@@ -9,7 +9,7 @@ ProjectRecordContext::ProjectRecordContext(EditingProject &project)
     DW_ASSERT_MAIN_THREAD();
 }
 
-void ProjectRecordContext::detach()
+void ProjectRecordContext::forgetProject()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_project = nullptr;

@@ -19,7 +19,7 @@ public:
     explicit ProjectRecordContext(EditingProject &project);
 
     // The project goes: every answer is empty from now on. Main thread.
-    void detach();
+    void forgetProject();
 
     DVDLibraryRef disc() const override;
     TempEditDataList styleRecords() const override;
