@@ -33,11 +33,12 @@ class QTimer;
  * Q_PROPERTYs below, so a scalar given no value becomes 0.
  *
  * Held by std::shared_ptr (made by movieWithSource or the constructors). Threads: the editors set
- * the edits on the main thread, which is also where the deferred watermark hand-over runs. Unlike
- * the other records it is shared, not copied: the players of the editors and the title list cut
- * it into pieces and read it on their own threads while the main thread edits it, so the
- * watermark geometry they read keeps its lock and the pieces share the engine movie, which
- * serialises its decoding. Production reads the clip of its own copy of the project.
+ * the edits on the main thread, which is also where the deferred watermark hand-over runs.
+ * Production reads the clips of its own copy of the project (made through the archive), but that
+ * copy is shared by its jobs: two page jobs may cut the same clip at once (validVCMovies), and a
+ * cut reads the watermark geometry and may hand the watermark to the engine movie. So the
+ * geometry keeps its one lock, the hand-over count is guarded with the engine movie the pieces
+ * share, and the engine movie serialises its decoding.
  */
 class VCMovie : public QObject, public LMSegmentMovie
 {
