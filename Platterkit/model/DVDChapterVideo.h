@@ -5,6 +5,7 @@
 /**
  * A chapter of a production title. `titles` lists the menu elements that lead to the title the
  * chapter belongs to; the production step fills it so that an element can be mapped to its chapter.
+ * Only production's disc has chapters: the run makes them and reads them on its own thread.
  */
 class DVDChapterVideo
 {

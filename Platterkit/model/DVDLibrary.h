@@ -103,6 +103,13 @@ public:
     void setObjectForKey(const QVariant &value, const QString &key);
     QVariant objectForKey(const QString &key) const;
 
+    // --- What the owner keeps beside the disc ----------------------------------------------------
+    // An object the disc's owner keeps with it while it edits the disc, for the records that see
+    // only the disc; neither archived nor copied, so a copy of the disc carries none. Null until
+    // set. The thread that uses the disc.
+    std::shared_ptr<QObject> ownerContext() const { return m_ownerContext; }
+    void setOwnerContext(const std::shared_ptr<QObject> &context) { m_ownerContext = context; }
+
     // --- Derived values --------------------------------------------------------------------
     // 720 x 576 for PAL, 720 x 480 otherwise.
     QSize dvdVideoSize() const;
@@ -196,6 +203,7 @@ private:
     bool m_loopAutoPlayVideos = false;
     bool m_menuAutoJumpVideo = false;
     bool m_loopSingleVideo = false;
+    std::shared_ptr<QObject> m_ownerContext;
 };
 
 using DVDLibraryRef = std::shared_ptr<DVDLibrary>;

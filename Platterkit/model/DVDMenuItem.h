@@ -16,7 +16,9 @@ class QPainter;
 /**
  * One element of a menu page: a title picture (with a decorative frame), a navigation button, a
  * text, or a static decoration. Held by std::shared_ptr in its page's items; `jump` does not keep
- * its target alive (a removed target reads as null). Used from one thread at a time.
+ * its target alive (a removed target reads as null). Used from one thread at a time, with no lock
+ * of its own: the main thread edits and draws the project's elements, and a production run reads
+ * its own copy of them (made through the archive) on its thread.
  */
 class DVDMenuItem : public platform::KeyedObject,
                     public DVDMenuElement,

@@ -4,7 +4,7 @@
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/subpicture/DVDMenuImageGenerator.h"
 #include "Platterkit/subpicture/DVDMenuMake.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/Convert/RecordContext.h"
 #include "platform/MainThread.h"
 
 #include <QPainter>
@@ -52,10 +52,11 @@ TempDvdDataRef getMenuItemImageDrawData(const DVDLibrary *disc)
         if (TempDvdDataRef carried = TempDvdData::carriedBy(*disc))
             return carried;
     }
-    if (!platform::isMainThread())
+    // The editing disc carries its project's context instead, which answers on the main thread.
+    if (!disc || !platform::isMainThread())
         return nullptr;
-    const auto controller = ControllerFunction::mainWndController();
-    return controller ? controller->tempDvdData() : nullptr;
+    const RecordContextRef project = RecordContext::of(*disc);
+    return project ? project->discSettings() : nullptr;
 }
 
 QColor colorForLayerName(const QString &name, const BorderStyle &style)

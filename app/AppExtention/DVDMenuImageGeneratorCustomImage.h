@@ -44,8 +44,8 @@ struct LayerPaths
 };
 
 // The settings a page of disc is drawn with: those a production disc carries (ProductionInput);
-// else, on the main thread, the project's, through the installed main window controller; null
-// without either (a spumux worker never asks the window).
+// else, on the main thread, those of the project whose context the disc carries (the editing
+// disc); null without either (a spumux worker never asks the project).
 TempDvdDataRef getMenuItemImageDrawData(const DVDLibrary *disc);
 
 // The colour of a layer: the border colour for "menu_highlight" (a translucent blue when none is

@@ -2,8 +2,6 @@
 
 #include "Platterkit/model/DVDMenuItem.h"
 #include "app/AppExtention/Function/AppLog.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
-#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/AppExtention/Function/RectGeometry.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyedUnarchiver.h"
@@ -227,8 +225,6 @@ void EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(EffectTextImage &text
         return;
     item->setFrame(
         Discwright::RectGeometry::rectForCenterSize(item->frame().center(), text.size()));
-    if (MenuEditControllerInterface *editor = ControllerFunction::menuEditController())
-        editor->displayCanvasView();
 }
 
 void EffectTextImage::flushOtherEffectTextWithSelfAttributes(EffectTextImage &other) const

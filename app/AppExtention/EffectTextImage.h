@@ -24,9 +24,10 @@ class DVDMenuItem;
  * this class, with their old keys. The gradient is archived as its stops: a list of dictionaries
  * {"location": number, "color": colour}.
  *
- * Fields are set on one thread at a time (the main thread while editing). textSourceImage draws
- * only into images it makes itself and changes nothing, so the production thread may call it on a
- * copy while the main thread edits the original.
+ * Fields are set on one thread at a time (the main thread while editing, the loader while a
+ * project opens). Production reads its own copy of the project, made through the archive;
+ * textSourceImage draws only into images it makes itself and changes nothing, so the production
+ * thread may call it on that copy while the main thread edits the original.
  */
 class EffectTextImage : public CodingBase, public DVDMenuTextResource
 {
@@ -108,7 +109,8 @@ public:
     QImage textSourceImage() const override;
     ObjectRef copyTextResource() const override;
 
-    // Resizes text's item to text's size about the item's centre and redraws the canvas.
+    // Resizes text's item to text's size about the item's centre. What shows the item redraws on
+    // its caller's word: the text knows no canvas.
     static void updaeDVDPageItemFrameWhenSizeChanged(EffectTextImage &text);
     // Every style field but the text goes to other, whose item is then resized as above.
     void flushOtherEffectTextWithSelfAttributes(EffectTextImage &other) const;

@@ -4,8 +4,6 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
-#include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "platform/MainThread.h"
 
 #include <QHash>
@@ -93,15 +91,12 @@ void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
     remakeStills(dvd, records, nullptr);
 }
 
-void b_updateTitleUseImageWhenVideoEditChanged()
+void b_updateTitleUseImageWhenVideoEditChanged(RecordContext &project)
 {
     DW_ASSERT_MAIN_THREAD();
-    const auto main = ControllerFunction::mainWndController();
-    if (!main)
-        return;
-    if (const auto dvd = main->dvd())
-        b_updateTitleUseImageWhenVideoEditChanged(*dvd, main->tempDataArray());
-    ControllerFunction::displayCanvasViewLater();
+    if (const auto dvd = project.disc())
+        b_updateTitleUseImageWhenVideoEditChanged(*dvd, project.styleRecords());
+    project.redrawLater();
 }
 
 void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
@@ -114,12 +109,13 @@ void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
 void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
 {
     DW_ASSERT_MAIN_THREAD();
-    const auto main = ControllerFunction::mainWndController();
-    if (!main || !changed)
+    const auto title = changed ? changed->superData() : nullptr;
+    const RecordContextRef project = title ? title->context() : nullptr;
+    if (!project)
         return;
-    if (const auto dvd = main->dvd())
-        b_updateTitleUseImageWhenClipChanged(*dvd, main->tempDataArray(), *changed);
-    ControllerFunction::displayCanvasViewLater();
+    if (const auto dvd = project->disc())
+        b_updateTitleUseImageWhenClipChanged(*dvd, project->styleRecords(), *changed);
+    project->redrawLater();
 }
 
 } // namespace TitleStillRefresh

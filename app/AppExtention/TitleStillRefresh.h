@@ -12,6 +12,7 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/RecordContext.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 
 namespace TitleStillRefresh {
@@ -34,9 +35,8 @@ MediaDataRef currentMediaMediaData(const DVDMenuItemRef &currentItem);
 // and so does an element whose clip yields no picture at that time.
 void b_updateTitleUseImageWhenVideoEditChanged(const DVDLibrary &dvd,
                                                const TempEditDataList &records);
-// The same over the main window's disc and records, then the canvas redraws. Nothing without a
-// main window.
-void b_updateTitleUseImageWhenVideoEditChanged();
+// The same over the project's disc and records, then what shows them redraws.
+void b_updateTitleUseImageWhenVideoEditChanged(RecordContext &project);
 
 // As b_updateTitleUseImageWhenVideoEditChanged, but only for the elements whose picture clip is
 // changed: after one clip's edits the other clips' frames are what they were, and re-making their
@@ -44,7 +44,8 @@ void b_updateTitleUseImageWhenVideoEditChanged();
 void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
                                           const TempEditDataList &records,
                                           const MediaData &changed);
-// The same over the main window's disc and records, then the canvas redraws.
+// The same over the disc and records of the project the clip's title belongs to, then what shows
+// them redraws. Nothing for a clip of no project's title.
 void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed);
 
 } // namespace TitleStillRefresh

@@ -388,6 +388,11 @@ void MainWindowController::connectProject()
         m_view->setDocumentName(path.isEmpty() ? text("Untitled")
                                                : QFileInfo(path).completeBaseName());
     });
+    // A record's new look shows on the canvas; the project already collapsed the requests.
+    connect(project, &EditingProject::recordsRedrawRequested, this, [this] {
+        if (m_menuEditor)
+            m_menuEditor->displayCanvasView();
+    });
 }
 
 void MainWindowController::redrawPage(const std::shared_ptr<DVDMenu> &page)

@@ -1,8 +1,8 @@
-// The seam through which records and controllers reach the main window controller and the menu
-// editor.
+// The seam through which controllers reach the main window controller and the menu editor.
 
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "support/AppFakes.h"
 #include "testsupport/FifoTrap.h"
 
@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -17,6 +19,73 @@
 namespace {
 
 using namespace app_testing;
+
+// The menu editor of the window below: it counts its redraws and refreshes.
+class CountingMenuEditor : public MenuEditControllerInterface
+{
+public:
+    void displayCanvasView() override
+    {
+        ++redraws;
+        if (QThread::currentThread() != application().thread())
+            ++redrawsOffMainThread;
+    }
+    void updateHasSubMenuItemImage() override { ++subMenuRefreshes; }
+
+    std::atomic<int> redraws{0};
+    std::atomic<int> redrawsOffMainThread{0};
+    int subMenuRefreshes = 0;
+};
+
+// A main window controller with an empty disc, a saved package and a counting editor, without
+// a project: the registry's own subject.
+class CountingWindow : public MainWindowControllerInterface
+{
+public:
+    std::shared_ptr<DVDLibrary> dvd() const override { return m_dvd; }
+    QList<std::shared_ptr<TempEditData>> tempDataArray() const override { return {}; }
+    std::shared_ptr<TempDvdData> tempDvdData() const override { return m_settings; }
+    QString pathForResourcePath(const QString &relativePath) const override
+    {
+        return QStringLiteral("/projects/test.dwproj") + relativePath;
+    }
+    MenuEditControllerInterface *menuEditController() const override
+    {
+        return const_cast<CountingMenuEditor *>(&editor);
+    }
+    void changeCapacityValue() override { ++capacityRefreshes; }
+
+    CountingMenuEditor editor;
+    int capacityRefreshes = 0;
+
+private:
+    std::shared_ptr<DVDLibrary> m_dvd = std::make_shared<DVDLibrary>();
+    std::shared_ptr<TempDvdData> m_settings = std::make_shared<TempDvdData>();
+};
+
+// Installs a fresh counting window for the scope of a test.
+class InstalledWindow
+{
+public:
+    InstalledWindow()
+        : m_window(std::make_shared<CountingWindow>())
+    {
+        application();
+        // A redraw queued by an earlier test must not reach this test's editor.
+        drainEvents();
+        ControllerFunction::setMainWndController(m_window);
+    }
+    ~InstalledWindow()
+    {
+        drainEvents();
+        ControllerFunction::setMainWndController(nullptr);
+    }
+    CountingWindow &operator*() { return *m_window; }
+    CountingWindow *operator->() { return m_window.get(); }
+
+private:
+    std::shared_ptr<CountingWindow> m_window;
+};
 
 // Every lookup of the registry, by name.
 struct Lookup
@@ -66,7 +135,7 @@ TEST(ControllerFunction, BeforeTheMainWindowEveryLookupIsNull)
 
 TEST(ControllerFunction, WithAMainWindowOnlyTheControllersThatExistAnswer)
 {
-    ScopedMainWindow main;
+    InstalledWindow main;
     const QHash<QString, const void *> expected = {
         {"mainWndController", &*main},
         {"menuEditController", &main->editor},
@@ -80,7 +149,7 @@ TEST(ControllerFunction, WithAMainWindowOnlyTheControllersThatExistAnswer)
 
 TEST(ControllerFunction, LookupsFollowTheInstalledController)
 {
-    ScopedMainWindow main;
+    InstalledWindow main;
     EXPECT_EQ(ControllerFunction::mainWndController().get(), &*main);
     EXPECT_EQ(ControllerFunction::menuEditController(), &main->editor);
     EXPECT_EQ(ControllerFunction::mainWndController()->pathForResourcePath("/resource/a/b"),
@@ -89,7 +158,7 @@ TEST(ControllerFunction, LookupsFollowTheInstalledController)
 
 TEST(ControllerFunction, UpdateDvdMenuRefreshesInOrder)
 {
-    ScopedMainWindow main;
+    InstalledWindow main;
     ControllerFunction::updateDvdMenu();
     EXPECT_EQ(main->editor.subMenuRefreshes, 1);
     EXPECT_EQ(main->capacityRefreshes, 1);
@@ -97,7 +166,7 @@ TEST(ControllerFunction, UpdateDvdMenuRefreshesInOrder)
 
 TEST(ControllerFunction, RedrawRequestsCollapseAndRunOnTheMainThread)
 {
-    ScopedMainWindow main;
+    InstalledWindow main;
     std::thread worker([] {
         for (int i = 0; i < 5; ++i)
             ControllerFunction::displayCanvasViewLater();

@@ -149,7 +149,6 @@ TEST(TempEditData, MissingKeysKeepInitialValues)
 
 TEST(TempEditData, RoundValueFollowsWidthUnlessFramed)
 {
-    ScopedMainWindow main;
     auto item = makeTitleSlot(QRectF(0, 0, 200, 100));
     TempEditData record;
     record.setCurrentMedia(item);
@@ -163,7 +162,6 @@ TEST(TempEditData, RoundValueFollowsWidthUnlessFramed)
 
 TEST(TempEditData, ButtonUseTypeSwitchesWhatTheButtonShows)
 {
-    ScopedMainWindow main;
     auto button = makeButton("play", QRectF(100, 100, 200, 100));
     auto text = std::make_shared<FakeText>(QSize(80, 40));
     button->setTextSource(text);
@@ -188,7 +186,6 @@ TEST(TempEditData, ButtonUseTypeSwitchesWhatTheButtonShows)
 
 TEST(TempEditData, TitlePictureSource)
 {
-    ScopedMainWindow main;
     auto title = makeTitleSlot();
     TempEditData record;
     record.setCurrentMedia(title);
@@ -220,7 +217,6 @@ TEST(TempEditData, TitlePictureSource)
 
 TEST(TempEditData, StaticItemIgnoresPushes)
 {
-    ScopedMainWindow main;
     auto label = makeStaticText();
     const QRectF frame = label->frame();
     TempEditData record;
@@ -238,7 +234,6 @@ TEST(TempEditData, StaticItemIgnoresPushes)
 
 TEST(TempEditData, ShadowPush)
 {
-    ScopedMainWindow main;
     auto button = makeButton("next");
     TempEditData record;
     record.setCurrentMedia(button);
@@ -296,7 +291,7 @@ TEST(FindTempEditData, AutoFitFollowsWhatTheItemShows)
 
 TEST(FindTempEditData, LaterRecordWins)
 {
-    ScopedMainWindow main;
+    ProjectOwner owner;
     auto item = makeTitleSlot();
     auto other = makeTitleSlot();
     auto first = std::make_shared<TempEditData>();
@@ -305,24 +300,36 @@ TEST(FindTempEditData, LaterRecordWins)
     first->setCurrentMedia(item);
     second->setCurrentMedia(item);
     unrelated->setCurrentMedia(other);
-    main->setTempDataArray({first, second, unrelated});
-    EXPECT_EQ(FindTempEditData::getEditData(*item), second);
-    EXPECT_EQ(FindTempEditData::getEditData(*other), unrelated);
+    owner.setTempDataArray({first, second, unrelated});
+    const TempEditDataList records = owner.project()->recordContext()->styleRecords();
+    EXPECT_EQ(FindTempEditData::getEditData(*item, records), second);
+    EXPECT_EQ(FindTempEditData::getEditData(*other, records), unrelated);
     // An equal element is not the same element.
-    EXPECT_EQ(FindTempEditData::getEditData(*makeTitleSlot()), nullptr);
+    EXPECT_EQ(FindTempEditData::getEditData(*makeTitleSlot(), records), nullptr);
 }
 
-TEST(FindTempEditData, NoControllerNoRecord)
+TEST(FindTempEditData, NoProjectNoRecord)
 {
-    // The look-up belongs to the main thread, which an application object defines.
     application();
-    ControllerFunction::setMainWndController(nullptr);
-    EXPECT_EQ(FindTempEditData::getEditData(*makeTitleSlot()), nullptr);
+    EXPECT_EQ(FindTempEditData::getEditData(*makeTitleSlot(), {}), nullptr);
+    // A project that is gone answers no records.
+    RecordContextRef context;
+    {
+        ProjectOwner owner;
+        auto slot = makeTitleSlot();
+        auto record = std::make_shared<TempEditData>();
+        record->setCurrentMedia(slot);
+        owner.addTempEditData(record);
+        context = owner.project()->recordContext();
+        ASSERT_EQ(FindTempEditData::getEditData(*slot, context->styleRecords()), record);
+    }
+    EXPECT_TRUE(context->styleRecords().isEmpty());
+    EXPECT_FALSE(context->disc());
 }
 
 TEST(TempEditData, ProjectArchiveSharesElementsWithThePages)
 {
-    ScopedMainWindow main;
+    ProjectOwner owner;
     auto dvd = std::make_shared<DVDLibrary>();
     auto page = std::make_shared<DVDMenu>();
     page->setMenuSize(QSizeF(640, 480));
@@ -362,17 +369,17 @@ TEST(TempEditData, ProjectArchiveSharesElementsWithThePages)
     EXPECT_EQ(records[1]->currentMedia(), items[0]);
     EXPECT_EQ(records[2]->currentMedia(), items[1]);
 
-    main->setTempDataArray(records);
-    EXPECT_EQ(FindTempEditData::getEditData(*items[0]), records[1]);
-    EXPECT_DOUBLE_EQ(FindTempEditData::getEditData(*items[0])->roundValue(), 0.4);
-    EXPECT_EQ(FindTempEditData::getEditData(*items[1]), records[2]);
+    owner.setTempDataArray(records);
+    const TempEditDataList kept = owner.project()->recordContext()->styleRecords();
+    EXPECT_EQ(FindTempEditData::getEditData(*items[0], kept), records[1]);
+    EXPECT_DOUBLE_EQ(FindTempEditData::getEditData(*items[0], kept)->roundValue(), 0.4);
+    EXPECT_EQ(FindTempEditData::getEditData(*items[1], kept), records[2]);
 }
 
 // Copying used to run the alias setters in key order on the element the record names, while the
 // copy still held initial values: the original element lost its shadow offset and its picture.
 TEST(TempEditData, CopyLeavesTheOriginalElementAlone)
 {
-    ScopedMainWindow main;
     auto title = makeTitleSlot();
     auto record = std::make_shared<TempEditData>();
     record->setCurrentMedia(title);
@@ -405,10 +412,12 @@ TEST(TempEditData, CopyLeavesTheOriginalElementAlone)
 }
 
 // Loading used to push shadow and picture as the alias keys arrived, onto an element still at its
-// loaded state, and to redraw the canvas from the loader's thread.
+// loaded state, and to redraw the canvas from the loader's thread. A record asks its project for a
+// redraw, and a loading record has none yet; once the project has it, its pushes redraw on the
+// main thread, once however many there were.
 TEST(TempEditData, LoadingPushesNothingAndRedrawsOnlyOnTheMainThread)
 {
-    ScopedMainWindow main;
+    ProjectOwner owner;
     auto title = makeTitleSlot(QRectF(0, 0, 200, 100));
     auto record = std::make_shared<TempEditData>();
     record->setCurrentMedia(title);
@@ -423,7 +432,7 @@ TEST(TempEditData, LoadingPushesNothingAndRedrawsOnlyOnTheMainThread)
         = platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(record)), &error);
     ASSERT_FALSE(data.isEmpty()) << qPrintable(error);
     drainEvents();
-    main->editor.redraws = 0;
+    owner.redraws = 0;
 
     TempEditDataRef loaded;
     std::thread loader([&] {
@@ -438,7 +447,7 @@ TEST(TempEditData, LoadingPushesNothingAndRedrawsOnlyOnTheMainThread)
     });
     loader.join();
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(main->editor.redraws, 0) << "no redraw before the main loop turns";
+    EXPECT_EQ(owner.redraws, 0) << "no redraw before the main loop turns";
 
     const DVDMenuItemRef element = loaded->currentMedia();
     EXPECT_EQ(element->shadow().offset, QPointF(4, -2));
@@ -446,11 +455,30 @@ TEST(TempEditData, LoadingPushesNothingAndRedrawsOnlyOnTheMainThread)
     EXPECT_EQ(element->menuStaticImage().size(), QSize(20, 10));
     EXPECT_TRUE(element->useStaticImage());
     EXPECT_DOUBLE_EQ(element->roundValue(), 20.0);
-
-    ASSERT_TRUE(runUntil([&] { return main->editor.redraws > 0; }));
     drainEvents();
-    EXPECT_EQ(main->editor.redraws, 1) << "the pushes of one record collapse into one redraw";
-    EXPECT_EQ(main->editor.redrawsOffMainThread, 0);
+    EXPECT_EQ(owner.redraws, 0) << "a record of no project asks no redraw";
+
+    owner.addTempEditData(loaded);
+    drainEvents();
+    owner.redraws = 0;
+    loaded->updateAllEditToItem();
+    EXPECT_EQ(owner.redraws, 0) << "no redraw before the main loop turns";
+    ASSERT_TRUE(runUntil([&] { return owner.redraws > 0; }));
+    drainEvents();
+    EXPECT_EQ(owner.redraws, 1) << "the pushes of one record collapse into one redraw";
+
+    // Asked from another thread, the redraw still runs on the main thread, once.
+    owner.redraws = 0;
+    const RecordContextRef context = owner.project()->recordContext();
+    std::thread asker([&] {
+        for (int i = 0; i < 5; ++i)
+            context->redrawLater();
+    });
+    asker.join();
+    ASSERT_TRUE(runUntil([&] { return owner.redraws > 0; }));
+    drainEvents();
+    EXPECT_EQ(owner.redraws, 1);
+    EXPECT_EQ(owner.redrawsOffMainThread, 0);
 }
 
 } // namespace

@@ -266,15 +266,16 @@ TEST(ApplicationSubpictureLayers, DamagedBorderWidthsDrawNoBorder)
 }
 
 // The generator asks the installed library operations, which read the project's border record
-// through the main window controller.
+// through the context the project's disc carries.
 TEST(ApplicationSubpictureLayers, GeneratorDrawsInTheProjectsBorderStyle)
 {
-    ScopedMainWindow window;
-    window->tempDvdData()->setDvdBorderColor(kRing);
-    window->tempDvdData()->setDvdBorderWidth(6);
-    window->tempDvdData()->setDvdBorderUseFill(false);
+    ProjectOwner window;
+    window.tempDvdData()->setDvdBorderColor(kRing);
+    window.tempDvdData()->setDvdBorderWidth(6);
+    window.tempDvdData()->setDvdBorderUseFill(false);
     Page page;
     page.addButton(QRectF(100, 20, 200, 100));
+    window.setDvd(page.dvd);
     const DVDMenuImageGenerator generator(page.page, page.dvd);
     const QImage image = generator.generatorImageForName("menu_highlight");
     ASSERT_FALSE(image.isNull()) << qPrintable(generator.lastError());
@@ -295,11 +296,11 @@ TEST(ApplicationSubpictureLayers, GeneratorDrawsInTheProjectsBorderStyle)
 // application's layers, a rounded filled ring included.
 TEST(ApplicationSubpictureLayers, ShippedPageThroughRealSpumux)
 {
-    ScopedMainWindow window;
-    window->tempDvdData()->setDvdBorderColor(QColor(255, 200, 0));
-    window->tempDvdData()->setDvdBorderWidth(5);
-    window->tempDvdData()->setDvdBorderUseFill(true);
-    window->tempDvdData()->setDvdBorderFillColor(QColor(255, 255, 255, 64));
+    ProjectOwner window;
+    window.tempDvdData()->setDvdBorderColor(QColor(255, 200, 0));
+    window.tempDvdData()->setDvdBorderWidth(5);
+    window.tempDvdData()->setDvdBorderUseFill(true);
+    window.tempDvdData()->setDvdBorderFillColor(QColor(255, 255, 255, 64));
 
     const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
     ASSERT_TRUE(shipped);
@@ -317,6 +318,7 @@ TEST(ApplicationSubpictureLayers, ShippedPageThroughRealSpumux)
     titles[1]->setJump(second);
     titles[1]->setRoundValue(12);
     dvd->updateDVDMenu();
+    window.setDvd(dvd);
     const int buttons = int(DVDMenuMake::buttonsForMenuDvd(*page, *dvd).size());
     ASSERT_GE(buttons, 2);
 

@@ -45,13 +45,19 @@ using app_testing::ClipFixtures;
 
 constexpr int64_t kSecond = 1000000;
 
-template <class T> std::shared_ptr<T> roundTrip(const std::shared_ptr<T> &record)
+// A copy through the archive; with packagePath, one read as a copy of a project in that package
+// is (the chapter split's copies, production's).
+template <class T>
+std::shared_ptr<T> roundTrip(const std::shared_ptr<T> &record, const QString &packagePath = {})
 {
     QString error;
     const QByteArray data
         = platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(record)), &error);
     EXPECT_FALSE(data.isEmpty()) << error.toStdString();
-    const QVariant root = platform::KeyedUnarchiver::unarchive(data, &error);
+    QVariantMap userInfo;
+    if (!packagePath.isEmpty())
+        userInfo.insert(MediaData::packagePathInfoKey(), packagePath);
+    const QVariant root = platform::KeyedUnarchiver::unarchive(data, userInfo, &error);
     return std::dynamic_pointer_cast<T>(platform::objectFromVariant(root));
 }
 
@@ -124,7 +130,8 @@ protected:
     }
     void TearDown() override { ApplicationImage::setResourcesFolder(QString()); }
 
-    app_testing::ScopedMainWindow window;
+    // The project the records of a test may join.
+    app_testing::ProjectOwner window;
     QTemporaryDir work;
 };
 
@@ -351,14 +358,20 @@ TEST_F(TitleRecords, AClipLoadsFromThePackageCopyAndKeepsItsSource)
     EXPECT_EQ(media->resourcePath(), QStringLiteral("/resource/%1/clip.mp4").arg(sha));
     EXPECT_EQ(sha.size(), 64);
 
-    window->packagePath = QString();
+    // The clip's package is its title's project's.
+    EXPECT_TRUE(media->fullResourcePath().isNull()) << "a clip of no project";
+    auto title = std::make_shared<DVDTitleData>();
+    title->setMediaArray({media});
+    media->setSuperData(title);
+    window.joinTitles({title});
+    window.setPackagePath(QString());
     EXPECT_TRUE(media->fullResourcePath().isNull());
 
-    window->packagePath = work.filePath("project.dwproj");
+    window.setPackagePath(work.filePath("project.dwproj"));
     copyOf(source, work.filePath("project.dwproj/resource/" + sha), "clip.mp4");
     EXPECT_EQ(media->fullResourcePath(), work.filePath("project.dwproj") + media->resourcePath());
     media->movie()->setTrimStop(1500000);
-    const auto loaded = roundTrip(media);
+    const auto loaded = roundTrip(media, media->projectPackagePath());
     ASSERT_TRUE(loaded && loaded->movie());
     EXPECT_EQ(loaded->openedPath(), media->fullResourcePath());
     // Regression: the load from the package copy replaced path, forgetting the source.
@@ -368,7 +381,7 @@ TEST_F(TitleRecords, AClipLoadsFromThePackageCopyAndKeepsItsSource)
 
     // Without the package copy it opens the source.
     QFile::remove(media->fullResourcePath());
-    const auto fromSource = roundTrip(loaded);
+    const auto fromSource = roundTrip(loaded, media->projectPackagePath());
     ASSERT_TRUE(fromSource && fromSource->movie());
     EXPECT_EQ(fromSource->openedPath(), source);
     EXPECT_EQ(fromSource->resourceName(), sha);
@@ -377,7 +390,7 @@ TEST_F(TitleRecords, AClipLoadsFromThePackageCopyAndKeepsItsSource)
 TEST_F(TitleRecords, AClipWhoseFilesAreMissingStaysOfflineWithItsEdits)
 {
     // Regression: such a clip was dropped when the project was read, and lost at the next save.
-    window->packagePath = QString();
+    window.setPackagePath(QString());
     const QString kept
         = copyOf(ClipFixtures::shared().colour("red", 2), work.filePath("a"), "kept.mp4");
     const QString gone
@@ -416,7 +429,7 @@ TEST_F(TitleRecords, AClipWhoseFilesAreMissingStaysOfflineWithItsEdits)
 
 TEST_F(TitleRecords, ASubtitleTextReopensAfterReloadWithItsFileDeleted)
 {
-    window->packagePath = QString();
+    window.setPackagePath(QString());
     const QString srt = ClipFixtures::shared().subtitleSrt();
     auto media = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 2));
     ASSERT_TRUE(media->movie());
@@ -650,6 +663,7 @@ protected:
         media->setSuperData(title);
         item = app_testing::makeTitleSlot(QRectF(0, 0, 160, 120));
         item->setJump(title);
+        window.joinTitles({title});
     }
     void TearDown() override
     {
@@ -739,7 +753,8 @@ TEST_F(ItemPictures, APictureTimePastTheEndOfAShortClipStartsAtItsFirstPiece)
     const auto record = std::make_shared<TempEditData>();
     record->setCurrentMedia(element);
     ASSERT_EQ(record->titleVideoImageTime(), 5500000) << "a new element's time";
-    window->addTempEditData(record);
+    window.joinTitles({shortTitle});
+    window.addTempEditData(record);
     const auto isRed = [](const QImage &image) {
         const QColor c = image.pixelColor(80, 60);
         return c.red() > 180 && c.green() < 80 && c.blue() < 80;
@@ -816,7 +831,7 @@ TEST_F(ItemPictures, TheUsedMenuItemIsTheFirstTitleElementLeadingHere)
     auto button = app_testing::makeButton("set-next");
     button->setJump(title);
     page->setItems({button, item});
-    window->dvd()->setMenus({page});
+    window.dvd()->setMenus({page});
     EXPECT_EQ(title->usedMenuItem(), item);
     EXPECT_FALSE(std::make_shared<DVDTitleData>()->usedMenuItem());
 }

@@ -2,21 +2,14 @@
 
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/model/DVDMenuTextResource.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/RectGeometry.h"
-#include "platform/MainThread.h"
 
 #include <algorithm>
 
 namespace FindTempEditData {
 
-TempEditDataRef getEditData(const DVDMenuItem &item)
+TempEditDataRef getEditData(const DVDMenuItem &item, const TempEditDataList &records)
 {
-    DW_ASSERT_MAIN_THREAD(return nullptr);
-    const auto main = ControllerFunction::mainWndController();
-    if (!main)
-        return nullptr;
-    const TempEditDataList records = main->tempDataArray();
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         if (*it && (*it)->currentMedia().get() == &item)
             return *it;

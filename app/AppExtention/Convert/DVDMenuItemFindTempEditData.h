@@ -13,10 +13,10 @@ class DVDMenuItem;
 
 namespace FindTempEditData {
 
-// The last record of the main window controller's tempDataArray whose currentMedia is this very
-// element (identity, not equality); null when none is or no controller is installed. Main thread:
-// production reads the records of its own copy instead.
-TempEditDataRef getEditData(const DVDMenuItem &item);
+// The last of records (a project's style records, RecordContext::styleRecords) whose
+// currentMedia is this very element (identity, not equality); null when none is. The thread that
+// owns the records.
+TempEditDataRef getEditData(const DVDMenuItem &item, const TempEditDataList &records);
 
 // rect with its width and centre kept and its height set to width x h / max(w, 1).
 QRectF adjustRectFitSize(const QRectF &rect, QSizeF size);

@@ -5,7 +5,6 @@
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"
 
@@ -84,11 +83,33 @@ QImage DVDTitleData::previewImage() const
                                                            : m_mediaArray.first()->previewImage();
 }
 
+void DVDTitleData::setName(const QString &name)
+{
+    DW_ASSERT_AFFINITY(m_affinity);
+    m_name = name;
+}
+
+void DVDTitleData::setMediaArray(const MediaDataList &medias)
+{
+    DW_ASSERT_AFFINITY(m_affinity);
+    m_mediaArray = medias;
+}
+
+void DVDTitleData::joinProject(const RecordContextRef &context)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_context = context;
+    if (context)
+        m_affinity.bindToCurrentThread();
+    else
+        m_affinity.release();
+}
+
 std::shared_ptr<DVDMenuItem> DVDTitleData::usedMenuItem() const
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    const auto controller = ControllerFunction::mainWndController();
-    const auto dvd = controller ? controller->dvd() : nullptr;
+    const RecordContextRef context = m_context.lock();
+    const auto dvd = context ? context->disc() : nullptr;
     if (!dvd)
         return nullptr;
     for (const auto &menu : dvd->menus()) {
@@ -156,8 +177,9 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
             qint64 imageTime = 0;
             if (m_menuImageTimeUs) {
                 imageTime = std::max<qint64>(0, *m_menuImageTimeUs);
-            } else if (platform::isMainThread()) {
-                const auto editData = FindTempEditData::getEditData(*item);
+            } else if (const RecordContextRef context
+                       = platform::isMainThread() ? m_context.lock() : nullptr) {
+                const auto editData = FindTempEditData::getEditData(*item, context->styleRecords());
                 imageTime = std::max<qint64>(0, editData ? editData->titleVideoImageTime() : 0);
             }
             // A new element's time lies past the end of a clip shorter than it; from there the

@@ -3,6 +3,8 @@
 #include "Reelsmith/archiving/CodingBase.h"
 #include "app/AppExtention/Convert/ClipStrip.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/RecordContext.h"
+#include "platform/ThreadAffinity.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -19,10 +21,16 @@ class QPainter;
  * disc model's titles hold it and title elements on menu pages jump to it; it draws their still
  * or moving picture and gives its clips their output size when the menu aspect changes.
  *
- * Held by std::shared_ptr in the disc model. Edited on the main thread; read by the project
- * loader and by production on their own threads. Item pictures are drawn on the thread that
- * renders a page (the main thread for the canvas, the production thread for menu videos); the
- * cached moving picture is guarded by the title's own lock, so the two may draw at once.
+ * Held by std::shared_ptr in the disc model. Threads: the loader fills a new title on its own
+ * thread; once the editing project takes it over, it is edited on the main thread only (the
+ * setters check). Production and the preview never share it: they read a copy made through the
+ * archive (ProductionInput), which is theirs. The one thing a copy's threads share is drawing:
+ * production renders its pages as jobs at once and two pages may show the same title, so the
+ * cached moving picture is guarded by one lock at the drawing entry point.
+ *
+ * What it needs of its project (the pages, the style records) comes from the project's
+ * RecordContext, which the project hands it when it joins; a title of no project (a copy, a new
+ * one) has none.
  *
  * It answers the title messages of the authoring library (drawing, sizing, clips) without
  * declaring DVDTitleResource: a declared title counts as a jump target of its own, while the
@@ -44,9 +52,9 @@ public:
     void initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     QString name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name);
     MediaDataList mediaArray() const { return m_mediaArray; }
-    void setMediaArray(const MediaDataList &medias) { m_mediaArray = medias; }
+    void setMediaArray(const MediaDataList &medias);
     bool isExpand() const { return m_isExpand; }
     void setIsExpand(bool expand) { m_isExpand = expand; }
     DVDTitleView *titleView() const { return m_titleView; }
@@ -61,11 +69,18 @@ public:
     QList<VCMovieList> chapterMovies() const;
     // The first clip's thumbnail; null without clips.
     QImage previewImage() const;
-    // The first title element over the main window's pages that leads here; null when none. Main
-    // thread (it reads the window's project).
+    // The first title element over the project's pages that leads here; null when none or without
+    // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;
+
+    // The project the title belongs to, null for none; the project sets it as the title joins it
+    // and binds the title to the main thread. Main thread.
+    RecordContextRef context() const { return m_context.lock(); }
+    void joinProject(const RecordContextRef &context);
+    // Which thread may write the title (see platform::ThreadAffinity).
+    const platform::ThreadAffinity &affinity() const { return m_affinity; }
     // Where the moving picture of a title element starts: set on production's copy of a title when
-    // the run is made, so that the menu video never looks the window's style records up. Unset,
+    // the run is made, so that the menu video never looks the project's style records up. Unset,
     // the picture time comes from the element's style record, on the main thread only. Either
     // way, a time outside every kept piece of the first clip starts at that clip's first piece
     // (pictureTimeInPieces).
@@ -99,6 +114,8 @@ private:
     mutable std::mutex m_itemMovieLock;
     std::shared_ptr<ClipStrip> m_itemSegmentMovie;
     std::optional<qint64> m_menuImageTimeUs;
+    std::weak_ptr<RecordContext> m_context;
+    platform::ThreadAffinity m_affinity;
 };
 
 using DVDTitleDataRef = std::shared_ptr<DVDTitleData>;

@@ -9,6 +9,7 @@
  * A chapter marker of a clip: its place on the clip's trimmed timeline as the chapter editor
  * shows it, and its place in the media file, which chapter cutting uses (both engine time).
  * Owned by its MediaData's markerArray; the chapter editor changes it on the main thread.
+ * Production reads the markers of its own copy of the project (made through the archive).
  */
 class MarkerItem : public CodingBase
 {

@@ -4,11 +4,11 @@
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyValue.h"
 #include "platform/KeyedUnarchiver.h"
@@ -267,16 +267,22 @@ QString MediaData::fullResourcePathIn(const QString &packagePath) const
     return packagePath + resourcePath();
 }
 
-QString MediaData::fullResourcePath() const
+QString MediaData::projectPackagePath() const
 {
     // Off the main thread only a reader that names its package finds the package's copy.
     if (!platform::isMainThread())
         return QString();
-    const auto controller = ControllerFunction::mainWndController();
-    if (!controller || m_resourceName.isEmpty() || m_path.isEmpty())
+    const auto title = m_superData.lock();
+    const RecordContextRef context = title ? title->context() : nullptr;
+    return context ? context->packagePath() : QString();
+}
+
+QString MediaData::fullResourcePath() const
+{
+    const QString package = projectPackagePath();
+    if (package.isEmpty() || m_resourceName.isEmpty() || m_path.isEmpty())
         return QString();
-    const QString full = controller->pathForResourcePath(resourcePath());
-    return full.isEmpty() ? QString() : full;
+    return fullResourcePathIn(package);
 }
 
 QImage MediaData::thumbnailForMovie(LMFFMovie &movie)

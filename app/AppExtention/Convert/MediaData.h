@@ -23,8 +23,10 @@ class LMMediaSource;
  * either way. A clip whose media opens from neither is offline: it has no movie, is left out of
  * playback and production, and keeps its stored edits for the next save.
  *
- * Held by std::shared_ptr. Made and loaded on the import or project-opening thread before the main
- * thread uses it; edited on the main thread; read by production on its own thread afterwards.
+ * Held by std::shared_ptr. Threads: made and loaded on the import or project-opening thread before
+ * the main thread uses it; edited on the main thread once its title is the project's. Production
+ * and the preview never share it: they read a copy made through the archive (ProductionInput),
+ * whose clips open their own media. Its VCMovie's pieces are what players and decoders share.
  */
 class MediaData : public CodingBase
 {
@@ -111,8 +113,10 @@ public:
 
     // "/resource/<resourceName>/<file name of path>", relative to the project package.
     QString resourcePath() const;
-    // resourcePath inside the open document's package; null while the document was never saved
-    // and off the main thread.
+    // The package of the project the clip's title belongs to (RecordContext); null for a clip of
+    // no project's title, while the project was never saved, and off the main thread.
+    QString projectPackagePath() const;
+    // resourcePath inside projectPackagePath; null where that is null.
     QString fullResourcePath() const;
     // resourcePath inside packagePath; null without a resource name or a path. Any thread.
     QString fullResourcePathIn(const QString &packagePath) const;

@@ -12,7 +12,8 @@
  * timeline (engine time, worked out again by VCMovie::validTrimArray and not stored).
  *
  * Stored inside a clip's movieAttributes under "trimArray". Owned by the clip's VCMovie; the
- * video editor changes it on the main thread, production reads it on its own thread afterwards.
+ * video editor changes it on the main thread. Production reads the items of its own copy of the
+ * project (made through the archive) on its own thread.
  */
 class MovieTrimItem : public CodingBase
 {

@@ -9,10 +9,11 @@
  * and fill of every button, the warning video played before the first menu, and whether a page
  * lasts as long as its background music. Archived in the project under "tempDvdData".
  *
- * The main window controller owns the one record of a project. Each alias (dvdShowPlayButton and
- * the rest) only forwards to its stored property. Used by one thread at a time: the main thread
- * while editing, the loader while a project opens, the production thread while it draws the
- * subpicture layers of a copy handed to it.
+ * The editing project owns the one record of a project. Each alias (dvdShowPlayButton and the
+ * rest) only forwards to its stored property. Used by one thread at a time, with no lock of its
+ * own: the main thread while editing, the loader while a project opens, the production thread
+ * while it draws the subpicture layers of its own copy (made through the archive and carried by
+ * production's disc, carriedBy).
  */
 class DVDLibrary;
 

@@ -2,10 +2,11 @@
 
 #include "Reelsmith/LMFunctions.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/Convert/RecordContext.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyValue.h"
 #include "platform/KeyedUnarchiver.h"
+#include "platform/MainThread.h"
 
 DW_REGISTER_CLASS(TempEditData)
 
@@ -193,16 +194,40 @@ std::optional<DLShadow> TempEditData::getMenuItemShadow() const
     return shadow;
 }
 
+void TempEditData::setCurrentMedia(const std::shared_ptr<DVDMenuItem> &item)
+{
+    DW_ASSERT_AFFINITY(m_affinity);
+    m_currentMedia = item;
+}
+
+void TempEditData::joinProject(const std::shared_ptr<RecordContext> &context)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_context = context;
+    if (context)
+        m_affinity.bindToCurrentThread();
+    else
+        m_affinity.release();
+}
+
+void TempEditData::redrawLater() const
+{
+    if (const std::shared_ptr<RecordContext> context = m_context.lock())
+        context->redrawLater();
+}
+
 void TempEditData::updateItemShadow()
 {
+    DW_ASSERT_AFFINITY(m_affinity);
     if (!m_currentMedia)
         return;
     m_currentMedia->setShadow(getMenuItemShadow().value_or(DLShadow{}));
-    ControllerFunction::displayCanvasViewLater();
+    redrawLater();
 }
 
 void TempEditData::updateItemDisplayType()
 {
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item || item->isStaticItem())
         return;
@@ -214,15 +239,17 @@ void TempEditData::updateItemDisplayType()
 
 void TempEditData::updateItemRound()
 {
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item)
         return;
     item->setRoundValue(item->useFrame() ? 0.0 : titleRoundValue() * item->frame().width() * 0.5);
-    ControllerFunction::displayCanvasViewLater();
+    redrawLater();
 }
 
 void TempEditData::updateItemImage()
 {
+    DW_ASSERT_AFFINITY(m_affinity);
     DVDMenuItem *item = m_currentMedia.get();
     if (!item)
         return;
@@ -243,7 +270,7 @@ void TempEditData::updateItemImage()
                  || titleUseImageFrom() == kImageFromLocalImage)
             item->setUseStaticImage(true);
     }
-    ControllerFunction::displayCanvasViewLater();
+    redrawLater();
 }
 
 void TempEditData::updateAllEditToItem()

@@ -3,11 +3,15 @@
 #include "Platterkit/model/DLShadow.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Reelsmith/archiving/CodingBase.h"
+#include "platform/ThreadAffinity.h"
 
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <memory>
 #include <optional>
+
+class RecordContext;
 
 /**
  * The style of one menu element that the disc model has no place for: which picture a button
@@ -22,9 +26,12 @@
  * caller pushes once when the record is whole (updateAllEditToItem; the project loader does it for
  * every record, the caller of copy() once it has set the copy's own element).
  *
- * The main window controller owns the records. One thread at a time uses a record and its element
- * (the main thread while editing, the loader while a project opens); canvas redraws that a push
- * asks for always run later on the main thread.
+ * The editing project owns the records. Threads: the loader fills a new record on its own thread;
+ * once the project takes it over it is edited on the main thread only (the pushes, which write
+ * its element, check). Production and the preview never share a record: they read a copy made
+ * through the archive (ProductionInput). The canvas redraw a push asks for goes to the record's
+ * project (RecordContext::redrawLater) and runs later on the main thread; a record of no project
+ * asks none.
  */
 class TempEditData : public CodingBase
 {
@@ -93,7 +100,14 @@ public:
 
     // --- Stored properties ---------------------------------------------------------------
     std::shared_ptr<DVDMenuItem> currentMedia() const { return m_currentMedia; }
-    void setCurrentMedia(const std::shared_ptr<DVDMenuItem> &item) { m_currentMedia = item; }
+    void setCurrentMedia(const std::shared_ptr<DVDMenuItem> &item);
+
+    // The project the record belongs to, null for none; the project sets it as the record joins
+    // it and binds the record to the main thread. Main thread.
+    std::shared_ptr<RecordContext> context() const { return m_context.lock(); }
+    void joinProject(const std::shared_ptr<RecordContext> &context);
+    // Which thread may write the record (see platform::ThreadAffinity).
+    const platform::ThreadAffinity &affinity() const { return m_affinity; }
     qint64 dvdbuttonUseType() const { return m_dvdbuttonUseType; }
     void setDvdbuttonUseType(qint64 type) { m_dvdbuttonUseType = type; }
     QImage dvdbuttonLocalImage() const { return m_dvdbuttonLocalImage; }
@@ -182,6 +196,9 @@ public:
     void updateAllEditToItem();
 
 private:
+    // Asks the record's project, if any, to redraw what shows the element.
+    void redrawLater() const;
+
     std::shared_ptr<DVDMenuItem> m_currentMedia;
     qint64 m_dvdbuttonUseType = 0;
     QImage m_dvdbuttonLocalImage;
@@ -199,6 +216,8 @@ private:
     QRectF m_oldFrame;
     double m_frameTemplateBili = 1.0;
     bool m_dragKeepTitleFramePortion = false;
+    std::weak_ptr<RecordContext> m_context;
+    platform::ThreadAffinity m_affinity;
 };
 
 using TempEditDataRef = std::shared_ptr<TempEditData>;

@@ -32,9 +32,13 @@ class QTimer;
  * values are the 22 clip keys of MediaData's movieAttributes, read and written through the
  * Q_PROPERTYs below, so a scalar given no value becomes 0.
  *
- * Held by std::shared_ptr (made by movieWithSource or the constructors). The editors set the
- * edits on the main thread, which is also where the deferred watermark hand-over runs; player
- * and production threads read pieces afterwards while the engine movie serialises its decoding.
+ * Held by std::shared_ptr (made by movieWithSource or the constructors). Threads: the editors set
+ * the edits on the main thread, which is also where the deferred watermark hand-over runs.
+ * Production reads the clips of its own copy of the project (made through the archive), but that
+ * copy is shared by its jobs: two page jobs may cut the same clip at once (validVCMovies), and a
+ * cut reads the watermark geometry and may hand the watermark to the engine movie. So the
+ * geometry keeps its one lock, the hand-over count is guarded with the engine movie the pieces
+ * share, and the engine movie serialises its decoding.
  */
 class VCMovie : public QObject, public LMSegmentMovie
 {

@@ -8,6 +8,7 @@
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/ProjectRecordContext.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/production/ProductionDiscModel.h"
@@ -23,10 +24,33 @@ EditingProject::EditingProject(QObject *parent)
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    m_recordContext = std::make_shared<ProjectRecordContext>(*this);
+    adoptRecords();
     m_dvd->updateDVDMenu();
 }
 
-EditingProject::~EditingProject() = default;
+EditingProject::~EditingProject()
+{
+    static_cast<ProjectRecordContext &>(*m_recordContext).forgetProject();
+    if (m_dvd && RecordContext::of(*m_dvd) == m_recordContext)
+        RecordContext::installOn(*m_dvd, nullptr);
+}
+
+RecordContextRef EditingProject::recordContext() const
+{
+    return m_recordContext;
+}
+
+void EditingProject::adoptRecords()
+{
+    RecordContext::installOn(*m_dvd, m_recordContext);
+    for (const DVDTitleDataRef &title : titles())
+        title->joinProject(m_recordContext);
+    for (const TempEditDataRef &record : m_tempDataArray) {
+        if (record)
+            record->joinProject(m_recordContext);
+    }
+}
 
 // --- The project's objects ------------------------------------------------------------------------------------
 
@@ -116,9 +140,12 @@ void EditingProject::setContents(const ProjectContents &contents)
 {
     DW_ASSERT_MAIN_THREAD(return );
     DW_ASSERT(contents.dvd && contents.tempDvdData, return );
+    if (m_dvd != contents.dvd && RecordContext::of(*m_dvd) == m_recordContext)
+        RecordContext::installOn(*m_dvd, nullptr);
     m_dvd = contents.dvd;
     m_tempDataArray = contents.tempDataArray;
     m_tempDvdData = contents.tempDvdData;
+    adoptRecords();
     // Pagination, the titles' picture size and the jumps follow the contents before anyone looks.
     m_dvd->updateDVDMenu();
     emit projectReplaced();
@@ -144,6 +171,7 @@ void EditingProject::newProject(qint64 bitrateKbps)
 void EditingProject::setStyleRecords(const TempEditDataList &records)
 {
     m_tempDataArray = records;
+    adoptRecords();
 }
 
 // --- Titles -----------------------------------------------------------------------------------------
@@ -154,6 +182,7 @@ void EditingProject::setDiscTitles(const QList<DVDTitleDataRef> &titles)
     for (const DVDTitleDataRef &title : titles)
         objects << title;
     m_dvd->setTitles(objects);
+    adoptRecords();
     // Pagination, the titles' video size and the jumps follow the list.
     m_dvd->updateDVDMenu();
 }
@@ -267,6 +296,7 @@ void EditingProject::appendStyleRecord(const TempEditDataRef &record)
     if (m_tempDataArray.contains(record))
         return;
     m_tempDataArray << record;
+    record->joinProject(m_recordContext);
     changed();
     emit styleRecordChanged(std::dynamic_pointer_cast<DVDMenuItem>(record->currentMedia()));
 }

@@ -13,6 +13,7 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/RecordContext.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
@@ -41,6 +42,9 @@ public:
     QString packagePath() const;
     // The package path with relativePath ("/resource/...") appended; empty without a file.
     QString pathForResourcePath(const QString &relativePath) const;
+    // What the project's records may ask of it: on its editing disc, and handed to each title and
+    // style record that joins it, which then belongs to the main thread.
+    RecordContextRef recordContext() const;
 
     // --- Reads, main thread ---------------------------------------------------------------------
     // The disc's titles, in list order.
@@ -149,6 +153,10 @@ signals:
     // The whole rebuild (updateDvdMenu) ran; its pageItemsChanged follow.
     void pagesRebuilt();
 
+    // A record pushed a new look onto its element (RecordContext::redrawLater): what shows the
+    // elements redraws. Not an edit; one per event-loop turn however many records asked.
+    void recordsRedrawRequested();
+
 public:
     // --- Requests of the title list and the canvas, main thread -----------------------------------
     // Each checks first and answers false, leaving everything as it was, for a request that does
@@ -204,11 +212,14 @@ private:
     void setStyleRecords(const TempEditDataList &records);
     // Every edit that the package keeps counts as a change.
     void changed() { setEdited(true); }
+    // The disc carries the project's context and every title and style record has it.
+    void adoptRecords();
 
     DVDLibraryRef m_dvd;
     TempEditDataList m_tempDataArray;
     TempDvdDataRef m_tempDvdData;
     QString m_packagePath;
+    std::shared_ptr<RecordContext> m_recordContext;
 
     Discwright::DiscSizeEstimate::DiscType m_discType
         = Discwright::DiscSizeEstimate::DiscType::SingleLayer;

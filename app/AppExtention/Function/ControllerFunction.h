@@ -1,6 +1,6 @@
 #pragma once
 
-// How every record, controller and view reaches the application delegate, the single main window
+// How every controller and view reaches the application delegate, the single main window
 // controller, its sub-controllers and the menu element dialogs without keeping references of its
 // own, the refresh that ends every change to titles or menus, and a few picture and text routines.
 // The delegate registers itself while it lives; the shell installs its main window controller just

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the records and rules ask of the main window controller, the hub that owns the project's
-// editing disc model, its style records and its package. The application shell's controller
-// implements it; tests install fakes through ControllerFunction. Main thread only: production
+// What the controllers and rules ask of the main window controller, the hub that owns the
+// project's editing disc model, its style records and its package (the records ask their project,
+// RecordContext, instead). The application shell's controller implements it; tests that drive
+// production from a project pass one of their own. Main thread only: production
 // reads its own copy of the project (ProductionInput) and a project being read is told its
 // package by its reader, so the project is never looked up from another thread; callers that may
 // run elsewhere check the thread first and answer without the window.

@@ -332,8 +332,10 @@ void ButtonEditWindowController::useTextCheckBtnChanged()
         if (change.rememberFrame) {
             if (record)
                 record->setTitleOldFrame(item->frame());
-            if (const auto face = textView())
+            if (const auto face = textView()) {
                 EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+                redrawCanvasForResizedText();
+            }
         } else if (record && !record->titleOldFrame().isEmpty()) {
             // Without a remembered frame the button keeps the one it has.
             item->setFrame(record->titleOldFrame());

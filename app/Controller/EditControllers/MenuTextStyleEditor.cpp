@@ -208,6 +208,12 @@ void MenuTextStyleEditor::noteItemEdited()
     m_menuEditor.displayCanvasView();
 }
 
+void MenuTextStyleEditor::redrawCanvasForResizedText()
+{
+    if (MenuEditControllerInterface *editor = ControllerFunction::menuEditController())
+        editor->displayCanvasView();
+}
+
 void MenuTextStyleEditor::noteRecordEdited()
 {
     EditingProject *project = m_owner.project();
@@ -385,8 +391,10 @@ void MenuTextStyleEditor::pushFaceCommand(EffectTextImage &face,
 
 void MenuTextStyleEditor::applyFaceEdit(EffectTextImage &face, Refresh refresh)
 {
-    if (refresh == Refresh::Refit && face.menuItem())
+    if (refresh == Refresh::Refit && face.menuItem()) {
         EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(face);
+        redrawCanvasForResizedText();
+    }
     noteItemEdited();
     if (refresh == Refresh::Refit)
         refreshItemPlacement();

@@ -239,6 +239,9 @@ protected:
     void noteItemEdited();
     // The item's style record changed.
     void noteRecordEdited();
+    // The menu editor redraws its canvas at once, after a text was fitted to its item
+    // (EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged, which redraws nothing itself).
+    static void redrawCanvasForResizedText();
     // The item bar follows the item's new size and the canvas redraws.
     void refreshItemPlacement();
     // The page shown on the canvas.

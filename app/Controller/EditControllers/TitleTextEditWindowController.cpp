@@ -596,8 +596,10 @@ void TitleTextEditWindowController::usetTextTitleAction()
             face->setBackgroundColor(QColor(128, 0, 128));
             item->setTextSource(face);
         }
-        if (const auto face = textView())
+        if (const auto face = textView()) {
             EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            redrawCanvasForResizedText();
+        }
         moveTextPanelTo(m_textContainerView);
         updateTextMediaAttributes();
         if (record)
@@ -752,6 +754,7 @@ void TitleTextEditWindowController::setTextViewString(const QString &string)
         return;
     face->setTextString(string);
     EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+    redrawCanvasForResizedText();
     noteItemEdited();
     refreshItemPlacement();
 }
@@ -806,6 +809,7 @@ void TitleTextEditWindowController::applyTextStyleToAllTextTitles()
             face->setOutlineWidth(source->outlineWidth());
             face->setMenuItem(item);
             EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            redrawCanvasForResizedText();
             touched = true;
         }
         if (touched && project)
@@ -845,7 +849,8 @@ DVDMenuItemRef TitleTextEditWindowController::addTextMediaAction()
 
 void TitleTextEditWindowController::b_updateTitleUseImageWhenVideoEditChanged()
 {
-    TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged();
+    if (EditingProject *project = owner().project())
+        TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*project->recordContext());
 }
 
 MediaDataRef TitleTextEditWindowController::currentMediaMediaData() const

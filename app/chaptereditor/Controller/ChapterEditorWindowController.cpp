@@ -751,7 +751,9 @@ void ChapterEditorWindowController::addChapterOnMenu()
         // The title stills follow the clip's new segments (the first clip of its title).
         if (auto main = ControllerFunction::mainWndController())
             main->updateMenuItemTitleImageWithMedia(*clip);
-        TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged();
+        const auto title = clip->superData();
+        if (const RecordContextRef project = title ? title->context() : nullptr)
+            TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*project);
     }
     qCInfo(Discwright::lcShell, "Add Chapter on menu");
     doneVideoEdit();

@@ -57,10 +57,14 @@ Result splitClip(const MediaDataRef &clip)
     QString error;
     const QByteArray archive
         = platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(clip)), &error);
+    // The copies open their media where the clip's project keeps it.
+    QVariantMap userInfo;
+    if (const QString package = clip->projectPackagePath(); !package.isEmpty())
+        userInfo.insert(MediaData::packagePathInfoKey(), package);
     MediaDataList copies;
     for (qsizetype i = 1; i < cut.size() && !archive.isEmpty(); ++i) {
-        auto copy = std::dynamic_pointer_cast<MediaData>(
-            platform::objectFromVariant(platform::KeyedUnarchiver::unarchive(archive, &error)));
+        auto copy = std::dynamic_pointer_cast<MediaData>(platform::objectFromVariant(
+            platform::KeyedUnarchiver::unarchive(archive, userInfo, &error)));
         if (!copy || !copy->movie())
             break;
         copies.append(copy);

@@ -254,8 +254,10 @@ TEST_F(MenuCanvasTurnedClip, AClipTurnedInTheVideoEditorFillsTheOvalOnTheCanvasA
         [](MediaData &clip) {
             ASSERT_TRUE(clip.ffmovie());
             clip.ffmovie()->setRotate(90);
-            // What the video editor does on closing.
-            TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged();
+            // What the video editor does on closing, through the clip's project.
+            const auto title = clip.superData();
+            ASSERT_TRUE(title && title->context());
+            TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*title->context());
         },
         QStringLiteral("turned-clip"));
 }

@@ -223,8 +223,8 @@ TEST(DiscSettings, NewProjectLookAndPageLength)
     EXPECT_EQ(Rules::durationItemTitles().last(), QStringLiteral("60"));
 
     app_testing::application();
-    app_testing::ScopedMainWindow window;
-    window->tempDvdData()->setUseBackMusicLengthDuration(false);
+    app_testing::ProjectOwner window;
+    window.tempDvdData()->setUseBackMusicLengthDuration(false);
     auto plain = std::make_shared<DVDMenu>();
     plain->setDuration(0.5);
     auto other = std::make_shared<DVDMenu>();
@@ -239,17 +239,17 @@ TEST(DiscSettings, NewProjectLookAndPageLength)
                                std::make_shared<BackPictureItem>()});
     show->setMenu_drawer(drawer);
     show->setUse_menu_drawer(true);
-    window->dvd()->setMenus({plain, other, show});
-    EXPECT_DOUBLE_EQ(Rules::getCurrentDVDMenuDuration(*window->dvd()), 15.0);
+    window.dvd()->setMenus({plain, other, show});
+    EXPECT_DOUBLE_EQ(Rules::getCurrentDVDMenuDuration(*window.dvd()), 15.0);
 
-    Rules::saveMenuDurationToPages(*window, QStringLiteral("30"), false);
+    Rules::saveMenuDurationToPages(window, QStringLiteral("30"), false);
     EXPECT_DOUBLE_EQ(plain->duration(), 30.0);
     EXPECT_DOUBLE_EQ(other->duration(), 30.0);
     EXPECT_DOUBLE_EQ(show->duration(), 14.0);
-    EXPECT_GE(window->capacityRefreshes, 1);
+    EXPECT_GE(window.capacityRefreshes, 1);
 
-    window->tempDvdData()->setUseBackMusicLengthDuration(true);
-    Rules::saveMenuDurationToPages(*window, QString(), true);
+    window.tempDvdData()->setUseBackMusicLengthDuration(true);
+    Rules::saveMenuDurationToPages(window, QString(), true);
     EXPECT_DOUBLE_EQ(plain->duration(), 15.0);
     EXPECT_DOUBLE_EQ(show->duration(), 14.0);
 }

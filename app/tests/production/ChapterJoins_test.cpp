@@ -126,7 +126,7 @@ TEST(ChapterJoins, TheTitleOfAChapteredClipHasNoClickAtItsChapterPoints)
     if (!missing.isEmpty())
         GTEST_SKIP() << qPrintable(missing) << " is missing";
     QTemporaryDir dir;
-    ScopedMainWindow window;
+    ProjectOwner window;
     const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
     ASSERT_TRUE(shipped);
     auto title = std::make_shared<DVDTitleData>();
@@ -146,8 +146,8 @@ TEST(ChapterJoins, TheTitleOfAChapteredClipHasNoClickAtItsChapterPoints)
     ASSERT_FALSE(titleSlots.isEmpty());
     titleSlots[0]->setJump(title);
     editing->updateDVDMenu();
-    window->setDvd(editing);
-    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+    window.setDvd(editing);
+    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(window);
     ASSERT_TRUE(disc);
 
     auto presenter = std::make_shared<production_fixtures::RecordingPresenter>();

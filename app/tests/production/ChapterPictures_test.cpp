@@ -68,7 +68,7 @@ TEST(ChapterPictures, ChaptersOfAProducedDiscBeginOnTheMarkedPictures)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
-        ScopedMainWindow window;
+        ProjectOwner window;
         auto title = std::make_shared<DVDTitleData>();
         const MediaDataRef first = markedClip(QStringLiteral("red"), 2.0, 1.32);
         const MediaDataRef second = markedClip(QStringLiteral("blue"), 4.0, 1.72);
@@ -82,8 +82,8 @@ TEST(ChapterPictures, ChaptersOfAProducedDiscBeginOnTheMarkedPictures)
         editing->setDvdBitrate(4000);
         editing->setNoMenu(true);
         DVDLibraryExtention::updateDVDTitles(*editing, {title});
-        window->setDvd(editing);
-        const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+        window.setDvd(editing);
+        const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(window);
         ASSERT_TRUE(disc);
         ASSERT_EQ(disc->titles().size(), 1);
         const auto produced

@@ -275,7 +275,7 @@ TEST_F(DVDPlayerTest, APlayingPageKeepsItsMusicInStep)
 // titles of real clips, a warning video) made by getDVDObj, played from the start.
 TEST_F(DVDPlayerTest, ThePreviewPlaysTheProductionCopyOfAnEditingProject)
 {
-    app_testing::ScopedMainWindow window;
+    app_testing::ProjectOwner window;
     auto &clips = app_testing::ClipFixtures::shared();
     const auto clipOf = [](const QString &path) {
         auto media = MediaData::mediaDataWithPath(path);
@@ -306,11 +306,11 @@ TEST_F(DVDPlayerTest, ThePreviewPlaysTheProductionCopyOfAnEditingProject)
     editing->setTitles({a, b});
     editing->setMenus({page});
     editing->updateDVDMenu();
-    window->setDvd(editing);
-    window->tempDvdData()->setDvdHasWarningMedia(true);
-    window->tempDvdData()->setDvdWarningMedia(warning);
+    window.setDvd(editing);
+    window.tempDvdData()->setDvdHasWarningMedia(true);
+    window.tempDvdData()->setDvdWarningMedia(warning);
 
-    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(window);
     ASSERT_TRUE(disc);
     player.setIsPreview(true);
     player.clearPlayer();

@@ -439,11 +439,11 @@ struct MenuProject
             page->setMusic(music);
         }
         editing->updateDVDMenu();
-        window->setDvd(editing);
-        disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+        window.setDvd(editing);
+        disc = Discwright::ProductionDiscModel::getDVDObj(window);
     }
 
-    ScopedMainWindow window;
+    ProjectOwner window;
     DVDMenuRef page;
     MediaDataRef music;
     DVDLibraryRef disc;

@@ -119,12 +119,12 @@ struct Project
 TEST(ProductionDiscModel, MenuModeKeepsThePlacedTitlesAndPointsEveryPlayButton)
 {
     application();
-    ScopedMainWindow window;
+    ProjectOwner window;
     Project project;
     ASSERT_TRUE(project.make());
-    window->setDvd(project.dvd);
+    window.setDvd(project.dvd);
 
-    const auto disc = getDVDObj(*window);
+    const auto disc = getDVDObj(window);
     ASSERT_TRUE(disc);
     EXPECT_FALSE(disc->autoMenus());
     EXPECT_FALSE(disc->noMenu());
@@ -182,20 +182,20 @@ TEST(ProductionDiscModel, MenuModeKeepsThePlacedTitlesAndPointsEveryPlayButton)
     EXPECT_FALSE(xml.contains(QStringLiteral("title2.dvd")));
     EXPECT_TRUE(xml.contains(QStringLiteral("chapters=\"00:00:07.00,00:00:14.00\"")))
         << qPrintable(xml);
-    EXPECT_EQ(window->capacityRefreshes, 1);
+    EXPECT_EQ(window.capacityRefreshes, 1);
 }
 
 TEST(ProductionDiscModel, NoMenuModeKeepsEveryTitleAsChaptersOfOne)
 {
     application();
-    ScopedMainWindow window;
+    ProjectOwner window;
     Project project;
     ASSERT_TRUE(project.make());
     project.dvd->setNoMenu(true);
     project.page1->setDuration(0.4);
-    window->setDvd(project.dvd);
+    window.setDvd(project.dvd);
 
-    const auto disc = getDVDObj(*window);
+    const auto disc = getDVDObj(window);
     ASSERT_TRUE(disc);
     EXPECT_TRUE(disc->menus().isEmpty());
     ASSERT_EQ(disc->titles().size(), 1);
@@ -205,7 +205,7 @@ TEST(ProductionDiscModel, NoMenuModeKeepsEveryTitleAsChaptersOfOne)
         EXPECT_TRUE(chapter->titles().isEmpty());
     EXPECT_NEAR(platform::objectCast<DVDTitleVideo>(disc->titles().first())->duration(), 28.0, 0.1);
     EXPECT_DOUBLE_EQ(project.page1->duration(), 0.4) << "pages are left alone without menus";
-    EXPECT_EQ(window->capacityRefreshes, 0);
+    EXPECT_EQ(window.capacityRefreshes, 0);
 }
 
 struct WarningRow
@@ -228,18 +228,18 @@ TEST(ProductionDiscModel, TheWarningTitleKeepsTheWholeClipAndComesLast)
     };
     for (const WarningRow &row : rows) {
         SCOPED_TRACE(row.name);
-        ScopedMainWindow window;
+        ProjectOwner window;
         Project project;
         ASSERT_TRUE(project.make());
-        window->setDvd(project.dvd);
+        window.setDvd(project.dvd);
         const auto warning = clipOf(ClipFixtures::shared().chaptered20s());
         ASSERT_TRUE(warning);
         if (row.trimSeconds >= 0)
             warning->movie()->setTrimStop(us(row.trimSeconds));
-        window->tempDvdData()->setDvdHasWarningMedia(row.hasWarning);
-        window->tempDvdData()->setDvdWarningMedia(warning);
+        window.tempDvdData()->setDvdHasWarningMedia(row.hasWarning);
+        window.tempDvdData()->setDvdWarningMedia(warning);
 
-        const auto disc = getDVDObj(*window);
+        const auto disc = getDVDObj(window);
         ASSERT_TRUE(disc);
         const ObjectList titles = disc->titles();
         if (row.chapters == 0) {
@@ -293,7 +293,7 @@ TEST(ProductionDiscModel, PageDurations)
     };
     for (const DurationRow &row : rows) {
         SCOPED_TRACE(row.name);
-        ScopedMainWindow window;
+        ProjectOwner window;
         auto page = pageOf({});
         page->setDuration(row.before);
         if (row.musicSeconds >= 0) {
@@ -311,11 +311,11 @@ TEST(ProductionDiscModel, PageDurations)
             page->setMenu_drawer(drawer);
             page->setUse_menu_drawer(row.pageUsesShow);
         }
-        window->dvd()->setMenus({page});
-        window->tempDvdData()->setUseBackMusicLengthDuration(row.musicLengthFlag);
-        b_updateDvdMenuDuration(*window);
+        window.dvd()->setMenus({page});
+        window.tempDvdData()->setUseBackMusicLengthDuration(row.musicLengthFlag);
+        b_updateDvdMenuDuration(window);
         EXPECT_NEAR(page->duration(), row.after, 1e-6);
-        EXPECT_EQ(window->capacityRefreshes, 1);
+        EXPECT_EQ(window.capacityRefreshes, 1);
     }
 }
 

@@ -79,11 +79,11 @@ struct Project
         music = MediaData::mediaDataWithPath(sineMusic(20.0));
         page->setMusic(music);
         editing->updateDVDMenu();
-        window->setDvd(editing);
-        disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+        window.setDvd(editing);
+        disc = Discwright::ProductionDiscModel::getDVDObj(window);
     }
 
-    ScopedMainWindow window;
+    ProjectOwner window;
     MediaDataRef music;
     DVDLibraryRef disc;
 };
@@ -156,9 +156,9 @@ TEST_F(ProductionRunTest, ChapterPointsOfAnEditedClipLandWithinAGroupOfPictures)
     editing->setDvdBitrate(4000);
     editing->setNoMenu(true);
     DVDLibraryExtention::updateDVDTitles(*editing, {title});
-    ScopedMainWindow window;
-    window->setDvd(editing);
-    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+    ProjectOwner window;
+    window.setDvd(editing);
+    const DVDLibraryRef disc = Discwright::ProductionDiscModel::getDVDObj(window);
     ASSERT_TRUE(disc);
     ASSERT_EQ(disc->titles().size(), 1);
     const auto produced = platform::objectCast<Discwright::DVDTitleVideo>(disc->titles().first());

@@ -35,56 +35,67 @@ void drainEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void FakeMenuEditController::displayCanvasView()
-{
-    ++redraws;
-    if (QThread::currentThread() != application().thread())
-        ++redrawsOffMainThread;
-}
-
-FakeMainWindowController::FakeMainWindowController() = default;
-
-QList<std::shared_ptr<TempEditData>> FakeMainWindowController::tempDataArray() const
-{
-    std::lock_guard locker(m_lock);
-    return m_records;
-}
-
-QString FakeMainWindowController::pathForResourcePath(const QString &relativePath) const
-{
-    return packagePath.isEmpty() ? QString() : packagePath + relativePath;
-}
-
-MenuEditControllerInterface *FakeMainWindowController::menuEditController() const
-{
-    return const_cast<FakeMenuEditController *>(&editor);
-}
-
-void FakeMainWindowController::setTempDataArray(const TempEditDataList &records)
-{
-    std::lock_guard locker(m_lock);
-    m_records = records;
-}
-
-void FakeMainWindowController::addTempEditData(const TempEditDataRef &record)
-{
-    std::lock_guard locker(m_lock);
-    m_records.append(record);
-}
-
-ScopedMainWindow::ScopedMainWindow()
-    : m_controller(std::make_shared<FakeMainWindowController>())
+ProjectOwner::ProjectOwner()
 {
     application();
-    // A redraw queued by an earlier test must not reach this test's editor.
+    // A redraw queued by an earlier test must not reach this test's project.
     drainEvents();
-    ControllerFunction::setMainWndController(m_controller);
+    m_project = std::make_unique<EditingProject>();
+    // An empty disc with fresh settings, in a package that was saved once, as the records' tests
+    // have always started from.
+    m_project->setContents(
+        {std::make_shared<DVDLibrary>(), TempEditDataList(), std::make_shared<TempDvdData>()});
+    m_project->setPackagePath(QStringLiteral("/projects/test.dwproj"));
+    QObject::connect(m_project.get(), &EditingProject::recordsRedrawRequested, [this] {
+        ++redraws;
+        if (QThread::currentThread() != application().thread())
+            ++redrawsOffMainThread;
+    });
 }
 
-ScopedMainWindow::~ScopedMainWindow()
+ProjectOwner::~ProjectOwner()
 {
     drainEvents();
-    ControllerFunction::setMainWndController(nullptr);
+}
+
+QList<std::shared_ptr<TempEditData>> ProjectOwner::tempDataArray() const
+{
+    return m_project->tempDataArray();
+}
+
+QString ProjectOwner::pathForResourcePath(const QString &relativePath) const
+{
+    return m_project->pathForResourcePath(relativePath);
+}
+
+void ProjectOwner::setDvd(const std::shared_ptr<DVDLibrary> &dvd)
+{
+    m_project->setContents({dvd, m_project->tempDataArray(), m_project->tempDvdData()});
+}
+
+void ProjectOwner::joinTitles(const QList<std::shared_ptr<DVDTitleData>> &titles)
+{
+    const auto disc = m_project->dvd();
+    ObjectList list = disc->titles();
+    for (const auto &title : titles)
+        list.append(title);
+    disc->setTitles(list);
+    setDvd(disc);
+}
+
+void ProjectOwner::setTempDataArray(const TempEditDataList &records)
+{
+    m_project->setContents({m_project->dvd(), records, m_project->tempDvdData()});
+}
+
+void ProjectOwner::addTempEditData(const TempEditDataRef &record)
+{
+    m_project->appendStyleRecord(record);
+}
+
+void ProjectOwner::setPackagePath(const QString &path)
+{
+    m_project->setPackagePath(path);
 }
 
 QImage FakeText::textSourceImage() const

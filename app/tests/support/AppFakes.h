@@ -1,22 +1,22 @@
 #pragma once
 
-// What the application tests stand in for: the shell's main window controller and menu editor
-// (installed through ControllerFunction), a styled text object, a title with or without clips,
-// and small menu elements.
+// What the application tests stand in for or build: a project with the face production asks of
+// its window, a styled text object, a title with or without clips, and small menu elements.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/model/DVDMenuTextResource.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/MainWindowControllerInterface.h"
 
 #include <QGuiApplication>
 #include <QList>
 #include <QThread>
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace app_testing {
 
@@ -28,56 +28,43 @@ bool runUntil(const std::function<bool()> &done, int limitMs = 10000);
 // Lets queued calls already posted run.
 void drainEvents();
 
-class FakeMenuEditController : public MenuEditControllerInterface
+// A real editing project with the face production's entry points ask of the window that owns
+// one (MainWindowControllerInterface), for the tests that drive production from a project. It is
+// installed nowhere: the records reach the project through its context, as the application's
+// do. Main thread.
+class ProjectOwner : public MainWindowControllerInterface
 {
 public:
-    void displayCanvasView() override;
-    void updateHasSubMenuItemImage() override { ++subMenuRefreshes; }
+    ProjectOwner();
+    ~ProjectOwner() override;
 
-    std::atomic<int> redraws{0};
-    std::atomic<int> redrawsOffMainThread{0};
-    int subMenuRefreshes = 0;
-};
-
-class FakeMainWindowController : public MainWindowControllerInterface
-{
-public:
-    FakeMainWindowController();
-
-    std::shared_ptr<DVDLibrary> dvd() const override { return m_dvd; }
+    std::shared_ptr<DVDLibrary> dvd() const override { return m_project->dvd(); }
     QList<std::shared_ptr<TempEditData>> tempDataArray() const override;
-    std::shared_ptr<TempDvdData> tempDvdData() const override { return m_tempDvdData; }
+    std::shared_ptr<TempDvdData> tempDvdData() const override { return m_project->tempDvdData(); }
     QString pathForResourcePath(const QString &relativePath) const override;
-    MenuEditControllerInterface *menuEditController() const override;
+    MenuEditControllerInterface *menuEditController() const override { return nullptr; }
     void changeCapacityValue() override { ++capacityRefreshes; }
+    EditingProject *project() const override { return m_project.get(); }
 
-    void setDvd(const std::shared_ptr<DVDLibrary> &dvd) { m_dvd = dvd; }
-    // The open package's path; empty stands for a document that was never saved.
-    QString packagePath = QStringLiteral("/projects/test.dwproj");
+    // The project edits dvd from now on, with the style records and settings it has.
+    void setDvd(const std::shared_ptr<DVDLibrary> &dvd);
+    // titles join the end of the project's title list as an opened project's titles are: the
+    // pages are left as they are.
+    void joinTitles(const QList<std::shared_ptr<DVDTitleData>> &titles);
+    // The project's style records are these now.
     void setTempDataArray(const TempEditDataList &records);
     void addTempEditData(const TempEditDataRef &record);
+    // The open package; empty stands for a document that was never saved.
+    void setPackagePath(const QString &path);
 
-    FakeMenuEditController editor;
     int capacityRefreshes = 0;
+    // The redraws the project's records asked for (recordsRedrawRequested), and how many of
+    // them reached the view off the main thread.
+    std::atomic<int> redraws{0};
+    std::atomic<int> redrawsOffMainThread{0};
 
 private:
-    std::shared_ptr<DVDLibrary> m_dvd = std::make_shared<DVDLibrary>();
-    std::shared_ptr<TempDvdData> m_tempDvdData = std::make_shared<TempDvdData>();
-    mutable std::mutex m_lock;
-    TempEditDataList m_records;
-};
-
-// Installs a fresh fake main window controller for the scope of a test.
-class ScopedMainWindow
-{
-public:
-    ScopedMainWindow();
-    ~ScopedMainWindow();
-    FakeMainWindowController &operator*() { return *m_controller; }
-    FakeMainWindowController *operator->() { return m_controller.get(); }
-
-private:
-    std::shared_ptr<FakeMainWindowController> m_controller;
+    std::unique_ptr<EditingProject> m_project;
 };
 
 // A text object whose rendered picture has a fixed size.

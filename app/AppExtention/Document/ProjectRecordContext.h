@@ -1,0 +1,33 @@
+#pragma once
+
+// The editing project's answer to its records (RecordContext): it reads the project it was made
+// for, and nothing once that project is gone.
+//
+// Made, answered and let go of on the main thread; redrawLater from any thread. It lives on the
+// main thread as a QObject, so that a redraw asked from elsewhere is posted to it and reads the
+// project there.
+
+#include "app/AppExtention/Convert/RecordContext.h"
+
+#include <atomic>
+
+class EditingProject;
+
+class ProjectRecordContext : public RecordContext
+{
+public:
+    explicit ProjectRecordContext(EditingProject &project);
+
+    // The project goes: every answer is empty from now on. Main thread.
+    void forgetProject();
+
+    DVDLibraryRef disc() const override;
+    TempEditDataList styleRecords() const override;
+    TempDvdDataRef discSettings() const override;
+    QString packagePath() const override;
+    void redrawLater() override;
+
+private:
+    EditingProject *m_project;
+    std::atomic<bool> m_redrawPending{false};
+};

@@ -1,0 +1,137 @@
+// Which thread may write a record: the project's records belong to the main thread once it takes
+// them over; a record of no project (one being loaded) and production's copy belong to whoever
+// holds them.
+
+#include "Platterkit/model/DVDLibrary.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/TempEditData.h"
+#include "app/production/ProductionInput.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "support/AppFakes.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace app_testing;
+
+// The test run's switch that makes a failed assertion fatal, on for the scope.
+class FatalAsserts
+{
+public:
+    FatalAsserts()
+        : m_saved(qgetenv("DISCWRIGHT_FATAL_ASSERTS"))
+    {
+        qputenv("DISCWRIGHT_FATAL_ASSERTS", "1");
+    }
+    ~FatalAsserts()
+    {
+        if (m_saved.isNull())
+            qunsetenv("DISCWRIGHT_FATAL_ASSERTS");
+        else
+            qputenv("DISCWRIGHT_FATAL_ASSERTS", m_saved);
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+void onAnotherThread(const std::function<void()> &work)
+{
+    std::thread(work).join();
+}
+
+TEST(RecordThreads, ATitleAndARecordOfNoProjectAreTheirHoldersAndJoiningGivesThemToTheMainThread)
+{
+    application();
+    auto title = std::make_shared<DVDTitleData>();
+    auto record = std::make_shared<TempEditData>();
+    auto slot = makeTitleSlot();
+    // A loader fills them on its own thread.
+    onAnotherThread([&] {
+        title->setName(QStringLiteral("Loaded"));
+        record->setCurrentMedia(slot);
+        record->setTitleRoundValue(0.2);
+    });
+    EXPECT_FALSE(title->affinity().isBound());
+    EXPECT_FALSE(record->affinity().isBound());
+
+    ProjectOwner owner;
+    owner.joinTitles({title});
+    owner.addTempEditData(record);
+    EXPECT_TRUE(title->affinity().isBound());
+    EXPECT_TRUE(title->affinity().allowsCurrentThread());
+    EXPECT_TRUE(record->affinity().allowsCurrentThread());
+    EXPECT_EQ(title->context(), owner.project()->recordContext());
+    EXPECT_EQ(record->context(), owner.project()->recordContext());
+    title->setName(QStringLiteral("Edited"));
+    record->setTitleRoundValue(0.3);
+    EXPECT_EQ(title->name(), QStringLiteral("Edited"));
+}
+
+TEST(RecordThreads, ProductionsCopyIsTheProductionThreadsToWrite)
+{
+    application();
+    ProjectOwner owner;
+    auto title = std::make_shared<DVDTitleData>();
+    title->setName(QStringLiteral("Title 1"));
+    auto slot = makeTitleSlot();
+    auto record = std::make_shared<TempEditData>();
+    record->setCurrentMedia(slot);
+    owner.joinTitles({title});
+    owner.addTempEditData(record);
+
+    QString error;
+    const auto input = ProductionInput::copyOf(
+        owner.dvd(), owner.tempDataArray(), owner.tempDvdData(), QString(), &error);
+    ASSERT_TRUE(input) << qPrintable(error);
+    ASSERT_EQ(input->dvd->titles().size(), 1);
+    const auto copy = std::dynamic_pointer_cast<DVDTitleData>(input->dvd->titles().first());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(input->records.size(), 1);
+    const TempEditDataRef recordCopy = input->records.first();
+    EXPECT_FALSE(copy->context()) << "a copy belongs to no project";
+    EXPECT_FALSE(RecordContext::of(*input->dvd)) << "nor does its disc";
+    onAnotherThread([&] {
+        copy->setName(QStringLiteral("Production's"));
+        recordCopy->setTitleRoundValue(0.4);
+    });
+    EXPECT_EQ(copy->name(), QStringLiteral("Production's"));
+    EXPECT_EQ(title->name(), QStringLiteral("Title 1"));
+}
+
+// The project's records are the main thread's: a write from another thread is the race it would
+// be, caught where it is made.
+TEST(RecordThreadsDeathTest, AWriteToTheProjectsRecordsFromAnotherThreadIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    application();
+    const FatalAsserts fatal;
+    ProjectOwner owner;
+    auto title = std::make_shared<DVDTitleData>();
+    auto record = std::make_shared<TempEditData>();
+    record->setCurrentMedia(makeTitleSlot());
+    owner.joinTitles({title});
+    owner.addTempEditData(record);
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const Row rows[] = {
+        {"a title's name", [&] { title->setName(QStringLiteral("Elsewhere")); }},
+        {"a title's clips", [&] { title->setMediaArray({}); }},
+        {"a style record's push onto its element", [&] { record->setTitleRoundValue(0.5); }},
+        {"a style record's element", [&] { record->setCurrentMedia(makeTitleSlot()); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DEATH(onAnotherThread(row.write), "");
+    }
+}
+
+} // namespace
