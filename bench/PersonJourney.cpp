@@ -58,6 +58,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +69,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +309,98 @@ bool makeClips(const Work &work)
     return phone && wide && subtitles && fourThree && languages;
 }
 
+// ---- the person's hand ----------------------------------------------------------------------
+
+// A private X server for the journey when DISCWRIGHT_JOURNEY_X11 is 1 and no platform is named:
+// the windows are real X windows there and the person's presses are the real pointer's (xdotool).
+// The server picks a free display itself, so journeys and tests run side by side never meet.
+class PrivateXServer
+{
+public:
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return false;
+        // The server writes the display it took to its standard output.
+        m_server.start(xvfb,
+                       {QStringLiteral("-displayfd"),
+                        QStringLiteral("1"),
+                        QStringLiteral("-screen"),
+                        QStringLiteral("0"),
+                        QStringLiteral("1280x900x24"),
+                        QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QByteArray said;
+        QElapsedTimer clock;
+        clock.start();
+        while (!said.contains('\n') && m_server.state() == QProcess::Running
+               && clock.elapsed() < 15000) {
+            m_server.waitForReadyRead(100);
+            said += m_server.readAllStandardOutput();
+        }
+        bool isNumber = false;
+        const int display = said.trimmed().toInt(&isNumber);
+        if (!isNumber || m_server.state() != QProcess::Running) {
+            stop();
+            return false;
+        }
+        qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    ~PrivateXServer() { stop(); }
+
+private:
+    QProcess m_server;
+};
+
+bool realPointer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+           && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+// A press of the widget's middle as a person's hand makes it: on an X display the real pointer
+// moves there and clicks (whatever lies on top there takes it), elsewhere the press is sent to
+// the widget.
+void press(QWidget *widget)
+{
+    if (!widget)
+        return;
+    if (!realPointer()) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        return;
+    }
+    runUntil([&] { return widget->isVisible(); }, 5000);
+    runFor(200);
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"),
+                   QStringLiteral("--sync"),
+                   QString::number(at.x()),
+                   QString::number(at.y()),
+                   QStringLiteral("click"),
+                   QStringLiteral("1")});
+    // The event loop turns while the pointer moves: the press may open a window that runs its
+    // own loop.
+    if (!runUntil([&] { return pointer.state() == QProcess::NotRunning; }, 20000))
+        pointer.kill();
+    runFor(300);
+}
+
 // ---- the window -----------------------------------------------------------------------------
 
 // The file dialogs as a person answers them.
@@ -515,7 +609,7 @@ bool addClips(Window &window)
     for (int i = 0; i < kClipNames.size(); ++i)
         paths << window.work.clip(i);
     window.openPanel->files.push_back(paths);
-    QTest::mouseClick(window.controller->addVideoButton(), Qt::LeftButton);
+    press(window.controller->addVideoButton());
     const bool ended = window.idle();
     report(QStringLiteral("Add Video imports the four clips"),
            ended && window.titles().size() == 4,
@@ -552,12 +646,12 @@ void addChapters(Window &window)
         report(QStringLiteral("the chapter editor's play head goes to %1 s and Add is enabled")
                    .arg(mark),
                reached && enabled);
-        QTest::mouseClick(add, Qt::LeftButton);
+        press(add);
     }
     // The tiles' stills are made behind the sheet.
     runFor(1500);
     window.shot(editor->window(), QStringLiteral("2-chapter-editor"));
-    QTest::mouseClick(editor->button(QStringLiteral("doneButton")), Qt::LeftButton);
+    press(editor->button(QStringLiteral("doneButton")));
     runUntil([&] { return !editor->isOpen(); }, 20000);
     const QString marks = markTimes(window.clipOf(kWide));
     report(QStringLiteral("the clip keeps chapter marks at 4 s and 8 s"),
@@ -577,7 +671,7 @@ bool editClip(Window &window,
     runFor(500);
     editor->pause();
     work(*editor);
-    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    press(editor->doneButton());
     return runUntil([&] { return !editor->isVisible(); }, 20000);
 }
 
@@ -644,10 +738,10 @@ void pickTemplateBackground(Window &window, QJsonObject &expected)
             chosen = cell;
     if (!chosen)
         return;
-    QTest::mouseClick(chosen, Qt::LeftButton);
+    press(chosen);
     runFor(300);
     window.shot(sheet->window(), QStringLiteral("5-template-backgrounds"));
-    QTest::mouseClick(sheet->button(QStringLiteral("applyButton")), Qt::LeftButton);
+    press(sheet->button(QStringLiteral("applyButton")));
     runUntil([&] { return !sheet->isOpen(); }, 20000);
     const QString after
         = page && page->backgroundResource() ? page->backgroundResource()->fullPath() : QString();
@@ -741,7 +835,7 @@ bool reopen(Window &window, const QJsonObject &expected)
 
 void preview(Window &window)
 {
-    QTest::mouseClick(window.controller->previewButton(), Qt::LeftButton);
+    press(window.controller->previewButton());
     PreviewWindowController *preview = window.controller->previewController();
     if (!preview || !preview->isVisible()) {
         report(QStringLiteral("the preview opens"), false, QStringLiteral("no preview window"));
@@ -767,7 +861,7 @@ void preview(Window &window)
 // ended with the result.
 bool produce(Window &window, int kind, const QString &label)
 {
-    QTest::mouseClick(window.controller->burnButton(), Qt::LeftButton);
+    press(window.controller->burnButton());
     BurnSettingWindow *sheet = window.controller->burnSettingWindow();
     if (!runUntil([&] { return sheet->isVisible(); }, 10000)) {
         report(QStringLiteral("the Burn sheet opens"), false, window.panels->alerts.join(u"; "));
@@ -778,7 +872,7 @@ bool produce(Window &window, int kind, const QString &label)
     sheet->dvdNameField()->setText(QStringLiteral("Journey"));
     QDir().mkpath(window.work.output());
     window.openPanel->directory = window.work.output();
-    QTest::mouseClick(sheet->chooseFolderButton(), Qt::LeftButton);
+    press(sheet->chooseFolderButton());
     runFor(300);
     window.shotWithSheet(sheet, QStringLiteral("9-burn-sheet-") + label);
     window.shot(sheet, QStringLiteral("9-burn-sheet-alone-") + label);
@@ -788,7 +882,7 @@ bool produce(Window &window, int kind, const QString &label)
                window.controller->statusString());
         return false;
     }
-    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    press(sheet->startButton());
     ConvertProgressWindowController *progress
         = window.controller->convertProgressWindowController();
     QStringList alerts;
@@ -844,27 +938,115 @@ int produceDiscs(const Work &work, int argc, char **argv)
 
 // ---- the disc read back ---------------------------------------------------------------------
 
-// One picture of a title stream at t seconds, 720x576 as stored; null when it cannot be decoded.
-QImage pictureAt(const Work &work, const QString &stream, double t, const QString &name)
+// The picture of a title stream at t seconds (its picture number t x 25, counted from the
+// title's first), 720x576 as stored; null when it cannot be decoded. Saved under the shots with
+// a name, or in the scratch folder without one.
+QImage pictureAt(const Work &work, const QString &stream, double t, const QString &name = QString())
 {
-    const QString path = work.shots() + u'/' + name + QStringLiteral(".png");
+    const bool shown = !name.isEmpty();
+    const QString path = (shown ? work.shots() + u'/' + name
+                                : work.scratch()
+                                      + QStringLiteral("/picture-%1-%2")
+                                            .arg(QFileInfo(stream).completeBaseName())
+                                            .arg(t))
+                         + QStringLiteral(".png");
     QString out;
-    if (!ffmpeg({"-ss", QString::number(t, 'f', 2), "-i", stream, "-frames:v", "1", path}, &out))
+    const int number = int(std::lround(t * 25.0));
+    if (!ffmpeg({"-i",
+                 stream,
+                 "-vf",
+                 QStringLiteral("select=eq(n\\,%1)").arg(number),
+                 "-vsync",
+                 "0",
+                 "-frames:v",
+                 "1",
+                 path},
+                &out))
         return QImage();
-    std::printf("shot %s\n", qPrintable(path));
+    if (shown)
+        std::printf("shot %s\n", qPrintable(path));
     return QImage(path);
 }
 
-double meanLuma(const QImage &picture, const QRect &area)
+// The clip's own picture at t seconds as the ffmpeg program shows it (turned by its display
+// matrix), scaled to size.
+QImage clipPictureAt(const Work &work, const QString &clip, double t, QSize size)
+{
+    const QString path
+        = work.scratch()
+          + QStringLiteral("/clip-%1-%2.png").arg(QFileInfo(clip).completeBaseName()).arg(t);
+    QString out;
+    if (!ffmpeg({"-ss",
+                 QString::number(t, 'f', 3),
+                 "-i",
+                 clip,
+                 "-frames:v",
+                 "1",
+                 "-vf",
+                 QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height()),
+                 path},
+                &out))
+        return QImage();
+    return QImage(path);
+}
+
+// The mean difference of the colours of area of the disc's picture against the clip's picture
+// placed at place in it.
+double difference(const QImage &disc, const QImage &clip, const QRect &place, const QRect &area)
 {
     double sum = 0.0;
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); y += 2)
         for (int x = area.left(); x <= area.right(); x += 2) {
-            sum += qGray(picture.pixel(x, y));
+            const QRgb a = disc.pixel(x, y);
+            const QRgb b = clip.pixel(x - place.left(), y - place.top());
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                   + std::abs(qBlue(a) - qBlue(b));
             ++count;
         }
-    return count ? sum / count : 0.0;
+    return count ? sum / (3.0 * count) : 255.0;
+}
+
+// The title's pictures follow its clip: at each time, the disc's picture is nearer to the clip's
+// own picture of that time than to the clip's pictures a second before and after. (A title once
+// showed pictures of other times, held still for seconds.)
+void checkPicturesFollowTheClip(
+    const Work &work, const QString &title, int clip, const QRect &place, const QRect &area)
+{
+    QStringList seen;
+    bool follows = true;
+    for (double t = 1.0; t < kClipSeconds[clip] - 1.0; t += 1.5) {
+        const QImage disc = pictureAt(work, title, t);
+        if (disc.isNull()) {
+            follows = false;
+            seen << QStringLiteral("%1 s: no picture").arg(t);
+            continue;
+        }
+        double own = 0.0;
+        double nearest = 1.0e9;
+        double nearestTime = t;
+        for (const double other : {t - 1.0, t, t + 1.0}) {
+            const QImage picture = clipPictureAt(work, work.clip(clip), other, place.size());
+            if (picture.isNull())
+                continue;
+            const double d = difference(disc, picture, place, area);
+            if (other == t)
+                own = d;
+            if (d < nearest) {
+                nearest = d;
+                nearestTime = other;
+            }
+        }
+        follows = follows && nearestTime == t;
+        seen << QStringLiteral("%1 s: like the clip at %2 s (%3 against %4)")
+                    .arg(t)
+                    .arg(nearestTime)
+                    .arg(nearest, 0, 'f', 1)
+                    .arg(own, 0, 'f', 1);
+    }
+    report(QStringLiteral("%1's pictures follow the clip's, time for time").arg(kClipNames[clip]),
+           follows,
+           seen.join(u"; "));
 }
 
 int whitePixels(const QImage &picture, const QRect &area)
@@ -1008,6 +1190,18 @@ void checkPictureAndSound(const Work &work)
                .arg(besideEnglish, 0, 'f', 1)
                .arg(error));
 
+    // Where each clip's picture stands in the 720x576 PAL 16:9 frame: the wide clip fills it (its
+    // moving corner compared), the 4:3 ones stand between bars of 90 columns, the turned phone
+    // clip (180x320 upright) is 228 columns wide.
+    checkPicturesFollowTheClip(
+        work, titles[kPhone], kPhone, QRect(246, 0, 228, 576), QRect(254, 8, 212, 560));
+    checkPicturesFollowTheClip(
+        work, titles[kWide], kWide, QRect(0, 0, 720, 576), QRect(20, 28, 176, 136));
+    checkPicturesFollowTheClip(
+        work, titles[kFourThree], kFourThree, QRect(90, 0, 540, 576), QRect(98, 8, 524, 560));
+    checkPicturesFollowTheClip(
+        work, titles[kLanguages], kLanguages, QRect(90, 0, 540, 576), QRect(98, 8, 524, 560));
+
     // The subtitle, drawn into the lower part of the picture while it is on.
     const QImage during
         = pictureAt(work, titles[kWide], 3.0, QStringLiteral("11-disc-title2-subtitle-on"));
@@ -1026,39 +1220,36 @@ void checkPictureAndSound(const Work &work)
         report(QStringLiteral("title 2's pictures decode"), false);
     }
 
-    // The phone clip upright: a portrait picture between black bars on the wide disc.
-    const QImage phone
-        = pictureAt(work, titles[kPhone], 2.0, QStringLiteral("11-disc-title1-phone"));
-    if (!phone.isNull()) {
-        const double left = meanLuma(phone, QRect(0, 0, phone.width() / 5, phone.height()));
-        const double right = meanLuma(
-            phone, QRect(phone.width() * 4 / 5, 0, phone.width() / 5 - 1, phone.height()));
-        const double centre
-            = meanLuma(phone, QRect(phone.width() * 2 / 5, 0, phone.width() / 5, phone.height()));
-        report(QStringLiteral("title 1 shows the phone clip upright between bars"),
-               left < 25 && right < 25 && centre > 50,
-               QStringLiteral("mean light left %1, centre %2, right %3")
-                   .arg(left, 0, 'f', 0)
-                   .arg(centre, 0, 'f', 0)
-                   .arg(right, 0, 'f', 0));
-    }
-    // The 4:3 clip pillarboxed on the 16:9 disc: 90 of 720 columns black on each side.
-    const QImage fourThree
-        = pictureAt(work, titles[kFourThree], 2.0, QStringLiteral("11-disc-title3-4x3"));
-    if (!fourThree.isNull()) {
-        const int bar = fourThree.width() * 90 / 720;
-        const double left = meanLuma(fourThree, QRect(0, 0, bar - 10, fourThree.height()));
-        const double right = meanLuma(
-            fourThree, QRect(fourThree.width() - bar + 10, 0, bar - 11, fourThree.height()));
-        const double inside = meanLuma(
-            fourThree, QRect(bar + 10, 0, fourThree.width() - 2 * bar - 20, fourThree.height()));
-        report(QStringLiteral("title 3 shows the 4:3 clip between bars on the 16:9 disc"),
-               left < 25 && right < 25 && inside > 50,
-               QStringLiteral("mean light left %1, inside %2, right %3")
-                   .arg(left, 0, 'f', 0)
-                   .arg(inside, 0, 'f', 0)
-                   .arg(right, 0, 'f', 0));
-    }
+    // The phone clip upright (180x320 as it is shown) and the 4:3 clip, each between black bars
+    // on the wide disc as wide as its shape asks: 576 x 180/320 x 720/1024 = 228 columns, and
+    // 576 x 4/3 x 720/1024 = 540 columns. Measured along a row the picture crosses from edge to
+    // edge (the 4:3 test picture's colour band).
+    const auto checkWidth = [&](int clip, const QString &title, int row, int expected) {
+        const QImage picture = pictureAt(work,
+                                         title,
+                                         2.0,
+                                         QStringLiteral("11-disc-title%1-%2")
+                                             .arg(clip + 1)
+                                             .arg(QFileInfo(kClipNames[clip]).completeBaseName()));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; !picture.isNull() && x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, row)) > 40) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        const int width = first < 0 ? 0 : last - first + 1;
+        const int left = (720 - expected) / 2;
+        report(QStringLiteral("title %1 shows %2 %3 columns wide, between bars")
+                   .arg(clip + 1)
+                   .arg(kClipNames[clip])
+                   .arg(expected),
+               std::abs(width - expected) <= 6 && std::abs(first - left) <= 6,
+               QStringLiteral("columns %1 to %2: %3 wide").arg(first).arg(last).arg(width));
+    };
+    checkWidth(kPhone, titles[kPhone], 288, 228);
+    checkWidth(kFourThree, titles[kFourThree], 468, 540);
 }
 
 int checkDiscs(const Work &work, int argc, char **argv)
@@ -1095,6 +1286,15 @@ int main(int argc, char **argv)
     }
     Work work{QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()};
     const QByteArray step = argv[2];
+    PrivateXServer server;
+    if (step != "check" && qEnvironmentVariable("DISCWRIGHT_JOURNEY_X11") == QLatin1String("1")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (server.start())
+            std::printf("on the private X display %s, pressed with the real pointer\n",
+                        qgetenv("DISPLAY").constData());
+        else
+            std::printf("no private X display (Xvfb and xdotool are needed): offscreen\n");
+    }
     int status = 2;
     if (step == "prepare")
         status = prepare(work, argc, argv);

@@ -9,8 +9,8 @@
 #
 # Builds only what the journey needs, in BUILD_DIR (default build/asan, configured with the asan
 # preset when missing; a tree configured by hand, e.g. a release one, works too) with JOBS jobs
-# (default 3). The windows are offscreen unless QT_QPA_PLATFORM says otherwise. Prints one
-# PASS/FAIL line per check and the folder of the screenshots; exits 1 when any check failed.
+# (default 3). Prints one PASS/FAIL line per check and the folder of the screenshots; exits 1
+# when any check failed.
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,8 +34,23 @@ fi
 program="$build/discwright-person-journey"
 [ -x "$program" ] || { echo "FAIL build: $program is missing (libdvdnav not found?)"; exit 1; }
 
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The windows are real X windows on a private Xvfb the program starts, pressed with the real
+# pointer (xdotool), when both are installed; JOURNEY_OFFSCREEN=1 (or a platform named in
+# QT_QPA_PLATFORM) keeps them offscreen, pressed through Qt's own events.
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ "${JOURNEY_OFFSCREEN:-0}" != 1 ] \
+    && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    export DISCWRIGHT_JOURNEY_X11=1
+else
+    export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
 export DISCWRIGHT_FATAL_ASSERTS="${DISCWRIGHT_FATAL_ASSERTS:-1}"
+# The tests' leak suppressions, and the system D-Bus library's: on X the platform opens a session
+# bus connection whose buffers libdbus keeps for the life of the process.
+suppressions="$(mktemp)"
+trap 'rm -f "$suppressions"' EXIT
+cat "$here/cmake/LeakSanitizer.supp" >"$suppressions"
+echo "leak:libdbus-1.so" >>"$suppressions"
+export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 rm -f "$work".prepare.log "$work".produce.log "$work".check.log
 status=0
