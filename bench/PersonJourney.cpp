@@ -386,6 +386,16 @@ void press(QWidget *widget)
     runUntil([&] { return widget->isVisible(); }, 5000);
     runFor(200);
     const QPoint at = widget->mapToGlobal(widget->rect().center());
+    // What the pointer will find there, when it is not the widget: the press goes elsewhere.
+    QWidget *under = QApplication::widgetAt(at);
+    if (under != widget && !widget->isAncestorOf(under))
+        std::printf("the press on %s (%s) at %d,%d finds %s (%s) on top\n",
+                    widget->metaObject()->className(),
+                    qPrintable(widget->objectName()),
+                    at.x(),
+                    at.y(),
+                    under ? under->metaObject()->className() : "nothing",
+                    under ? qPrintable(under->objectName()) : "");
     QProcess pointer;
     pointer.start(QStringLiteral("xdotool"),
                   {QStringLiteral("mousemove"),

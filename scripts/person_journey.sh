@@ -34,10 +34,10 @@ fi
 program="$build/discwright-person-journey"
 [ -x "$program" ] || { echo "FAIL build: $program is missing (libdvdnav not found?)"; exit 1; }
 
-# The windows are real X windows on a private Xvfb the program starts, pressed with the real
-# pointer (xdotool), when both are installed; JOURNEY_OFFSCREEN=1 (or a platform named in
-# QT_QPA_PLATFORM) keeps them offscreen, pressed through Qt's own events.
-if [ -z "${QT_QPA_PLATFORM:-}" ] && [ "${JOURNEY_OFFSCREEN:-0}" != 1 ] \
+# The windows are offscreen, pressed through Qt's own events. With JOURNEY_X11=1 they are real X
+# windows on a private Xvfb the program starts (no window manager), pressed with the real
+# pointer (xdotool); a press that finds another window on top says so.
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ "${JOURNEY_X11:-0}" = 1 ] \
     && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     export DISCWRIGHT_JOURNEY_X11=1
 else
