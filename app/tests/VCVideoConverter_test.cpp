@@ -738,6 +738,57 @@ TEST_F(VCVideoConverterTest, AClipInUseElsewhereIsConvertedFromDecodersOfItsOwn)
     }
 }
 
+// A subtitled clip reaches a run as pieces cut from it (its kept segments, its chapters), as the
+// disc's titles hand it over; its subtitle was opened from a temporary file that is gone. The
+// pieces once lacked the clip's subtitle text, so the run could not open the subtitle in decoders
+// of its own and decoded from the clip's movie, which the page's moving picture and the preview
+// move: the title showed pictures of other times, held still for seconds.
+TEST_F(VCVideoConverterTest, APieceOfASubtitledClipInUseElsewhereIsConvertedFromDecodersOfItsOwn)
+{
+    QFile srt(MediaFixtures::shared().srtFile());
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    const auto titled = clipOf(m_clip);
+    ASSERT_TRUE(titled);
+    titled->setSubtitlePath(QStringLiteral("/somewhere/clip.srt"));
+    titled->setSubtitleContent(QString::fromUtf8(srt.readAll()));
+    titled->openSubtitleContent();
+    ASSERT_TRUE(titled->movie()->hasSubtitle());
+    const VCMovieList pieces = titled->validVCMovies();
+    ASSERT_EQ(pieces.size(), 1);
+
+    const QString alone = out("subtitled-alone.dvd");
+    auto reference = converterFor({titled}, alone, dvdFormat(352, 288));
+    runToEnd(*reference);
+    ASSERT_TRUE(reference->isFinished()) << reference->lastError().toStdString();
+
+    std::atomic<bool> stop{false};
+    std::thread preview([&] {
+        int64_t t = 0;
+        while (!stop.load()) {
+            titled->movie()->seek(t);
+            titled->movie()->decodeImageAtTimeAction(LMFFMovie::kCurrentTime,
+                                                     [](const std::shared_ptr<LMMovieImage> &) {});
+            t = (t + 700000) % (3 * kSecond);
+        }
+    });
+    const QString fromPiece = out("subtitled-piece.dvd");
+    auto converter = converterFor({pieces.first()}, fromPiece, dvdFormat(352, 288));
+    runToEnd(*converter);
+    stop.store(true);
+    preview.join();
+    ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
+
+    QString log;
+    runTool(QStringLiteral("ffmpeg"),
+            {"-hide_banner", "-i", fromPiece, "-i", alone, "-lavfi", "psnr", "-f", "null", "-"},
+            &log);
+    const QRegularExpressionMatch worst
+        = QRegularExpression(QStringLiteral("PSNR .* min:([0-9.]+|inf)")).match(log);
+    ASSERT_TRUE(worst.hasMatch()) << log.toStdString();
+    const double min = worst.captured(1) == u"inf" ? 1000.0 : worst.captured(1).toDouble();
+    EXPECT_GT(min, 45.0);
+}
+
 // --- Failures, cancel, pause -----------------------------------------------------------------
 
 TEST_F(VCVideoConverterTest, AFailedOpenEndsFailedWithAReasonAndLeavesNoFile)

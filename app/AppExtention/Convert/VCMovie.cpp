@@ -155,6 +155,11 @@ QList<std::shared_ptr<VCMovie>> VCMovie::validVCMovies()
     for (const auto &trim : validTrimArray()) {
         auto piece = std::make_shared<VCMovie>(movie());
         piece->m_engineSeam = m_engineSeam;
+        // The movie's subtitle was opened from a file that is gone: a run that decodes the piece
+        // with decoders of its own opens the subtitle again from this text.
+        piece->m_subtitleContent = m_subtitleContent;
+        piece->m_subtitlePath = m_subtitlePath;
+        piece->m_subtitleEncoding = m_subtitleEncoding;
         piece->setTrimStart(trim->startTime());
         // start + length rather than the truncated stop, so that the pieces add up exactly to
         // the timeline places (base) and to trimArrayDuration.

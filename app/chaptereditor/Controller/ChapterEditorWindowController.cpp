@@ -184,7 +184,13 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
         button->setText(image.isNull() ? button->toolTip() : QString());
     });
     connect(this, &ChapterEditorWindowController::addMarkButtonEnableChanged, this, [this] {
-        m_buttons.value(QStringLiteral("addMarkButton"))->setEnabled(addMarkButtonEnable());
+        QPushButton *add = m_buttons.value(QStringLiteral("addMarkButton"));
+        const bool enable = addMarkButtonEnable();
+        // Turned off while it holds the focus, the button would pass it on to the first chapter's
+        // time field, its text selected for the next key; the sheet takes it, as at opening.
+        if (!enable && add->window()->focusWidget() == add)
+            m_window->setFocus();
+        add->setEnabled(enable);
     });
     connect(this, &ChapterEditorWindowController::hasSelectedMarkerChanged, this, [this] {
         m_buttons.value(QStringLiteral("removeMarkerButton"))->setEnabled(hasSelectedMarker());

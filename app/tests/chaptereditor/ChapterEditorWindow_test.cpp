@@ -133,6 +133,30 @@ TEST_F(ChapterEditorWindow, AMarkerByHandOnTheTimelineAndInItsTile)
     EXPECT_FALSE(sheet.media());
 }
 
+// Add turns itself off within a second of a marker. It once did so while holding the focus, which
+// passed to the first chapter's time field with its text selected: the next key a person pressed
+// retimed a chapter they had not picked (seen after adding a second chapter, the first one's time
+// selected while the second was highlighted).
+TEST_F(ChapterEditorWindow, AddingAChapterLeavesNoTimeFieldTakingTheKeys)
+{
+    const MediaDataRef clip = importClip(30);
+    ASSERT_TRUE(clip);
+    openOn(clip);
+    ChapterEditorWindowController &sheet = editor();
+    QPushButton *add = sheet.button("addMarkButton");
+    for (const qint64 t : {10 * s, 20 * s}) {
+        pressBarAt(t);
+        ASSERT_TRUE(runUntil([&] { return add->isEnabled(); }));
+        add->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return !add->isEnabled(); }));
+        QWidget *focused = sheet.window()->focusWidget();
+        for (ChapterSingleView *tile : sheet.markerItemViewArray())
+            EXPECT_NE(focused, tile->timeField()) << tile->chapterName().toStdString();
+    }
+    ASSERT_EQ(clip->markerArray().size(), 2);
+}
+
 TEST_F(ChapterEditorWindow, ClosingRunsOnceHoweverTheSheetCloses)
 {
     const MediaDataRef clip = importClip(10);
