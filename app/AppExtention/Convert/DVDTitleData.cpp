@@ -150,7 +150,12 @@ QImage DVDTitleData::canvasPreviewImage() const
     // The window's page waits for the picture rather than the window for a decode: a page of a
     // thousand titles read from a project would be a thousand decodes in one paint.
     ClipPreviewMaker &maker = ClipPreviewMaker::shared();
-    maker.request(clip, &maker, [] { ControllerFunction::displayCanvasViewLater(); });
+    maker.request(clip, &maker, [] {
+        // One redraw once every picture asked for is there: a page of a thousand elements takes
+        // seconds to draw, far more than one picture takes to make.
+        if (ClipPreviewMaker::shared().pendingCount() == 0)
+            ControllerFunction::displayCanvasViewLater();
+    });
     return QImage();
 }
 
