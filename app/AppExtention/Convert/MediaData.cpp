@@ -198,16 +198,32 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
 
 QImage MediaData::previewImage() const
 {
-    std::lock_guard guard(m_previewLock);
-    if (!m_previewPending)
-        return m_previewImage;
-    m_previewPending = false;
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    // The decode runs outside the picture's lock, so that a view asking whether the picture is
+    // there never waits for it; a second thread asking for it waits here and takes the first's.
+    std::lock_guard making(m_previewMaking);
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    QImage made;
     if (const auto engine = ffmovie()) {
-        m_previewImage = thumbnailForMovie(*engine);
+        made = thumbnailForMovie(*engine);
         engine->releaseDecoders();
     }
-    if (m_previewImage.isNull())
-        m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    if (made.isNull())
+        made = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    std::lock_guard guard(m_previewLock);
+    // A picture set meanwhile (setPreviewImage) stands.
+    if (m_previewPending) {
+        m_previewImage = made;
+        m_previewPending = false;
+    }
     return m_previewImage;
 }
 

@@ -185,6 +185,7 @@ private:
     // A project of a thousand titles read from its package would otherwise decode a thousand
     // thumbnails before its window shows, and hold them all; the title list shows a few rows.
     mutable std::mutex m_previewLock;
+    mutable std::mutex m_previewMaking;
     mutable QImage m_previewImage;
     mutable bool m_previewPending = false;
     bool m_isSelected = false;
