@@ -343,6 +343,8 @@ quint64 KeyedArchiver::Private::encodeImage(const QImage &image)
         return 0;
     plist_t dict = valueObject(kImageClass);
     if (deferImages) {
+        // Its place in the dictionary is taken now, so that the keys come in the same order.
+        setPng(dict, QByteArray());
         deferredImages.emplace_back(dict, image);
     } else {
         QByteArray png;

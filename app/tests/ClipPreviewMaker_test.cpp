@@ -2,7 +2,7 @@
 // thread, once per receiver and clip, and none to a receiver that is gone.
 
 #include "app/AppExtention/Convert/MediaData.h"
-#include "app/AppExtention/Function/ClipPreviewMaker.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "platform/MainThread.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"

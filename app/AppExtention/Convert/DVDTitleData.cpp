@@ -5,7 +5,7 @@
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
-#include "app/AppExtention/Function/ClipPreviewMaker.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"

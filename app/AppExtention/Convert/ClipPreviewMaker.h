@@ -45,12 +45,13 @@ private:
         QPair<const QObject *, const MediaData *> key;
     };
     void startNext();
-    void finished(Request request);
+    void finished();
 
     std::deque<Request> m_queue;
     // What the queue holds, by receiver and clip: a page of a thousand elements asks at every
     // paint until its pictures are there.
     QSet<QPair<const QObject *, const MediaData *>> m_queued;
     bool m_running = false;
+    Request m_current;
     Discwright::JobToken m_job;
 };

@@ -1,4 +1,4 @@
-#include "app/AppExtention/Function/ClipPreviewMaker.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 
 #include "platform/MainThread.h"
 
@@ -39,32 +39,34 @@ void ClipPreviewMaker::startNext()
     while (!m_running && !m_queue.empty()) {
         Request next = std::move(m_queue.front());
         m_queue.pop_front();
-        m_queued.remove(next.key);
         // A row scrolled away and deleted, or a clip whose project was closed, needs nothing.
         const MediaDataRef clip = next.clip.lock();
-        if (!next.receiver || !clip)
+        if (!next.receiver || !clip) {
+            m_queued.remove(next.key);
             continue;
+        }
         m_running = true;
+        // The request stays on the main thread; the job has the clip alone.
+        m_current = std::move(next);
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, next = std::move(next), this](
-                const Discwright::JobToken &token) mutable -> Discwright::JobRunner::Delivery {
+            [clip, this](const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 if (!token.isCancelled())
                     clip->previewImage();
-                return [this, next = std::move(next)]() mutable { finished(std::move(next)); };
+                return [this] { finished(); };
             },
-            [this](const QString &) {
-                m_running = false;
-                startNext();
-            });
+            [this](const QString &) { finished(); });
         return;
     }
 }
 
-void ClipPreviewMaker::finished(Request request)
+void ClipPreviewMaker::finished()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_running = false;
+    const Request request = std::exchange(m_current, Request{});
+    // Until here a second request of the same receiver and clip waited on this one.
+    m_queued.remove(request.key);
     if (request.receiver && request.made)
         request.made();
     startNext();
