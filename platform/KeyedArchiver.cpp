@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QSequentialIterable>
 #include <QSize>
+#include <mutex>
 #include <plist/plist.h>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct KeyedArchiver::Private
     KeyedArchiver *q = nullptr;
     int depth = 0;
     bool finished = false;
+    // archivedDataLater: each picture's dictionary (held in objects) waits for its PNG.
+    bool deferImages = false;
+    std::vector<std::pair<plist_t, QImage>> deferredImages;
 
     Private()
     {
@@ -106,6 +110,8 @@ struct KeyedArchiver::Private
     quint64 encodeList(const QVariantList &list);
     quint64 encodeMap(const QVariantMap &map);
     quint64 encodeImage(const QImage &image);
+    // Ends the archive: its top dictionary, owned by the caller, or null with *error set.
+    plist_t finishTop(QString *error);
     quint64 encodeDate(const QDateTime &date);
     quint64 encodeText(const char *className, const QString &text)
     {
@@ -293,22 +299,63 @@ quint64 KeyedArchiver::Private::encodeMap(const QVariantMap &map)
     return add(dict);
 }
 
+namespace {
+
+bool encodePng(const QImage &image, QByteArray *png, QString *why)
+{
+    QBuffer buffer(png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (writer.write(image))
+        return true;
+    *why = writer.errorString();
+    return false;
+}
+
+void setPng(plist_t dict, const QByteArray &png)
+{
+    plist_dict_set_item(
+        dict, kPngField, plist_new_data(png.constData(), static_cast<uint64_t>(png.size())));
+}
+
+QByteArray binaryData(plist_t top, QString *error)
+{
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(top, &bytes, &length);
+    if (!bytes || length == 0) {
+        if (bytes)
+            plist_to_bin_free(bytes);
+        if (error)
+            *error = QStringLiteral("the property list writer produced no data");
+        return {};
+    }
+    QByteArray data(bytes, static_cast<qsizetype>(length));
+    plist_to_bin_free(bytes);
+    return data;
+}
+
+} // namespace
+
 quint64 KeyedArchiver::Private::encodeImage(const QImage &image)
 {
     if (image.isNull())
         return 0;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
-        fail(QStringLiteral("cannot store an image as PNG: %1%2")
-                 .arg(writer.errorString(), where()));
-        return 0;
-    }
     plist_t dict = valueObject(kImageClass);
-    plist_dict_set_item(
-        dict, kPngField, plist_new_data(png.constData(), static_cast<uint64_t>(png.size())));
+    if (deferImages) {
+        // Its place in the dictionary is taken now, so that the keys come in the same order.
+        setPng(dict, QByteArray());
+        deferredImages.emplace_back(dict, image);
+    } else {
+        QByteArray png;
+        QString why;
+        if (!encodePng(image, &png, &why)) {
+            plist_free(dict);
+            fail(QStringLiteral("cannot store an image as PNG: %1%2").arg(why, where()));
+            return 0;
+        }
+        setPng(dict, png);
+    }
     plist_dict_set_item(dict, kFormatField, plist_new_uint(static_cast<uint64_t>(image.format())));
     return add(dict);
 }
@@ -361,46 +408,103 @@ QString KeyedArchiver::lastError() const
     return d->error;
 }
 
-QByteArray KeyedArchiver::encodedData(QString *error)
+plist_t KeyedArchiver::Private::finishTop(QString *error)
 {
-    if (d->finished && d->error.isEmpty())
-        d->fail(QStringLiteral("the archive was already finished"));
-    d->finished = true;
-    if (!d->error.isEmpty()) {
-        qCDebug(lcArchive) << "archive failed:" << d->error;
+    if (finished && this->error.isEmpty())
+        fail(QStringLiteral("the archive was already finished"));
+    finished = true;
+    if (!this->error.isEmpty()) {
+        qCDebug(lcArchive) << "archive failed:" << this->error;
         if (error)
-            *error = d->error;
-        return {};
+            *error = this->error;
+        return nullptr;
     }
     plist_t top = plist_new_dict();
     plist_dict_set_item(top, kArchiverKey, plist_new_string(kArchiverName));
     plist_dict_set_item(top, kVersionKey, plist_new_uint(kVersion));
-    plist_dict_set_item(top, kTopKey, d->open.front());
-    d->open.clear();
-    plist_t objects = plist_new_array();
-    for (plist_t &node : d->objects) {
+    plist_dict_set_item(top, kTopKey, open.front());
+    open.clear();
+    plist_t array = plist_new_array();
+    for (plist_t &node : objects) {
         // Every reserved slot is filled once its object is done; a null here would mean an object
         // still open, which the call structure rules out.
-        plist_array_append_item(objects, node ? node : plist_new_string(kNull));
+        plist_array_append_item(array, node ? node : plist_new_string(kNull));
         node = nullptr;
     }
-    d->objects.clear();
-    plist_dict_set_item(top, kObjectsKey, objects);
+    objects.clear();
+    plist_dict_set_item(top, kObjectsKey, array);
+    return top;
+}
 
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(top, &bytes, &length);
-    plist_free(top);
-    if (!bytes || length == 0) {
-        if (bytes)
-            plist_to_bin_free(bytes);
-        if (error)
-            *error = QStringLiteral("the property list writer produced no data");
+QByteArray KeyedArchiver::encodedData(QString *error)
+{
+    plist_t top = d->finishTop(error);
+    if (!top)
         return {};
-    }
-    QByteArray data(bytes, static_cast<qsizetype>(length));
-    plist_to_bin_free(bytes);
+    QByteArray data = binaryData(top, error);
+    plist_free(top);
     return data;
+}
+
+struct KeyedArchiver::Pending::State
+{
+    std::mutex lock;
+    plist_t top = nullptr;
+    std::vector<std::pair<plist_t, QImage>> images;
+    bool done = false;
+    QByteArray data;
+    QString error;
+};
+
+KeyedArchiver::Pending::Pending()
+    : s(std::make_unique<State>())
+{}
+
+KeyedArchiver::Pending::~Pending()
+{
+    if (s->top)
+        plist_free(s->top);
+}
+
+QByteArray KeyedArchiver::Pending::data(QString *error) const
+{
+    std::lock_guard guard(s->lock);
+    if (!s->done) {
+        s->done = true;
+        for (const auto &[dict, image] : s->images) {
+            QByteArray png;
+            QString why;
+            if (!encodePng(image, &png, &why)) {
+                s->error = QStringLiteral("cannot store an image as PNG: %1").arg(why);
+                break;
+            }
+            setPng(dict, png);
+        }
+        s->images.clear();
+        if (s->error.isEmpty())
+            s->data = binaryData(s->top, &s->error);
+        plist_free(s->top);
+        s->top = nullptr;
+    }
+    if (s->data.isEmpty() && error)
+        *error = s->error;
+    return s->data;
+}
+
+std::shared_ptr<const KeyedArchiver::Pending> KeyedArchiver::archivedDataLater(const QVariant &root,
+                                                                               QString *error)
+{
+    KeyedArchiver archiver;
+    archiver.d->deferImages = true;
+    archiver.encodeObject(root, QString::fromLatin1(kRootKey));
+    std::vector<std::pair<plist_t, QImage>> images = std::move(archiver.d->deferredImages);
+    plist_t top = archiver.d->finishTop(error);
+    if (!top)
+        return nullptr;
+    std::shared_ptr<Pending> pending(new Pending);
+    pending->s->top = top;
+    pending->s->images = std::move(images);
+    return pending;
 }
 
 QByteArray KeyedArchiver::archivedData(const QVariant &root, QString *error)

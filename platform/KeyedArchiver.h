@@ -54,6 +54,31 @@ public:
     // The archive of a graph whose root is value (usually an object). Empty with *error set when
     // the graph holds a value the archive cannot store.
     static QByteArray archivedData(const QVariant &root, QString *error = nullptr);
+
+    // An archive walked already whose pictures are not yet PNG. Made by archivedDataLater.
+    class Pending
+    {
+    public:
+        ~Pending();
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+        // The archive's bytes, the same as archivedData would have given when the graph was
+        // walked; empty with *error set when a picture cannot be stored. The first call encodes
+        // the pictures; later ones give the same answer. Any thread.
+        QByteArray data(QString *error = nullptr) const;
+
+    private:
+        friend class KeyedArchiver;
+        Pending();
+        struct State;
+        std::unique_ptr<State> s;
+    };
+    // archivedData in two halves: the graph is walked now, on the thread that owns it, and each
+    // picture kept as a shared copy (an edit of the graph afterwards detaches from it); the PNG
+    // encoding, most of the work for a graph of many pictures, waits for Pending::data, which may
+    // run on another thread. Null with *error set when the graph cannot be archived.
+    static std::shared_ptr<const Pending> archivedDataLater(const QVariant &root,
+                                                            QString *error = nullptr);
     // Writes the archive atomically: the file is replaced whole or not at all. The folder must
     // exist.
     static bool archiveToFile(const QVariant &root, const QString &path, QString *error = nullptr);

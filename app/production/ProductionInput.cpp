@@ -83,8 +83,8 @@ std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibra
         kSettingsKey,
         QVariant::fromValue(ObjectRef(settings ? settings : std::make_shared<TempDvdData>())));
     Archived archived;
-    archived.archive = platform::KeyedArchiver::archivedData(root, error);
-    if (archived.archive.isEmpty())
+    archived.archive = platform::KeyedArchiver::archivedDataLater(root, error);
+    if (!archived.archive)
         return std::nullopt;
     // The clips find their copies in the package by this path, not by asking the window. Their
     // stills are those the project's clips show: decoding each clip again here would hold the
@@ -99,7 +99,10 @@ std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibra
 
 std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *error) const
 {
-    const QVariant copied = platform::KeyedUnarchiver::unarchive(archive, userInfo, error);
+    const QByteArray bytes = archive ? archive->data(error) : QByteArray();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const QVariant copied = platform::KeyedUnarchiver::unarchive(bytes, userInfo, error);
     const QVariantMap map = copied.toMap();
     ProductionInput input;
     input.dvd = objectOf<DVDLibrary>(map.value(kDvdKey));

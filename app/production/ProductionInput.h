@@ -3,6 +3,7 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
+#include "platform/KeyedArchiver.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,7 +45,8 @@ struct ProductionInput
     // thread, where the objects are edited; reading it back opens the clips, on any thread.
     struct Archived
     {
-        QByteArray archive;
+        // Its pictures become PNG in readBack, on the reading thread.
+        std::shared_ptr<const platform::KeyedArchiver::Pending> archive;
         QVariantMap userInfo;
         QString packagePath;
         // Clips of the project that were offline when it was archived: the copy may have no more.

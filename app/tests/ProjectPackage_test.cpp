@@ -175,6 +175,29 @@ TEST_F(ProjectPackageTest, SaveThenOpenKeepsTitlesPagesFramesAndStyleRecords)
     EXPECT_DOUBLE_EQ(read.tempDataArray.last()->titleRoundValue(), 0.25);
 }
 
+// Opening a package of a thousand titles decoded a thousand thumbnails, a tenth of a second each,
+// before the window could show the project; the reader leaves them to whoever shows them.
+TEST_F(ProjectPackageTest, TheReaderOpensEveryClipButDecodesNoThumbnail)
+{
+    ProjectContents project = makeProject({red, blue});
+    const QString package = work.filePath("stills.dwproj");
+    ASSERT_TRUE(save(project, QString(), package));
+    const ProjectContents read = open(package);
+    const auto titles = titlesOf(read);
+    ASSERT_EQ(titles.size(), 2);
+    for (const auto &title : titles) {
+        ASSERT_EQ(title->mediaArray().size(), 1);
+        const MediaDataRef clip = title->mediaArray().first();
+        EXPECT_TRUE(clip->movie());
+        EXPECT_TRUE(clip->isPreviewPending());
+        const QImage made = clip->previewImage();
+        EXPECT_EQ(
+            made.size(),
+            titlesOf(project)[titles.indexOf(title)]->mediaArray().first()->previewImage().size());
+        EXPECT_FALSE(clip->isPreviewPending());
+    }
+}
+
 TEST_F(ProjectPackageTest, MediaShareTheSourceInodeAndASecondSaveLinksNothing)
 {
     ProjectContents project = makeProject({red, blue});

@@ -220,6 +220,49 @@ TEST_F(TitleRecords, TheThumbnailOfALargeClipIsTakenAtHalfItsLengthAtMost480x320
     EXPECT_LT(meanDifference(thumbnail, atFive), 12.0);
 }
 
+// Opening a project of a thousand titles decoded a thousand thumbnails before its window showed
+// (about a tenth of a second each) and kept them all; the list shows a few rows.
+TEST_F(TitleRecords, AClipReadFromAProjectDecodesItsThumbnailOnlyWhenAskedFor)
+{
+    const QString path = ClipFixtures::shared().fullHd10s();
+    ASSERT_FALSE(path.isEmpty());
+    const auto imported = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(imported->ffmovie());
+    EXPECT_FALSE(imported->isPreviewPending()) << "an import shows its clip's picture at once";
+    const QImage importedStill = imported->madePreviewImage();
+    ASSERT_EQ(importedStill.size(), QSize(480, 270));
+
+    const auto loaded = roundTrip(imported);
+    ASSERT_TRUE(loaded && loaded->ffmovie());
+    EXPECT_TRUE(loaded->isPreviewPending());
+    EXPECT_TRUE(loaded->madePreviewImage().isNull());
+    // Not made, so not handed to a copy as a picture it already has.
+    EXPECT_TRUE(MediaData::knownPreviews({loaded}).isEmpty());
+
+    const QImage made = loaded->previewImage();
+    EXPECT_FALSE(loaded->isPreviewPending());
+    ASSERT_EQ(made.size(), importedStill.size());
+    EXPECT_LT(meanDifference(made, importedStill), 1.0);
+    EXPECT_EQ(loaded->madePreviewImage().cacheKey(), made.cacheKey());
+    EXPECT_EQ(MediaData::knownPreviews({loaded}).size(), 1);
+    // A second question decodes nothing more.
+    EXPECT_EQ(loaded->previewImage().cacheKey(), made.cacheKey());
+}
+
+TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)
+{
+    const QString path = QDir(work.path()).filePath("gone.mp4");
+    ASSERT_TRUE(QFile::copy(ClipFixtures::shared().colour("red", 2), path));
+    const auto imported = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(imported->movie());
+    ASSERT_TRUE(QFile::remove(path));
+    const auto loaded = roundTrip(imported);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->isOffline());
+    EXPECT_FALSE(loaded->isPreviewPending());
+    EXPECT_EQ(loaded->madePreviewImage(), ApplicationImage::imageNamed("DefaultImage"));
+}
+
 TEST_F(TitleRecords, AFileTheEngineRefusesGivesAClipWithoutAMovieAndTheDefaultImage)
 {
     const QString path = QDir(work.path()).filePath("not-a-movie.mp4");

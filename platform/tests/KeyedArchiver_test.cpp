@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <thread>
 
 class ArchiveNode;
 using ArchiveNodeList = QList<std::shared_ptr<ArchiveNode>>;
@@ -336,6 +337,40 @@ TEST(KeyedArchive, EveryValueTypeRoundTrips)
             << decoded.metaType().name() << " vs " << row.expected.metaType().name();
         EXPECT_EQ(decoded, row.expected);
     }
+}
+
+// A save walks the project on the main thread and leaves its pictures to the writer's thread: a
+// thousand titles' stills made PNG on the main thread held the window for seconds.
+TEST(KeyedArchive, AnArchiveFinishedLaterOnAnotherThreadHasTheSameBytesAndThePicturesAsWalked)
+{
+    ensureGuiApplication();
+    QImage first(40, 30, QImage::Format_RGB888);
+    first.fill(QColor(200, 40, 10));
+    QImage second(7, 5, QImage::Format_ARGB32);
+    second.fill(QColor(0, 90, 200, 100));
+    const QVariantMap root{{"pictures", QVariantList{first, second, first}},
+                           {"name", QString("stills")}};
+    QString error;
+    const QByteArray now = platform::KeyedArchiver::archivedData(root, &error);
+    ASSERT_FALSE(now.isEmpty()) << error.toStdString();
+    const auto later = platform::KeyedArchiver::archivedDataLater(root, &error);
+    ASSERT_TRUE(later) << error.toStdString();
+
+    // Edits after the walk detach from what the archive keeps.
+    first.fill(Qt::green);
+    QByteArray bytes;
+    std::thread writer([&] { bytes = later->data(&error); });
+    writer.join();
+    EXPECT_EQ(bytes, now);
+    EXPECT_EQ(later->data(), bytes) << "a second question gives the same bytes";
+    const QVariantList pictures
+        = platform::KeyedUnarchiver::unarchive(bytes, &error).toMap().value("pictures").toList();
+    ASSERT_EQ(pictures.size(), 3);
+    EXPECT_EQ(pictures[0].value<QImage>().pixelColor(3, 3), QColor(200, 40, 10));
+    EXPECT_EQ(pictures[1].value<QImage>().format(), QImage::Format_ARGB32);
+
+    EXPECT_FALSE(platform::KeyedArchiver::archivedDataLater(QVariantList{QUrl("x:y")}, &error));
+    EXPECT_TRUE(error.contains("QUrl")) << error.toStdString();
 }
 
 TEST(KeyedArchive, LayoutIsTheKeyedArchiverLayout)

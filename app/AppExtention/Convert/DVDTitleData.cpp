@@ -5,6 +5,7 @@
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"
 
@@ -160,6 +161,27 @@ void DVDTitleData::setVideoSize(QSizeF size)
         movie->updateMovieWatermarkImageIfNeeded();
 }
 
+QImage DVDTitleData::canvasPreviewImage() const
+{
+    const MediaDataRef clip = m_mediaArray.isEmpty() ? nullptr : m_mediaArray.first();
+    if (!clip)
+        return QImage();
+    if (!platform::isMainThread() || !clip->isPreviewPending())
+        return clip->previewImage();
+    // The window's page waits for the picture rather than the window for a decode: a page of a
+    // thousand titles read from a project would be a thousand decodes in one paint.
+    ClipPreviewMaker &maker = ClipPreviewMaker::shared();
+    maker.request(clip, &maker, [context = m_context] {
+        // One redraw once every picture asked for is there: a page of a thousand elements takes
+        // seconds to draw, far more than one picture takes to make.
+        if (ClipPreviewMaker::shared().pendingCount() != 0)
+            return;
+        if (const RecordContextRef project = context.lock())
+            project->redrawLater();
+    });
+    return QImage();
+}
+
 void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs, QPainter *context)
 {
     auto *item = dynamic_cast<DVDMenuItem *>(itemObject);
@@ -215,6 +237,6 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
     if (picture.isNull())
         picture = item->menuStaticImage();
     if (picture.isNull())
-        picture = previewImage();
+        picture = canvasPreviewImage();
     item->drawImageContext(picture, context);
 }

@@ -69,6 +69,9 @@ public:
     QList<VCMovieList> chapterMovies() const;
     // The first clip's thumbnail; null without clips.
     QImage previewImage() const;
+    // previewImage as a menu element shows it in place of its still; on the main thread a
+    // thumbnail not made yet is null until ClipPreviewMaker has made it and the canvas redraws.
+    QImage canvasPreviewImage() const;
     // The first title element over the project's pages that leads here; null when none or without
     // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;

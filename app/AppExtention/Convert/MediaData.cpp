@@ -105,7 +105,7 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     // or the next save would point the clip at a copy inside an old package.
     const QString source = m_path;
     const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(source);
-    loadWithPath(openPath, known.value<QImage>());
+    loadWithPath(openPath, known.value<QImage>(), PreviewTiming::WhenAsked);
     if (!source.isEmpty())
         m_path = source;
     mendStoredValues();
@@ -149,7 +149,7 @@ void MediaData::encodeWithCoder(platform::KeyedArchiver &coder) const
     CodingBase::encodeWithCoder(coder);
 }
 
-void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
+void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, PreviewTiming timing)
 {
     LMFFMovie::initialize();
     bool openable = isOpenableMediaPath(path);
@@ -174,7 +174,17 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
     }
     m_openedPath = m_movie ? path : QString();
     const auto engine = ffmovie();
+    std::lock_guard guard(m_previewLock);
+    m_previewPending = false;
     // A clip that has media shows a still of it, never the stand-in of a clip that was offline.
+    if (engine && knownPreview.isNull() && timing == PreviewTiming::WhenAsked) {
+        m_previewImage = QImage();
+        m_previewPending = true;
+        // Opening the file sought nothing; its demuxer is flushed all the same, as a still
+        // leaves it.
+        engine->releaseDecoders();
+        return;
+    }
     m_previewImage = !engine                  ? QImage()
                      : !knownPreview.isNull() ? knownPreview
                                               : thumbnailForMovie(*engine);
@@ -184,6 +194,56 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview)
         engine->releaseDecoders();
     if (m_previewImage.isNull())
         m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+}
+
+QImage MediaData::previewImage() const
+{
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    // The decode runs outside the picture's lock, so that a view asking whether the picture is
+    // there never waits for it; a second thread asking for it waits here and takes the first's.
+    std::lock_guard making(m_previewMaking);
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    QImage made;
+    if (const auto engine = ffmovie()) {
+        made = thumbnailForMovie(*engine);
+        engine->releaseDecoders();
+    }
+    if (made.isNull())
+        made = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    std::lock_guard guard(m_previewLock);
+    // A picture set meanwhile (setPreviewImage) stands.
+    if (m_previewPending) {
+        m_previewImage = made;
+        m_previewPending = false;
+    }
+    return m_previewImage;
+}
+
+void MediaData::setPreviewImage(const QImage &image)
+{
+    std::lock_guard guard(m_previewLock);
+    m_previewImage = image;
+    m_previewPending = false;
+}
+
+QImage MediaData::madePreviewImage() const
+{
+    std::lock_guard guard(m_previewLock);
+    return m_previewPending ? QImage() : m_previewImage;
+}
+
+bool MediaData::isPreviewPending() const
+{
+    std::lock_guard guard(m_previewLock);
+    return m_previewPending;
 }
 
 int MediaData::openFileLimitRefusals()
@@ -196,8 +256,12 @@ QVariantMap MediaData::knownPreviews(const QList<std::shared_ptr<MediaData>> &cl
     QVariantMap previews;
     for (const auto &clip : clips) {
         // An offline clip shows the stand-in picture, which says nothing of its file.
-        if (clip && !clip->isOffline() && !clip->m_path.isEmpty() && !clip->m_previewImage.isNull())
-            previews.insert(clip->m_path, clip->m_previewImage);
+        if (!clip || clip->isOffline() || clip->m_path.isEmpty())
+            continue;
+        // A thumbnail not made yet is not made for a copy: the copy makes its own when asked.
+        const QImage made = clip->madePreviewImage();
+        if (!made.isNull())
+            previews.insert(clip->m_path, made);
     }
     return previews;
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QVariantMap>
 #include <memory>
+#include <mutex>
 
 class DVDTitleData;
 class LMFFMovie;
@@ -63,7 +64,8 @@ public:
     // Reads the keys, then opens the media (package copy first, then path), mends the stored
     // edits that lie outside what the editors allow (offline: only those that are no number),
     // applies them and reopens the stored subtitle text. A copy that is missing, empty or unreadable
-    // gives way to path; a path that cannot be opened as media leaves the clip offline.
+    // gives way to path; a path that cannot be opened as media leaves the clip offline. Its
+    // thumbnail is made when first asked for.
     void initWithCoder(platform::KeyedUnarchiver &coder) override;
     // Rebuilds movieAttributes from the live clip (kept as it was without a movie), then writes.
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
@@ -75,7 +77,11 @@ public:
     // no more than kOpenFileReserve files left to open. Once the thumbnail is made the
     // movie's decoders are released; its next seek or decode opens them again. A knownPreview
     // that is not null stands for the thumbnail: it is what another clip of the same file made.
-    void loadWithPath(const QString &path, const QImage &knownPreview = QImage());
+    // With PreviewTiming::WhenAsked and no knownPreview the thumbnail waits for previewImage.
+    enum class PreviewTiming { AtLoad, WhenAsked };
+    void loadWithPath(const QString &path,
+                      const QImage &knownPreview = QImage(),
+                      PreviewTiming timing = PreviewTiming::AtLoad);
     // A readable regular file, or a readable block device (a disc in a drive). A FIFO, socket or
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
@@ -102,8 +108,15 @@ public:
     // The movie's engine movie.
     std::shared_ptr<LMFFMovie> ffmovie() const;
     QString name() const { return m_name; }
-    QImage previewImage() const { return m_previewImage; }
-    void setPreviewImage(const QImage &image) { m_previewImage = image; }
+    // The thumbnail; a clip read from a project makes it here, on the calling thread, the first
+    // time it is asked for (thumbnailForMovie, a decode of up to 5.5 s of video). Any thread.
+    QImage previewImage() const;
+    void setPreviewImage(const QImage &image);
+    // The thumbnail when it is made, without making it: null while it waits for its first
+    // previewImage. A view that can wait asks here and has the thumbnail made elsewhere. Any
+    // thread.
+    QImage madePreviewImage() const;
+    bool isPreviewPending() const;
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool selected) { m_isSelected = selected; }
     // The file the media was actually opened from (the package copy or path); empty while offline.
@@ -173,7 +186,12 @@ private:
     std::shared_ptr<LMMediaSource> m_source;
     VCMovieRef m_movie;
     QString m_name;
-    QImage m_previewImage;
+    // A project of a thousand titles read from its package would otherwise decode a thousand
+    // thumbnails before its window shows, and hold them all; the title list shows a few rows.
+    mutable std::mutex m_previewLock;
+    mutable std::mutex m_previewMaking;
+    mutable QImage m_previewImage;
+    mutable bool m_previewPending = false;
     bool m_isSelected = false;
     QString m_openedPath;
 };

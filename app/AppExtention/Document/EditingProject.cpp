@@ -14,6 +14,8 @@
 #include "app/production/ProductionDiscModel.h"
 #include "platform/MainThread.h"
 
+#include <QSet>
+
 using namespace Discwright;
 
 EditingProject::EditingProject(QObject *parent)
@@ -112,9 +114,20 @@ qint64 EditingProject::estimatedBytes() const
 {
     DiscSizeEstimate::DiscContent content;
     content.noMenu = m_dvd->noMenu();
+    // The titles that an element leads to, in one walk of the pages: asking each title for its
+    // element walks every element once a title, and the gauge is refreshed at every change.
+    QSet<const QObject *> placed;
+    for (const DVDMenuRef &page : m_dvd->menus()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : page->items()) {
+            if (item && item->isTitleSlot() && item->jump())
+                placed.insert(item->jump().get());
+        }
+    }
     for (const DVDTitleDataRef &title : titles()) {
         DiscSizeEstimate::DiscContent::Title entry;
-        entry.placedOnMenu = title->usedMenuItem() != nullptr;
+        entry.placedOnMenu = placed.contains(title.get());
         for (const MediaDataRef &media : title->mediaArray())
             if (media->movie())
                 entry.clipSeconds.push_back(double(media->movie()->trimArrayDuration()) / 1e6);

@@ -152,8 +152,11 @@ bool fillPackage(const ProjectSnapshot &snapshot,
             *error = QStringLiteral("cannot create %1").arg(temp);
         return false;
     }
+    const QByteArray archive = snapshot.archive ? snapshot.archive->data(error) : QByteArray();
+    if (archive.isEmpty())
+        return false;
     return platform::writeFileAtomically(
-        snapshot.archive, root + QLatin1Char('/') + projectEntryName(), error);
+        archive, root + QLatin1Char('/') + projectEntryName(), error);
 }
 
 } // namespace
@@ -242,8 +245,8 @@ takeSnapshot(ProjectContents &contents, const QString &currentPackage, QString *
     root.insert(kRecordsKey, records);
     root.insert(kDvdDataKey, QVariant::fromValue(ObjectRef(contents.tempDvdData)));
     ProjectSnapshot snapshot;
-    snapshot.archive = platform::KeyedArchiver::archivedData(root, error);
-    if (snapshot.archive.isEmpty())
+    snapshot.archive = platform::KeyedArchiver::archivedDataLater(root, error);
+    if (!snapshot.archive)
         return std::nullopt;
     for (const auto &clip : packageMedia(contents)) {
         if (clip->resourceName().isEmpty() || clip->path().isEmpty())

@@ -20,11 +20,13 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
+#include "platform/KeyedArchiver.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 // The three objects a project consists of.
@@ -45,7 +47,9 @@ struct PackageMediaFile
 // Everything a save writes, captured on the main thread.
 struct ProjectSnapshot
 {
-    QByteArray archive;
+    // The project walked on the main thread; its pictures become PNG when the writer asks for the
+    // bytes, on the writer's thread: a thousand titles' stills held the window for seconds.
+    std::shared_ptr<const platform::KeyedArchiver::Pending> archive;
     QList<PackageMediaFile> media;
 };
 

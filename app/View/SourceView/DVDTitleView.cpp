@@ -60,7 +60,8 @@ void DVDTitleView::initTitleControls()
     const auto title = data();
     setTexts(title ? title->name() : QString(),
              title ? titleTimeString(*title) : CommonFunction::timeStrFromSecond(0));
-    setThumbnail(title ? title->previewImage() : QImage());
+    setThumbnailClip(title && !title->mediaArray().isEmpty() ? title->mediaArray().first()
+                                                             : nullptr);
     const qsizetype clips = title ? title->mediaArray().size() : 0;
     playView()->setVisible(clips == 1);
     const QString image = expandImageName();
@@ -75,6 +76,7 @@ void DVDTitleView::initTitleControls()
 
 void DVDTitleView::paintEvent(QPaintEvent *)
 {
+    askForThumbnail();
     QPainter painter(this);
     paintRow(painter);
 }

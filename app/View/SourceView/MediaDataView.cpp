@@ -38,11 +38,12 @@ void MediaDataView::initAllControls()
     const auto clip = media();
     setTexts(clip ? clip->name() : QString(),
              clip ? mediaTimeString(*clip) : CommonFunction::timeStrFromSecond(0));
-    setThumbnail(clip ? clip->previewImage() : QImage());
+    setThumbnailClip(clip);
 }
 
 void MediaDataView::paintEvent(QPaintEvent *)
 {
+    askForThumbnail();
     QPainter painter(this);
     paintRow(painter);
 }

@@ -3,6 +3,7 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/View/SourceView/PlayMediaView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 
@@ -106,6 +107,34 @@ void SourceRowView::setTexts(const QString &name, const QString &time)
     m_name = name;
     m_time = time;
     update();
+}
+
+void SourceRowView::setThumbnailClip(const std::shared_ptr<MediaData> &clip)
+{
+    m_thumbnailClip = clip;
+    setThumbnail(clip ? clip->madePreviewImage() : QImage());
+    // A row painted before its clip was set asks at its next paint.
+    if (clip && clip->isPreviewPending())
+        update();
+}
+
+void SourceRowView::askForThumbnail()
+{
+    const std::shared_ptr<MediaData> clip = m_thumbnailClip.lock();
+    if (!clip || m_thumbnailAsked)
+        return;
+    // Made meanwhile for another view (the menu page shows the same picture).
+    if (!clip->isPreviewPending()) {
+        if (m_thumbnail.isNull())
+            setThumbnail(clip->madePreviewImage());
+        return;
+    }
+    m_thumbnailAsked = true;
+    ClipPreviewMaker::shared().request(clip, this, [this] {
+        m_thumbnailAsked = false;
+        if (const std::shared_ptr<MediaData> made = m_thumbnailClip.lock())
+            setThumbnail(made->madePreviewImage());
+    });
 }
 
 void SourceRowView::setThumbnail(const QImage &image)

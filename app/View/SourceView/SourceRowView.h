@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class MediaData;
 class PlayMediaView;
@@ -63,6 +64,11 @@ protected:
     static QIcon buttonIcon(const QString &name);
     void setTexts(const QString &name, const QString &time);
     void setThumbnail(const QImage &image);
+    // Shows clip's thumbnail: at once when it is made, else once askForThumbnail has had it made.
+    void setThumbnailClip(const std::shared_ptr<MediaData> &clip);
+    // Called as the row paints: only a row on screen has its clip's thumbnail made, off the main
+    // thread, and shows it when it comes.
+    void askForThumbnail();
     // The tile, the selection, the thumbnail, then the name and time.
     void paintRow(QPainter &painter) const;
     // A press in the 5-point margins selects nothing and goes no further.
@@ -72,6 +78,8 @@ private:
     QString m_name;
     QString m_time;
     QImage m_thumbnail;
+    std::weak_ptr<MediaData> m_thumbnailClip;
+    bool m_thumbnailAsked = false;
     mutable QPixmap m_scaledThumbnail;
     mutable qint64 m_scaledKey = 0;
     bool m_selected = false;

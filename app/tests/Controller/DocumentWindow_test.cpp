@@ -32,8 +32,10 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -624,6 +626,49 @@ TEST_F(DocumentWindow, AClipWhoseFileIsGoneIsNamedAfterTheSaveAndAfterTheOpen)
               "Check that the files exist and can be read, then open the project again.");
     EXPECT_EQ(controller->packagePath(), package);
     EXPECT_EQ(rows(), (QStringList{"Beach", "City Lights"}));
+}
+
+// A project read from its package decoded every clip's thumbnail before its window showed: a
+// tenth of a second a clip, over a minute for a thousand titles. The rows get theirs once made off
+// the main thread, a row scrolled to as well.
+TEST_F(DocumentWindow, AnOpenedPackageShowsEachRowsPictureOnceMadeOffTheMainThread)
+{
+    QStringList names;
+    for (int i = 0; i < 14; ++i)
+        names << QStringLiteral("Clip %1").arg(i, 2, 10, QChar(u'0'));
+    addClips(names);
+    ASSERT_EQ(controller->sourceController()->titleArray().size(), names.size());
+    panels->savePaths = {work.filePath("Many")};
+    command("saveDocument:");
+    ASSERT_TRUE(waitIdle());
+    command("newDocument:");
+    ASSERT_TRUE(waitIdle());
+    panels->openPaths = {work.filePath("Many.dwproj")};
+    command("openDocument:");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rows(), names);
+
+    const QList<DVDTitleView *> shown = controller->sourceController()->tableView()->titleRows();
+    ASSERT_EQ(shown.size(), names.size());
+    const auto pictureOf = [](const DVDTitleView *row) {
+        return row->data()->mediaArray().first()->madePreviewImage();
+    };
+    const auto shownWithPicture = [&] {
+        return std::count_if(shown.begin(), shown.end(), [&](const DVDTitleView *row) {
+            return !row->thumbnail().isNull()
+                   && row->thumbnail().cacheKey() == pictureOf(row).cacheKey();
+        });
+    };
+    ASSERT_TRUE(runUntil([&] { return shownWithPicture() > 0; }));
+    saveGrab(*controller->window(), "document_opened_rows_on_screen");
+
+    controller->sourceController()->scrollView()->ensureWidgetVisible(shown.last());
+    ASSERT_TRUE(runUntil([&] {
+        return !shown.last()->thumbnail().isNull()
+               && shown.last()->thumbnail().cacheKey() == pictureOf(shown.last()).cacheKey();
+    }));
+    EXPECT_EQ(shown.last()->thumbnail().size(), QSize(320, 240));
+    saveGrab(*controller->window(), "document_opened_rows_scrolled");
 }
 
 TEST_F(DocumentWindow, TheOpenSaveSheetNamesThePackageAndTakesTheCommandsAwayUntilTheJobIsOver)
