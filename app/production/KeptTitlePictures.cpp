@@ -227,6 +227,11 @@ QImage KeptTitlePictures::take(
             return QImage();
         }
     }
+    if (m_firstLook && clip.running == 0 && !clip.ended) {
+        if (early)
+            *early = true;
+        return QImage();
+    }
     // Another size, a time outside the stretch or one before the page's last (a loop): decoded.
     if (fill != clip.fill || sourceTime < clip.from || sourceTime >= clip.until
         || sourceTime < clip.asked) {
@@ -263,6 +268,12 @@ QImage KeptTitlePictures::take(
             return QImage();
         }
     }
+}
+
+void KeptTitlePictures::setFirstLook(bool firstLook)
+{
+    std::lock_guard guard(m_lock);
+    m_firstLook = firstLook;
 }
 
 void KeptTitlePictures::expect(const LMFFMovie *movie)

@@ -64,6 +64,9 @@ public:
     void expect(const LMFFMovie *movie);
     // The run stopped: no title job starts or goes on; nothing waits any more.
     void stop();
+    // While the run's first look at the page lasts no title job runs yet, so a question that
+    // would wait for one answers at once (a page that shows one clip twice asks twice).
+    void setFirstLook(bool firstLook);
     // A title job starts or ends taking pictures of movie (ends in every case: finished, failed,
     // cancelled).
     void titleStarted(const LMFFMovie *movie);
@@ -130,6 +133,7 @@ private:
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
     int64_t m_bytes = 0;
     bool m_stopped = false;
+    bool m_firstLook = false;
     int64_t m_peakBytes = 0;
     int m_taken = 0;
     int m_missed = 0;

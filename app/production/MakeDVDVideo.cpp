@@ -281,9 +281,11 @@ void MakeDVDVideoRun::askPageFirst()
     // The first page's first frame, drawn as its job draws it: each of its moving title pictures
     // asks for its first picture, at its element's size, before the titles pass it.
     if (const DVDMenuVideoRef video = menuVideoForPage(page->page)) {
+        m_kept->setFirstLook(true);
         video->setExportMovie(true);
         video->frameImageAtTime(0);
         video->setExportMovie(false);
+        m_kept->setFirstLook(false);
     }
 }
 

@@ -34,7 +34,8 @@ const auto *const environment
 // built from it as the shell builds it.
 struct PageProject
 {
-    PageProject(const QList<DVDTitleDataRef> &titles, double musicSeconds)
+    // With twice, the slot after the titles' leads to the first title too: the page shows it twice.
+    PageProject(const QList<DVDTitleDataRef> &titles, double musicSeconds, bool twice = false)
     {
         const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
         EXPECT_TRUE(shipped);
@@ -58,15 +59,17 @@ struct PageProject
         EXPECT_GE(titleSlots.size(), titles.size());
         for (qsizetype i = 0; i < titles.size() && i < titleSlots.size(); ++i)
             titleSlots[i]->setJump(titles[i]);
+        if (twice && titleSlots.size() > titles.size() && !titles.isEmpty())
+            titleSlots[titles.size()]->setJump(titles.first());
         music = MediaData::mediaDataWithPath(sineMusic(musicSeconds));
         EXPECT_TRUE(music->movie());
         page->setMusic(music);
         editing->updateDVDMenu();
-        window->setDvd(editing);
-        disc = Discwright::ProductionDiscModel::getDVDObj(*window);
+        window.setDvd(editing);
+        disc = Discwright::ProductionDiscModel::getDVDObj(window);
     }
 
-    ScopedMainWindow window;
+    ProjectOwner window;
     DVDMenuRef page;
     MediaDataRef music;
     DVDLibraryRef disc;
@@ -101,10 +104,12 @@ protected:
     void SetUp() override { application(); }
 
     // The page of titles made with the titles' pictures kept for it or decoded by it.
-    PageRun
-    makePage(const std::function<QList<DVDTitleDataRef>()> &titles, double musicSeconds, bool keep)
+    PageRun makePage(const std::function<QList<DVDTitleDataRef>()> &titles,
+                     double musicSeconds,
+                     bool keep,
+                     bool twice = false)
     {
-        PageProject project(titles(), musicSeconds);
+        PageProject project(titles(), musicSeconds, twice);
         EXPECT_TRUE(project.disc);
         if (!project.disc)
             return {};
@@ -167,6 +172,18 @@ TEST_F(PagePicturesFromTitles, APageLongerThanItsStripDecodesWhatItShowsAgain)
     const PageRun kept = makePage(titles, 5.0, true);
     EXPECT_GT(kept.decoded, 0);
     expectSamePictures(kept, own, {0.4, 1.6, 2.4, 4.4});
+}
+
+// Both of the page's pictures of one title ask for it in the run's first look at the page, before
+// any title job runs: the second question must not wait for a title that cannot start yet.
+TEST_F(PagePicturesFromTitles, APageShowingOneTitleTwiceIsMadeWithoutWaitingForItself)
+{
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(4);
+    ASSERT_FALSE(moving.isEmpty());
+    const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 4.0}})}; };
+    const PageRun own = makePage(titles, 3.0, false, true);
+    const PageRun kept = makePage(titles, 3.0, true, true);
+    expectSamePictures(kept, own, {0.4, 1.6, 2.4});
 }
 
 } // namespace
