@@ -1,8 +1,8 @@
 // The maker of the thumbnails that clips read from a project leave for later: answers on the main
 // thread, once per receiver and clip, and none to a receiver that is gone.
 
-#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "platform/MainThread.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"

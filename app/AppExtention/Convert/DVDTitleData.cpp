@@ -4,8 +4,8 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Reelsmith/movie/LMFFMovie.h"
-#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
+#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"
 

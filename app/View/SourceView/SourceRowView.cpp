@@ -1,9 +1,9 @@
 #include "app/View/SourceView/SourceRowView.h"
 
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
-#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/View/SourceView/PlayMediaView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 
