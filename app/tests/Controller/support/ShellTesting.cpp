@@ -61,7 +61,6 @@ bool runUntil(const std::function<bool()> &done, int limitMs)
         if (clock.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
         QThread::msleep(5);
     }
     return true;
