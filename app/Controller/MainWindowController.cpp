@@ -10,6 +10,7 @@
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "app/AppTheme/DialogStacking.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
 #include "app/Controller/EditControllers/SettingWindowController.h"
@@ -145,6 +146,8 @@ MainWindowController::MainWindowController()
     setUpPreview();
     // The window manager draws the title bar; the window asks for its dark variant.
     WindowThemeExtention::changeTitleBarTheme(m_view);
+    // Without a window manager nothing else keeps the window's sheets and alerts above it.
+    DialogStacking::install();
     validateMenuItems();
 }
 

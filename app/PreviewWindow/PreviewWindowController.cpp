@@ -1,5 +1,6 @@
 #include "app/PreviewWindow/PreviewWindowController.h"
 
+#include "app/AppTheme/DialogStacking.h"
 #include "app/AppTheme/TransparentControlStyle.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "platform/MainThread.h"
@@ -118,6 +119,7 @@ void PreviewWindowController::closePreviewWindowWithAnimator()
         return;
     fadeIn(m_mainWindow, 0.1);
     m_mainWindow->show();
-    m_mainWindow->raise();
+    // Window stacking: the main window comes to the front with its sheets and alerts above it.
+    DialogStacking::raiseWithDialogs(m_mainWindow);
     m_mainWindow->activateWindow();
 }
