@@ -12,10 +12,9 @@ namespace {
 // Wide enough that the spin box never corrects a typed value by itself: the limit is ours.
 constexpr double kTypingRange = 1.0e7;
 
-QString limitText(double limit)
-{
-    return platform::localizedString("at most %@", {QString::number(std::floor(limit + 1e-3))});
-}
+// What a value computed just past the limit is taken for: the limit (the sums behind both are
+// made in floats).
+constexpr double kLimitTolerance = 1e-3;
 
 } // namespace
 
@@ -35,13 +34,28 @@ LimitedNumberField::LimitedNumberField(QWidget *parent, QLabel *limitLabel)
     setLimit(0.0);
 }
 
+QString LimitedNumberField::shownLimitText() const
+{
+    return textFromValue(m_limit);
+}
+
+double LimitedNumberField::shownLimit() const
+{
+    return valueFromText(shownLimitText());
+}
+
+QString LimitedNumberField::limitText() const
+{
+    return platform::localizedString("at most %@", {shownLimitText()});
+}
+
 void LimitedNumberField::setLimit(double limit)
 {
     m_limit = std::max(0.0, limit);
     if (m_limitLabel)
-        m_limitLabel->setText(isReadOnly() ? QString() : limitText(m_limit));
+        m_limitLabel->setText(isReadOnly() ? QString() : limitText());
     if (!m_refused)
-        setToolTip(isReadOnly() ? QString() : limitText(m_limit));
+        setToolTip(isReadOnly() ? QString() : limitText());
 }
 
 void LimitedNumberField::setShowOnly(bool showOnly)
@@ -59,6 +73,10 @@ void LimitedNumberField::setShownValue(double value)
 {
     if (hasFocus() || m_refused)
         return;
+    // A value at the limit reads as the limit does, also when the sums behind the two differ in
+    // their last bits.
+    if (!isReadOnly() && value > m_limit && value <= m_limit + kLimitTolerance)
+        value = m_limit;
     const QSignalBlocker quiet(this);
     setValue(value);
     m_typed = false;
@@ -69,8 +87,9 @@ void LimitedNumberField::stepBy(int steps)
     setRefused(false);
     if (m_limitSource)
         setLimit(m_limitSource());
-    setValue(std::clamp(std::round(value()) + steps, 0.0, std::floor(m_limit + 1e-3)));
-    emit committed(value());
+    setValue(std::clamp(std::round(value()) + steps, 0.0, shownLimit()));
+    // The shown limit stands for the limit itself.
+    emit committed(std::min(value(), m_limit));
 }
 
 void LimitedNumberField::editEnded()
@@ -80,14 +99,15 @@ void LimitedNumberField::editEnded()
     if (m_limitSource)
         setLimit(m_limitSource());
     const double typed = valueFromText(lineEdit()->text());
-    if (!FieldCoordinates::fieldAccepts(typed, m_limit)) {
+    // The limit is judged as it reads: the limit typed as shown is taken, as the limit itself.
+    if (!FieldCoordinates::fieldAccepts(typed, shownLimit())) {
         setRefused(true);
         lineEdit()->selectAll();
         return;
     }
     setRefused(false);
     m_typed = false;
-    emit committed(typed);
+    emit committed(std::min(typed, m_limit));
 }
 
 void LimitedNumberField::setRefused(bool refused)
@@ -101,7 +121,7 @@ void LimitedNumberField::setRefused(bool refused)
                           : QString());
     if (m_limitLabel)
         m_limitLabel->setStyleSheet(refused ? QStringLiteral("color: #ff6b6b;") : QString());
-    setToolTip(refused ? platform::localizedString("The value must be from 0 to %@.",
-                                                   {QString::number(std::floor(m_limit + 1e-3))})
-                       : limitText(m_limit));
+    setToolTip(
+        refused ? platform::localizedString("The value must be from 0 to %@.", {shownLimitText()})
+                : limitText());
 }

@@ -4,7 +4,10 @@
 // the other fields). The limit is shown beside the field; a typed value past it is refused where
 // the person sees it: the typed text stays, selected and marked, with the limit in the tool tip,
 // and nothing is written. Only a value within the limit is handed on (committed). The arrows
-// step within the limit. The rule is FieldCoordinates::fieldAccepts. Main thread only.
+// step within the limit. The rule is FieldCoordinates::fieldAccepts. The limit is shown, and
+// judged, as the field shows a number (a whole one, rounded): a value at the limit never reads
+// above the limit beside it, and the limit typed as it reads is taken, as the limit itself.
+// Main thread only.
 
 #include <QDoubleSpinBox>
 #include <functional>
@@ -20,6 +23,9 @@ public:
 
     double limit() const { return m_limit; }
     void setLimit(double limit);
+    // The limit as the field would show it as a value, and that number.
+    QString shownLimitText() const;
+    double shownLimit() const;
     // Where the limit comes from: asked again when an edit ends, so a value is judged against
     // the other fields as they are now, not as they were at the last refresh.
     void setLimitSource(std::function<double()> source) { m_limitSource = std::move(source); }
@@ -39,6 +45,7 @@ signals:
 
 private:
     void editEnded();
+    QString limitText() const;
     void setRefused(bool refused);
 
     QLabel *m_limitLabel = nullptr;
