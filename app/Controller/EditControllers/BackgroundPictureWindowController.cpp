@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,7 +205,9 @@ QWidget *BackgroundPictureWindowController::buildSinglePage()
     m_gridScroll->setObjectName(QStringLiteral("backgroundScrollView"));
     m_gridScroll->setWidgetResizable(false);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only with rows below the view; the columns make room for it then.
+    m_gridScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_gridScroll->viewport()->installEventFilter(this);
     m_gridScroll->setStyleSheet(QStringLiteral("QScrollArea { background: #1e1e1e; }"));
     m_backgroundTableView = new QWidget();
     m_backgroundTableView->setObjectName(QStringLiteral("backgroundTableView"));
@@ -231,6 +234,7 @@ QWidget *BackgroundPictureWindowController::buildSlideshowPage()
     m_listTableView->setObjectName(QStringLiteral("listTableView"));
     m_listTableView->resize(200, 400);
     m_listScroll->setWidget(m_listTableView);
+    m_listScroll->viewport()->installEventFilter(this);
     m_listScroll->setStyleSheet(QStringLiteral("QScrollArea { background: #1e1e1e; }"));
     left->addWidget(m_listScroll, 1);
     auto *listButtons = new QHBoxLayout();
@@ -339,6 +343,19 @@ void BackgroundPictureWindowController::loadBackgroundView()
         m_backgroundCells.append(cell);
     }
     layoutFrameView();
+}
+
+bool BackgroundPictureWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A viewport that changed size (its scroll bar came or went, the sheet was resized) lays its
+    // content out again to fit it.
+    if (event->type() == QEvent::Resize) {
+        if (m_gridScroll && watched == m_gridScroll->viewport())
+            layoutFrameView();
+        else if (m_listScroll && watched == m_listScroll->viewport() && m_listTableView)
+            m_listTableView->reloadView();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void BackgroundPictureWindowController::layoutFrameView()

@@ -140,6 +140,9 @@ public:
     QLabel *timeLabel() const { return m_timeLabel; }
     QCheckBox *useLocalPicBox() const { return m_useLocalPicBox; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildWindow();
     QWidget *buildSinglePage();

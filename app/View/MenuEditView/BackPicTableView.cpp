@@ -74,9 +74,13 @@ QWidget *BackPicTableView::scrollView() const
 
 void BackPicTableView::adjustSelfFrame()
 {
+    // The room is the scroll view's viewport, inside its frame and beside its bar: the view's own
+    // size is a frame's width more each way, which scrolls by those few points.
+    QWidget *scroll = scrollView();
+    const auto *area = qobject_cast<QScrollArea *>(scroll);
+    const QSize room = area ? area->viewport()->size() : scroll->size();
     const int rows = int(m_controller.multiSourceArray().size());
-    const int height = std::max(scrollView()->height(), int(BackPicListLayout::kRowHeight) * rows);
-    resize(std::max(width(), scrollView()->width() - 2), height);
+    resize(room.width(), std::max(room.height(), int(BackPicListLayout::kRowHeight) * rows));
 }
 
 void BackPicTableView::reloadView()

@@ -41,7 +41,8 @@ public:
     // The end of a reorder drag at a point of the list: inside the scroll view a move of the
     // dragged pictures to the gap there, outside it their deletion.
     void doOwnDragEndedAt(QPointF point, const QList<int> &indexes);
-    // The list's height: its scroll view's or the rows', whichever is more.
+    // The list's height: its scroll view's viewport's or the rows', whichever is more; its width
+    // the viewport's.
     void adjustSelfFrame();
     // Starts a reorder drag of the selected picture from the row under point.
     void startDrag(QPointF point);

@@ -108,7 +108,8 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
     m_scrollArea->setObjectName(QStringLiteral("chapterScrollView"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only with tiles below the view; the column follows the viewport's width.
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_chapterTableView = new ChapterTableView(m_scrollArea);
     m_scrollArea->setWidget(m_chapterTableView);
     m_scrollArea->setWidgetResizable(false);

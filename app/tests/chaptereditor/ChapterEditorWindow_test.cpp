@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -360,6 +361,48 @@ TEST_F(ChapterEditorWindow, TheColumnGrowsPastTheScrollView)
     })) << column->width()
         << " " << editor().markerItemViewArray().at(0)->width();
     shot(*editor().window(), "sheet-twelve-tiles");
+}
+
+TEST_F(ChapterEditorWindow, TheColumnShowsAScrollBarOnlyWhenTilesPassTheView)
+{
+    const MediaDataRef clip = importClip(60);
+    ASSERT_TRUE(clip);
+    struct Row
+    {
+        const char *name;
+        int markers;
+        bool scrolls;
+    };
+    for (const Row &row : {Row{"no marker", 0, false},
+                           Row{"two markers", 2, false},
+                           Row{"twelve markers", 12, true}}) {
+        SCOPED_TRACE(row.name);
+        MarkerItemList markers;
+        for (int i = 1; i <= row.markers; ++i) {
+            auto marker = std::make_shared<MarkerItem>();
+            marker->setMarkOriginTime(i * 4 * s);
+            markers.append(marker);
+        }
+        clip->setMarkerArray(markers);
+        openOn(clip);
+        QScrollArea *area = editor().chapterScrollView();
+        ChapterTableView *column = editor().chapterTableView();
+        // The bar comes with the area's next layout, the column's width after it.
+        runUntil([&] { return area->verticalScrollBar()->isVisible() == row.scrolls; }, 2000);
+        ASSERT_TRUE(runUntil([&] { return column->width() == area->viewport()->width(); }));
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), row.scrolls);
+        EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, row.scrolls);
+        EXPECT_EQ(column->height(), std::max(area->viewport()->height(), row.markers * 80));
+        // No tile runs under the bar.
+        for (ChapterSingleView *tile : editor().markerItemViewArray()) {
+            if (tile->isVisible()) {
+                EXPECT_EQ(tile->width(), area->viewport()->width());
+            }
+        }
+        shot(*editor().window(), QStringLiteral("scroll-bar-%1-markers").arg(row.markers));
+        editor().doneVideoEdit();
+        ASSERT_TRUE(runUntil([&] { return !editor().isOpen(); }));
+    }
 }
 
 } // namespace

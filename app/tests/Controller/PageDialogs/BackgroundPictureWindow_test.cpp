@@ -28,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -121,6 +122,51 @@ TEST_F(BackgroundPictureWindow, ALibraryPictureIsWrittenOnlyByApply)
     QTest::mouseClick(sheet().button("applyButton"), Qt::LeftButton);
     EXPECT_EQ(page()->backgroundResource()->fullPath(), other->backSource()->fullPath());
     EXPECT_TRUE(controller->isDocumentEdited());
+}
+
+// A scroll view shows its bar only with something below its view; with the bar, nothing lies
+// under it.
+void expectScrollBar(QScrollArea *area, bool scrolls)
+{
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), scrolls);
+    EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, scrolls)
+        << "content " << area->widget()->height() << " in a view of " << area->viewport()->height();
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+}
+
+TEST_F(BackgroundPictureWindow, TheGridAndTheListShowAScrollBarOnlyWithSomethingToScroll)
+{
+    ASSERT_TRUE(importClip(6));
+    open();
+    auto *grid = sheet().window()->findChild<QScrollArea *>(QStringLiteral("backgroundScrollView"));
+    ASSERT_TRUE(grid);
+    runUntil([] { return false; }, 200);
+    // The shipped library fits the sheet as it opens.
+    SCOPED_TRACE("the library at the sheet's size");
+    expectScrollBar(grid, false);
+    shot(*sheet().window(), "background-library-scroll-bar");
+
+    {
+        // A shorter sheet: the rows pass the view, and the columns make room for the bar.
+        SCOPED_TRACE("the library in a shorter sheet");
+        sheet().window()->resize(sheet().window()->width(), 380);
+        ASSERT_TRUE(runUntil([&] { return grid->verticalScrollBar()->isVisible(); }));
+        runUntil([] { return false; }, 200);
+        expectScrollBar(grid, true);
+        for (const SingleBackgroundView *cell : sheet().backgroundCells())
+            EXPECT_LE(cell->geometry().right(), grid->viewport()->width() - 1);
+        shot(*sheet().window(), "background-library-shorter-sheet");
+    }
+
+    SCOPED_TRACE("a slideshow of two pictures");
+    sheet().pictureModeChanged(1);
+    importPictures({picture("red"), picture("green")});
+    ASSERT_EQ(sheet().multiSourceArray().size(), 2);
+    runUntil([] { return false; }, 200);
+    expectScrollBar(sheet().window()->findChild<QScrollArea *>(QStringLiteral("listScrollView")),
+                    false);
+    shot(*sheet().window(), "background-slideshow-scroll-bar");
 }
 
 TEST_F(BackgroundPictureWindow, AnOwnPictureThatCannotBeReadIsRefusedWhenChosen)
