@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -102,4 +103,13 @@ BurnSettingWindow::BurnSettingWindow(QWidget *parent)
     buttons->addWidget(m_startButton);
     layout->addLayout(buttons);
     setMinimumWidth(560);
+}
+
+bool BurnSettingWindow::event(QEvent *event)
+{
+    // The layout has taken the request first: its size hint is the one of what is shown now.
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && layout() && height() != sizeHint().height())
+        resize(width(), sizeHint().height());
+    return handled;
 }

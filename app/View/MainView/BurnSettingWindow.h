@@ -34,6 +34,11 @@ public:
     QPushButton *startButton() const { return m_startButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
+protected:
+    // The disc options are taller than the folder row of the other kinds: the sheet takes the
+    // height of what it shows, so no blank band stays where hidden options stood.
+    bool event(QEvent *event) override;
+
 private:
     QButtonGroup *m_burnType = nullptr;
     QButtonGroup *m_tvStandardType = nullptr;

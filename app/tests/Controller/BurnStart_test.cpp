@@ -177,6 +177,23 @@ TEST_F(BurnStart, TheSheetOfEachKindShowsItsOwnOptions)
     EXPECT_EQ(log->runs, 0);
 }
 
+TEST_F(BurnStart, NoBlankBandStaysWhereTheDiscOptionsStoodWhenAKindHidesThem)
+{
+    addTitleWithoutMenus();
+    openSheet();
+    controller->setSelectedOutputFolder(output.path());
+    // From the disc's options to the folder row and back, in the order a person clicks them.
+    for (const int tag : {0, 1, 2, 3, 0, 3}) {
+        SCOPED_TRACE(tag);
+        chooseKind(tag);
+        const bool fits
+            = runUntil([&] { return sheet->height() == sheet->sizeHint().height(); }, 2000);
+        EXPECT_TRUE(fits) << sheet->height() << " high for " << sheet->sizeHint().height();
+        EXPECT_GE(sheet->width(), 560);
+    }
+    saveGrab(*sheet, "burn-sheet-iso-after-disc");
+}
+
 TEST_F(BurnStart, TheDiscStatusFollowsTheTitlesAndTheDrive)
 {
     QTemporaryDir drives;
