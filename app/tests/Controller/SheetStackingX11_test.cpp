@@ -157,6 +157,8 @@ TEST_F(SheetStackingUnderX11, TheBurnSheetOpenedAfterThePreviewClosedLiesAboveTh
     // A DVD folder: the sheet shows the folder's button.
     sheet->burnType()->button(1)->click();
     runFor(200);
+    // The server's order settles once the program has seen the sheet mapped.
+    runUntil([&] { return stackPlace(sheet) > stackPlace(window); }, 3000);
     shot(QStringLiteral("burn-sheet-after-preview"));
     EXPECT_GT(stackPlace(sheet), stackPlace(window));
     EXPECT_TRUE(pressFinds(sheet->startButton()));
@@ -191,7 +193,13 @@ TEST_F(SheetStackingUnderX11, ASheetAndItsAlertStayAboveTheWindowWhateverRaisesI
     for (const auto &[name, raise] : raisers) {
         SCOPED_TRACE(name);
         raise();
-        runFor(400);
+        runFor(200);
+        runUntil(
+            [&] {
+                return stackPlace(sheet) > stackPlace(window)
+                       && stackPlace(&alert) > stackPlace(sheet);
+            },
+            3000);
         EXPECT_GT(stackPlace(sheet), stackPlace(window));
         EXPECT_GT(stackPlace(&alert), stackPlace(sheet));
         EXPECT_TRUE(pressFinds(alert.button(QMessageBox::Ok)));
