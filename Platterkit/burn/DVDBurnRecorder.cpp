@@ -31,6 +31,8 @@ constexpr int releaseWaitMs = 120000;
 // How long a run waits, once the drive is idle, for libburn's writer thread to announce its end
 // (about half a second after a cancel) before it takes the drive as free anyway.
 constexpr int writerEndWaitMs = 5000;
+// A refused write never announces a writer's end; a started one does within moments of failing.
+constexpr int writerStartedWaitMs = 1000;
 
 quint32 toSectors(qint64 bytes)
 {
@@ -311,15 +313,35 @@ bool DVDBurnRecorder::writeImageFile(const QString &imagePath)
     burn_disc_write(options, disc);
     burn_write_opts_free(options);
     // libburn refuses some writes at once, leaving the drive idle and its last run's "wrote well"
-    // answer in place; only the message says so.
+    // answer in place; only the message says so. A writer that started and failed at its first
+    // sector (a full drive) also leaves the drive idle with a message by now, and is still ending:
+    // its end announcement, which may come a moment later, tells it apart. Taking it for a
+    // refusal would report the wrong failure and leave that writer in the way of a Retry.
     if (burn_drive_get_status(m_drive, nullptr) == BURN_DRIVE_IDLE) {
-        const QString refusal = Platterkit::detail::takeBurnMessages();
-        if (!refusal.isEmpty()) {
-            m_disc = nullptr;
-            burn_disc_free(disc);
-            setLastError(QStringLiteral("The drive %1 refused the burn: %2")
-                             .arg(m_device->address(), refusal));
-            return false;
+        QStringList messages;
+        const auto collect = [&messages] {
+            const QString more = Platterkit::detail::takeBurnMessages();
+            if (!more.isEmpty())
+                messages.append(more);
+        };
+        collect();
+        if (!messages.isEmpty()) {
+            QElapsedTimer waited;
+            waited.start();
+            bool started = writerThreadEnded();
+            while (!started && waited.elapsed() < writerStartedWaitMs) {
+                QThread::msleep(10);
+                collect();
+                started = writerThreadEnded();
+            }
+            if (!started) {
+                m_disc = nullptr;
+                burn_disc_free(disc);
+                setLastError(QStringLiteral("The drive %1 refused the burn: %2")
+                                 .arg(m_device->address(), messages.join(QStringLiteral("; "))));
+                return false;
+            }
+            m_runErrors.append(messages.join(QStringLiteral("; ")));
         }
     }
     m_run = Run::Writing;
