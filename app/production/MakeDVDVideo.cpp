@@ -198,7 +198,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         for (const auto &job : m_jobs) {
             for (const VCMovieRef &movie : job->movies) {
                 if (const auto engine = movie ? movie->movie() : nullptr)
-                    m_kept->attach(engine.get());
+                    m_kept->attach(engine.get(), QStringLiteral("title %1").arg(job->index));
             }
         }
     }
@@ -535,11 +535,12 @@ bool MakeDVDVideoRun::runMenu(Job &job)
     } while (false);
     if (m_kept) {
         qCDebug(Discwright::lcProduction,
-                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most",
+                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most (%s)",
                 static_cast<long long>(job.index),
                 m_kept->takenCount(),
                 m_kept->missedCount(),
-                double(m_kept->peakBytes()) / 1e6);
+                double(m_kept->peakBytes()) / 1e6,
+                qPrintable(m_kept->summary()));
         m_kept->pageEnded();
     }
     QFile::remove(video);
