@@ -1472,10 +1472,14 @@ std::vector<MixClip> hdMixClips(QString *why)
 }
 
 // The source placed as the disc places it: turned by its display matrix (the ffmpeg program
-// does that itself), 25 pictures a second, scaled and padded into the 16:9 PAL frame.
+// does that itself), 25 pictures a second, scaled and padded into the 16:9 PAL frame. Each disc
+// picture is the source picture on screen at its start (round=up); the fps filter's own rounding
+// takes the nearest one, a picture later in two of every five of a 30 fps clip, and the moving
+// parts of those pictures then cost SSIM that no placement or scaling explains.
 QString placement(const MixClip &clip)
 {
-    return QStringLiteral("fps=25,scale=%1:576:flags=lanczos,pad=720:576:(ow-iw)/2:0,setsar=64/45")
+    return QStringLiteral(
+               "fps=25:round=up,scale=%1:576:flags=lanczos,pad=720:576:(ow-iw)/2:0,setsar=64/45")
         .arg(clip.placedWidth);
 }
 
