@@ -237,6 +237,7 @@ QImage KeptTitlePictures::take(
         // does.
         if (clip.running == 0 && !clip.expected) {
             clip.wanted = true;
+            clip.fill = fill;
             giveUp(clip, "its title does not start with the run");
             return QImage();
         }
@@ -264,7 +265,8 @@ QImage KeptTitlePictures::take(
             *early = true;
         return QImage();
     }
-    // Another size, a time outside the stretch or one before the page's last (a loop): decoded.
+    // Another size or a time outside the stretch: decoded. A time before the page's last is a
+    // loop over a strip shorter than the page.
     if (fill != clip.fill) {
         giveUp(clip, "asked at another size");
         return QImage();

@@ -32,11 +32,15 @@ namespace Discwright {
  * them. The page waits for a picture its title has not reached yet; it waits only for pictures no
  * title holds back, so the two always go on.
  *
+ * A page longer than the clip's stretch loops over it: the pictures of the stretch's start that
+ * it will show again stay with the page after it took them (bounded by the budget too), and the
+ * questions after a loop take them from there.
+ *
  * Where the page cannot have a picture it decodes it as before: for a title that does not start
- * with the run, when the title passed the picture without keeping it (the page loops, or shows
- * the clip at another size) and after the title ended. After such a miss the clip is given up for
- * the rest of the page, so that the page's own decoder reads on in sequence rather than seeking
- * back and forth.
+ * with the run, when the title passed the picture without keeping it (the page shows the clip at
+ * another size, or loops past what stayed) and after the title ended. After such a miss the clip
+ * is given up for the rest of the page, so that the page's own decoder reads on in sequence rather
+ * than seeking back and forth.
  *
  * Clips are known by their engine movie (the production copy's, which the titles' clips and the
  * page's title pictures share). A store registers its clips process-wide (attach) so that the
