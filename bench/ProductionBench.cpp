@@ -1472,10 +1472,16 @@ std::vector<MixClip> hdMixClips(QString *why)
 }
 
 // The source placed as the disc places it: turned by its display matrix (the ffmpeg program
-// does that itself), 25 pictures a second, scaled and padded into the 16:9 PAL frame.
-QString placement(const MixClip &clip)
+// does that itself), 25 pictures a second, scaled and padded into the 16:9 PAL frame. The fps
+// filter takes, for each disc picture, the source picture nearest to its start; with onScreen,
+// the one on screen at its start, as our titles take it (round=up, after the times start at 0):
+// for a 30 fps clip the two differ in two of every five pictures, and the moving parts of those
+// cost SSIM that no placement, scaling or coding explains.
+QString placement(const MixClip &clip, bool onScreen = false)
 {
-    return QStringLiteral("fps=25,scale=%1:576:flags=lanczos,pad=720:576:(ow-iw)/2:0,setsar=64/45")
+    return QStringLiteral(
+               "fps=25%1,scale=%2:576:flags=lanczos,pad=720:576:(ow-iw)/2:0,setsar=64/45")
+        .arg(onScreen ? QStringLiteral(":round=up") : QString())
         .arg(clip.placedWidth);
 }
 
@@ -1551,7 +1557,8 @@ QStringList splitTitles(const QStringList &vobs,
 std::vector<double> mixSsim(const QStringList &titles,
                             const std::vector<MixClip> &clips,
                             const QString &dir,
-                            const QString &tag)
+                            const QString &tag,
+                            bool onScreen = false)
 {
     std::vector<QString> logs;
     std::vector<std::thread> threads;
@@ -1573,7 +1580,7 @@ std::vector<double> mixSsim(const QStringList &titles,
             "-lavfi",
             QStringLiteral("[0:v]setpts=PTS-STARTPTS,setsar=64/45%1[dist];"
                            "[1:v]setpts=PTS-STARTPTS,%2%1[ref];[dist][ref]ssim=shortest=1")
-                .arg(fields, placement(clips[i])),
+                .arg(fields, placement(clips[i], onScreen)),
             "-f",
             "null",
             "-"};
@@ -1667,7 +1674,12 @@ bool benchHdMix(const QString &dir)
     const QString vobs = dir + QStringLiteral("/ours-hd-mix-vobs");
     extractVobs(kept, vobs);
     const QStringList oursTitles = splitTitles(titleVobs(vobs), titleCells(kept), vobs);
-    const std::vector<double> oursSsim = mixSsim(oursTitles, clips, dir, QStringLiteral("ours"));
+    // Each side against the source pictures it shows: ours the one on screen at each picture's
+    // start, the reference the fps filter's nearest; ours against the nearest beside it.
+    const std::vector<double> oursSsim
+        = mixSsim(oursTitles, clips, dir, QStringLiteral("ours"), true);
+    const std::vector<double> oursNearestSsim
+        = mixSsim(oursTitles, clips, dir, QStringLiteral("ours-nearest"));
     const std::vector<double> referenceSsim
         = mixSsim(referenceTitles, clips, dir, QStringLiteral("reference"));
 
@@ -1681,12 +1693,14 @@ bool benchHdMix(const QString &dir)
                 megabytes(long(std::max(ours.figure("rss"), again.figure("rss")))),
                 megabytes(long(window.figure("rss"))));
     for (size_t i = 0; i < clips.size(); ++i)
-        std::printf("  title %zu %s: SSIM %.4f vs %.4f%s\n",
+        std::printf("  title %zu %s: SSIM %.4f vs %.4f%s (ours against the nearest source "
+                    "pictures %.4f)\n",
                     i,
                     qPrintable(QFileInfo(clips[i].path).fileName()),
                     oursSsim[i],
                     referenceSsim[i],
-                    clips[i].interlaced ? " (field by field)" : "");
+                    clips[i].interlaced ? " (field by field)" : "",
+                    oursNearestSsim[i]);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/production/SegmentsMovie.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 
 namespace Discwright {
@@ -22,6 +23,8 @@ QHash<const LMFFMovie *, std::weak_ptr<KeptTitlePictures>> &registry()
     static QHash<const LMFFMovie *, std::weak_ptr<KeptTitlePictures>> stores;
     return stores;
 }
+
+constexpr int64_t kPastPageUs = 1000000;
 
 int64_t bytesOf(const QImage &picture)
 {
@@ -57,13 +60,15 @@ std::shared_ptr<KeptTitlePictures> KeptTitlePictures::forMovie(const LMFFMovie *
     return registry().value(movie).lock();
 }
 
-void KeptTitlePictures::attach(const LMFFMovie *movie)
+void KeptTitlePictures::attach(const LMFFMovie *movie, const QString &label)
 {
     if (!movie)
         return;
     {
         std::lock_guard guard(m_lock);
-        m_clips.try_emplace(movie);
+        Clip &clip = m_clips[movie];
+        if (clip.label.isEmpty())
+            clip.label = label;
     }
     std::lock_guard guard(registryLock());
     registry().insert(movie, weak_from_this());
@@ -99,7 +104,7 @@ void KeptTitlePictures::titleEnded(const LMFFMovie *movie)
 bool KeptTitlePictures::wants(const Clip &clip, int64_t sourceTime) const
 {
     // A picture whose stretch reaches into the wanted one may be the one a question finds.
-    return clip.wanted && !clip.givenUp && sourceTime + m_frameUs > clip.from
+    return clip.wanted && !clip.givenUp && !clip.looped && sourceTime + m_frameUs > clip.from
            && sourceTime < clip.until && sourceTime + m_frameUs > clip.asked;
 }
 
@@ -123,12 +128,34 @@ void KeptTitlePictures::dropBefore(Clip &clip, int64_t sourceTime)
     clip.pictures.erase(clip.pictures.begin(), end);
 }
 
-void KeptTitlePictures::giveUp(Clip &clip)
+void KeptTitlePictures::countMissed(Clip &clip)
 {
+    ++m_missed;
+    ++clip.missed;
+}
+
+QImage KeptTitlePictures::takenAgain(Clip &clip, int64_t sourceTime)
+{
+    auto after = clip.again.upper_bound(sourceTime);
+    if (after == clip.again.begin())
+        return QImage();
+    auto at = std::prev(after);
+    if (sourceTime - at->first >= m_frameUs)
+        return QImage();
+    return at->second;
+}
+
+void KeptTitlePictures::giveUp(Clip &clip, const char *why)
+{
+    countMissed(clip);
+    clip.why = why;
     clip.givenUp = true;
     m_bytes -= clip.bytes;
     clip.bytes = 0;
     clip.pictures.clear();
+    m_againBytes -= clip.againBytes;
+    clip.againBytes = 0;
+    clip.again.clear();
     m_changed.notify_all();
 }
 
@@ -183,7 +210,7 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
                 m_bytes += size;
                 clip.bytes += size;
             }
-            m_peakBytes = std::max(m_peakBytes, m_bytes);
+            m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
         }
         // Reached only once the picture is in: a waiting page that wakes finds it.
         clip.reached = std::max(clip.reached, sourceTime);
@@ -202,7 +229,7 @@ QImage KeptTitlePictures::take(
         return QImage();
     Clip &clip = found->second;
     if (clip.givenUp) {
-        ++m_missed;
+        countMissed(clip);
         return QImage();
     }
     if (!clip.wanted) {
@@ -210,15 +237,21 @@ QImage KeptTitlePictures::take(
         // does.
         if (clip.running == 0 && !clip.expected) {
             clip.wanted = true;
-            giveUp(clip);
-            ++m_missed;
+            clip.fill = fill;
+            giveUp(clip, "its title does not start with the run");
             return QImage();
         }
         clip.wanted = true;
         clip.fill = fill;
         clip.from = sourceTime;
-        const int64_t length = m_pageUs > 0 ? std::min(lengthUs, m_pageUs) : lengthUs;
+        // A page's video runs a few pictures past its length (to its sound's last frame): a
+        // question there given up would open the clip's decoder for them.
+        const int64_t pageUs = m_pageUs > 0 ? m_pageUs + kPastPageUs : 0;
+        const int64_t length = pageUs > 0 ? std::min(lengthUs, pageUs) : lengthUs;
         clip.until = sourceTime + std::max<int64_t>(length, 0);
+        // A page that loops asks again for at most as much as it outlasts the stretch.
+        if (pageUs > lengthUs && lengthUs > 0)
+            clip.againUntil = sourceTime + std::min(pageUs - lengthUs, lengthUs);
         // Asked before its title started (the run's first look at the page): the title keeps
         // the pictures from here, this one too.
         if (clip.running == 0 && !clip.ended) {
@@ -232,12 +265,34 @@ QImage KeptTitlePictures::take(
             *early = true;
         return QImage();
     }
-    // Another size, a time outside the stretch or one before the page's last (a loop): decoded.
-    if (fill != clip.fill || sourceTime < clip.from || sourceTime >= clip.until
-        || sourceTime < clip.asked) {
-        ++m_missed;
-        giveUp(clip);
+    // Another size or a time outside the stretch: decoded. A time before the page's last is a
+    // loop over a strip shorter than the page.
+    if (fill != clip.fill) {
+        giveUp(clip, "asked at another size");
         return QImage();
+    }
+    if (sourceTime < clip.from || sourceTime >= clip.until) {
+        giveUp(clip, "asked outside its stretch");
+        return QImage();
+    }
+    if (sourceTime < clip.asked || clip.looped) {
+        // A loop: the pictures of the stretch's start come again from those taken before.
+        if (!clip.looped) {
+            clip.looped = true;
+            m_bytes -= clip.bytes;
+            clip.bytes = 0;
+            clip.pictures.clear();
+            m_changed.notify_all();
+        }
+        clip.asked = sourceTime;
+        QImage picture = takenAgain(clip, sourceTime);
+        if (picture.isNull()) {
+            giveUp(clip, "asked again from an earlier time");
+            return QImage();
+        }
+        ++m_taken;
+        ++clip.taken;
+        return picture;
     }
     clip.asked = sourceTime;
     for (;;) {
@@ -247,24 +302,40 @@ QImage KeptTitlePictures::take(
             auto at = std::prev(after);
             if (sourceTime - at->first < m_frameUs) {
                 QImage picture = at->second;
+                // Shared, not copied: the page's own copy after a loop.
+                if (at->first < clip.againUntil && !clip.again.count(at->first)
+                    && m_againBytes + bytesOf(picture) <= m_budget) {
+                    clip.again.emplace(at->first, picture);
+                    clip.againBytes += bytesOf(picture);
+                    m_againBytes += bytesOf(picture);
+                    m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
+                }
                 // The next question may ask the same picture again (a source slower than the
                 // disc): only those before it go.
                 dropBefore(clip, at->first);
                 m_changed.notify_all();
                 ++m_taken;
+                ++clip.taken;
                 return picture;
             }
         }
         // A title that passed the time without keeping the picture, or ended, leaves the clip to
         // the page's own decoder.
-        if ((clip.running == 0 && !clip.expected) || clip.ended || clip.reached >= sourceTime) {
-            ++m_missed;
-            giveUp(clip);
+        if (clip.running == 0 && !clip.expected) {
+            giveUp(clip, "its title is not running");
+            return QImage();
+        }
+        if (clip.ended) {
+            giveUp(clip, "its title ended");
+            return QImage();
+        }
+        if (clip.reached >= sourceTime) {
+            giveUp(clip, "its title passed the time without keeping it");
             return QImage();
         }
         m_changed.wait(guard);
         if (clip.givenUp) {
-            ++m_missed;
+            countMissed(clip);
             return QImage();
         }
     }
@@ -307,10 +378,39 @@ void KeptTitlePictures::pageEnded()
             clip.wanted = false;
             clip.givenUp = false;
             clip.asked = INT64_MIN;
+            clip.taken = 0;
+            clip.missed = 0;
+            clip.why = nullptr;
+            clip.again.clear();
+            clip.againBytes = 0;
+            clip.againUntil = INT64_MIN;
+            clip.looped = false;
         }
         m_bytes = 0;
+        m_againBytes = 0;
     }
     m_changed.notify_all();
+}
+
+QString KeptTitlePictures::summary() const
+{
+    std::lock_guard guard(m_lock);
+    QStringList parts;
+    for (const auto &[movie, clip] : m_clips) {
+        if (!clip.wanted)
+            continue;
+        QString part = QStringLiteral("%1 at %2x%3: %4 kept, %5 decoded")
+                           .arg(clip.label.isEmpty() ? QStringLiteral("a clip") : clip.label)
+                           .arg(clip.fill.width())
+                           .arg(clip.fill.height())
+                           .arg(clip.taken)
+                           .arg(clip.missed);
+        if (clip.why)
+            part += QStringLiteral(" (%1)").arg(QLatin1String(clip.why));
+        parts << part;
+    }
+    parts.sort();
+    return parts.join(QStringLiteral("; "));
 }
 
 int KeptTitlePictures::takenCount() const

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -31,11 +32,15 @@ namespace Discwright {
  * them. The page waits for a picture its title has not reached yet; it waits only for pictures no
  * title holds back, so the two always go on.
  *
+ * A page longer than the clip's stretch loops over it: the pictures of the stretch's start that
+ * it will show again stay with the page after it took them (bounded by the budget too), and the
+ * questions after a loop take them from there.
+ *
  * Where the page cannot have a picture it decodes it as before: for a title that does not start
- * with the run, when the title passed the picture without keeping it (the page loops, or shows
- * the clip at another size) and after the title ended. After such a miss the clip is given up for
- * the rest of the page, so that the page's own decoder reads on in sequence rather than seeking
- * back and forth.
+ * with the run, when the title passed the picture without keeping it (the page shows the clip at
+ * another size, or loops past what stayed) and after the title ended. After such a miss the clip
+ * is given up for the rest of the page, so that the page's own decoder reads on in sequence rather
+ * than seeking back and forth.
  *
  * Clips are known by their engine movie (the production copy's, which the titles' clips and the
  * page's title pictures share). A store registers its clips process-wide (attach) so that the
@@ -56,8 +61,8 @@ public:
 
     // The store that keeps pictures of movie; null when none does.
     static std::shared_ptr<KeptTitlePictures> forMovie(const LMFFMovie *movie);
-    // Registers movie as a clip of this store's titles.
-    void attach(const LMFFMovie *movie);
+    // Registers movie as a clip of this store's titles; label names it in summary().
+    void attach(const LMFFMovie *movie, const QString &label = QString());
 
     // A title job of movie starts with the run, before the page looks at it: a page's first
     // question may wait for it.
@@ -95,6 +100,9 @@ public:
     int missedCount() const;
     // The bytes kept at most at once.
     int64_t peakBytes() const;
+    // For each clip the page asked about since the last page: its pictures kept and decoded and
+    // why the page decoded its own, for a slow page's log line.
+    QString summary() const;
 
 private:
     struct Clip
@@ -113,7 +121,18 @@ private:
         // The page's latest question: nothing before it is kept.
         int64_t asked = INT64_MIN;
         std::map<int64_t, QImage> pictures;
+        // A page longer than the clip's stretch loops over it and asks the stretch's start
+        // again: what it took before this time stays (in again) for the questions after a loop.
+        int64_t againUntil = INT64_MIN;
+        std::map<int64_t, QImage> again;
+        int64_t againBytes = 0;
+        bool looped = false;
         int64_t bytes = 0;
+        QString label;
+        int taken = 0;
+        int missed = 0;
+        // Why the clip was given up (static text), null while it was not.
+        const char *why = nullptr;
         // Converts the decoder's frames of an unedited clip; one title job's at a time.
         std::shared_ptr<std::mutex> scratchLock = std::make_shared<std::mutex>();
         std::shared_ptr<LMMovieImage> scratch;
@@ -123,7 +142,11 @@ private:
     // Each wanted clip's part of the budget. Under m_lock.
     int64_t share() const;
     void dropBefore(Clip &clip, int64_t sourceTime);
-    void giveUp(Clip &clip);
+    // The picture of the stretch at sourceTime the page took before a loop; null when none.
+    QImage takenAgain(Clip &clip, int64_t sourceTime);
+    // Also counts the question that found the clip given up as decoded.
+    void giveUp(Clip &clip, const char *why);
+    void countMissed(Clip &clip);
 
     const int64_t m_budget;
     const int64_t m_frameUs;
@@ -132,6 +155,9 @@ private:
     std::condition_variable m_changed;
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
     int64_t m_bytes = 0;
+    // The bytes of the pictures kept for after a loop, bounded by the budget on their own: the
+    // titles never wait for them.
+    int64_t m_againBytes = 0;
     bool m_stopped = false;
     bool m_firstLook = false;
     int64_t m_peakBytes = 0;

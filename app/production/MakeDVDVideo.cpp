@@ -37,6 +37,8 @@ const QString kCancelled = QStringLiteral("cancelled");
 
 // Decoder threads of each moving title picture on a page (see runMenu).
 constexpr int kMenuPictureDecodeThreads = 2;
+// Output pictures a page's converter draws ahead of its encoder.
+constexpr int kMenuImagePoolSize = 4;
 
 // The title pictures kept for the page at once, all titles together. A page's element picture is
 // small (a 243x136 element holds 132 kB): with five titles on a page each may run about a second
@@ -198,7 +200,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         for (const auto &job : m_jobs) {
             for (const VCMovieRef &movie : job->movies) {
                 if (const auto engine = movie ? movie->movie() : nullptr)
-                    m_kept->attach(engine.get());
+                    m_kept->attach(engine.get(), QStringLiteral("title %1").arg(job->index));
             }
         }
     }
@@ -535,11 +537,12 @@ bool MakeDVDVideoRun::runMenu(Job &job)
     } while (false);
     if (m_kept) {
         qCDebug(Discwright::lcProduction,
-                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most",
+                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most (%s)",
                 static_cast<long long>(job.index),
                 m_kept->takenCount(),
                 m_kept->missedCount(),
-                double(m_kept->peakBytes()) / 1e6);
+                double(m_kept->peakBytes()) / 1e6,
+                qPrintable(m_kept->summary()));
         m_kept->pageEnded();
     }
     QFile::remove(video);
@@ -568,6 +571,10 @@ bool MakeDVDVideoRun::convert(Job &job,
     converter->setVideoEncodeThreads(job.decodeThreads);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
+    // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps
+    // up with them: a few output-size bitmaps ahead do, where a title's ten carried 17 MB for it.
+    if (job.kind == Kind::Menu)
+        converter->setImagePoolSize(kMenuImagePoolSize);
     // A title keeps what the pages want of its pictures, so that they decode its clips once.
     if (job.kind == Kind::Title && m_kept) {
         converter->setPictureTap([kept = m_kept](const LMFFMovie &clipMovie,

@@ -293,6 +293,16 @@ void VCVideoConverter::setKeyPictures(const QList<int64_t> &pictures)
     m_engine->setKeyPictures(pictures);
 }
 
+int VCVideoConverter::imagePoolSize() const
+{
+    return m_engine->pool_cache_count();
+}
+
+void VCVideoConverter::setImagePoolSize(int count)
+{
+    m_engine->setPool_cache_count(count);
+}
+
 bool VCVideoConverter::copyImage() const
 {
     return m_engine->copyImage();

@@ -118,6 +118,10 @@ public:
     // title's chapter starts (LMVideoConverter::setKeyPictures). Set before startConvert.
     QList<int64_t> keyPictures() const;
     void setKeyPictures(const QList<int64_t> &pictures);
+    // Output pictures made ahead of the encoder, each in an output-size bitmap of its own
+    // (kImagePoolSize at creation). Set before startConvert.
+    int imagePoolSize() const;
+    void setImagePoolSize(int count);
 
     // Each picture the run takes from a clip: the clip's engine movie (the one it was given, not
     // the run's copy), the picture's source time, the decoder's frame when the picture passes

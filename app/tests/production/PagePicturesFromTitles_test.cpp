@@ -162,16 +162,32 @@ TEST_F(PagePicturesFromTitles, APageOfKeptPicturesShowsWhatAPageThatDecodesShows
 }
 
 // The strip of the title's clip is shorter than the page, which loops over it: the pictures after
-// the loop are decoded by the page (the kept ones were taken once), and it shows them all.
-TEST_F(PagePicturesFromTitles, APageLongerThanItsStripDecodesWhatItShowsAgain)
+// each loop are those the page took before it, not the clip decoded a second time (a 4K clip's
+// decoder opened by the page cost as much as its title's), and it shows them all.
+TEST_F(PagePicturesFromTitles, APageLongerThanItsStripTakesItsPicturesAgainAfterALoop)
 {
     const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(2);
     ASSERT_FALSE(moving.isEmpty());
     const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 2.0}})}; };
     const PageRun own = makePage(titles, 5.0, false);
     const PageRun kept = makePage(titles, 5.0, true);
-    EXPECT_GT(kept.decoded, 0);
+    EXPECT_EQ(kept.decoded, 0) << kept.taken << " taken";
+    // Two and a half passes over the strip, a picture each 40 ms.
+    EXPECT_GE(kept.taken, 120);
     expectSamePictures(kept, own, {0.4, 1.6, 2.4, 4.4});
+}
+
+// The page's video runs a few pictures past its length (to its sound's last frame): those
+// pictures came from the page's own decoder, which opened the clip for them alone.
+TEST_F(PagePicturesFromTitles, APagesLastPicturesPastItsLengthAreTakenFromTheTitle)
+{
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(8);
+    ASSERT_FALSE(moving.isEmpty());
+    const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 8.0}})}; };
+    const PageRun own = makePage(titles, 4.0, false);
+    const PageRun kept = makePage(titles, 4.0, true);
+    EXPECT_EQ(kept.decoded, 0) << kept.taken << " taken";
+    expectSamePictures(kept, own, {0.2, 3.96});
 }
 
 // Both of the page's pictures of one title ask for it in the run's first look at the page, before
