@@ -48,6 +48,7 @@ std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
         return nullptr;
     reader->m_device = info.st_dev;
     reader->m_inode = info.st_ino;
+    reader->m_modified = info.st_mtim;
     reader->m_blockDevice = S_ISBLK(info.st_mode);
     auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
     if (!buffer)
@@ -103,7 +104,10 @@ int LMFileReader::descriptor(int *error)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode) {
+    // A file removed frees its inode number for the next file made, often at once: the time of
+    // its last change tells the two apart.
+    if (::fstat(fd, &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode
+        || info.st_mtim.tv_sec != m_modified.tv_sec || info.st_mtim.tv_nsec != m_modified.tv_nsec) {
         ::close(fd);
         *error = AVERROR(ESTALE);
         return -1;

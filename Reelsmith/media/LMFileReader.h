@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -18,8 +19,9 @@ struct AVIOContext;
  *
  * Reads never move a shared file offset (each read names its position), so a file opened again
  * continues where the demuxer stands. What is opened again must be the file that was probed (the
- * same device and inode): a file replaced under the path since reads as an error, never as other
- * bytes; a file removed reads as an error too, where an open descriptor would have kept it.
+ * same device and inode, not written since): a file replaced or rewritten under the path since
+ * reads as an error, never as other bytes; a file removed reads as an error too, where an open
+ * descriptor would have kept it.
  *
  * Threads: the thread that reads the demuxer, which is also the one that calls closeIdleFile
  * (the source's one thread at a time); the calls are locked all the same.
@@ -58,6 +60,7 @@ private:
     int64_t m_position = 0;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    timespec m_modified{};
     bool m_blockDevice = false;
     AVIOContext *m_context = nullptr;
 };
