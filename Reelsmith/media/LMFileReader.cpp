@@ -14,8 +14,11 @@ extern "C" {
 
 namespace {
 
-// FFmpeg's own file reading uses buffers of this size.
-constexpr int kBufferSize = 32768;
+// The context keeps its buffer, filled, for as long as the input is open, and a project keeps an
+// input open for every clip: FFmpeg's own 32 KiB a context held some 60 MB for a thousand clips.
+// Reads larger than the buffer (most video packets) go straight to their destination; the
+// smaller ones cost a system call each 4 KiB.
+constexpr int kBufferSize = 4096;
 
 int openForReading(const QByteArray &path)
 {
