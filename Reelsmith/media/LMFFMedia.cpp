@@ -647,6 +647,9 @@ void LMFFMedia::releaseDecoders()
     // packets it has buffered; the seek that must come before the next read starts them afresh.
     if (AVFormatContext *context = formatContext())
         avformat_flush(context);
+    // Nor does an idle input need its file open: a project holds one for each of its clips.
+    if (m_source)
+        m_source->releaseIdleFile();
 }
 
 void LMFFMedia::clearCacheVideoPackets()

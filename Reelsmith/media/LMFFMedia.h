@@ -241,9 +241,9 @@ public:
     void clearCacheVideoPackets();
     /**
      * Frees every stream's decoder, the held-back packets and the demuxer's parsers and buffered
-     * packets while the media sits idle (see LMFFMediaStream::releaseDecoder); the next seek opens
-     * the decoders again. Read again only
-     * after a seek: a decoder opened mid-stream has no reference pictures.
+     * packets while the media sits idle (see LMFFMediaStream::releaseDecoder), and lets go of the
+     * source's file (LMMediaSource::releaseIdleFile); the next seek opens the decoders again. Read
+     * again only after a seek: a decoder opened mid-stream has no reference pictures.
      */
     void releaseDecoders();
     int cachedPacketCount() const { return int(m_cachedPackets.size()); }

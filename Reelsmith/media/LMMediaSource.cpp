@@ -5,6 +5,7 @@
 #include "Reelsmith/detail/LibrarySetup.h"
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
+#include "Reelsmith/media/LMFileReader.h"
 
 #include <QFileInfo>
 
@@ -56,6 +57,7 @@ AVIOContext *LMMediaSource::makeReadContext(int bufferSize,
 void LMMediaSource::closeDemuxer()
 {
     m_formatContext.reset();
+    m_fileReader.reset();
 }
 
 LMMediaSource::~LMMediaSource() = default;
@@ -118,13 +120,29 @@ void LMMediaSource::open()
 {
     if (isOpen())
         return;
+    openInput();
+    // A failed open leaves no reader behind: the demuxer that read through it is gone.
+    if (!m_formatContext)
+        m_fileReader.reset();
+    if (!m_lastError.isEmpty())
+        qCDebug(lcSource) << m_lastError;
+}
+
+void LMMediaSource::openInput()
+{
     m_lastError.clear();
+    m_fileReader.reset();
     AVFormatContext *context = avformat_alloc_context();
     if (!context) {
         m_lastError = QStringLiteral("cannot allocate a demuxer context");
         return;
     }
     context->pb = avio_context();
+    if (!context->pb) {
+        m_fileReader = LMFileReader::open(path());
+        if (m_fileReader)
+            context->pb = m_fileReader->context();
+    }
     if (context->pb)
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
     const QByteArray utf8 = path().toUtf8();
@@ -132,7 +150,6 @@ void LMMediaSource::open()
     int result = avformat_open_input(&context, utf8.constData(), nullptr, nullptr);
     if (result < 0 || !context) {
         m_lastError = QStringLiteral("cannot open %1: %2").arg(path(), ffmpegErrorText(result));
-        qCDebug(lcSource) << m_lastError;
         return;
     }
     Reelsmith::detail::InputContextPtr opened(context);
@@ -154,8 +171,18 @@ void LMMediaSource::open()
             = result < 0
                   ? QStringLiteral("cannot probe %1: %2").arg(path(), ffmpegErrorText(result))
                   : QStringLiteral("no streams in %1").arg(path());
-        qCDebug(lcSource) << m_lastError;
     }
+}
+
+void LMMediaSource::releaseIdleFile()
+{
+    if (m_fileReader && m_formatContext)
+        m_fileReader->closeIdleFile();
+}
+
+bool LMMediaSource::holdsOpenFile() const
+{
+    return m_fileReader && m_fileReader->isFileOpen();
 }
 
 QList<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(const LMIndexSet &streams)

@@ -18,6 +18,7 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVStream;
 class LMFFMedia;
+class LMFileReader;
 
 namespace Reelsmith {
 // discwright.reelsmith.source: opening and probing inputs.
@@ -39,6 +40,8 @@ using LMIndexSet = std::optional<QSet<int>>;
  *
  * Held by std::shared_ptr. The demuxer context belongs to the source and is closed with it. A
  * source is used from one thread at a time (its movie's decode queue); copies are independent.
+ * A source read from a file (no I/O context of its own) reads it through an LMFileReader, whose
+ * descriptor releaseIdleFile lets go of while nothing reads.
  */
 class LMMediaSource : public std::enable_shared_from_this<LMMediaSource>
 {
@@ -89,6 +92,14 @@ public:
     void open();
     /** Why the last open failed; empty after a successful open. */
     QString lastError() const { return m_lastError; }
+    /**
+     * Lets go of the file's descriptor while nothing reads the input; the next read or seek opens
+     * the file again, and every answer of the opened input stays as it was. Nothing for a source
+     * that reads through an I/O context of its own, or that is not open.
+     */
+    void releaseIdleFile();
+    /** Whether the source holds its file open now (false for one without a file of its own). */
+    bool holdsOpenFile() const;
 
     /**
      * The medias that read this source: with both video and audio, two medias over two
@@ -157,8 +168,13 @@ protected:
                                         int64_t (*seek)(void *, int64_t, int));
 
 private:
+    // open's work; leaves m_lastError set when the input is not open.
+    void openInput();
+
     mutable std::mutex m_pathLock;
     QString m_fullpath;
+    // Declared before the context, which reads through it until it is closed.
+    std::unique_ptr<LMFileReader> m_fileReader;
     Reelsmith::detail::InputContextPtr m_formatContext;
     QString m_lastError;
 };

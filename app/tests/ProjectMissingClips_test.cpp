@@ -174,16 +174,103 @@ TEST(MissingClips, AWholeProjectOpensAndSavesWithoutAnAlert)
     EXPECT_TRUE(reopened.panels.alerts.isEmpty());
 }
 
+// Takes every descriptor the process may still open but spare: a project's clips hold none while
+// idle, so a project, however large, runs out of them only where something else took the rest.
+// The descriptors go back when the holder goes.
+class DescriptorHog
+{
+public:
+    explicit DescriptorHog(int spare)
+    {
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+            m_taken.push_back(fd);
+        for (int i = 0; i < spare && !m_taken.empty(); ++i) {
+            ::close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    ~DescriptorHog()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+    }
+    DescriptorHog(const DescriptorHog &) = delete;
+    DescriptorHog &operator=(const DescriptorHog &) = delete;
+
+private:
+    std::vector<int> m_taken;
+};
+
+// Fewer than a clip's load leaves to the program (MediaData::kOpenFileReserve), enough to read
+// the package.
+constexpr int kSpareDescriptors = 16;
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                   .size());
+}
+
+// Regression: every clip kept its file open twice (picture and sound) for as long as its project
+// was open, so that a project of a few hundred clips ran the process out of descriptors.
+TEST(OpenFileLimit, ClipsLetGoOfTheirFilesOnceImportedOpenedOrShown)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString clip = ClipFixtures::shared().colour("red", 1);
+    ASSERT_FALSE(clip.isEmpty());
+    const QStringList links = linksOf(clip, work.filePath("media"), 300);
+    ASSERT_EQ(links.size(), 300);
+    // What the program holds besides its clips: its log, its threads' wake-ups, the package file
+    // being read.
+    constexpr int kBesidesClips = 24;
+    Document session;
+    Document reopened;
+    const int before = openDescriptors();
+
+    session.host.project = makeProject(links);
+    ASSERT_TRUE(offlineClipsOf(session.host.project).isEmpty());
+    EXPECT_LE(openDescriptors(), before + kBesidesClips) << "after the import";
+    session.document->setDocumentEdited(true);
+    const QString package = work.filePath("Many.dwproj");
+    ASSERT_TRUE(session.saveAs(package));
+    EXPECT_LE(openDescriptors(), before + kBesidesClips) << "after the save";
+
+    ASSERT_TRUE(reopened.open(package));
+    EXPECT_TRUE(offlineClipsOf(reopened.host.project).isEmpty());
+    EXPECT_LE(openDescriptors(), before + kBesidesClips) << "after the open";
+    // A clip read back makes its thumbnail from its file when first shown, and lets go of it
+    // again.
+    const auto titles = reopened.host.project.dvd->titles();
+    ASSERT_EQ(titles.size(), 300);
+    for (const qsizetype i : {qsizetype(0), qsizetype(150), qsizetype(299)}) {
+        const auto title = std::dynamic_pointer_cast<DVDTitleData>(titles[i]);
+        ASSERT_TRUE(title && !title->mediaArray().isEmpty());
+        const MediaDataRef shown = title->mediaArray().first();
+        ASSERT_TRUE(shown->isPreviewPending());
+        const QImage picture = shown->previewImage();
+        ASSERT_FALSE(picture.isNull());
+        // The clip is plain red.
+        EXPECT_GT(qRed(picture.pixel(picture.width() / 2, picture.height() / 2)), 200);
+    }
+    EXPECT_LE(openDescriptors(), before + kBesidesClips) << "after the thumbnails";
+}
+
 // The child's part of the test below, under a limit of 1024 open files: open the package of
-// 520 clips, save it elsewhere, then, with every file it may open taken, save it once more.
+// 520 clips with almost every file taken, then with files to spare, save it elsewhere, then, with
+// every file it may open taken, save it once more.
 void openAndSaveWithEveryFileTaken(const QString &package)
 {
     Document session;
-    ASSERT_TRUE(session.open(package));
+    {
+        const DescriptorHog hog(kSpareDescriptors);
+        ASSERT_TRUE(session.open(package));
+    }
     EXPECT_EQ(session.document->fileURL(), package);
-    // Every clip holds two demuxers (picture and sound): a few hundred of them run out of files.
     const QStringList offline = offlineClipsOf(session.host.project);
-    ASSERT_FALSE(offline.isEmpty()) << "every clip opened under the limit";
+    ASSERT_FALSE(offline.isEmpty()) << "every clip opened with no files to spare";
     ASSERT_EQ(session.panels.alertMessages.size(), 1);
     const AlertMessage opened = session.panels.alertMessages.first();
     EXPECT_EQ(opened.key, "These clips could not be opened:");
@@ -191,23 +278,32 @@ void openAndSaveWithEveryFileTaken(const QString &package)
     EXPECT_TRUE(
         opened.informativeText().contains(QStringLiteral("and %1 more").arg(offline.size() - 10)));
     EXPECT_TRUE(opened.informativeText().contains("Too many files are open"));
+
+    // With files to spare every clip opens, far more of them than the limit has descriptors for
+    // two each.
+    ASSERT_TRUE(session.open(package));
+    EXPECT_TRUE(offlineClipsOf(session.host.project).isEmpty());
+    EXPECT_EQ(session.panels.alertMessages.size(), 1) << "an alert for a whole project";
     // Production's copy opens every clip again, and there are no files for that now: no copy,
     // rather than one whose titles play nothing.
     QString error;
-    EXPECT_FALSE(ProductionInput::copyOf(session.host.project.dvd,
-                                         session.host.project.tempDataArray,
-                                         session.host.project.tempDvdData,
-                                         package,
-                                         &error));
+    {
+        const DescriptorHog hog(kSpareDescriptors);
+        EXPECT_FALSE(ProductionInput::copyOf(session.host.project.dvd,
+                                             session.host.project.tempDataArray,
+                                             session.host.project.tempDvdData,
+                                             package,
+                                             &error));
+    }
     EXPECT_TRUE(error.contains("could not be opened again")) << error.toStdString();
-    // The clips that did open left files to spare: the package can be written.
+    // With its files back, the package can be written.
     const QString spare = QFileInfo(package).absolutePath() + "/Spare.dwproj";
     session.document->setDocumentEdited(true);
     ASSERT_TRUE(session.saveAs(spare));
     EXPECT_EQ(session.document->fileURL(), spare);
     EXPECT_EQ(session.panels.alertMessages.size(), 1) << "no alert after the save";
     EXPECT_EQ(QDir(spare + "/resource").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 520)
-        << "the offline clips are kept too";
+        << "every clip is kept";
 
     const QString folder = QFileInfo(package).absolutePath();
     const QStringList before
@@ -217,7 +313,7 @@ void openAndSaveWithEveryFileTaken(const QString &package)
     // which it cannot make with every descriptor taken: the failing write's calls are met once
     // here, on a folder no file can be made in.
     EXPECT_FALSE(platform::writeFileAtomically("x", "/proc/self/not-a-file"));
-    // Whatever the clips left, taken too.
+    // Every descriptor left, taken too.
     std::vector<int> taken;
     for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
          fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
@@ -243,8 +339,10 @@ const char kChildPackage[] = "DW_FILE_LIMIT_CHILD_PACKAGE";
 
 // Regression: under the usual limit of 1024 open files a package of 520 clips opened with a few
 // hundred of them offline and no alert, and its save failed with "Too many open files", leaving
-// its unfinished copy beside the package: the clips had taken every file the process may open. The limit is set on a child, whose hard limit equals its
-// soft one so that the start's raise cannot help.
+// its unfinished copy beside the package: the clips had taken every file the process may open.
+// Idle clips hold no files now; where something else takes them, the open still names the clips
+// it could not open and the save fails cleanly. The limit is set on a child, whose hard limit
+// equals its soft one so that the start's raise cannot help.
 TEST(OpenFileLimit, AProjectBeyondTheLimitOpensWithAnAlertAndFailsToSaveCleanly)
 {
     if (qEnvironmentVariableIsSet(kChildPackage)) {

@@ -25,11 +25,25 @@ void ClipPreviewMaker::request(const MediaDataRef &clip, QObject *receiver, Made
     DW_ASSERT_MAIN_THREAD(return );
     if (!clip || !receiver || !made)
         return;
+    enqueue(Request{clip, receiver, std::move(made), {}, {receiver, clip.get()}});
+}
+
+void ClipPreviewMaker::requestPicture(const MediaDataRef &clip,
+                                      QObject *receiver,
+                                      Delivered delivered)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!clip || !receiver || !delivered)
+        return;
+    enqueue(Request{clip, receiver, {}, std::move(delivered), {receiver, clip.get()}});
+}
+
+void ClipPreviewMaker::enqueue(Request request)
+{
     // The same row painted again before its answer came asks once.
-    const QPair<const QObject *, const MediaData *> key{receiver, clip.get()};
-    if (!m_queued.contains(key)) {
-        m_queued.insert(key);
-        m_queue.push_back(Request{clip, receiver, std::move(made), key});
+    if (!m_queued.contains(request.key)) {
+        m_queued.insert(request.key);
+        m_queue.push_back(std::move(request));
     }
     startNext();
 }
@@ -48,19 +62,22 @@ void ClipPreviewMaker::startNext()
         m_running = true;
         // The request stays on the main thread; the job has the clip alone.
         m_current = std::move(next);
+        const bool keep = !m_current.delivered;
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, this](const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
+            [clip, keep, this](
+                const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
+                QImage picture;
                 if (!token.isCancelled())
-                    clip->previewImage();
-                return [this] { finished(); };
+                    picture = keep ? clip->previewImage() : clip->previewImageNotKept();
+                return [this, picture] { finished(picture); };
             },
-            [this](const QString &) { finished(); });
+            [this](const QString &) { finished(QImage()); });
         return;
     }
 }
 
-void ClipPreviewMaker::finished()
+void ClipPreviewMaker::finished(const QImage &picture)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_running = false;
@@ -69,5 +86,7 @@ void ClipPreviewMaker::finished()
     m_queued.remove(request.key);
     if (request.receiver && request.made)
         request.made();
+    if (request.receiver && request.delivered && !picture.isNull())
+        request.delivered(picture);
     startNext();
 }

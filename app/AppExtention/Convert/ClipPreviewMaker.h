@@ -11,6 +11,7 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Function/JobRunner.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -33,6 +34,10 @@ public:
     // made runs on the main thread once clip's thumbnail is made, while receiver lives. A clip
     // whose thumbnail is already made answers on a later turn of the event loop all the same.
     void request(const MediaDataRef &clip, QObject *receiver, Made made);
+    // As request, but the clip does not keep a thumbnail made for this: delivered has it, on the
+    // main thread, to keep a copy at the size it is drawn (MediaData::previewImageNotKept).
+    using Delivered = std::function<void(const QImage &)>;
+    void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
 
@@ -42,10 +47,12 @@ private:
         std::weak_ptr<MediaData> clip;
         QPointer<QObject> receiver;
         Made made;
+        Delivered delivered;
         QPair<const QObject *, const MediaData *> key;
     };
+    void enqueue(Request request);
     void startNext();
-    void finished();
+    void finished(const QImage &picture);
 
     std::deque<Request> m_queue;
     // What the queue holds, by receiver and clip: a page of a thousand elements asks at every

@@ -3,6 +3,8 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/render/MenuBitmap.h"
+#include "Platterkit/render/MenuElementRenderer.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
@@ -161,25 +163,78 @@ void DVDTitleData::setVideoSize(QSizeF size)
         movie->updateMovieWatermarkImageIfNeeded();
 }
 
-QImage DVDTitleData::canvasPreviewImage() const
+QImage DVDTitleData::canvasPreviewImage(QSize drawn) const
 {
     const MediaDataRef clip = m_mediaArray.isEmpty() ? nullptr : m_mediaArray.first();
     if (!clip)
         return QImage();
-    if (!platform::isMainThread() || !clip->isPreviewPending())
+    if (!platform::isMainThread())
         return clip->previewImage();
+    if (drawn.isEmpty()) {
+        if (!clip->isPreviewPending())
+            return clip->previewImage();
+    } else {
+        const quint64 generation = clip->previewGeneration();
+        for (const CanvasCopy &copy : m_canvasCopies) {
+            if (copy.clip == clip.get() && copy.generation == generation
+                && copy.image.size() == drawn)
+                return copy.image;
+        }
+        if (!clip->isPreviewPending())
+            return keepCanvasCopy(clip, generation, clip->previewImage(), drawn);
+    }
     // The window's page waits for the picture rather than the window for a decode: a page of a
     // thousand titles read from a project would be a thousand decodes in one paint.
     ClipPreviewMaker &maker = ClipPreviewMaker::shared();
-    maker.request(clip, &maker, [context = m_context] {
+    const auto redraw = [context = m_context] {
         // One redraw once every picture asked for is there: a page of a thousand elements takes
         // seconds to draw, far more than one picture takes to make.
         if (ClipPreviewMaker::shared().pendingCount() != 0)
             return;
         if (const RecordContextRef project = context.lock())
             project->redrawLater();
-    });
+    };
+    if (drawn.isEmpty()) {
+        maker.request(clip, &maker, redraw);
+        return QImage();
+    }
+    const quint64 generation = clip->previewGeneration();
+    const std::weak_ptr<MediaData> asked = clip;
+    // The title is the receiver: a title gone by then needs no copy.
+    maker.requestPicture(clip,
+                         const_cast<DVDTitleData *>(this),
+                         [this, asked, generation, drawn, redraw](const QImage &picture) {
+                             if (const MediaDataRef made = asked.lock())
+                                 keepCanvasCopy(made, generation, picture, drawn);
+                             redraw();
+                         });
     return QImage();
+}
+
+QImage DVDTitleData::keepCanvasCopy(const MediaDataRef &clip,
+                                    quint64 generation,
+                                    const QImage &picture,
+                                    QSize drawn) const
+{
+    if (picture.isNull() || drawn.isEmpty())
+        return picture;
+    // Drawn as the element's own bitmap draws it, into a bitmap of the same pixels.
+    QImage copy(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (copy.isNull())
+        return picture;
+    copy.fill(Qt::transparent);
+    {
+        QPainter painter(&copy);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        Platterkit::render::applyYUpTransform(painter, drawn.height());
+        Platterkit::render::drawImageIntoContext(picture, &painter);
+    }
+    // An element shows one size at a time; a few more cover a title on several pages.
+    constexpr qsizetype kKeptSizes = 4;
+    m_canvasCopies.prepend(CanvasCopy{clip.get(), generation, copy});
+    while (m_canvasCopies.size() > kKeptSizes)
+        m_canvasCopies.removeLast();
+    return copy;
 }
 
 void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs, QPainter *context)
@@ -236,7 +291,9 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
     QImage picture = still;
     if (picture.isNull())
         picture = item->menuStaticImage();
-    if (picture.isNull())
-        picture = canvasPreviewImage();
+    if (picture.isNull()) {
+        const QPaintDevice *device = context->device();
+        picture = canvasPreviewImage(device ? QSize(device->width(), device->height()) : QSize());
+    }
     item->drawImageContext(picture, context);
 }

@@ -7,6 +7,8 @@
 #include "platform/ThreadAffinity.h"
 
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QSizeF>
 #include <memory>
 #include <mutex>
@@ -69,9 +71,13 @@ public:
     QList<VCMovieList> chapterMovies() const;
     // The first clip's thumbnail; null without clips.
     QImage previewImage() const;
-    // previewImage as a menu element shows it in place of its still; on the main thread a
-    // thumbnail not made yet is null until ClipPreviewMaker has made it and the canvas redraws.
-    QImage canvasPreviewImage() const;
+    // previewImage as a menu element shows it in place of its still, for an element picture of
+    // drawn pixels; on the main thread a thumbnail not made yet is null until ClipPreviewMaker
+    // has made it and the canvas redraws. On the main thread the answer is a copy at drawn,
+    // the thumbnail already placed as drawImageIntoContext places it (so that drawn again there
+    // it shows pixel for pixel what the thumbnail would), made once and kept by the title; the
+    // clip itself keeps no thumbnail made for it.
+    QImage canvasPreviewImage(QSize drawn = QSize()) const;
     // The first title element over the project's pages that leads here; null when none or without
     // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;
@@ -119,6 +125,18 @@ private:
     std::optional<qint64> m_menuImageTimeUs;
     std::weak_ptr<RecordContext> m_context;
     platform::ThreadAffinity m_affinity;
+    // Element-size copies of the first clip's thumbnail, the latest first; main thread.
+    struct CanvasCopy
+    {
+        const MediaData *clip = nullptr;
+        quint64 generation = 0;
+        QImage image;
+    };
+    QImage keepCanvasCopy(const MediaDataRef &clip,
+                          quint64 generation,
+                          const QImage &picture,
+                          QSize drawn) const;
+    mutable QList<CanvasCopy> m_canvasCopies;
 };
 
 using DVDTitleDataRef = std::shared_ptr<DVDTitleData>;

@@ -176,6 +176,7 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
     const auto engine = ffmovie();
     std::lock_guard guard(m_previewLock);
     m_previewPending = false;
+    ++m_previewGeneration;
     // A clip that has media shows a still of it, never the stand-in of a clip that was offline.
     if (engine && knownPreview.isNull() && timing == PreviewTiming::WhenAsked) {
         m_previewImage = QImage();
@@ -227,11 +228,40 @@ QImage MediaData::previewImage() const
     return m_previewImage;
 }
 
+QImage MediaData::previewImageNotKept() const
+{
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    // One decode of the clip at a time, as previewImage makes it.
+    std::lock_guard making(m_previewMaking);
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+    }
+    QImage made;
+    if (const auto engine = ffmovie()) {
+        made = thumbnailForMovie(*engine);
+        engine->releaseDecoders();
+    }
+    return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
+}
+
+quint64 MediaData::previewGeneration() const
+{
+    std::lock_guard guard(m_previewLock);
+    return m_previewGeneration;
+}
+
 void MediaData::setPreviewImage(const QImage &image)
 {
     std::lock_guard guard(m_previewLock);
     m_previewImage = image;
     m_previewPending = false;
+    ++m_previewGeneration;
 }
 
 QImage MediaData::madePreviewImage() const

@@ -117,6 +117,13 @@ public:
     // thread.
     QImage madePreviewImage() const;
     bool isPreviewPending() const;
+    // The thumbnail as previewImage gives it, but one made here is not kept: for a view that keeps
+    // its own copy at the size it draws (a page of a thousand elements, each a few pixels wide,
+    // would otherwise keep a thousand thumbnails of 480 x 320). Any thread.
+    QImage previewImageNotKept() const;
+    // Changes whenever the clip's thumbnail is set or its media loaded again, so that a copy made
+    // from the thumbnail can tell it is out of date. Any thread.
+    quint64 previewGeneration() const;
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool selected) { m_isSelected = selected; }
     // The file the media was actually opened from (the package copy or path); empty while offline.
@@ -192,6 +199,7 @@ private:
     mutable std::mutex m_previewMaking;
     mutable QImage m_previewImage;
     mutable bool m_previewPending = false;
+    quint64 m_previewGeneration = 0;
     bool m_isSelected = false;
     QString m_openedPath;
 };

@@ -4,6 +4,25 @@
 #include "app/AppExtention/Document/OfflineClips.h"
 #include "platform/MainThread.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// A package's archive is a tree of a few million small nodes, read or written once and freed;
+// the allocator keeps their pages, and a project of a thousand titles went on holding some 200 MB
+// more after each save than before it, none of it in use. Giving them back costs a few
+// milliseconds, once a job, on the job's thread.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 ProjectPackageJobs::ProjectPackageJobs(QObject *parent)
     : QObject(parent)
 {}
@@ -38,6 +57,7 @@ bool ProjectPackageJobs::save(ProjectContents &contents,
         PackageWriteReport report;
         const bool ok
             = ProjectPackage::writePackage(snapshot, path, mode, &report, &why, job.flag());
+        returnFreedMemory();
         qCDebug(Discwright::lcDocument) << "saved" << path << ok << "linked" << report.linked
                                         << "copied" << report.copied << "present" << report.present;
         const AlertMessage alert = ok ? OfflineClips::missingAtSaveAlert(report.missing)
@@ -67,6 +87,7 @@ bool ProjectPackageJobs::open(const QString &path, OpenDone done)
                                                       : ProjectPackage::readPackage(path, &why);
         if (!contents)
             qCWarning(Discwright::lcDocument) << "cannot open" << path << ":" << why;
+        returnFreedMemory();
         // Read here, while the new objects are this thread's alone.
         const AlertMessage alert
             = contents

@@ -1,0 +1,194 @@
+#include "Reelsmith/media/LMFileReader.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+// The context keeps its buffer, filled, for as long as the input is open, and a project keeps an
+// input open for every clip: FFmpeg's own 32 KiB a context held some 60 MB for a thousand clips.
+// Reads larger than the buffer (most video packets) go straight to their destination; the
+// smaller ones cost a system call each 4 KiB.
+constexpr int kBufferSize = 4096;
+
+int openForReading(const QByteArray &path)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
+{
+    const QString name = path.section(u'/', -1);
+    // FFmpeg reads a name with a number pattern or a glob as a series of pictures, each a file of
+    // its own; those it opens itself.
+    if (path.isEmpty() || name.contains(u'%') || name.contains(u'*') || name.contains(u'?')
+        || name.contains(u'{'))
+        return nullptr;
+    std::unique_ptr<LMFileReader> reader(new LMFileReader);
+    reader->m_path = QFile::encodeName(path);
+    reader->m_fd = openForReading(reader->m_path);
+    if (reader->m_fd < 0)
+        return nullptr;
+    struct stat info
+    {
+    };
+    if (::fstat(reader->m_fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)))
+        return nullptr;
+    reader->m_device = info.st_dev;
+    reader->m_inode = info.st_ino;
+    reader->m_modified = info.st_mtim;
+    reader->m_blockDevice = S_ISBLK(info.st_mode);
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
+    if (!buffer)
+        return nullptr;
+    reader->m_context = avio_alloc_context(buffer,
+                                           kBufferSize,
+                                           0,
+                                           reader.get(),
+                                           &LMFileReader::readPacket,
+                                           nullptr,
+                                           &LMFileReader::seekTo);
+    if (!reader->m_context) {
+        av_free(buffer);
+        return nullptr;
+    }
+    return reader;
+}
+
+LMFileReader::~LMFileReader()
+{
+    if (m_context) {
+        // The probe may have replaced the buffer it was given with one of its own.
+        av_freep(&m_context->buffer);
+        avio_context_free(&m_context);
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void LMFileReader::closeIdleFile()
+{
+    std::lock_guard guard(m_lock);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool LMFileReader::isFileOpen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_fd >= 0;
+}
+
+int LMFileReader::descriptor(int *error)
+{
+    if (m_fd >= 0)
+        return m_fd;
+    const int fd = openForReading(m_path);
+    if (fd < 0) {
+        *error = AVERROR(errno);
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    // A file removed frees its inode number for the next file made, often at once: the time of
+    // its last change tells the two apart.
+    if (::fstat(fd, &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode
+        || info.st_mtim.tv_sec != m_modified.tv_sec || info.st_mtim.tv_nsec != m_modified.tv_nsec) {
+        ::close(fd);
+        *error = AVERROR(ESTALE);
+        return -1;
+    }
+    m_fd = fd;
+    return m_fd;
+}
+
+int64_t LMFileReader::fileSize(int *error)
+{
+    const int fd = descriptor(error);
+    if (fd < 0)
+        return -1;
+    if (m_blockDevice) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end < 0)
+            *error = AVERROR(errno);
+        return end;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        *error = AVERROR(errno);
+        return -1;
+    }
+    return info.st_size;
+}
+
+int LMFileReader::readPacket(void *opaque, uint8_t *buffer, int size)
+{
+    auto *self = static_cast<LMFileReader *>(opaque);
+    std::lock_guard guard(self->m_lock);
+    int error = 0;
+    const int fd = self->descriptor(&error);
+    if (fd < 0)
+        return error;
+    ssize_t got;
+    do {
+        got = ::pread(fd, buffer, size_t(size), off_t(self->m_position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return AVERROR(errno);
+    if (got == 0)
+        return AVERROR_EOF;
+    self->m_position += got;
+    return int(got);
+}
+
+int64_t LMFileReader::seekTo(void *opaque, int64_t offset, int whence)
+{
+    auto *self = static_cast<LMFileReader *>(opaque);
+    std::lock_guard guard(self->m_lock);
+    int error = 0;
+    int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: {
+        const int64_t size = self->fileSize(&error);
+        return size < 0 ? int64_t(error) : size;
+    }
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = self->m_position + offset;
+        break;
+    case SEEK_END: {
+        const int64_t size = self->fileSize(&error);
+        if (size < 0)
+            return error;
+        target = size + offset;
+        break;
+    }
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (target < 0)
+        return AVERROR(EINVAL);
+    self->m_position = target;
+    return target;
+}

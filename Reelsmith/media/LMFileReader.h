@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+
+struct AVIOContext;
+
+/**
+ * The bytes of a media file as the demuxer reads them: an I/O context whose reads and seeks go to
+ * the file, opened when it is first read and let go of again by closeIdleFile while its input sits
+ * idle. A project holds an open input for every clip (two when it has picture and sound), and a
+ * descriptor each would run a project of a few hundred clips out of them; the demuxer itself,
+ * with everything it learned from the file, stays as it is.
+ *
+ * Reads never move a shared file offset (each read names its position), so a file opened again
+ * continues where the demuxer stands. What is opened again must be the file that was probed (the
+ * same device and inode, not written since): a file replaced or rewritten under the path since
+ * reads as an error, never as other bytes; a file removed reads as an error too, where an open
+ * descriptor would have kept it.
+ *
+ * Threads: the thread that reads the demuxer, which is also the one that calls closeIdleFile
+ * (the source's one thread at a time); the calls are locked all the same.
+ */
+class LMFileReader
+{
+public:
+    /**
+     * A reader over path, or null when path is not a readable regular file or block device, or
+     * names what FFmpeg reads as a pattern of several files ('%' or a glob character in its name).
+     * The file is opened here and stays open until closeIdleFile.
+     */
+    static std::unique_ptr<LMFileReader> open(const QString &path);
+    /** Frees the context: the demuxer that reads through it is closed first. */
+    ~LMFileReader();
+    LMFileReader(const LMFileReader &) = delete;
+    LMFileReader &operator=(const LMFileReader &) = delete;
+
+    /** For AVFormatContext::pb (with AVFMT_FLAG_CUSTOM_IO); owned by the reader. */
+    AVIOContext *context() const { return m_context; }
+    /** Closes the descriptor; the next read or seek that needs the file opens it again. */
+    void closeIdleFile();
+    bool isFileOpen() const;
+
+private:
+    LMFileReader() = default;
+    static int readPacket(void *opaque, uint8_t *buffer, int size);
+    static int64_t seekTo(void *opaque, int64_t offset, int whence);
+    // The descriptor, opened again when closed; -1 with errno's error when that fails.
+    int descriptor(int *error);
+    int64_t fileSize(int *error);
+
+    mutable std::mutex m_lock;
+    QByteArray m_path;
+    int m_fd = -1;
+    int64_t m_position = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    timespec m_modified{};
+    bool m_blockDevice = false;
+    AVIOContext *m_context = nullptr;
+};
