@@ -38,7 +38,7 @@ namespace Discwright {
 class PreviewPageComposer
 {
 public:
-    // More moving elements than this are drawn once each (see the class comment).
+    // More moving elements than this keep one picture each (see the class comment).
     static constexpr int kMostMovingElements = 16;
 
     using Done = std::function<void(const Reelsmith::imaging::Image &)>;
