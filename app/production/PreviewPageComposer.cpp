@@ -35,6 +35,15 @@ QImage stillOfElement(DVDMenuItem &item)
     return item.imageAtTime(Platterkit::render::kThumbnailTimeUs);
 }
 
+// Held while a preview page is drawn. The clip of a page played again (the Menu button while the
+// page plays) draws the same page as the clip it replaced, whose job may not have ended: a page's
+// lazily loaded pictures must not be loaded by two threads at once.
+std::mutex &drawingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // The element's still can be drawn without decoding anything.
 bool stillIsCheap(const DVDMenuItem &item)
 {
@@ -46,7 +55,7 @@ bool stillIsCheap(const DVDMenuItem &item)
 } // namespace
 
 // The page and what the drawing keeps between pictures. The job that draws holds it; only one
-// draws at a time (lock); the main thread reads the two atomics alone.
+// draws at a time (drawingLock); the main thread reads the two atomics alone.
 struct PreviewPageComposer::Page
 {
     explicit Page(DVDMenuVideoRef pageVideo)
@@ -59,8 +68,7 @@ struct PreviewPageComposer::Page
     std::atomic<bool> stillElements{false};
     std::atomic<int> stillsToMake{0};
 
-    std::mutex lock;
-    // Guarded by lock from here on.
+    // Guarded by drawingLock from here on.
     bool prepared = false;
     // The moving elements with the picture each keeps (null until made), when there are too many
     // to move.
@@ -75,7 +83,7 @@ private:
 
 Reelsmith::imaging::Image PreviewPageComposer::Page::draw(int64_t timeUs, const JobToken &token)
 {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(drawingLock());
     const std::shared_ptr<DVDMenu> menu = video ? video->menu() : nullptr;
     if (!menu)
         return {};
