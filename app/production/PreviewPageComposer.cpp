@@ -188,11 +188,13 @@ PreviewPageComposer::Page::drawWithStills(DVDMenu &menu, int64_t timeUs, const J
 PreviewPageComposer::PreviewPageComposer(DVDMenuVideoRef video, QObject *receiver)
     : m_page(std::make_shared<Page>(std::move(video)))
     , m_receiver(receiver)
+    , m_self(std::make_shared<PreviewPageComposer *>(this))
 {}
 
 PreviewPageComposer::~PreviewPageComposer()
 {
     m_job.cancel();
+    *m_self = nullptr;
 }
 
 bool PreviewPageComposer::keepsElementsStill() const
@@ -236,16 +238,17 @@ void PreviewPageComposer::start(Waiting next)
     const uint64_t generation = ++m_generation;
     m_job = JobRunner::shared().start(
         m_receiver,
-        [this, page = m_page, generation, timeUs = next.timeUs](
+        [self = m_self, page = m_page, generation, timeUs = next.timeUs](
             const JobToken &token) mutable -> JobRunner::Delivery {
             Reelsmith::imaging::Image picture;
             if (!token.isCancelled())
                 picture = page->draw(timeUs, token);
-            // The page is let go on the main thread, where its clips were made. The receiver owns
-            // this composer: a delivery that runs finds it.
-            return [this, generation, picture, page = std::move(page)]() mutable {
+            // The page is let go on the main thread, where its clips were made; a composer that
+            // went meanwhile hears nothing.
+            return [self, generation, picture, page = std::move(page)]() mutable {
                 page.reset();
-                finished(generation, std::move(picture));
+                if (PreviewPageComposer *composer = *self)
+                    composer->finished(generation, std::move(picture));
             };
         });
 }

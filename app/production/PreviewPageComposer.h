@@ -77,6 +77,8 @@ private:
 
     std::shared_ptr<Page> m_page;
     QPointer<QObject> m_receiver;
+    // This composer while it lives; the deliveries hold it. Main thread only.
+    std::shared_ptr<PreviewPageComposer *> m_self;
     JobToken m_job;
     bool m_running = false;
     std::optional<Waiting> m_waiting;
