@@ -44,6 +44,20 @@ void PreviewDiscMaker::cancel()
     m_job.cancel();
 }
 
+void PreviewDiscMaker::letGo(DVDLibraryRef disc)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!disc)
+        return;
+    Discwright::JobRunner::shared().start(
+        nullptr,
+        [disc = std::move(disc)](
+            const Discwright::JobToken &) mutable -> Discwright::JobRunner::Delivery {
+            disc.reset();
+            return {};
+        });
+}
+
 void PreviewDiscMaker::finish(uint64_t generation, DVDLibraryRef disc)
 {
     DW_ASSERT_MAIN_THREAD(return );

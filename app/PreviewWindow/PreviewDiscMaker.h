@@ -30,6 +30,9 @@ public:
     void cancel();
     // A request whose done has not run yet.
     bool isBusy() const { return bool(m_done); }
+    // Lets a disc that was played go on a job's thread, where its clips close: a copy of a
+    // thousand titles would hold the window's thread for a second and more.
+    static void letGo(DVDLibraryRef disc);
 
 private:
     void finish(uint64_t generation, DVDLibraryRef disc);

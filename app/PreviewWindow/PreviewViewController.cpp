@@ -99,7 +99,9 @@ PreviewViewController::~PreviewViewController()
     m_player->setDelegate(nullptr);
     m_displayView->setPlayer(nullptr);
     m_player->pause();
+    DVDLibraryRef disc = m_player->dvd();
     m_player->clearPlayer();
+    PreviewDiscMaker::letGo(std::move(disc));
 }
 
 bool PreviewViewController::isPreparingDisc() const
@@ -111,7 +113,9 @@ void PreviewViewController::updatePlayerMovie()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_discMaker->cancel();
+    DVDLibraryRef previous = m_player->dvd();
     m_player->clearPlayer();
+    PreviewDiscMaker::letGo(std::move(previous));
     if (!m_discPreparation.prepare) {
         startDisc(m_discSource ? m_discSource() : nullptr);
         return;
@@ -163,7 +167,9 @@ void PreviewViewController::clearPlayer()
     m_player->stop();
     m_player->seek(0);
     m_progressView->setCurrentTime(0);
+    DVDLibraryRef disc = m_player->dvd();
     m_player->clearPlayer();
+    PreviewDiscMaker::letGo(std::move(disc));
     refreshButtons();
     flushPlayerProgress();
 }

@@ -1,10 +1,13 @@
 #include "app/production/DVDMenuVideoClip.h"
 
+#include "app/production/PreviewPageComposer.h"
+
 namespace Discwright {
 
 DVDMenuVideoClip::DVDMenuVideoClip(DVDMenuVideoRef video)
     : VCMovie(video ? video->audio() : nullptr)
     , m_video(std::move(video))
+    , m_composer(std::make_unique<PreviewPageComposer>(m_video, this))
 {
     setTrimStart(0);
     setTrimStop(m_video ? m_video->menuDurationUs() : 0);
@@ -52,9 +55,9 @@ void DVDMenuVideoClip::decodeCurrentImageWithAction(const FrameAction &action)
             action({});
         return;
     }
-    m_video->decodeCurrentImageWithAction([action](const DVDMenuVideoFrameImageRef &frame) {
+    m_composer->request(m_video->currentTime(), [action](const Reelsmith::imaging::Image &frame) {
         if (action)
-            action(frame ? frame->currentEffectImage() : Reelsmith::imaging::Image());
+            action(frame);
     });
 }
 

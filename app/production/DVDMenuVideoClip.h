@@ -7,6 +7,10 @@
 #include <memory>
 
 namespace Discwright {
+class PreviewPageComposer;
+}
+
+namespace Discwright {
 
 /**
  * A menu page video as the players play it: a clip over the page's duration that is its own
@@ -16,7 +20,9 @@ namespace Discwright {
  * page's music in step with the page clock.
  *
  * Made by DVDPlayer for each page it plays; held by the player's clip list. Main thread, like the
- * players; the frame is drawn on the calling thread.
+ * players. The frames are drawn by a PreviewPageComposer on a job's thread: the action of
+ * decodeCurrentImageWithAction runs later, on the main thread, and a frame asked for while another
+ * is being drawn replaces any that waits, so that the newest time is drawn next.
  */
 class DVDMenuVideoClip : public VCMovie, public ClipDecoder
 {
@@ -40,8 +46,12 @@ public:
     void decodeCurrentImageWithAction(const FrameAction &action) override;
     void updatePlayerPlaySegment() override;
 
+    // The drawing of this clip's frames (for the tests).
+    PreviewPageComposer &composer() const { return *m_composer; }
+
 private:
     DVDMenuVideoRef m_video;
+    std::unique_ptr<PreviewPageComposer> m_composer;
 };
 
 } // namespace Discwright

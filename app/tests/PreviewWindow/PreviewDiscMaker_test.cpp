@@ -142,6 +142,17 @@ TEST(PreviewDiscMaker, ADiscAskedForAgainOrCancelledReachesNobodyAndGoesOnTheMak
     }
 }
 
+// Closing the preview of a project of a thousand titles closed the copy's clips on the window's
+// thread, for a second and more.
+TEST(PreviewDiscMaker, APlayedDiscLetGoClosesOffTheMainThread)
+{
+    application();
+    std::atomic<QThread *> freedOn = nullptr;
+    PreviewDiscMaker::letGo(std::make_shared<NotedDisc>(&freedOn));
+    ASSERT_TRUE(runUntil([&] { return freedOn.load() != nullptr; }));
+    EXPECT_NE(freedOn.load(), QCoreApplication::instance()->thread());
+}
+
 TEST(PreviewDiscMaker, GoingWhileADiscIsMadeWaitsForNothingAndHandsItToNobody)
 {
     application();
