@@ -62,7 +62,9 @@ class FrameScaler;
  * its own, which encodes and writes. Every read of a movie (pictures, packets, samples) runs on
  * that movie's decode queue and hands its result over through a small bounded list, so decoding
  * the next frames overlaps encoding this one, and decoding never runs more than pool_cache_count
- * pictures ahead. Delegate messages arrive on the receiver's thread.
+ * pictures ahead. Unedited pictures up to full HD cross as the decoder gave them (a few at a time,
+ * bounded in bytes) and are scaled on the job's thread, which keeps the decode queue free to feed
+ * the decoder's threads. Delegate messages arrive on the receiver's thread.
  *
  * The segment seam: the protected virtuals below are how a segment is switched, moved, asked for
  * a picture and named; a subclass whose segments draw their own pictures overrides them.
