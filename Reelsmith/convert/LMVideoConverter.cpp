@@ -1181,9 +1181,11 @@ void LMVideoConverter::writePicture(AVFrame *frame)
     Reelsmith::detail::FramePtr own;
     if (frame->format != m_outputPicture.pix_fmt || frame->width != m_outputPicture.width
         || frame->height != m_outputPicture.height) {
-        // One thread is enough: the writer has the time the decoding thread lacks.
+        // The writer encodes between its scalings and became the title's slowest step with
+        // one thread for a 1280x720 picture: a second slice thread from that size on.
         if (!m_writerScaler)
-            m_writerScaler = std::make_unique<Reelsmith::detail::FrameScaler>(1);
+            m_writerScaler = std::make_unique<Reelsmith::detail::FrameScaler>(
+                int64_t(frame->width) * frame->height >= int64_t(1280) * 720 ? 2 : 1);
         own.reset(scaledFrame(m_outputPicture, m_framePool, m_writerScaler, frame));
         if (!own) {
             // A picture the scaler cannot take: the last one written again.
