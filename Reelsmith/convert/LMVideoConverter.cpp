@@ -5,6 +5,8 @@
 #include "Reelsmith/convert/LMConvertStatus.h"
 #include "Reelsmith/convert/LMOutputTimeline.h"
 #include "Reelsmith/convert/LMVideoConverterDelegate.h"
+#include "Reelsmith/detail/FFmpegPointers.h"
+#include "Reelsmith/detail/FrameScaler.h"
 #include "Reelsmith/encode/LMFFMovieFileOutput.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMCImagePool.h"
@@ -61,6 +63,15 @@ constexpr std::chrono::milliseconds kPausedWait{50};
 constexpr int32_t kSilentClockRate = 10000;
 // Row alignment of the scaled pictures, for the scaler's and the encoder's vector code.
 constexpr int kPictureAlign = 64;
+// Unedited pictures up to full HD travel to the writing thread as the decoder gave them and are
+// scaled there: the decoding thread feeds the decoder's frame threads, and every millisecond it
+// spends on a picture holds them back, while the writer waits for pictures most of the time.
+// Larger ones (4K) are scaled where they are decoded, so that no more than a DVD frame's bytes
+// wait in the hand-over for each.
+constexpr int64_t kWriterScaledPixels = int64_t(1920) * 1088;
+// What the decoder's pictures waiting for the writer may hold of its buffers: about the bytes of
+// the scaled pictures they stand for, and never fewer than two pictures.
+constexpr int64_t kDecodedBytesAhead = int64_t(8) << 20;
 
 double steadySeconds()
 {
@@ -117,6 +128,9 @@ struct LMVideoConverter::SegmentRun
     int64_t fadeOutSamples = 0;
     LMFFVideoFormat picture{-1, 0, 0};
     AVBufferPool *framePool = nullptr;
+    // Pass-through pictures handed to the writer unscaled, at most this many at once; 0: each is
+    // scaled on the decode queue.
+    int decodedAhead = 0;
     QString clipName;
     int64_t decodeErrorsBefore = 0;
 
@@ -133,7 +147,7 @@ struct LMVideoConverter::SegmentRun
     bool audioDone = false;
     bool keySeen = false;
     int stall = 0;
-    SwsContext *scaler = nullptr;
+    std::unique_ptr<Reelsmith::detail::FrameScaler> scaler;
     // Pass-through: the last picture written, which stands in for one that cannot be decoded.
     AVFrame *lastGood = nullptr;
     // Pictures that could not be decoded or drawn, written as the last good one (or black).
@@ -141,11 +155,7 @@ struct LMVideoConverter::SegmentRun
     bool drawnOnce = false;
     int64_t decodeErrorsAfter = 0;
 
-    ~SegmentRun()
-    {
-        sws_freeContext(scaler);
-        av_frame_free(&lastGood);
-    }
+    ~SegmentRun() { av_frame_free(&lastGood); }
 
     // Time within the segment of the next picture and of the next sound, for interleaving.
     int64_t videoTime() const
@@ -742,6 +752,8 @@ bool LMVideoConverter::startMovieOutput()
         if (bytes > 0)
             m_framePool = av_buffer_pool_init(size_t(bytes), nullptr);
     }
+    if (m_hasVideo)
+        m_outputPicture = m_movieOutput->outputVideoFormat();
     m_handOver = std::make_unique<ConvertHandOver>(m_poolCacheCount, kHandOverItems);
     return true;
 }
@@ -792,6 +804,14 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     if (m_hasVideo)
         run->picture = m_movieOutput->outputVideoFormat();
     run->framePool = m_framePool;
+    if (run->mode == PictureMode::PassThrough) {
+        const QSizeF size = run->movie->videoSize();
+        const int64_t pixels = int64_t(size.width()) * int64_t(size.height());
+        if (pixels > 0 && pixels <= kWriterScaledPixels)
+            run->decodedAhead = int(std::clamp<int64_t>(
+                kDecodedBytesAhead / (pixels * 3 / 2), 2, std::max(2, m_poolCacheCount)));
+    }
+    const int64_t writerStandInsBefore = m_writerStandIns;
     run->clipName = clipName(*segment);
 
     // The segment covers the output timeline from its offset to its end, so its share of frames
@@ -851,6 +871,7 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
                                    true);
     // Damaged data the decoders skipped: the run goes on, as long as the file can still be read.
     const int64_t errors = run->decodeErrorsAfter - run->decodeErrorsBefore;
+    run->standIns += m_writerStandIns - writerStandInsBefore;
     if (errors > 0 || run->standIns > 0)
         qCWarning(lcConvert).noquote()
             << QStringLiteral(
@@ -875,6 +896,8 @@ bool LMVideoConverter::canProduce(const SegmentRun &run) const
 {
     const bool picture = run.needPicture.load();
     if (!m_handOver->hasRoom(picture))
+        return false;
+    if (picture && run.decodedAhead > 0 && m_handOver->pictureCount() >= run.decodedAhead)
         return false;
     return !(picture && run.mode == PictureMode::Composed && m_imagePool->freeCount() == 0);
 }
@@ -1027,7 +1050,11 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             if (decoded && decoded->data[0])
                 pictureTaken(*run.segment, sourceTime, decoded);
             item.kind = ConvertItem::Kind::Picture;
-            item.frame = scaledFrame(run, decoded);
+            if (run.decodedAhead > 0 && canScale(run.picture, decoded)
+                && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels)
+                item.frame = av_frame_clone(decoded);
+            else
+                item.frame = scaledFrame(run.picture, run.framePool, run.scaler, decoded);
             if (item.frame) {
                 av_frame_free(&run.lastGood);
                 run.lastGood = av_frame_clone(item.frame);
@@ -1085,24 +1112,36 @@ bool LMVideoConverter::stoppedReading(SegmentRun &run, int64_t sourceTime)
     return true;
 }
 
-AVFrame *LMVideoConverter::scaledFrame(SegmentRun &run, const AVFrame *decoded)
+bool LMVideoConverter::canScale(const LMFFVideoFormat &picture, const AVFrame *decoded)
 {
     if (!decoded || !decoded->data[0] || decoded->width < 1 || decoded->height < 1)
-        return nullptr;
+        return false;
     const auto from = AVPixelFormat(decoded->format);
-    const auto to = AVPixelFormat(run.picture.pix_fmt);
-    if (from == to && decoded->width == run.picture.width && decoded->height == run.picture.height)
-        return av_frame_clone(decoded);
-    if (run.picture.width < 1 || run.picture.height < 1 || !sws_isSupportedInput(from)
-        || !sws_isSupportedOutput(to))
+    const auto to = AVPixelFormat(picture.pix_fmt);
+    if (from == to && decoded->width == picture.width && decoded->height == picture.height)
+        return true;
+    return picture.width >= 1 && picture.height >= 1 && sws_isSupportedInput(from)
+           && sws_isSupportedOutput(to);
+}
+
+AVFrame *LMVideoConverter::scaledFrame(const LMFFVideoFormat &picture,
+                                       AVBufferPool *pool,
+                                       std::unique_ptr<Reelsmith::detail::FrameScaler> &scaler,
+                                       const AVFrame *decoded)
+{
+    if (!canScale(picture, decoded))
         return nullptr;
+    const auto to = AVPixelFormat(picture.pix_fmt);
+    if (decoded->format == to && decoded->width == picture.width
+        && decoded->height == picture.height)
+        return av_frame_clone(decoded);
     AVFrame *frame = av_frame_alloc();
     if (!frame)
         return nullptr;
     frame->format = to;
-    frame->width = run.picture.width;
-    frame->height = run.picture.height;
-    frame->buf[0] = run.framePool ? av_buffer_pool_get(run.framePool) : nullptr;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    frame->buf[0] = pool ? av_buffer_pool_get(pool) : nullptr;
     if (!frame->buf[0]
         || av_image_fill_arrays(frame->data,
                                 frame->linesize,
@@ -1115,30 +1154,53 @@ AVFrame *LMVideoConverter::scaledFrame(SegmentRun &run, const AVFrame *decoded)
         av_frame_free(&frame);
         return nullptr;
     }
-    // Bicubic: a DVD frame is mostly a strong downscale, where bilinear visibly softens.
-    run.scaler = sws_getCachedContext(run.scaler,
-                                      decoded->width,
-                                      decoded->height,
-                                      from,
-                                      frame->width,
-                                      frame->height,
-                                      to,
-                                      SWS_BICUBIC,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr);
-    if (!run.scaler) {
+    // A picture larger than full HD is scaled on the decoding thread, where its resize lies on
+    // the path to every picture the decoders' frame threads wait on: slice threads share it, a
+    // thread per 1280x720 of source, up to three. A sharp shrink of 4:2:0 (a 4K clip to a DVD
+    // frame) first halves its luma, which leaves the resize a third of the samples to read.
+    if (!scaler) {
+        const int64_t pixels = int64_t(decoded->width) * decoded->height;
+        scaler = std::make_unique<Reelsmith::detail::FrameScaler>(
+            int(std::clamp<int64_t>(pixels / (1280 * 720), 1, 3)));
+    }
+    if (!scaler->scale(decoded, frame)) {
         av_frame_free(&frame);
         return nullptr;
     }
-    sws_scale(run.scaler,
-              decoded->data,
-              decoded->linesize,
-              0,
-              decoded->height,
-              frame->data,
-              frame->linesize);
     return frame;
+}
+
+void LMVideoConverter::writePicture(AVFrame *frame)
+{
+    LMFFMovieFileOutput &output = *m_movieOutput;
+    if (!frame) {
+        // Nothing good yet in the segment: black, as the decode queue decided.
+        output.writeEmptyVideoFrame();
+        return;
+    }
+    Reelsmith::detail::FramePtr own;
+    if (frame->format != m_outputPicture.pix_fmt || frame->width != m_outputPicture.width
+        || frame->height != m_outputPicture.height) {
+        // The writer encodes between its scalings and became the title's slowest step with
+        // one thread for a 1280x720 picture: a second slice thread from that size on.
+        if (!m_writerScaler)
+            m_writerScaler = std::make_unique<Reelsmith::detail::FrameScaler>(
+                int64_t(frame->width) * frame->height >= int64_t(1280) * 720 ? 2 : 1);
+        own.reset(scaledFrame(m_outputPicture, m_framePool, m_writerScaler, frame));
+        if (!own) {
+            // A picture the scaler cannot take: the last one written again.
+            ++m_writerStandIns;
+            if (m_lastWritten)
+                output.writeRawVideoFrame(m_lastWritten, output.movieFrameDuration());
+            else
+                output.writeEmptyVideoFrame();
+            return;
+        }
+        frame = own.get();
+    }
+    av_frame_free(&m_lastWritten);
+    m_lastWritten = av_frame_clone(frame);
+    output.writeRawVideoFrame(frame, output.movieFrameDuration());
 }
 
 void LMVideoConverter::write(ConvertItem &item, int64_t offset)
@@ -1146,10 +1208,7 @@ void LMVideoConverter::write(ConvertItem &item, int64_t offset)
     LMFFMovieFileOutput &output = *m_movieOutput;
     switch (item.kind) {
     case ConvertItem::Kind::Picture:
-        if (item.frame)
-            output.writeRawVideoFrame(item.frame, output.movieFrameDuration());
-        else
-            output.writeEmptyVideoFrame();
+        writePicture(item.frame);
         break;
     case ConvertItem::Kind::Composed:
         output.writeBitmapImage(*item.bitmap);
@@ -1183,6 +1242,8 @@ void LMVideoConverter::stopMovieOutput()
         m_movieOutput.reset();
     }
     m_handOver.reset();
+    av_frame_free(&m_lastWritten);
+    m_writerScaler.reset();
     // Buffers still referenced elsewhere free themselves when let go.
     av_buffer_pool_uninit(&m_framePool);
 }

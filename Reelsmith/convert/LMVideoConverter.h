@@ -33,6 +33,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcConvert)
 namespace detail {
 class ConvertHandOver;
 struct ConvertItem;
+class FrameScaler;
 } // namespace detail
 } // namespace Reelsmith
 
@@ -61,7 +62,9 @@ struct ConvertItem;
  * its own, which encodes and writes. Every read of a movie (pictures, packets, samples) runs on
  * that movie's decode queue and hands its result over through a small bounded list, so decoding
  * the next frames overlaps encoding this one, and decoding never runs more than pool_cache_count
- * pictures ahead. Delegate messages arrive on the receiver's thread.
+ * pictures ahead. Unedited pictures up to full HD cross as the decoder gave them (a few at a time,
+ * bounded in bytes) and are scaled on the job's thread, which keeps the decode queue free to feed
+ * the decoder's threads. Delegate messages arrive on the receiver's thread.
  *
  * The segment seam: the protected virtuals below are how a segment is switched, moved, asked for
  * a picture and named; a subclass whose segments draw their own pictures overrides them.
@@ -295,7 +298,17 @@ private:
     void convertSegment(const SegmentRef &segment, Timeline &timeline);
     void produce(const std::shared_ptr<SegmentRun> &run);
     bool produceOne(SegmentRun &run);
-    static AVFrame *scaledFrame(SegmentRun &run, const AVFrame *decoded);
+    // decoded can be scaled to picture (or already is it).
+    static bool canScale(const LMFFVideoFormat &picture, const AVFrame *decoded);
+    // decoded scaled to picture in a buffer of pool (the scaler made on first use); a new
+    // reference when it already is; null when it cannot be.
+    static AVFrame *scaledFrame(const LMFFVideoFormat &picture,
+                                AVBufferPool *pool,
+                                std::unique_ptr<Reelsmith::detail::FrameScaler> &scaler,
+                                const AVFrame *decoded);
+    // Encodes a pass-through picture, scaling it first when the decode queue left it as decoded
+    // (the last picture written again when it cannot be); null: black. Job thread.
+    void writePicture(AVFrame *frame);
     bool stoppedReading(SegmentRun &run, int64_t sourceTime);
     bool canProduce(const SegmentRun &run) const;
     void schedule(const std::shared_ptr<SegmentRun> &run);
@@ -332,6 +345,13 @@ private:
     // Buffers of the scaled pass-through pictures, reused: a fresh allocation per frame costs
     // more in page faults than the scaling itself.
     AVBufferPool *m_framePool = nullptr;
+    // The writer's own scaling of the pictures the decode queue hands over as decoded, the
+    // output's picture format, the last picture written (a stand-in for one that cannot be
+    // scaled) and how many stood in. Job thread.
+    std::unique_ptr<Reelsmith::detail::FrameScaler> m_writerScaler;
+    LMFFVideoFormat m_outputPicture{-1, 0, 0};
+    AVFrame *m_lastWritten = nullptr;
+    int64_t m_writerStandIns = 0;
     int m_channels = 2;
     int32_t m_sampleRate = 0; // of the samples handed to the output
     std::thread m_thread;

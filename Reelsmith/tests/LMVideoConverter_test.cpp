@@ -5,6 +5,7 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "Reelsmith/segment/LMSegmentMovie.h"
 #include "testsupport/AudioFixtures.h"
+#include "testsupport/FfmpegProgram.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -290,6 +291,71 @@ TEST_F(VideoConverter, SilentSourceStillGetsDvdSound)
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
     const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
     EXPECT_EQ(audio.value("codec_name").toString(), "ac3");
+}
+
+// Pictures of an unedited clip reach the encoder either as decoded (scaled on the writing thread)
+// or scaled where they are decoded (larger than full HD, with slice threads and, for a shrink to a
+// third or less, the luma halved first): either way every picture once and in order. The clip
+// brightens from black to white over its pictures, so each picture of the title must be brighter
+// than the one before it.
+TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
+{
+    for (const char *size : {"320x180", "1920x1080", "2304x1728"}) {
+        const QString name = QString::fromLatin1(size);
+        SCOPED_TRACE(size);
+        const QString source = file(QStringLiteral("fade-%1.mp4").arg(name));
+        QString error;
+        ASSERT_TRUE(runFfmpeg({"-f",
+                               "lavfi",
+                               "-i",
+                               QStringLiteral("color=c=white:size=%1:rate=25:duration=2,"
+                                              "fade=t=in:st=0:d=2")
+                                   .arg(name),
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-pix_fmt",
+                               "yuv420p",
+                               source},
+                              source,
+                              &error))
+            << error.toStdString();
+        auto segment = LMSegmentMovie::movieWithPath(source);
+        ASSERT_TRUE(segment);
+        const QString path = file(QStringLiteral("fade-%1.dvd").arg(name));
+        auto converter = converterFor({segment}, path, dvdFormat());
+        runToEnd(*converter);
+        ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
+        EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
+
+        const QString grey = path + QStringLiteral(".grey");
+        QString log;
+        ASSERT_EQ(
+            runTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
+                    &log),
+            0)
+            << log.toStdString();
+        QFile pictures(grey);
+        ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pictures.readAll();
+        constexpr qsizetype kPicture = 720 * 576;
+        ASSERT_EQ(bytes.size() % kPicture, 0);
+        const qsizetype count = bytes.size() / kPicture;
+        EXPECT_EQ(count, 50);
+        double previous = -1000;
+        for (qsizetype i = 0; i < count; ++i) {
+            double sum = 0;
+            for (qsizetype k = 0; k < kPicture; ++k)
+                sum += uchar(bytes[i * kPicture + k]);
+            const double mean = sum / double(kPicture);
+            // About 4.4 levels a picture; a picture dropped, repeated or out of order breaks the
+            // climb.
+            EXPECT_GT(mean, previous + 1.5) << "picture " << i;
+            previous = mean;
+        }
+    }
 }
 
 TEST_F(VideoConverter, CancelLeavesNoFile)
