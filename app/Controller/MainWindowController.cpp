@@ -401,7 +401,7 @@ void MainWindowController::connectProject()
 void MainWindowController::redrawPage(const std::shared_ptr<DVDMenu> &page)
 {
     if (page == currentPage())
-        displayCanvasView();
+        m_menuEditor->displayCanvasItemsChanged();
 }
 
 // --- The project ---------------------------------------------------------------------------------
