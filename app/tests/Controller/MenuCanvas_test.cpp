@@ -725,8 +725,8 @@ TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPictur
         made = canvas->itemPicturesMade();
         pageOnly(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - made, alwaysMade) << "unchanged after it";
+        shot(*canvas, QStringLiteral("kept-pictures-%1").arg(&c - cases));
     }
-    shot(*canvas, "kept-pictures");
 }
 
 } // namespace
