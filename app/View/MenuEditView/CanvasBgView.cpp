@@ -171,6 +171,7 @@ CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
     in.staticImageKey = item.menuStaticImage().cacheKey();
     in.validStaticImageKey = item.validStaticImage().cacheKey();
     if (const auto *title = dynamic_cast<const DVDTitleData *>(jump.get())) {
+        in.canvasCopiesKept = title->canvasCopiesKept();
         const MediaDataList clips = title->mediaArray();
         if (const MediaDataRef clip = clips.isEmpty() ? nullptr : clips.first()) {
             in.clip = clip.get();

@@ -91,6 +91,7 @@ private:
         const void *clip = nullptr;
         quint64 clipPreviewGeneration = 0;
         bool clipPreviewPending = false;
+        quint64 canvasCopiesKept = 0;
 
         bool operator==(const PictureInputs &) const = default;
     };

@@ -5,12 +5,16 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/EffectTextImage.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
+#include "support/AppFakes.h"
+#include "support/ClipFixtures.h"
 #include "support/ShellTesting.h"
 
 #include <QDir>
@@ -727,6 +731,37 @@ TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPictur
         EXPECT_EQ(canvas->itemPicturesMade() - made, alwaysMade) << "unchanged after it";
         shot(*canvas, QStringLiteral("kept-pictures-%1").arg(&c - cases));
     }
+}
+
+// The element-size copy of a title's thumbnail comes after the page was painted without it, and
+// neither the clip's preview state nor anything on the element changes then: the canvas that kept
+// the picture made while the copy was on its way showed the title black until another edit.
+TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
+{
+    const QString path = app_testing::ClipFixtures::shared().colour(QStringLiteral("red"), 1);
+    ASSERT_FALSE(path.isEmpty());
+    auto clip = std::make_shared<MediaData>();
+    clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(clip->movie());
+    auto title = std::make_shared<DVDTitleData>();
+    title->setMediaArray({clip});
+    const auto item = titleItem(QRectF(200, 200, 160, 120));
+    item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+    item->setJump(title);
+    host.titles = {item};
+    const auto pageOnly = [](CanvasBgView &view) {
+        QImage painted(view.size(), QImage::Format_RGB32);
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return painted;
+    };
+    const QPoint middle = pixel(item->frame().center());
+    EXPECT_EQ(pageOnly(*canvas).pixel(middle), qRgb(0, 0, 0)) << "the page does not wait";
+    ASSERT_TRUE(app_testing::runUntil([&] { return title->canvasCopiesKept() > 0; }));
+    canvas->redrawChangedItems();
+    const QImage shown = pageOnly(*canvas);
+    EXPECT_GT(qRed(shown.pixel(middle)), 200);
+    EXPECT_LT(qGreen(shown.pixel(middle)), 60);
+    shot(*canvas, "thumbnail-came-later");
 }
 
 } // namespace
