@@ -13,10 +13,10 @@
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
-#include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 #include "support/ShellTesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -756,7 +756,12 @@ TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
     };
     const QPoint middle = pixel(item->frame().center());
     EXPECT_EQ(pageOnly(*canvas).pixel(middle), qRgb(0, 0, 0)) << "the page does not wait";
-    ASSERT_TRUE(app_testing::runUntil([&] { return title->canvasCopiesKept() > 0; }));
+    // Hidden while the copy is made, so that only the paints below draw the page.
+    canvas->hide();
+    QDeadlineTimer deadline(20000);
+    while (title->canvasCopiesKept() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(title->canvasCopiesKept(), 0u);
     canvas->redrawChangedItems();
     const QImage shown = pageOnly(*canvas);
     EXPECT_GT(qRed(shown.pixel(middle)), 200);
