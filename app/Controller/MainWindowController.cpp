@@ -367,9 +367,11 @@ void MainWindowController::connectCommands()
 void MainWindowController::connectProject()
 {
     EditingProject *project = m_project.get();
-    // The page still shows the titles' items: any change of the titles may redraw it.
+    // The page still shows the titles' items: any change of the titles may redraw it. What a title
+    // change does to an element's picture (the title it leads to, that title's first clip and
+    // thumbnail, the still its record pushes) shows in what the canvas keeps its pictures by.
     const auto titles = [this] {
-        displayCanvasView();
+        m_menuEditor->displayCanvasItemsChanged();
         validateMenuItems();
     };
     connect(project, &EditingProject::titlesInserted, this, titles);
@@ -391,17 +393,19 @@ void MainWindowController::connectProject()
         m_view->setDocumentName(path.isEmpty() ? text("Untitled")
                                                : QFileInfo(path).completeBaseName());
     });
-    // A record's new look shows on the canvas; the project already collapsed the requests.
+    // A record's new look shows on the canvas; the project already collapsed the requests. What a
+    // record pushes onto an element (its still, shadow, corners, frame, text or picture kind) and
+    // a title's thumbnail made since show in what the canvas keeps its pictures by.
     connect(project, &EditingProject::recordsRedrawRequested, this, [this] {
         if (m_menuEditor)
-            m_menuEditor->displayCanvasView();
+            m_menuEditor->displayCanvasItemsChanged();
     });
 }
 
 void MainWindowController::redrawPage(const std::shared_ptr<DVDMenu> &page)
 {
     if (page == currentPage())
-        displayCanvasView();
+        m_menuEditor->displayCanvasItemsChanged();
 }
 
 // --- The project ---------------------------------------------------------------------------------

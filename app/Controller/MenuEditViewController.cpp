@@ -209,6 +209,17 @@ void MenuEditViewController::noMenuChangedAction(bool noMenu)
 void MenuEditViewController::displayCanvasView()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    requestCanvasPaint(true);
+}
+
+void MenuEditViewController::displayCanvasItemsChanged()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    requestCanvasPaint(false);
+}
+
+void MenuEditViewController::requestCanvasPaint(bool allPictures)
+{
     if (m_menuPage) {
         const auto shown = pageInDisc();
         if (shown != m_menuPage) {
@@ -216,6 +227,7 @@ void MenuEditViewController::displayCanvasView()
             return;
         }
     }
+    m_redrawAllWanted = m_redrawAllWanted || allPictures;
     if (m_redrawBatchDepth > 0) {
         m_redrawWanted = true;
         return;
@@ -225,10 +237,15 @@ void MenuEditViewController::displayCanvasView()
 
 void MenuEditViewController::paintCanvas()
 {
+    const bool all = m_redrawAllWanted;
     m_redrawWanted = false;
+    m_redrawAllWanted = false;
     if (!m_canvasView)
         return;
-    m_canvasView->redraw();
+    if (all)
+        m_canvasView->redraw();
+    else
+        m_canvasView->redrawChangedItems();
 }
 
 // --- Item lists -------------------------------------------------------------------------------------

@@ -101,6 +101,10 @@ public:
     // at its end. A page that has left the disc (the pages were rebuilt) is never painted: the
     // editor shows pageInDisc instead.
     void displayCanvasView() override;
+    // The same for edits of the page's items (the project's pageItemsChanged): such an edit shows
+    // in what the canvas keeps its item pictures by, so the pictures of the items it left alone
+    // are drawn again as they are, not made again.
+    void displayCanvasItemsChanged();
     // The sub-menu marks are not drawn yet; nothing to refresh.
     void updateHasSubMenuItemImage() override {}
     ButtonEditWindowController *buttonEditController() const override;
@@ -294,6 +298,7 @@ private:
     std::shared_ptr<DVDLibrary> dvd() const;
     bool showPlayBtn() const;
     void paintCanvas();
+    void requestCanvasPaint(bool allPictures);
 
     MainWindowControllerInterface &m_owner;
     CanvasBgView *m_canvasView = nullptr;
@@ -312,6 +317,8 @@ private:
     bool m_noMenuViewShown = false;
     int m_redrawBatchDepth = 0;
     bool m_redrawWanted = false;
+    // A redraw in the batch may change any item picture.
+    bool m_redrawAllWanted = false;
     int m_pagingStateChanges = 0;
     ItemControlView *m_itemControlView = nullptr;
     std::unique_ptr<QWidget> m_addFrameMenuWnd;

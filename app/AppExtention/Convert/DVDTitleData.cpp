@@ -232,6 +232,7 @@ QImage DVDTitleData::keepCanvasCopy(const MediaDataRef &clip,
     // An element shows one size at a time; a few more cover a title on several pages.
     constexpr qsizetype kKeptSizes = 4;
     m_canvasCopies.prepend(CanvasCopy{clip.get(), generation, copy});
+    ++m_canvasCopiesKept;
     while (m_canvasCopies.size() > kKeptSizes)
         m_canvasCopies.removeLast();
     return copy;

@@ -78,6 +78,9 @@ public:
     // it shows pixel for pixel what the thumbnail would), made once and kept by the title; the
     // clip itself keeps no thumbnail made for it.
     QImage canvasPreviewImage(QSize drawn = QSize()) const;
+    // Rises with every element-size copy kept, so that a view keeping element pictures knows a
+    // picture made while the copy was still being made is out of date. Main thread.
+    quint64 canvasCopiesKept() const { return m_canvasCopiesKept; }
     // The first title element over the project's pages that leads here; null when none or without
     // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;
@@ -137,6 +140,7 @@ private:
                           const QImage &picture,
                           QSize drawn) const;
     mutable QList<CanvasCopy> m_canvasCopies;
+    mutable quint64 m_canvasCopiesKept = 0;
 };
 
 using DVDTitleDataRef = std::shared_ptr<DVDTitleData>;

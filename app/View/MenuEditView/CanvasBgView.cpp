@@ -3,6 +3,8 @@
 #include "Platterkit/model/DLCustomDrawer.h"
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/render/MenuPageRenderer.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Function/CanvasGeometry.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
@@ -48,7 +50,7 @@ void CanvasBgView::updateViewBoundsWhenMenuChange()
 {
     DW_ASSERT_MAIN_THREAD(return );
     removeOtherSubViews();
-    m_keptPictures.clear();
+    dropKeptPictures();
     m_shadows.clear();
     m_transform = CanvasGeometry::menuTransform(menuBgRect().size(), QSizeF(size()));
     m_shapeView->setGeometry(rect());
@@ -72,8 +74,22 @@ void CanvasBgView::shapeViewDisplay()
 
 void CanvasBgView::redraw()
 {
+    // Not during a drag: the kept pictures are the drag's, and nothing else edits the page then.
+    if (!m_reusePictures)
+        dropKeptPictures();
     update();
     m_shapeView->update();
+}
+
+void CanvasBgView::redrawChangedItems()
+{
+    update();
+    m_shapeView->update();
+}
+
+void CanvasBgView::dropKeptPictures()
+{
+    m_keptPictures.clear();
 }
 
 void CanvasBgView::resizeEvent(QResizeEvent *event)
@@ -108,29 +124,82 @@ void CanvasBgView::paintEvent(QPaintEvent *)
     }
     // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
     // the same pictures through the same transform, are the same as at the last repaint.
+    ++m_paints;
     for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
         if (item)
             Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
     m_shadows.dropUnused();
+    for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
+        if (kept->paint != m_paints)
+            kept = m_keptPictures.erase(kept);
+        else
+            ++kept;
+    }
 }
 
 void CanvasBgView::setReusesItemPictures(bool on)
 {
     m_reusePictures = on;
+    // A drag ends in an edit (the document is marked edited); what follows is made afresh.
     if (!on)
-        m_keptPictures.clear();
+        dropKeptPictures();
+}
+
+CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
+{
+    PictureInputs in;
+    in.size = item.frame().size();
+    const ObjectRef jump = item.jump();
+    in.keepable = !item.isTextItem() && !std::dynamic_pointer_cast<DVDMenu>(jump);
+    if (!in.keepable)
+        return in;
+    in.valid = item.isValid();
+    in.behind = item.itemBehind();
+    in.useFrame = item.useFrame();
+    in.useStaticImage = item.useStaticImage();
+    in.roundValue = item.roundValue();
+    in.jump = jump.get();
+    if (const auto frame = item.frameResource()) {
+        in.frameResource = frame.get();
+        in.frameImageKey = frame->frameImageCache().cacheKey();
+        in.maskImageKey = frame->maskImageCache().cacheKey();
+    }
+    if (const auto button = item.buttonResource()) {
+        in.buttonResource = button.get();
+        in.buttonPath = button->path();
+    }
+    in.staticImageKey = item.menuStaticImage().cacheKey();
+    in.validStaticImageKey = item.validStaticImage().cacheKey();
+    if (const auto *title = dynamic_cast<const DVDTitleData *>(jump.get())) {
+        in.canvasCopiesKept = title->canvasCopiesKept();
+        const MediaDataList clips = title->mediaArray();
+        if (const MediaDataRef clip = clips.isEmpty() ? nullptr : clips.first()) {
+            in.clip = clip.get();
+            in.clipPreviewGeneration = clip->previewGeneration();
+            in.clipPreviewPending = clip->isPreviewPending();
+        }
+    }
+    return in;
 }
 
 QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
 {
-    if (m_reusePictures) {
-        const auto kept = m_keptPictures.constFind(item.get());
-        if (kept != m_keptPictures.constEnd() && kept->size == item->frame().size())
+    const auto kept = m_keptPictures.find(item.get());
+    if (kept != m_keptPictures.end()) {
+        const bool same = m_reusePictures
+                              ? kept->inputs.size == item->frame().size()
+                              : kept->inputs == pictureInputs(*item) && kept->inputs.keepable;
+        if (same) {
+            kept->paint = m_paints;
             return kept->image;
+        }
     }
     ++m_picturesMade;
+    // The inputs are read before the picture: a picture asked for while its source is still
+    // pending is kept under the pending state, and made again once that changes.
+    const PictureInputs inputs = pictureInputs(*item);
     QImage image = item->imageAtTime(kCanvasTimeUs);
-    if (m_reusePictures)
-        m_keptPictures.insert(item.get(), {item, item->frame().size(), image});
+    if (m_reusePictures || inputs.keepable)
+        m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
     return image;
 }

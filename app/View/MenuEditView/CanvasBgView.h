@@ -39,14 +39,21 @@ public:
     void shapeViewDisplay();
     // The page painted last; null when none was.
     DVDMenuRef shownPage() const { return m_shownPage; }
-    // Asks for a repaint of the page and its overlay.
+    // Asks for a repaint of the page and its overlay after an edit that may change any item's
+    // picture: every kept picture is made again.
     void redraw();
+    // Asks for a repaint after edits whose effect on a picture shows in what the pictures are kept
+    // by (see PictureInputs): the pictures of unchanged items are drawn again as they are.
+    void redrawChangedItems();
 
     QSize sizeHint() const override { return {874, 500}; }
 
-    // While on (a mouse drag of items), each item's picture is made once and kept as long as its
-    // frame keeps its size: a move changes where the pictures go, not the pictures, and nothing
-    // else edits the page while the mouse holds the items. Turning it off drops the pictures.
+    // Between edits each item's picture is kept as long as what it is made from stays the same
+    // (PictureInputs), so a repaint that changes nothing (a selection, an overlay, a window
+    // uncovered) makes no picture. While on (a mouse drag of items), the pictures are kept as long
+    // as the frames keep their sizes: a move changes where the pictures go, not the pictures, and
+    // nothing else edits the page while the mouse holds the items. Turning it off drops the
+    // pictures.
     void setReusesItemPictures(bool on);
     bool reusesItemPictures() const { return m_reusePictures; }
     // Item pictures made since creation, for the checks that a move makes none.
@@ -60,13 +67,45 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What an item's picture on the canvas is made from, as far as it can be read without making
+    // the picture. Text items and items leading to pages draw from state this does not hold (the
+    // text's style, another page's items): their pictures are kept during drags only.
+    struct PictureInputs
+    {
+        QSizeF size;
+        bool keepable = false;
+        bool valid = false;
+        bool behind = false;
+        bool useFrame = false;
+        bool useStaticImage = false;
+        double roundValue = 0.0;
+        const QObject *jump = nullptr;
+        const void *frameResource = nullptr;
+        qint64 frameImageKey = 0;
+        qint64 maskImageKey = 0;
+        const void *buttonResource = nullptr;
+        QString buttonPath;
+        qint64 staticImageKey = 0;
+        qint64 validStaticImageKey = 0;
+        // The title's first clip and the generation and state of its preview picture.
+        const void *clip = nullptr;
+        quint64 clipPreviewGeneration = 0;
+        bool clipPreviewPending = false;
+        quint64 canvasCopiesKept = 0;
+
+        bool operator==(const PictureInputs &) const = default;
+    };
+    static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
+    void dropKeptPictures();
 
     struct KeptPicture
     {
         DVDMenuItemRef item;
-        QSizeF size;
+        PictureInputs inputs;
         QImage image;
+        // The paint that last drew it; pictures of items no longer drawn are let go.
+        quint64 paint = 0;
     };
 
     MenuCanvasHost *m_host = nullptr;
@@ -76,5 +115,6 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     int m_picturesMade = 0;
+    quint64 m_paints = 0;
     Platterkit::render::ShadowCache m_shadows;
 };

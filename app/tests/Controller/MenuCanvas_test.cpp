@@ -5,18 +5,23 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 #include "app/AppExtention/EffectTextImage.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
+#include "support/ClipFixtures.h"
 #include "support/ShellTesting.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -587,4 +592,183 @@ TEST_F(MenuCanvas, StyledTextOnTheCanvas)
     EXPECT_GT(coloured, 100);
 }
 
+// An object that leads to a title and offers its thumbnail, as an editing title does.
+class ThumbnailedTitle : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QImage validStaticImage() const { return thumbnail; }
+    QImage thumbnail;
+};
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// A page of a thousand titles took a second of the main thread at every repaint after an edit
+// that left the pictures as they were (opening the preview sets the play button's jump): the
+// canvas keeps each item's picture across repaints and makes again only those whose source
+// changed. Each kind of change shows at the next repaint, as a canvas painting afresh shows it,
+// and a repaint that changes nothing makes no picture.
+TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPicture)
+{
+    struct Scene
+    {
+        QList<std::shared_ptr<ThumbnailedTitle>> titles;
+        DVDMenuItemList items;
+        DVDMenuItemRef text;
+    };
+    struct Case
+    {
+        const char *name;
+        bool withText;
+        std::function<void(Scene &)> change;
+        // Pictures the repaint after the change makes, besides the text's.
+        int remade;
+    };
+    const Case cases[] = {
+        {"a title's thumbnail",
+         false,
+         [](Scene &s) { s.titles[1]->thumbnail = filled(QSize(64, 36), Qt::yellow); },
+         1},
+        {"a text edit",
+         true,
+         [](Scene &s) {
+             auto *face = dynamic_cast<EffectTextImage *>(s.text->textResource());
+             face->setTextString(QStringLiteral("Changed and longer"));
+             face->setTextColor(Qt::red);
+         },
+         0},
+        {"a frame resource",
+         false,
+         [](Scene &s) {
+             auto other = std::make_shared<DVDLibraryFrameResource>();
+             other->setFrameImageCache(filled(QSize(40, 30), Qt::magenta));
+             other->setMaskImageCache(filled(QSize(40, 30), Qt::transparent));
+             s.items[0]->setFrameResource(other);
+         },
+         1},
+        {"a frame picture made anew",
+         false,
+         [](Scene &s) {
+             s.items[2]->frameResource()->setFrameImageCache(filled(QSize(40, 30), Qt::cyan));
+         },
+         1},
+        {"a resize", false, [](Scene &s) { s.items[1]->setFrame(QRectF(300, 200, 200, 110)); }, 1},
+        {"a style record's shadow",
+         false,
+         [](Scene &s) {
+             s.items[2]->setShadow(DLShadow{QPointF(8, -8), 3, QColor(255, 0, 0)});
+         },
+         0},
+        {"a title's jump",
+         false,
+         [](Scene &s) {
+             auto other = std::make_shared<ThumbnailedTitle>();
+             other->thumbnail = filled(QSize(64, 36), Qt::green);
+             s.titles.append(other);
+             s.items[0]->setJump(other);
+         },
+         1},
+        {"a corner rounded", false, [](Scene &s) { s.items[1]->setRoundValue(20); }, 1},
+    };
+    const auto pageOnly = [](CanvasBgView &view) {
+        QImage painted(view.size(), QImage::Format_RGB32);
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return painted;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.titles.clear();
+        host.texts.clear();
+        canvas->updateViewBoundsWhenMenuChange();
+        Scene scene;
+        const QColor colours[] = {Qt::blue, Qt::darkGreen, Qt::gray};
+        for (int i = 0; i < 3; ++i) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail = filled(QSize(64, 36), colours[i]);
+            auto frame = std::make_shared<DVDLibraryFrameResource>();
+            frame->setFrameImageCache(filled(QSize(40, 30), QColor(255, 255, 255, 60)));
+            frame->setMaskImageCache(filled(QSize(40, 30), Qt::transparent));
+            const auto item = titleItem(QRectF(60 + 250 * i, 260, 160, 90));
+            item->setFrameResource(frame);
+            item->setUseFrame(true);
+            item->setJump(title);
+            scene.titles.append(title);
+            scene.items.append(item);
+        }
+        host.titles = scene.items;
+        if (c.withText) {
+            scene.text = staticText(QRectF(60, 80, 10, 10));
+            auto *face = dynamic_cast<EffectTextImage *>(scene.text->textResource());
+            face->setTextString(QStringLiteral("Menu"));
+            EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            host.texts = {scene.text};
+        }
+        // A text's picture is made at each repaint; every other picture is kept.
+        const int alwaysMade = c.withText ? 1 : 0;
+        const QImage first = pageOnly(*canvas);
+        int made = canvas->itemPicturesMade();
+        const QImage again = pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, alwaysMade) << "an unchanged repaint";
+        EXPECT_EQ(again, first);
+
+        c.change(scene);
+        canvas->redrawChangedItems();
+        made = canvas->itemPicturesMade();
+        const QImage changed = pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, c.remade + alwaysMade);
+        EXPECT_NE(changed, first) << "the change shows";
+        CanvasBgView fresh;
+        fresh.resize(canvas->size());
+        fresh.setHost(&host);
+        EXPECT_EQ(changed, pageOnly(fresh)) << "as a canvas painting afresh shows it";
+        made = canvas->itemPicturesMade();
+        pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, alwaysMade) << "unchanged after it";
+        shot(*canvas, QStringLiteral("kept-pictures-%1").arg(&c - cases));
+    }
+}
+
+// The element-size copy of a title's thumbnail comes after the page was painted without it, and
+// neither the clip's preview state nor anything on the element changes then: the canvas that kept
+// the picture made while the copy was on its way showed the title black until another edit.
+TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
+{
+    const QString path = app_testing::ClipFixtures::shared().colour(QStringLiteral("red"), 1);
+    ASSERT_FALSE(path.isEmpty());
+    auto clip = std::make_shared<MediaData>();
+    clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(clip->movie());
+    auto title = std::make_shared<DVDTitleData>();
+    title->setMediaArray({clip});
+    const auto item = titleItem(QRectF(200, 200, 160, 120));
+    item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+    item->setJump(title);
+    host.titles = {item};
+    const auto pageOnly = [](CanvasBgView &view) {
+        QImage painted(view.size(), QImage::Format_RGB32);
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return painted;
+    };
+    const QPoint middle = pixel(item->frame().center());
+    EXPECT_EQ(pageOnly(*canvas).pixel(middle), qRgb(0, 0, 0)) << "the page does not wait";
+    // Hidden while the copy is made, so that only the paints below draw the page.
+    canvas->hide();
+    QDeadlineTimer deadline(20000);
+    while (title->canvasCopiesKept() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(title->canvasCopiesKept(), 0u);
+    canvas->redrawChangedItems();
+    const QImage shown = pageOnly(*canvas);
+    EXPECT_GT(qRed(shown.pixel(middle)), 200);
+    EXPECT_LT(qGreen(shown.pixel(middle)), 60);
+    shot(*canvas, "thumbnail-came-later");
+}
+
 } // namespace
+
+#include "MenuCanvas_test.moc"
