@@ -197,28 +197,34 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
         m_previewImage = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
 }
 
-QImage MediaData::previewImage() const
+std::optional<QImage> MediaData::keptPreviewImage() const
 {
-    {
-        std::lock_guard guard(m_previewLock);
-        if (!m_previewPending)
-            return m_previewImage;
-    }
-    // The decode runs outside the picture's lock, so that a view asking whether the picture is
-    // there never waits for it; a second thread asking for it waits here and takes the first's.
-    std::lock_guard making(m_previewMaking);
-    {
-        std::lock_guard guard(m_previewLock);
-        if (!m_previewPending)
-            return m_previewImage;
-    }
+    std::lock_guard guard(m_previewLock);
+    if (m_previewPending)
+        return std::nullopt;
+    return m_previewImage;
+}
+
+QImage MediaData::decodePreviewImage() const
+{
     QImage made;
     if (const auto engine = ffmovie()) {
         made = thumbnailForMovie(*engine);
         engine->releaseDecoders();
     }
-    if (made.isNull())
-        made = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
+}
+
+QImage MediaData::previewImage() const
+{
+    if (const auto kept = keptPreviewImage())
+        return *kept;
+    // The decode runs outside the picture's lock, so that a view asking whether the picture is
+    // there never waits for it; a second thread asking for it waits here and takes the first's.
+    std::lock_guard making(m_previewMaking);
+    if (const auto kept = keptPreviewImage())
+        return *kept;
+    const QImage made = decodePreviewImage();
     std::lock_guard guard(m_previewLock);
     // A picture set meanwhile (setPreviewImage) stands.
     if (m_previewPending) {
@@ -230,24 +236,13 @@ QImage MediaData::previewImage() const
 
 QImage MediaData::previewImageNotKept() const
 {
-    {
-        std::lock_guard guard(m_previewLock);
-        if (!m_previewPending)
-            return m_previewImage;
-    }
+    if (const auto kept = keptPreviewImage())
+        return *kept;
     // One decode of the clip at a time, as previewImage makes it.
     std::lock_guard making(m_previewMaking);
-    {
-        std::lock_guard guard(m_previewLock);
-        if (!m_previewPending)
-            return m_previewImage;
-    }
-    QImage made;
-    if (const auto engine = ffmovie()) {
-        made = thumbnailForMovie(*engine);
-        engine->releaseDecoders();
-    }
-    return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
+    if (const auto kept = keptPreviewImage())
+        return *kept;
+    return decodePreviewImage();
 }
 
 quint64 MediaData::previewGeneration() const

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class DVDTitleData;
 class LMFFMovie;
@@ -196,6 +197,10 @@ private:
     // A project of a thousand titles read from its package would otherwise decode a thousand
     // thumbnails before its window shows, and hold them all; the title list shows a few rows.
     mutable std::mutex m_previewLock;
+    // The picture made so far (takes m_previewLock), or nothing while it is still to be made.
+    std::optional<QImage> keptPreviewImage() const;
+    // Decodes the clip's thumbnail and lets its decoders go; the default picture when none comes.
+    QImage decodePreviewImage() const;
     mutable std::mutex m_previewMaking;
     mutable QImage m_previewImage;
     mutable bool m_previewPending = false;
