@@ -4,6 +4,7 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/production/SegmentsMovie.h"
 
+#include <QDir>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -33,14 +34,20 @@ int64_t bytesOf(const QImage &picture)
 
 } // namespace
 
-KeptTitlePictures::KeptTitlePictures(int64_t byteBudget, int64_t frameUs, int64_t pageUs)
+KeptTitlePictures::KeptTitlePictures(int64_t byteBudget,
+                                     int64_t frameUs,
+                                     int64_t pageUs,
+                                     QString folder)
     : m_budget(std::max<int64_t>(byteBudget, 0))
     , m_frameUs(std::max<int64_t>(frameUs, 1))
     , m_pageUs(std::max<int64_t>(pageUs, 0))
+    , m_folder(std::move(folder))
 {}
 
 KeptTitlePictures::~KeptTitlePictures()
 {
+    for (auto &[movie, clip] : m_clips)
+        dropFile(clip);
     std::lock_guard guard(registryLock());
     auto &stores = registry();
     for (auto it = stores.begin(); it != stores.end();) {
@@ -122,10 +129,38 @@ void KeptTitlePictures::dropBefore(Clip &clip, int64_t sourceTime)
 {
     auto end = clip.pictures.lower_bound(sourceTime);
     for (auto it = clip.pictures.begin(); it != end; ++it) {
-        m_bytes -= bytesOf(it->second);
-        clip.bytes -= bytesOf(it->second);
+        if (it->second.place.isValid()) {
+            --clip.inFile;
+        } else {
+            m_bytes -= bytesOf(it->second.picture);
+            clip.bytes -= bytesOf(it->second.picture);
+        }
     }
     clip.pictures.erase(clip.pictures.begin(), end);
+}
+
+void KeptTitlePictures::dropFile(Clip &clip)
+{
+    if (clip.file)
+        clip.file->remove();
+    clip.file.reset();
+    clip.inFile = 0;
+}
+
+QImage KeptTitlePictures::pictureOf(const Clip &clip,
+                                    const Kept &kept,
+                                    std::unique_lock<std::mutex> &guard)
+{
+    if (!kept.place.isValid())
+        return kept.picture;
+    const std::shared_ptr<KeptPictureFile> file = clip.file;
+    const KeptPictureFile::Place place = kept.place;
+    if (!file)
+        return QImage();
+    guard.unlock();
+    QImage picture = file->read(place);
+    guard.lock();
+    return picture;
 }
 
 void KeptTitlePictures::countMissed(Clip &clip)
@@ -153,13 +188,14 @@ void KeptTitlePictures::giveUp(Clip &clip, const char *why)
     m_bytes -= clip.bytes;
     clip.bytes = 0;
     clip.pictures.clear();
+    dropFile(clip);
     m_againBytes -= clip.againBytes;
     clip.againBytes = 0;
     clip.again.clear();
     m_changed.notify_all();
 }
 
-void KeptTitlePictures::offer(const LMFFMovie &movie,
+bool KeptTitlePictures::offer(const LMFFMovie &movie,
                               int64_t sourceTime,
                               const AVFrame *decoded,
                               LMFFMovie &decoding)
@@ -171,13 +207,9 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
         std::unique_lock guard(m_lock);
         const auto found = m_clips.find(&movie);
         if (found == m_clips.end())
-            return;
+            return true;
         Clip &clip = found->second;
-        // A title ahead of the page by its share of the budget waits for the page to take its
-        // pictures: the page waits only for pictures that no title holds back, so both go on.
-        while (!m_stopped && wants(clip, sourceTime) && clip.bytes >= share())
-            m_changed.wait(guard);
-        if (!m_stopped && wants(clip, sourceTime)) {
+        if (!m_stopped && wants(clip, sourceTime) && !clip.pictures.count(sourceTime)) {
             fill = clip.fill;
             if (decoded) {
                 if (!clip.scratch)
@@ -191,7 +223,7 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
     }
     if (fill.isEmpty()) {
         m_changed.notify_all();
-        return;
+        return true;
     }
     QImage picture;
     if (decoded) {
@@ -200,22 +232,68 @@ void KeptTitlePictures::offer(const LMFFMovie &movie,
     } else if (const auto image = decoding.cachedMovieImage()) {
         picture = SegmentsMovie::slotPicture(*image, fill);
     }
+    return keep(movie, sourceTime, std::move(picture));
+}
+
+bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage picture)
+{
+    std::shared_ptr<KeptPictureFile> file;
+    {
+        std::lock_guard guard(m_lock);
+        const auto found = m_clips.find(&movie);
+        if (found == m_clips.end())
+            return true;
+        Clip &clip = found->second;
+        const int64_t size = bytesOf(picture);
+        if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)
+            && !clip.pictures.count(sourceTime)) {
+            // Beyond its share, or behind pictures waiting in its file, a picture goes to the
+            // file: the title goes on rather than wait for the page.
+            if (clip.inFile == 0 && clip.bytes < share()) {
+                clip.pictures.emplace(sourceTime, Kept{std::move(picture), {}});
+                m_bytes += size;
+                clip.bytes += size;
+                m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
+            } else {
+                if (!clip.file) {
+                    clip.file = std::make_shared<KeptPictureFile>(QDir(m_folder).filePath(
+                        QStringLiteral("kept-pictures-%1.tmp").arg(m_files++)));
+                }
+                file = clip.file;
+            }
+        }
+        if (!file) {
+            // Reached only once the picture is in: a waiting page that wakes finds it.
+            clip.reached = std::max(clip.reached, sourceTime);
+        }
+    }
+    if (!file) {
+        m_changed.notify_all();
+        return true;
+    }
+    KeptPictureFile::Place place;
+    QString why;
+    const bool written = file->append(picture, &place, &why);
     {
         std::lock_guard guard(m_lock);
         Clip &clip = m_clips[&movie];
-        const int64_t size = bytesOf(picture);
-        if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)) {
-            auto [at, inserted] = clip.pictures.insert_or_assign(sourceTime, std::move(picture));
-            if (inserted) {
-                m_bytes += size;
-                clip.bytes += size;
-            }
-            m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
+        if (!written) {
+            if (m_failure.isEmpty())
+                m_failure = why;
+            // Nothing more of it is kept: the page decodes the clip itself until the run stops.
+            if (!clip.givenUp && clip.wanted)
+                giveUp(clip, "its kept pictures could not be written");
+        } else if (clip.file == file && wants(clip, sourceTime)
+                   && !clip.pictures.count(sourceTime)) {
+            clip.pictures.emplace(sourceTime, Kept{QImage(), place});
+            ++clip.inFile;
+            ++m_spilled;
+            m_spilledBytes += place.bytes;
         }
-        // Reached only once the picture is in: a waiting page that wakes finds it.
         clip.reached = std::max(clip.reached, sourceTime);
     }
     m_changed.notify_all();
+    return written;
 }
 
 QImage KeptTitlePictures::take(
@@ -282,6 +360,7 @@ QImage KeptTitlePictures::take(
             m_bytes -= clip.bytes;
             clip.bytes = 0;
             clip.pictures.clear();
+            dropFile(clip);
             m_changed.notify_all();
         }
         clip.asked = sourceTime;
@@ -301,21 +380,34 @@ QImage KeptTitlePictures::take(
         if (after != clip.pictures.begin()) {
             auto at = std::prev(after);
             if (sourceTime - at->first < m_frameUs) {
-                QImage picture = at->second;
+                const int64_t time = at->first;
+                const bool fromFile = at->second.place.isValid();
+                const uint64_t page = m_pages;
+                QImage picture = pictureOf(clip, at->second, guard);
+                // The page ended or the clip was given up while the file was read: the picture
+                // is still the one kept for this time, but nothing is counted for it.
+                if (page != m_pages || clip.givenUp)
+                    return picture;
+                if (picture.isNull()) {
+                    giveUp(clip, "its kept picture could not be read back");
+                    return QImage();
+                }
                 // Shared, not copied: the page's own copy after a loop.
-                if (at->first < clip.againUntil && !clip.again.count(at->first)
+                if (time < clip.againUntil && !clip.again.count(time)
                     && m_againBytes + bytesOf(picture) <= m_budget) {
-                    clip.again.emplace(at->first, picture);
+                    clip.again.emplace(time, picture);
                     clip.againBytes += bytesOf(picture);
                     m_againBytes += bytesOf(picture);
                     m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
                 }
                 // The next question may ask the same picture again (a source slower than the
                 // disc): only those before it go.
-                dropBefore(clip, at->first);
+                dropBefore(clip, time);
                 m_changed.notify_all();
                 ++m_taken;
                 ++clip.taken;
+                if (fromFile)
+                    ++clip.takenFromFile;
                 return picture;
             }
         }
@@ -363,6 +455,8 @@ void KeptTitlePictures::stop()
         for (auto &[movie, clip] : m_clips) {
             clip.ended = true;
             clip.expected = false;
+            // A page still asking reads on from the open file it holds.
+            dropFile(clip);
         }
     }
     m_changed.notify_all();
@@ -372,13 +466,16 @@ void KeptTitlePictures::pageEnded()
 {
     {
         std::lock_guard guard(m_lock);
+        ++m_pages;
         for (auto &[movie, clip] : m_clips) {
             clip.pictures.clear();
+            dropFile(clip);
             clip.bytes = 0;
             clip.wanted = false;
             clip.givenUp = false;
             clip.asked = INT64_MIN;
             clip.taken = 0;
+            clip.takenFromFile = 0;
             clip.missed = 0;
             clip.why = nullptr;
             clip.again.clear();
@@ -399,11 +496,13 @@ QString KeptTitlePictures::summary() const
     for (const auto &[movie, clip] : m_clips) {
         if (!clip.wanted)
             continue;
-        QString part = QStringLiteral("%1 at %2x%3: %4 kept, %5 decoded")
+        QString part = QStringLiteral("%1 at %2x%3: %4 kept (%5 of them from the work folder), "
+                                      "%6 decoded")
                            .arg(clip.label.isEmpty() ? QStringLiteral("a clip") : clip.label)
                            .arg(clip.fill.width())
                            .arg(clip.fill.height())
                            .arg(clip.taken)
+                           .arg(clip.takenFromFile)
                            .arg(clip.missed);
         if (clip.why)
             part += QStringLiteral(" (%1)").arg(QLatin1String(clip.why));
@@ -429,6 +528,24 @@ int64_t KeptTitlePictures::peakBytes() const
 {
     std::lock_guard guard(m_lock);
     return m_peakBytes;
+}
+
+int KeptTitlePictures::spilledCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_spilled;
+}
+
+int64_t KeptTitlePictures::spilledBytes() const
+{
+    std::lock_guard guard(m_lock);
+    return m_spilledBytes;
+}
+
+QString KeptTitlePictures::failure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_failure;
 }
 
 } // namespace Discwright

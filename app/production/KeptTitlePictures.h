@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/production/KeptPictureFile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,9 +30,13 @@ namespace Discwright {
  * with the run), so that those titles keep the page's pictures from their first one. From then on
  * the title job that decodes the clip (offer, for every picture it takes) keeps an element-size
  * copy of each picture in that stretch. The page takes each picture once and drops those before
- * it; a title whose kept pictures fill its part of the byte budget waits for the page to take
- * them. The page waits for a picture its title has not reached yet; it waits only for pictures no
- * title holds back, so the two always go on.
+ * it. A title never waits for the page: once its kept pictures fill its part of the byte budget,
+ * the pictures it keeps after them go to a file of the clip's in the work folder (KeptPictureFile),
+ * written in order and read back by the page in order, until the page has taken all of them; the
+ * file is removed when the page ends, the clip is given up or the store stops. A picture that
+ * cannot be written (a full disk) fails its title (offer answers false, failure() says why) and is
+ * never handed to the page, which decodes what it lacks. The page waits for a picture its title
+ * has not reached yet.
  *
  * A page longer than the clip's stretch loops over it: the pictures of the stretch's start that
  * it will show again stay with the page after it took them (bounded by the budget too), and the
@@ -52,9 +58,10 @@ namespace Discwright {
 class KeptTitlePictures : public std::enable_shared_from_this<KeptTitlePictures>
 {
 public:
-    // byteBudget bounds the kept pictures of all clips together; frameUs is the disc's picture
-    // length, the step between the pictures a title takes; pageUs the longest page's length.
-    KeptTitlePictures(int64_t byteBudget, int64_t frameUs, int64_t pageUs);
+    // byteBudget bounds the kept pictures in memory of all clips together; frameUs is the disc's
+    // picture length, the step between the pictures a title takes; pageUs the longest page's
+    // length; folder the work folder, where the pictures beyond the budget go.
+    KeptTitlePictures(int64_t byteBudget, int64_t frameUs, int64_t pageUs, QString folder);
     ~KeptTitlePictures();
     KeptTitlePictures(const KeptTitlePictures &) = delete;
     KeptTitlePictures &operator=(const KeptTitlePictures &) = delete;
@@ -78,9 +85,15 @@ public:
     void titleEnded(const LMFFMovie *movie);
 
     // The title job took the picture at sourceTime of movie (decoded: the decoder's frame of an
-    // unedited clip; null: decoding's frame image holds the drawn picture).
-    void
+    // unedited clip; null: decoding's frame image holds the drawn picture). False when a picture
+    // the page wants could not be kept (see failure()): the title fails.
+    bool
     offer(const LMFFMovie &movie, int64_t sourceTime, const AVFrame *decoded, LMFFMovie &decoding);
+    // The picture at sourceTime of movie, made already at the size the page asked for (offer's
+    // second half). False as offer.
+    bool keep(const LMFFMovie &movie, int64_t sourceTime, QImage picture);
+    // Why a picture could not be kept (the first such fault); empty while none failed.
+    QString failure() const;
 
     // The page's picture of movie at sourceTime at fill's size, of a stretch of the clip that
     // lasts at most lengthUs from there: the kept one, or null when the page decodes it itself.
@@ -98,13 +111,23 @@ public:
     // Pictures handed to pages and pictures they decoded themselves, over the store's life.
     int takenCount() const;
     int missedCount() const;
-    // The bytes kept at most at once.
+    // The bytes kept in memory at most at once.
     int64_t peakBytes() const;
+    // Pictures written to the work folder over the store's life, and the bytes of them.
+    int spilledCount() const;
+    int64_t spilledBytes() const;
     // For each clip the page asked about since the last page: its pictures kept and decoded and
     // why the page decoded its own, for a slow page's log line.
     QString summary() const;
 
 private:
+    // A kept picture: in memory, or in the clip's file.
+    struct Kept
+    {
+        QImage picture;
+        KeptPictureFile::Place place;
+    };
+
     struct Clip
     {
         int running = 0;
@@ -120,7 +143,12 @@ private:
         int64_t until = 0;
         // The page's latest question: nothing before it is kept.
         int64_t asked = INT64_MIN;
-        std::map<int64_t, QImage> pictures;
+        std::map<int64_t, Kept> pictures;
+        // The pictures beyond the clip's memory share, and how many of them the page has not
+        // taken yet: while any is left, later pictures go there too, so that the file is read
+        // in the order it was written.
+        std::shared_ptr<KeptPictureFile> file;
+        int inFile = 0;
         // A page longer than the clip's stretch loops over it and asks the stretch's start
         // again: what it took before this time stays (in again) for the questions after a loop.
         int64_t againUntil = INT64_MIN;
@@ -130,6 +158,7 @@ private:
         int64_t bytes = 0;
         QString label;
         int taken = 0;
+        int takenFromFile = 0;
         int missed = 0;
         // Why the clip was given up (static text), null while it was not.
         const char *why = nullptr;
@@ -147,10 +176,16 @@ private:
     // Also counts the question that found the clip given up as decoded.
     void giveUp(Clip &clip, const char *why);
     void countMissed(Clip &clip);
+    // Lets the clip's file go; its readers read on.
+    void dropFile(Clip &clip);
+    // The picture of kept, read back from the clip's file when it is there. Called with guard
+    // locked; unlocks it while reading.
+    QImage pictureOf(const Clip &clip, const Kept &kept, std::unique_lock<std::mutex> &guard);
 
     const int64_t m_budget;
     const int64_t m_frameUs;
     const int64_t m_pageUs;
+    const QString m_folder;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
@@ -163,6 +198,13 @@ private:
     int64_t m_peakBytes = 0;
     int m_taken = 0;
     int m_missed = 0;
+    int m_files = 0;
+    int m_spilled = 0;
+    int64_t m_spilledBytes = 0;
+    // Counts the pages: a page's question that read from a file without the lock finds out
+    // whether its page ended meanwhile.
+    uint64_t m_pages = 0;
+    QString m_failure;
 };
 
 } // namespace Discwright

@@ -40,11 +40,6 @@ constexpr int kMenuPictureDecodeThreads = 2;
 // Output pictures a page's converter draws ahead of its encoder.
 constexpr int kMenuImagePoolSize = 4;
 
-// The title pictures kept for the page at once, all titles together. A page's element picture is
-// small (a 243x136 element holds 132 kB): with five titles on a page each may run about a second
-// and a half ahead of it before it waits.
-constexpr int64_t kKeptTitlePictureBytes = int64_t(24) << 20;
-
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 {
@@ -60,7 +55,11 @@ DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
 class MakeDVDVideoRun
 {
 public:
-    MakeDVDVideoRun(const DVDLibraryRef &dvd, QString workFolder, int maxJobs, bool keepPictures);
+    MakeDVDVideoRun(const DVDLibraryRef &dvd,
+                    QString workFolder,
+                    int maxJobs,
+                    bool keepPictures,
+                    int64_t keptPictureBytes);
 
     // Blocks until every job has ended or the run was stopped. True when all succeeded.
     bool run();
@@ -155,7 +154,8 @@ private:
 MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
                                  QString workFolder,
                                  int maxJobs,
-                                 bool keepPictures)
+                                 bool keepPictures,
+                                 int64_t keptPictureBytes)
     : m_dvd(dvd)
     , m_workFolder(std::move(workFolder))
     , m_maxJobs(std::max(1, maxJobs))
@@ -196,7 +196,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         const int64_t frameUs
             = int64_t(1000000) * std::max(m_format.frameTime, 1) / m_format.framerate;
         m_kept = std::make_shared<Discwright::KeptTitlePictures>(
-            kKeptTitlePictureBytes, frameUs, int64_t(longestPage * 1000000));
+            keptPictureBytes, frameUs, int64_t(longestPage * 1000000), m_workFolder);
         for (const auto &job : m_jobs) {
             for (const VCMovieRef &movie : job->movies) {
                 if (const auto engine = movie ? movie->movie() : nullptr)
@@ -475,6 +475,10 @@ bool MakeDVDVideoRun::runTitle(Job &job)
         m_kept->titleEnded(engine);
     if (converted)
         return true;
+    // The title stopped itself: a picture the page wanted could not be written.
+    if (!engines.isEmpty() && !m_kept->failure().isEmpty())
+        why = QStringLiteral("its pictures for the menu could not be kept in the work folder (%1)")
+                  .arg(m_kept->failure());
     std::lock_guard guard(m_lock);
     if (m_error.isEmpty())
         m_error = QStringLiteral("Title %1 could not be converted: %2").arg(job.index + 1).arg(why);
@@ -537,11 +541,14 @@ bool MakeDVDVideoRun::runMenu(Job &job)
     } while (false);
     if (m_kept) {
         qCDebug(Discwright::lcProduction,
-                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most (%s)",
+                "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most in "
+                "memory, %d pictures (%.1f MB) written to the work folder (%s)",
                 static_cast<long long>(job.index),
                 m_kept->takenCount(),
                 m_kept->missedCount(),
                 double(m_kept->peakBytes()) / 1e6,
+                m_kept->spilledCount(),
+                double(m_kept->spilledBytes()) / 1e6,
                 qPrintable(m_kept->summary()));
         m_kept->pageEnded();
     }
@@ -577,11 +584,13 @@ bool MakeDVDVideoRun::convert(Job &job,
         converter->setImagePoolSize(kMenuImagePoolSize);
     // A title keeps what the pages want of its pictures, so that they decode its clips once.
     if (job.kind == Kind::Title && m_kept) {
-        converter->setPictureTap([kept = m_kept](const LMFFMovie &clipMovie,
-                                                 int64_t sourceTime,
-                                                 const AVFrame *decoded,
-                                                 LMFFMovie &decoding) {
-            kept->offer(clipMovie, sourceTime, decoded, decoding);
+        // The converter outlives its run, which this job waits for below.
+        converter->setPictureTap([kept = m_kept, stop = converter.get()](const LMFFMovie &clipMovie,
+                                                                         int64_t sourceTime,
+                                                                         const AVFrame *decoded,
+                                                                         LMFFMovie &decoding) {
+            if (!kept->offer(clipMovie, sourceTime, decoded, decoding))
+                stop->cancel();
         });
     }
     {
@@ -712,7 +721,7 @@ bool MakeDVDVideo::makeDVDVideoTo(const DVDLibraryRef &dvd, const QString &workF
         return false;
     }
     auto run = std::make_shared<MakeDVDVideoRun>(
-        dvd, workFolder, m_maxConcurrentJobs, m_pagesTakeTitlePictures);
+        dvd, workFolder, m_maxConcurrentJobs, m_pagesTakeTitlePictures, m_keptPictureBytes);
     {
         QMutexLocker locker(&m_lock);
         m_run = run;

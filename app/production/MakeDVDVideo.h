@@ -7,6 +7,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     // Set before the run.
     bool pagesTakeTitlePictures() const { return m_pagesTakeTitlePictures; }
     void setPagesTakeTitlePictures(bool on) { m_pagesTakeTitlePictures = on; }
+    // The kept pictures' bytes in memory, all titles together; a title ahead of the page by more
+    // writes the pictures after them to the work folder. Set before the run.
+    int64_t keptPictureBytes() const { return m_keptPictureBytes; }
+    void setKeptPictureBytes(int64_t bytes) { m_keptPictureBytes = std::max<int64_t>(bytes, 0); }
     // Of the last run: the pages' title pictures taken from the titles, and those they decoded.
     int pagePicturesTaken() const;
     int pagePicturesDecoded() const;
@@ -112,6 +117,9 @@ private:
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
     bool m_pagesTakeTitlePictures = true;
+    // A page's element picture is small (a 240x180 element holds 173 kB): with five titles on a
+    // page each keeps about a second and a half of pictures in memory.
+    int64_t m_keptPictureBytes = int64_t(24) << 20;
     mutable QMutex m_lock;
     // Guarded by m_lock.
     std::shared_ptr<MakeDVDVideoRun> m_run;

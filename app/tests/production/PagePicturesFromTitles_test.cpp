@@ -18,8 +18,12 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -96,7 +100,15 @@ struct PageRun
     QString menu;
     int taken = 0;
     int decoded = 0;
+    bool succeeded = false;
+    QString error;
+    // What stayed in the work folder of the pictures kept for the page.
+    QStringList keptFiles;
 };
+
+// Kept pictures' bytes in memory as the run keeps them, or none: every picture the page takes from
+// a title went through the work folder.
+constexpr int64_t kKeptInMemory = -1;
 
 class PagePicturesFromTitles : public ::testing::Test
 {
@@ -104,28 +116,45 @@ protected:
     void SetUp() override { application(); }
 
     // The page of titles made with the titles' pictures kept for it or decoded by it.
+    // With inMemory at 0 every kept picture goes through the work folder; before makes the
+    // work folder ready.
     PageRun makePage(const std::function<QList<DVDTitleDataRef>()> &titles,
                      double musicSeconds,
                      bool keep,
-                     bool twice = false)
+                     bool twice = false,
+                     int64_t inMemory = kKeptInMemory,
+                     const std::function<void(const QString &)> &before = {})
     {
         PageProject project(titles(), musicSeconds, twice);
         EXPECT_TRUE(project.disc);
         if (!project.disc)
             return {};
-        const QString folder = work.filePath(keep ? QStringLiteral("kept") : QStringLiteral("own"));
+        const QString folder
+            = work.filePath(keep ? QStringLiteral("kept%1").arg(inMemory) : QStringLiteral("own"));
+        QDir().mkpath(folder);
+        if (before)
+            before(folder);
         MakeDVDVideo make;
         make.setPagesTakeTitlePictures(keep);
-        EXPECT_TRUE(runConversion(make, project.disc, folder)) << qPrintable(make.lastError());
-        return {QDir(folder).filePath(MakeDVDVideo::menuFileName(0)),
-                make.pagePicturesTaken(),
-                make.pagePicturesDecoded()};
+        if (inMemory != kKeptInMemory)
+            make.setKeptPictureBytes(inMemory);
+        PageRun run;
+        run.succeeded = runConversion(make, project.disc, folder);
+        run.error = make.lastError();
+        run.menu = QDir(folder).filePath(MakeDVDVideo::menuFileName(0));
+        run.taken = make.pagePicturesTaken();
+        run.decoded = make.pagePicturesDecoded();
+        run.keptFiles = QDir(folder).entryList({QStringLiteral("kept-pictures-*")},
+                                               QDir::Files | QDir::System | QDir::Hidden);
+        return run;
     }
 
     // Each picture of the two pages at times, as the ffmpeg program decodes them, beside each
     // other.
     void expectSamePictures(const PageRun &kept, const PageRun &own, const QList<double> &times)
     {
+        ASSERT_TRUE(kept.succeeded) << qPrintable(kept.error);
+        ASSERT_TRUE(own.succeeded) << qPrintable(own.error);
         for (const double t : times) {
             SCOPED_TRACE(t);
             QImage fromKept;
@@ -200,6 +229,50 @@ TEST_F(PagePicturesFromTitles, APageShowingOneTitleTwiceIsMadeWithoutWaitingForI
     const PageRun own = makePage(titles, 3.0, false, true);
     const PageRun kept = makePage(titles, 3.0, true, true);
     expectSamePictures(kept, own, {0.4, 1.6, 2.4});
+}
+
+// Every picture the titles keep beyond their share of memory goes to the work folder rather than
+// holding the title back: the page read back from there shows what a page that decodes shows, and
+// the files are gone with the run.
+TEST_F(PagePicturesFromTitles, APageOfPicturesKeptInTheWorkFolderShowsWhatAPageThatDecodesShows)
+{
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(8);
+    const QString slow = ClipFixtures::shared().fullHd10s();
+    ASSERT_FALSE(moving.isEmpty());
+    ASSERT_FALSE(slow.isEmpty());
+    const auto titles = [&] {
+        return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 8.0}}),
+                                      makeTitleOf({{slow, 0.0, 10.0}})};
+    };
+    const PageRun own = makePage(titles, 4.0, false);
+    const PageRun kept = makePage(titles, 4.0, true, false, 0);
+    EXPECT_GT(kept.taken, 100) << kept.decoded << " decoded";
+    EXPECT_TRUE(kept.keptFiles.isEmpty()) << qPrintable(kept.keptFiles.join(' '));
+    expectSamePictures(kept, own, {0.52, 1.48, 2.24, 3.56});
+}
+
+// The work folder's disk fills while a title writes the page's pictures there (the files stand
+// for /dev/full): the run fails saying so, and leaves no menu behind.
+TEST_F(PagePicturesFromTitles, AFullDiskWhileKeepingThePagesPicturesFailsTheRunWithoutAMenu)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(8);
+    ASSERT_FALSE(moving.isEmpty());
+    const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 8.0}})}; };
+    const PageRun kept = makePage(titles, 4.0, true, false, 0, [](const QString &folder) {
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(
+                QFile::link(QStringLiteral("/dev/full"),
+                            QDir(folder).filePath(QStringLiteral("kept-pictures-%1.tmp").arg(i))));
+        }
+    });
+    EXPECT_FALSE(kept.succeeded);
+    EXPECT_TRUE(kept.error.startsWith(QStringLiteral("Title 1 could not be converted")))
+        << qPrintable(kept.error);
+    EXPECT_TRUE(kept.error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << qPrintable(kept.error);
+    EXPECT_FALSE(QFileInfo::exists(kept.menu));
 }
 
 } // namespace

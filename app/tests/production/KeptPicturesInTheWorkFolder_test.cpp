@@ -1,0 +1,180 @@
+// The pictures a title keeps for its menu page beyond its memory share go to a file in the work
+// folder, so that the title never waits for the page: the page must take exactly the pictures the
+// title kept, in order, whether from memory or from the file; the file goes when the page ends or
+// the run stops; and a picture that cannot be written fails the title and never reaches the page.
+
+#include "Reelsmith/movie/LMFFMovie.h"
+#include "app/production/KeptTitlePictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Discwright::KeptTitlePictures;
+
+constexpr int64_t kFrameUs = 40000;
+const QSize kFill(24, 16);
+constexpr int kPictures = 60;
+// Two pictures in memory; every later one goes to the file.
+constexpr int64_t kBudget = int64_t(2) * 24 * 16 * 4;
+
+// A picture that differs from every other one of the run in every pixel.
+QImage pictureNumber(int n)
+{
+    QImage picture(kFill, QImage::Format_RGBA8888);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(n, (n * 7 + x) & 0xff, (n * 13 + y) & 0xff, 255));
+    }
+    return picture;
+}
+
+QStringList keptFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("kept-pictures-*")},
+                                  QDir::Files | QDir::System | QDir::Hidden);
+}
+
+class KeptPicturesInTheWorkFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        store = std::make_shared<KeptTitlePictures>(
+            kBudget, kFrameUs, int64_t(kPictures) * kFrameUs, work.path());
+        store->attach(&movie, QStringLiteral("title 0"));
+        // As the run starts: the title starts with it and the page asks first.
+        store->expect(&movie);
+        store->setFirstLook(true);
+        bool early = false;
+        EXPECT_TRUE(take(0, &early).isNull());
+        EXPECT_TRUE(early);
+        store->setFirstLook(false);
+        store->titleStarted(&movie);
+    }
+
+    QImage take(int n, bool *early = nullptr)
+    {
+        return store->take(&movie, n * kFrameUs, kFill, int64_t(kPictures) * kFrameUs, early);
+    }
+
+    // The title keeps every picture; true when none failed. A title that waited for the page
+    // would never end here: the guard gives up after a minute and releases it.
+    bool keepAll()
+    {
+        auto title = std::async(std::launch::async, [this] {
+            bool all = true;
+            for (int n = 0; n < kPictures; ++n)
+                all = store->keep(movie, n * kFrameUs, pictureNumber(n)) && all;
+            return all;
+        });
+        if (title.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "the title waited for the page";
+            store->stop();
+        }
+        return title.get();
+    }
+
+    QTemporaryDir work;
+    LMFFMovie movie;
+    std::shared_ptr<KeptTitlePictures> store;
+};
+
+TEST_F(KeptPicturesInTheWorkFolder, ATitleBeyondItsShareGoesOnAndThePageTakesItsPicturesInOrder)
+{
+    EXPECT_TRUE(keepAll());
+    EXPECT_TRUE(store->failure().isEmpty()) << qPrintable(store->failure());
+    EXPECT_EQ(store->spilledCount(), kPictures - 2);
+    EXPECT_LE(store->peakBytes(), kBudget);
+    const QStringList files = keptFiles(work.path());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(work.filePath(files.first())).size(), store->spilledBytes());
+    store->titleEnded(&movie);
+    for (int n = 0; n < kPictures; ++n) {
+        SCOPED_TRACE(n);
+        const QImage picture = take(n);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture == pictureNumber(n));
+    }
+    EXPECT_EQ(store->takenCount(), kPictures);
+    EXPECT_EQ(store->missedCount(), 0);
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+// The title and the page at once, the page asking before the title got there for some pictures
+// and after it wrote them to the file for others.
+TEST_F(KeptPicturesInTheWorkFolder, APageTakingWhileTheTitleWritesGetsEveryPictureInOrder)
+{
+    auto page = std::async(std::launch::async, [this] {
+        std::vector<QImage> taken;
+        for (int n = 0; n < kPictures; ++n) {
+            taken.push_back(take(n));
+            if (n % 10 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return taken;
+    });
+    EXPECT_TRUE(keepAll());
+    store->titleEnded(&movie);
+    const std::vector<QImage> taken = page.get();
+    ASSERT_EQ(int(taken.size()), kPictures);
+    for (int n = 0; n < kPictures; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_FALSE(taken[size_t(n)].isNull());
+        EXPECT_TRUE(taken[size_t(n)] == pictureNumber(n));
+    }
+    store->stop();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+// A cancel while pictures wait in the file: the file goes at once, and the page, still asking,
+// decodes for itself rather than taking anything else.
+TEST_F(KeptPicturesInTheWorkFolder, ACancelRemovesTheFileAndThePageDecodesWhatItLacks)
+{
+    EXPECT_TRUE(keepAll());
+    ASSERT_EQ(keptFiles(work.path()).size(), 1);
+    store->stop();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+    for (const int n : {0, 1, 2, 30}) {
+        SCOPED_TRACE(n);
+        const QImage picture = take(n);
+        EXPECT_TRUE(picture.isNull() || picture == pictureNumber(n));
+    }
+    store->titleEnded(&movie);
+}
+
+// The work folder's disk is full (the file stands for /dev/full): the title learns it at the
+// first picture beyond its share and fails with the system's word for it; the page never takes a
+// picture that was not kept for its time.
+TEST_F(KeptPicturesInTheWorkFolder, AFullDiskFailsTheTitleAndThePageNeverTakesAWrongPicture)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), work.filePath("kept-pictures-0.tmp")));
+    EXPECT_FALSE(keepAll());
+    EXPECT_TRUE(store->failure().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << qPrintable(store->failure());
+    store->titleEnded(&movie);
+    for (int n = 0; n < kPictures; ++n) {
+        SCOPED_TRACE(n);
+        const QImage picture = take(n);
+        EXPECT_TRUE(picture.isNull() || picture == pictureNumber(n));
+    }
+    EXPECT_EQ(store->takenCount(), 0);
+    store->stop();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+} // namespace
