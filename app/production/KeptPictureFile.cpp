@@ -35,9 +35,10 @@ bool KeptPictureFile::append(const QImage &picture, Place *place, QString *why)
         *why = QStringLiteral("there is no picture to write");
         return false;
     }
+    // Removed: its pictures are no longer wanted, and nothing is written.
     if (m_removed) {
-        *why = QStringLiteral("the file of kept pictures %1 was removed").arg(m_path);
-        return false;
+        *place = Place();
+        return true;
     }
     if (m_fd < 0) {
         const QByteArray name = QFile::encodeName(m_path);

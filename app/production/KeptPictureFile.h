@@ -40,7 +40,8 @@ public:
 
     // Writes picture at the file's end. False with *why (the system's word for it: a full disk,
     // a folder that cannot be written) when the file cannot be made or the picture not written
-    // whole; a picture cut short is never found again.
+    // whole; a picture cut short is never found again. After remove() nothing is written: true
+    // with an invalid *place.
     bool append(const QImage &picture, Place *place, QString *why);
     // The picture written at place; null when it cannot be read back.
     QImage read(const Place &place) const;

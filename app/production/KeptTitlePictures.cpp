@@ -283,7 +283,7 @@ bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage 
             // Nothing more of it is kept: the page decodes the clip itself until the run stops.
             if (!clip.givenUp && clip.wanted)
                 giveUp(clip, "its kept pictures could not be written");
-        } else if (clip.file == file && wants(clip, sourceTime)
+        } else if (place.isValid() && clip.file == file && wants(clip, sourceTime)
                    && !clip.pictures.count(sourceTime)) {
             clip.pictures.emplace(sourceTime, Kept{QImage(), place});
             ++clip.inFile;

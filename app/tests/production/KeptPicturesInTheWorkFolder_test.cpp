@@ -4,6 +4,7 @@
 // the run stops; and a picture that cannot be written fails the title and never reaches the page.
 
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/production/KeptPictureFile.h"
 #include "app/production/KeptTitlePictures.h"
 
 #include <QDir>
@@ -174,6 +175,29 @@ TEST_F(KeptPicturesInTheWorkFolder, AFullDiskFailsTheTitleAndThePageNeverTakesAW
     }
     EXPECT_EQ(store->takenCount(), 0);
     store->stop();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+// A page that ends (or gives its clip up) removes the clip's file while its title may be writing
+// the next picture there: that write keeps nothing, makes no file again and is no failure, or the
+// title would fail for a disk that is not full.
+TEST(KeptPictureFile, AWriteAfterTheFileWasRemovedKeepsNothingAndIsNoFailure)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    Discwright::KeptPictureFile file(work.filePath(QStringLiteral("kept-pictures-0.tmp")));
+    Discwright::KeptPictureFile::Place place;
+    QString why;
+    ASSERT_TRUE(file.append(pictureNumber(1), &place, &why)) << qPrintable(why);
+    ASSERT_TRUE(place.isValid());
+    EXPECT_TRUE(file.read(place) == pictureNumber(1));
+    file.remove();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+    // What was written stays readable to a page reading on.
+    EXPECT_TRUE(file.read(place) == pictureNumber(1));
+    Discwright::KeptPictureFile::Place after;
+    EXPECT_TRUE(file.append(pictureNumber(2), &after, &why)) << qPrintable(why);
+    EXPECT_FALSE(after.isValid());
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
