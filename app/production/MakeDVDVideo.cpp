@@ -39,6 +39,10 @@ const QString kCancelled = QStringLiteral("cancelled");
 constexpr int kMenuPictureDecodeThreads = 2;
 // Output pictures a page's converter draws ahead of its encoder.
 constexpr int kMenuImagePoolSize = 4;
+// Pictures a title's converter holds ahead of its encoder: output-size bitmaps of a title drawn
+// with its edits (1.7 MB each; ten held 17 MB for a turned clip), scaled pictures of one that is
+// not.
+constexpr int kTitleImagePoolSize = 4;
 
 // The title pictures kept for the page at once, all titles together. A page's element picture is
 // small (a 243x136 element holds 132 kB): with five titles on a page each may run about a second
@@ -94,7 +98,7 @@ private:
         bool converterCounts = false;
         // What the job has finished of its own weight so far, as a fraction.
         double doneFraction = 0.0;
-        // Its video decoders' threads, and its video encoder's.
+        // Its video decoders' threads.
         int decodeThreads = 1;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
@@ -205,23 +209,29 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         }
     }
     std::vector<double> pixels;
+    std::vector<double> largestPicture;
     for (const auto &job : m_jobs) {
         double sum = 0.0;
+        double largest = 0.0;
         for (const VCMovieRef &movie : job->movies) {
             const auto engine = movie ? movie->movie() : nullptr;
             if (engine && engine->hasVideo()) {
                 const QSizeF size = engine->videoSize();
                 sum += lm_ff_time_to_double(movie->trimDuration())
                        * std::max(1.0f, engine->framerate()) * size.width() * size.height();
+                largest = std::max(largest, size.width() * size.height());
             }
         }
         pixels.push_back(sum);
+        largestPicture.push_back(largest);
         job->pixels = sum;
     }
     const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
         pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
-    for (size_t i = 0; i < m_jobs.size(); ++i)
-        m_jobs[i]->decodeThreads = threads[i];
+    for (size_t i = 0; i < m_jobs.size(); ++i) {
+        m_jobs[i]->decodeThreads
+            = std::min(threads[i], MakeDVDVideo::decodeThreadsForPicture(largestPicture[i]));
+    }
 }
 
 bool MakeDVDVideoRun::run()
@@ -566,15 +576,19 @@ bool MakeDVDVideoRun::convert(Job &job,
     const VCVideoConverterRef converter = MakeDVDVideo::convertMoviesToFormat(movies, path, format);
     converter->setUsesOwnDecoders(ownDecoders);
     converter->setVideoDecodeThreads(job.decodeThreads);
-    // The encoder takes the job's share too: FFmpeg's own count, a slice thread per core in every
-    // job, woke more threads than there are cores for each picture and kept each one's buffers.
-    converter->setVideoEncodeThreads(job.decodeThreads);
+    // One slice context per encoder: FFmpeg's own count, a slice thread per core in every job,
+    // woke more threads than there are cores for each picture; and with more than one the MPEG-2
+    // encoder writes each picture into a buffer sized for the worst picture (5.4 MB, zeroed,
+    // in every encoder at once), where with one it grows its buffer as a picture needs.
+    converter->setVideoEncodeThreads(1);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
     // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps
     // up with them: a few output-size bitmaps ahead do, where a title's ten carried 17 MB for it.
     if (job.kind == Kind::Menu)
         converter->setImagePoolSize(kMenuImagePoolSize);
+    else
+        converter->setImagePoolSize(kTitleImagePoolSize);
     // A title keeps what the pages want of its pictures, so that they decode its clips once.
     if (job.kind == Kind::Title && m_kept) {
         converter->setPictureTap([kept = m_kept](const LMFFMovie &clipMovie,
@@ -692,6 +706,15 @@ std::vector<int> MakeDVDVideo::decodeThreadsByPixels(const std::vector<double> &
         threads.push_back(std::clamp(byPixels, share, std::max(share, cores / 2)));
     }
     return threads;
+}
+
+int MakeDVDVideo::decodeThreadsForPicture(double pixels)
+{
+    // 8-bit 4:2:0, the pictures of nearly every clip; a deeper one holds twice that and is rare.
+    const double bytes = pixels * 1.5;
+    if (bytes <= 0.0)
+        return kMaxDecodeThreads;
+    return std::clamp(int(double(kThreadPictureBytes) / bytes), 1, kMaxDecodeThreads);
 }
 
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)
