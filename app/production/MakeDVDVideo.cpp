@@ -209,29 +209,23 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         }
     }
     std::vector<double> pixels;
-    std::vector<double> largestPicture;
     for (const auto &job : m_jobs) {
         double sum = 0.0;
-        double largest = 0.0;
         for (const VCMovieRef &movie : job->movies) {
             const auto engine = movie ? movie->movie() : nullptr;
             if (engine && engine->hasVideo()) {
                 const QSizeF size = engine->videoSize();
                 sum += lm_ff_time_to_double(movie->trimDuration())
                        * std::max(1.0f, engine->framerate()) * size.width() * size.height();
-                largest = std::max(largest, size.width() * size.height());
             }
         }
         pixels.push_back(sum);
-        largestPicture.push_back(largest);
         job->pixels = sum;
     }
     const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
         pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
-    for (size_t i = 0; i < m_jobs.size(); ++i) {
-        m_jobs[i]->decodeThreads
-            = std::min(threads[i], MakeDVDVideo::decodeThreadsForPicture(largestPicture[i]));
-    }
+    for (size_t i = 0; i < m_jobs.size(); ++i)
+        m_jobs[i]->decodeThreads = threads[i];
 }
 
 bool MakeDVDVideoRun::run()
@@ -706,15 +700,6 @@ std::vector<int> MakeDVDVideo::decodeThreadsByPixels(const std::vector<double> &
         threads.push_back(std::clamp(byPixels, share, std::max(share, cores / 2)));
     }
     return threads;
-}
-
-int MakeDVDVideo::decodeThreadsForPicture(double pixels)
-{
-    // 8-bit 4:2:0, the pictures of nearly every clip; a deeper one holds twice that and is rare.
-    const double bytes = pixels * 1.5;
-    if (bytes <= 0.0)
-        return kMaxDecodeThreads;
-    return std::clamp(int(double(kThreadPictureBytes) / bytes), 1, kMaxDecodeThreads);
 }
 
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)

@@ -78,13 +78,6 @@ public:
     // pixels, up to half the cores.
     static std::vector<int> decodeThreadsByPixels(const std::vector<double> &pixels,
                                                   int jobsAtOnce);
-    // The most decoding threads a clip of pictures this many pixels is given: each frame thread
-    // holds a picture of its own besides the ones the stream refers to (for a 4K HEVC clip with
-    // its motion tables, about 18 MB), so a large picture gets fewer of them.
-    static int decodeThreadsForPicture(double pixels);
-    // The bytes of pictures a job's decoding threads may hold, and its most threads.
-    static constexpr int64_t kThreadPictureBytes = int64_t(12) << 20;
-    static constexpr int kMaxDecodeThreads = 64;
 
     // Seconds of material of the whole run and of the jobs finished so far.
     double totalLength() const;
