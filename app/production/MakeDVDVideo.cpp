@@ -578,7 +578,7 @@ bool MakeDVDVideoRun::convert(Job &job,
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
     // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps
-    // up with them: a few output-size bitmaps ahead do, where a title's ten carried 17 MB for it.
+    // up with them: a few output-size bitmaps ahead do, as for a title.
     if (job.kind == Kind::Menu)
         converter->setImagePoolSize(kMenuImagePoolSize);
     else
