@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,6 +21,7 @@ extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace Reelsmith {
@@ -343,6 +345,25 @@ void LMFFMediaStream::fillPalette(const uint32_t *palette)
 
 namespace {
 std::atomic<int> g_videoDecodeThreads{0};
+
+// FFmpeg's own count (0) gives a frame thread per core, and each holds a picture of its own
+// besides those the stream refers to: for a 4K HEVC clip about 18 MB each with its motion
+// tables, so that one thumbnail of it held 14 pictures (260 MB). Pictures this large get as
+// many threads as hold this many bytes, at least one; smaller ones keep FFmpeg's count.
+constexpr int64_t kAutoThreadPictureBytes = int64_t(32) << 20;
+
+int autoVideoDecodeThreads(const AVCodecParameters &parameters)
+{
+    const int64_t pixels = int64_t(std::max(parameters.width, 0)) * std::max(parameters.height, 0);
+    if (pixels <= 0)
+        return 0;
+    // 8-bit 4:2:0, the pictures of nearly every clip; deeper ones take twice the bytes.
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(parameters.format));
+    const int64_t bytes = pixels * 3 / 2 * (format && format->comp[0].depth > 8 ? 2 : 1);
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int fitting = int(kAutoThreadPictureBytes / bytes);
+    return fitting > cores ? 0 : std::max(1, fitting);
+}
 } // namespace
 
 void LMFFMediaStream::setVideoDecodeThreads(int count)
@@ -389,7 +410,8 @@ void LMFFMediaStream::open()
     // FFmpeg's own frame and slice threads; the drain at the end of input collects their delay.
     if (isVideo()) {
         const int own = m_owner ? m_owner->videoDecodeThreads() : -1;
-        context->thread_count = own >= 0 ? own : videoDecodeThreads();
+        const int count = own >= 0 ? own : videoDecodeThreads();
+        context->thread_count = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
     }
     AVDictionary *options = nullptr;
     if (m_hasPalette && isSubtitle())

@@ -961,7 +961,11 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withou
                     t - video->movie_position, resume - video->movie_position, [&](AVFrame *frame) {
                         const auto image = LMFFImage::imageWithFrame(frame);
                         kept = m_cachedMovieImage->getReferencedMovieImage();
-                        kept->cache_frame_image_to_new_rgb_data(*image);
+                        // Converted at the size the thumbnail shows it: a 4K picture in RGBA
+                        // is 33 MB, its thumbnail a few hundred kB. The image is new, so
+                        // earlier referrers keep their buffer.
+                        kept->cache_frame_image_from_ffimage(
+                            *image, thumbnailSurface(*kept, size, withoutBars));
                     });
             },
             true);
@@ -997,6 +1001,24 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withou
             .scaled(integral.width() / extent.width(), integral.height() / extent.height()),
         QRect(QPoint(0, 0), integral.size()));
     return thumbnail.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QSize LMFFMovie::thumbnailSurface(const LMMovieImage &image, const QSizeF &size, bool withoutBars)
+{
+    const QSizeF output = image.outputSize();
+    if (output.width() < 1 || output.height() < 1)
+        return size.toSize();
+    // The output is drawn at the scale that fits the part shown into size.
+    QRectF shown(QPointF(0, 0), output);
+    if (withoutBars) {
+        const QRectF placed = image.pictureRectOnOutput().intersected(shown);
+        if (placed.width() >= 1 && placed.height() >= 1)
+            shown = placed;
+    }
+    const double scale = std::min(size.width() / shown.width(), size.height() / shown.height());
+    if (!(scale > 0))
+        return QSize();
+    return QSize(int(std::ceil(output.width() * scale)), int(std::ceil(output.height() * scale)));
 }
 
 QRectF LMFFMovie::scaleRectIn(const QRectF &r, const QRectF &b)

@@ -354,6 +354,9 @@ public:
 
 private:
     QImage thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withoutBars);
+    // The size image's output is drawn at in a thumbnail of size (withoutBars: the picture's own
+    // part fitted); the frame is converted no larger than that needs.
+    static QSize thumbnailSurface(const LMMovieImage &image, const QSizeF &size, bool withoutBars);
 
     // What queries may know of one media, taken on the decode queue.
     struct MediaFacts

@@ -6,13 +6,16 @@
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "testsupport/AudioFixtures.h"
+#include "testsupport/FfmpegProgram.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -163,6 +166,67 @@ TEST(Movie, TheVideoDecodeThreadsSetOnAMovieAreTheOnesItsDecoderOpensWith)
     movie->decodeImageWaitUntilDone(
         [&] { copied = movie->medias().value(0)->copy()->videoDecodeThreads(); }, true);
     EXPECT_EQ(copied, 3);
+}
+
+// A clip's thumbnail decoded a 4K clip with FFmpeg's own count, a frame thread per core, each
+// holding a picture of its own: 14 pictures of 12 MB for one still. Left to itself a decoder of
+// such pictures gets the threads whose pictures fit in a few tens of MB; a small one keeps
+// FFmpeg's count.
+TEST(Movie, AThumbnailOf4KPicturesNoLongerDecodesWithAFrameThreadPerCore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString large = dir.filePath(QStringLiteral("uhd.mp4"));
+    QString error;
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=3840x2160:rate=25:duration=0.4",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     large},
+                                    large,
+                                    &error))
+        << error.toStdString();
+    const QString small = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(small.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    LMFFMediaStream::setVideoDecodeThreads(0);
+    const auto thumbnailThreads = [](LMFFMovie &movie, const QSizeF &size, QImage *thumbnail) {
+        *thumbnail = movie.thumbnailAtTimeSize(200000, size);
+        int threads = -1;
+        movie.decodeImageWaitUntilDone(
+            [&] {
+                for (const auto &media : movie.medias()) {
+                    const LMFFMediaStream *video = media->videoStream();
+                    if (video && video->codecContext())
+                        threads = video->codecContext()->thread_count;
+                }
+            },
+            true);
+        return threads;
+    };
+    QImage thumbnail;
+    auto movie = openMovie(large);
+    const int largeThreads = thumbnailThreads(*movie, QSizeF(320, 180), &thumbnail);
+    EXPECT_GE(largeThreads, 1);
+    EXPECT_LE(largeThreads, 2);
+    // Converted at the thumbnail's size, it is still the picture of its time.
+    ASSERT_EQ(thumbnail.size(), QSize(320, 180));
+    QImage reference;
+    ASSERT_TRUE(fixtures::ffmpegFrameAt(large, 0.2, &reference));
+    EXPECT_GE(
+        fixtures::psnr(
+            thumbnail,
+            reference.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        35.0);
+    if (std::thread::hardware_concurrency() > 2) {
+        auto smaller = openMovie(small);
+        EXPECT_GT(thumbnailThreads(*smaller, QSizeF(160, 120), &thumbnail), 2);
+    }
 }
 
 TEST(Movie, QuickSeeksBehindARunningDecodeOnlyDoTheLastOne)

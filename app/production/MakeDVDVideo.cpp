@@ -39,6 +39,10 @@ const QString kCancelled = QStringLiteral("cancelled");
 constexpr int kMenuPictureDecodeThreads = 2;
 // Output pictures a page's converter draws ahead of its encoder.
 constexpr int kMenuImagePoolSize = 4;
+// Pictures a title's converter holds ahead of its encoder: output-size bitmaps of a title drawn
+// with its edits (1.7 MB each; ten held 17 MB for a turned clip), scaled pictures of one that is
+// not.
+constexpr int kTitleImagePoolSize = 4;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -93,7 +97,7 @@ private:
         bool converterCounts = false;
         // What the job has finished of its own weight so far, as a fraction.
         double doneFraction = 0.0;
-        // Its video decoders' threads, and its video encoder's.
+        // Its video decoders' threads.
         int decodeThreads = 1;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
@@ -573,15 +577,19 @@ bool MakeDVDVideoRun::convert(Job &job,
     const VCVideoConverterRef converter = MakeDVDVideo::convertMoviesToFormat(movies, path, format);
     converter->setUsesOwnDecoders(ownDecoders);
     converter->setVideoDecodeThreads(job.decodeThreads);
-    // The encoder takes the job's share too: FFmpeg's own count, a slice thread per core in every
-    // job, woke more threads than there are cores for each picture and kept each one's buffers.
-    converter->setVideoEncodeThreads(job.decodeThreads);
+    // One slice context per encoder: FFmpeg's own count, a slice thread per core in every job,
+    // woke more threads than there are cores for each picture; and with more than one the MPEG-2
+    // encoder writes each picture into a buffer sized for the worst picture (5.4 MB, zeroed,
+    // in every encoder at once), where with one it grows its buffer as a picture needs.
+    converter->setVideoEncodeThreads(1);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
     // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps
-    // up with them: a few output-size bitmaps ahead do, where a title's ten carried 17 MB for it.
+    // up with them: a few output-size bitmaps ahead do, as for a title.
     if (job.kind == Kind::Menu)
         converter->setImagePoolSize(kMenuImagePoolSize);
+    else
+        converter->setImagePoolSize(kTitleImagePoolSize);
     // A title keeps what the pages want of its pictures, so that they decode its clips once.
     if (job.kind == Kind::Title && m_kept) {
         // The converter outlives its run, which this job waits for below.
