@@ -90,6 +90,19 @@ void CanvasBgView::redrawChangedItems()
 void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
+    m_keptBytes = 0;
+}
+
+void CanvasBgView::dropPicturesNotDrawnIn(quint64 paint)
+{
+    for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
+        if (kept->paint != paint) {
+            m_keptBytes -= kept->image.sizeInBytes();
+            kept = m_keptPictures.erase(kept);
+        } else {
+            ++kept;
+        }
+    }
 }
 
 void CanvasBgView::resizeEvent(QResizeEvent *event)
@@ -129,12 +142,7 @@ void CanvasBgView::paintEvent(QPaintEvent *)
         if (item)
             Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
     m_shadows.dropUnused();
-    for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
-        if (kept->paint != m_paints)
-            kept = m_keptPictures.erase(kept);
-        else
-            ++kept;
-    }
+    dropPicturesNotDrawnIn(m_paints);
 }
 
 void CanvasBgView::setReusesItemPictures(bool on)
@@ -193,13 +201,20 @@ QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
             kept->paint = m_paints;
             return kept->image;
         }
+        m_keptBytes -= kept->image.sizeInBytes();
+        m_keptPictures.erase(kept);
     }
     ++m_picturesMade;
     // The inputs are read before the picture: a picture asked for while its source is still
     // pending is kept under the pending state, and made again once that changes.
     const PictureInputs inputs = pictureInputs(*item);
     QImage image = item->imageAtTime(kCanvasTimeUs);
-    if (m_reusePictures || inputs.keepable)
+    // Past the bound nothing kept makes room: whatever this paint has drawn it will draw again at
+    // the next, and dropping a picture for one drawn later only moves the making around.
+    const qint64 bytes = image.sizeInBytes();
+    if ((m_reusePictures || inputs.keepable) && m_keptBytes + bytes <= kKeptPictureBytes) {
         m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
+        m_keptBytes += bytes;
+    }
     return image;
 }

@@ -56,6 +56,13 @@ public:
     // pictures.
     void setReusesItemPictures(bool on);
     bool reusesItemPictures() const { return m_reusePictures; }
+    // The kept pictures never hold more than this. A page of ordinary size keeps every picture; on
+    // a page whose pictures would take more (a thousand title elements take 170 MB), those drawn
+    // first in a paint are kept and the rest are made again at each repaint, the same ones each
+    // time, so that a repaint never drops pictures it will draw.
+    static constexpr qint64 kKeptPictureBytes = 16 * 1024 * 1024;
+    qint64 keptPictureBytes() const { return m_keptBytes; }
+    qsizetype keptPictureCount() const { return m_keptPictures.size(); }
     // Item pictures made since creation, for the checks that a move makes none.
     int itemPicturesMade() const { return m_picturesMade; }
     // Item shadows blurred since creation; a shadow whose inputs are unchanged is drawn from the
@@ -98,6 +105,7 @@ private:
     static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
     void dropKeptPictures();
+    void dropPicturesNotDrawnIn(quint64 paint);
 
     struct KeptPicture
     {
@@ -114,6 +122,7 @@ private:
     DVDMenuRef m_shownPage;
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
+    qint64 m_keptBytes = 0;
     int m_picturesMade = 0;
     quint64 m_paints = 0;
     Platterkit::render::ShadowCache m_shadows;

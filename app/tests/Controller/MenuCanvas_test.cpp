@@ -733,6 +733,73 @@ TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPictur
     }
 }
 
+// A page of a thousand title elements kept 170 MB of pictures for as long as it was shown: the
+// kept pictures stay within their bound, the same ones are kept from one repaint to the next (the
+// others are made again, never in place of kept ones), and the page looks as a canvas painting it
+// afresh shows it, before and after an edit of an element kept and of one made at each repaint.
+TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
+{
+    // Elements of 240 x 180 in a grid where each is partly covered by the next, every one in a
+    // colour of its own: 150 of them take more than the bound.
+    constexpr int kElements = 150;
+    const QSize size(240, 180);
+    ASSERT_GT(qint64(kElements) * size.width() * size.height() * 4,
+              CanvasBgView::kKeptPictureBytes);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int i = 0; i < kElements; ++i) {
+        auto title = std::make_shared<ThumbnailedTitle>();
+        title->thumbnail
+            = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
+        const auto item = titleItem(
+            QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(title);
+        titles.append(title);
+        host.titles.append(item);
+    }
+    const auto pageOnly = [](CanvasBgView &view) {
+        QImage painted(view.size(), QImage::Format_RGB32);
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return painted;
+    };
+    const auto afresh = [&] {
+        CanvasBgView fresh;
+        fresh.resize(canvas->size());
+        fresh.setHost(&host);
+        return pageOnly(fresh);
+    };
+    const QImage first = pageOnly(*canvas);
+    EXPECT_EQ(canvas->itemPicturesMade(), kElements);
+    EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+    const qsizetype kept = canvas->keptPictureCount();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kElements);
+    EXPECT_EQ(canvas->keptPictureBytes(), qint64(kept) * size.width() * size.height() * 4);
+
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        const int made = canvas->itemPicturesMade();
+        EXPECT_EQ(pageOnly(*canvas), first);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, kElements - kept)
+            << "the pictures past the bound alone are made again";
+        EXPECT_EQ(canvas->keptPictureCount(), kept);
+    }
+
+    // The first element is kept, the last is made at each repaint.
+    titles.first()->thumbnail = filled(QSize(64, 48), Qt::yellow);
+    titles.last()->thumbnail = filled(QSize(64, 48), Qt::cyan);
+    canvas->redrawChangedItems();
+    const QImage edited = pageOnly(*canvas);
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(edited, afresh()) << "as a canvas painting afresh shows it";
+    EXPECT_EQ(edited.pixel(pixel(QPointF(30, 30))), qRgb(255, 255, 0));
+    EXPECT_EQ(canvas->keptPictureCount(), kept);
+    EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+    shot(*canvas, "many-elements");
+
+    canvas->updateViewBoundsWhenMenuChange();
+    EXPECT_EQ(canvas->keptPictureBytes(), 0);
+}
+
 // The element-size copy of a title's thumbnail comes after the page was painted without it, and
 // neither the clip's preview state nor anything on the element changes then: the canvas that kept
 // the picture made while the copy was on its way showed the title black until another edit.
