@@ -733,30 +733,48 @@ TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPictur
     }
 }
 
-// A page of a thousand title elements kept 170 MB of pictures for as long as it was shown: the
-// kept pictures stay within their bound, the same ones are kept from one repaint to the next (the
-// others are made again, never in place of kept ones), and the page looks as a canvas painting it
-// afresh shows it, before and after an edit of an element kept and of one made at each repaint.
+// A page of a thousand title elements kept 170 MB of pictures for as long as it was shown, and
+// with its pictures bounded it made 900 of them again at every repaint (a second of the main
+// thread, for a selection or the preview setting the play button's jump). The kept pictures stay
+// within their bound; under the topmost items' pictures one picture of the rest of the page is
+// kept, made again only when one of the items in it changes; and the page looks as a canvas
+// painting it afresh shows it. Where the layer cannot be told unchanged (an item at the bottom
+// leads to a page, whose picture draws from that page's items), the pictures past the bound are
+// made at each repaint, the same ones each time.
 TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
 {
     // Elements of 240 x 180 in a grid where each is partly covered by the next, every one in a
     // colour of its own: 150 of them take more than the bound.
     constexpr int kElements = 150;
     const QSize size(240, 180);
-    ASSERT_GT(qint64(kElements) * size.width() * size.height() * 4,
-              CanvasBgView::kKeptPictureBytes);
-    QList<std::shared_ptr<ThumbnailedTitle>> titles;
-    for (int i = 0; i < kElements; ++i) {
-        auto title = std::make_shared<ThumbnailedTitle>();
-        title->thumbnail
-            = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
-        const auto item = titleItem(
-            QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
-        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
-        item->setJump(title);
-        titles.append(title);
-        host.titles.append(item);
-    }
+    const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
+    const int fitting = int(CanvasBgView::kKeptPictureBytes / pictureBytes);
+    ASSERT_LT(fitting, kElements);
+    struct Case
+    {
+        const char *name;
+        bool bottomLeadsToPage;
+        // Items a lower layer holds, and pictures an unchanged repaint makes.
+        int lower;
+        int remadeEachRepaint;
+        // Pictures the repaint after an edit of the first and of the last item makes.
+        int remadeAfterBottomEdit;
+        int remadeAfterTopEdit;
+    };
+    const Case cases[] = {
+        {"a lower layer under the kept pictures",
+         false,
+         kElements - fitting,
+         0,
+         kElements - fitting,
+         1},
+        {"an item leading to a page at the bottom",
+         true,
+         0,
+         kElements - fitting,
+         kElements - fitting + 1,
+         kElements - fitting},
+    };
     const auto pageOnly = [](CanvasBgView &view) {
         QImage painted(view.size(), QImage::Format_RGB32);
         view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -768,36 +786,68 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         fresh.setHost(&host);
         return pageOnly(fresh);
     };
-    const QImage first = pageOnly(*canvas);
-    EXPECT_EQ(canvas->itemPicturesMade(), kElements);
-    EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
-    const qsizetype kept = canvas->keptPictureCount();
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, kElements);
-    EXPECT_EQ(canvas->keptPictureBytes(), qint64(kept) * size.width() * size.height() * 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.titles.clear();
+        canvas->updateViewBoundsWhenMenuChange();
+        QList<std::shared_ptr<ThumbnailedTitle>> titles;
+        for (int i = 0; i < kElements; ++i) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
+            const auto item = titleItem(
+                QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            titles.append(title);
+            host.titles.append(item);
+        }
+        const auto otherPage = std::make_shared<DVDMenu>();
+        if (c.bottomLeadsToPage)
+            host.titles.first()->setJump(otherPage);
 
-    for (int repaint = 0; repaint < 2; ++repaint) {
         const int made = canvas->itemPicturesMade();
-        EXPECT_EQ(pageOnly(*canvas), first);
-        EXPECT_EQ(canvas->itemPicturesMade() - made, kElements - kept)
-            << "the pictures past the bound alone are made again";
+        const QImage first = pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
+        EXPECT_EQ(first, afresh());
+        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+        EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), c.lower);
+        const qsizetype kept = canvas->keptPictureCount();
+        EXPECT_EQ(kept, fitting);
+
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            const int before = canvas->itemPicturesMade();
+            EXPECT_EQ(pageOnly(*canvas), first);
+            EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeEachRepaint);
+            EXPECT_EQ(canvas->keptPictureCount(), kept);
+        }
+
+        // The last item's picture is kept; the first is in the layer or made at each repaint.
+        titles.last()->thumbnail = filled(QSize(64, 48), Qt::cyan);
+        canvas->redrawChangedItems();
+        int before = canvas->itemPicturesMade();
+        const QImage topEdited = pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterTopEdit);
+        EXPECT_NE(topEdited, first);
+        EXPECT_EQ(topEdited, afresh());
+
+        titles.first()->thumbnail = filled(QSize(64, 48), Qt::yellow);
+        titles[1]->thumbnail = filled(QSize(64, 48), Qt::yellow);
+        canvas->redrawChangedItems();
+        before = canvas->itemPicturesMade();
+        const QImage bottomEdited = pageOnly(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterBottomEdit);
+        EXPECT_EQ(bottomEdited, afresh()) << "as a canvas painting afresh shows it";
+        EXPECT_EQ(bottomEdited.pixel(pixel(QPointF(70, 30))), qRgb(255, 255, 0));
         EXPECT_EQ(canvas->keptPictureCount(), kept);
+        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+        shot(*canvas, QStringLiteral("many-elements-%1").arg(&c - cases));
+
+        canvas->updateViewBoundsWhenMenuChange();
+        EXPECT_EQ(canvas->keptPictureBytes(), 0);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), 0);
     }
-
-    // The first element is kept, the last is made at each repaint.
-    titles.first()->thumbnail = filled(QSize(64, 48), Qt::yellow);
-    titles.last()->thumbnail = filled(QSize(64, 48), Qt::cyan);
-    canvas->redrawChangedItems();
-    const QImage edited = pageOnly(*canvas);
-    EXPECT_NE(edited, first);
-    EXPECT_EQ(edited, afresh()) << "as a canvas painting afresh shows it";
-    EXPECT_EQ(edited.pixel(pixel(QPointF(30, 30))), qRgb(255, 255, 0));
-    EXPECT_EQ(canvas->keptPictureCount(), kept);
-    EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
-    shot(*canvas, "many-elements");
-
-    canvas->updateViewBoundsWhenMenuChange();
-    EXPECT_EQ(canvas->keptPictureBytes(), 0);
 }
 
 // The element-size copy of a title's thumbnail comes after the page was painted without it, and
