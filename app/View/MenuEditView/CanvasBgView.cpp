@@ -214,10 +214,12 @@ void CanvasBgView::paintEvent(QPaintEvent *)
             m_lowerLayer.setDevicePixelRatio(ratio);
             QPainter layer(&m_lowerLayer);
             paintPageBackground(layer, *page);
+            // Their shadows are blurred without the cache: the layer keeps them as drawn, and the
+            // cache kept 50 MB of them for a page of a thousand shadowed titles.
             for (qsizetype i = 0; i < lower; ++i)
                 if (const DVDMenuItemRef &item = items[i])
                     Platterkit::render::drawElementImage(
-                        layer, *item, lowerItemPicture(item), &m_shadows);
+                        layer, *item, lowerItemPicture(item), nullptr);
             m_lowerKey = std::move(key);
         }
         // The layer covers the whole canvas with opaque pixels: what it holds is what painting

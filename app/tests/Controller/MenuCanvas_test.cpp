@@ -5,6 +5,7 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -19,10 +20,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -780,11 +783,21 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return painted;
     };
+    // The page as painted item by item, each picture made for the paint, as a canvas of few items
+    // paints it.
     const auto afresh = [&] {
-        CanvasBgView fresh;
-        fresh.resize(canvas->size());
-        fresh.setHost(&host);
-        return pageOnly(fresh);
+        QImage painted(canvas->size(), QImage::Format_RGB32);
+        QPainter painter(&painted);
+        painter.fillRect(painted.rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(canvas->menuTransform());
+        painter.setClipRect(canvas->menuBgRect());
+        painter.fillRect(canvas->menuBgRect(), Qt::black);
+        for (const DVDMenuItemRef &item : host.sourceArrayForDraw())
+            Platterkit::render::drawElementImage(
+                painter, *item, item->imageAtTime(std::numeric_limits<qint64>::max()), nullptr);
+        return painted;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -799,6 +812,9 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
                 QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
             item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
             item->setJump(title);
+            // Shadowed items under the kept pictures and among them.
+            if (i % 15 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
             titles.append(title);
             host.titles.append(item);
         }
