@@ -2,7 +2,6 @@
 
 #include "Platterkit/model/DLCustomDrawer.h"
 #include "Platterkit/model/DVDMenuItem.h"
-#include "Platterkit/render/MenuGeometry.h"
 #include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -13,7 +12,6 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QtMath>
 #include <limits>
 
 namespace {
@@ -92,21 +90,6 @@ void CanvasBgView::redrawChangedItems()
 void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
-    m_keptBytes = 0;
-    m_lowerLayer = QImage();
-    m_lowerKey = LowerLayerKey();
-}
-
-void CanvasBgView::dropPicturesNotDrawnIn(quint64 paint)
-{
-    for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
-        if (kept->paint != paint) {
-            m_keptBytes -= kept->image.sizeInBytes();
-            kept = m_keptPictures.erase(kept);
-        } else {
-            ++kept;
-        }
-    }
 }
 
 void CanvasBgView::resizeEvent(QResizeEvent *event)
@@ -117,125 +100,41 @@ void CanvasBgView::resizeEvent(QResizeEvent *event)
     m_shapeView->setGeometry(rect());
 }
 
-void CanvasBgView::paintPageBackground(QPainter &painter, DVDMenu &page)
+void CanvasBgView::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-    beginPageItems(painter);
+    const DVDMenuRef page = m_host ? m_host->canvasPage() : nullptr;
+    m_shownPage = page;
+    if (!page)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(m_transform);
     const QRectF pageRect = menuBgRect();
+    painter.setClipRect(pageRect);
     painter.fillRect(pageRect, Qt::black);
-    DLCustomDrawer *drawer = page.use_menu_drawer() ? page.customDrawer() : nullptr;
+    DLCustomDrawer *drawer = page->use_menu_drawer() ? page->customDrawer() : nullptr;
     if (drawer) {
         painter.save();
         drawer->drawInRectAtTime(&painter, pageRect, kCanvasTimeUs);
         painter.restore();
-    } else if (!page.backgroundImage().isNull()) {
-        page.drawBackgroundImageRect(&painter, page.backgroundImage(), pageRect);
-    }
-}
-
-void CanvasBgView::beginPageItems(QPainter &painter) const
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(m_transform);
-    painter.setClipRect(menuBgRect());
-}
-
-CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVDMenuItemList &items)
-{
-    LowerLayerKey key;
-    // A slideshow's picture has nothing to tell it unchanged by.
-    if (page.use_menu_drawer() && page.customDrawer())
-        return key;
-    // The topmost items whose pictures fit in the bound are drawn from their kept pictures.
-    qint64 bytes = 0;
-    qsizetype lower = items.size();
-    for (; lower > 0; --lower) {
-        const DVDMenuItemRef &item = items[lower - 1];
-        if (!item)
-            continue;
-        const auto kept = m_keptPictures.constFind(item.get());
-        const QSize pixels = Platterkit::render::bitmapPixelSize(item->frame().size());
-        const qint64 picture = kept != m_keptPictures.cend()
-                                   ? kept->image.sizeInBytes()
-                                   : qint64(pixels.width()) * pixels.height() * 4;
-        if (bytes + picture > kKeptPictureBytes)
-            break;
-        bytes += picture;
-    }
-    if (lower == 0)
-        return key;
-    for (qsizetype i = 0; i < lower; ++i) {
-        const DVDMenuItemRef &item = items[i];
-        if (!item) {
-            key.items.append(DrawnItem());
-            continue;
-        }
-        DrawnItem drawn{
-            item.get(), pictureInputs(*item), item->frame(), item->rotation(), item->shadow()};
-        if (!drawn.inputs.keepable)
-            break;
-        key.items.append(drawn);
-    }
-    if (key.items.isEmpty())
-        return key;
-    key.size = size();
-    key.pixelRatio = devicePixelRatioF();
-    key.transform = m_transform;
-    key.page = &page;
-    key.backgroundKey = page.backgroundImage().cacheKey();
-    return key;
-}
-
-void CanvasBgView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const DVDMenuRef page = m_host ? m_host->canvasPage() : nullptr;
-    m_shownPage = page;
-    if (!page) {
-        painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-        m_lowerLayer = QImage();
-        m_lowerKey = LowerLayerKey();
-        return;
-    }
-    ++m_paints;
-    const DVDMenuItemList items = m_host->sourceArrayForDraw();
-    LowerLayerKey key = lowerLayerKey(*page, items);
-    const qsizetype lower = key.items.size();
-    if (lower == 0) {
-        m_lowerLayer = QImage();
-        m_lowerKey = LowerLayerKey();
-        paintPageBackground(painter, *page);
-    } else {
-        if (m_lowerLayer.isNull() || !(key == m_lowerKey)) {
-            const qreal ratio = key.pixelRatio;
-            m_lowerLayer = QImage(QSize(qCeil(width() * ratio), qCeil(height() * ratio)),
-                                  QImage::Format_ARGB32_Premultiplied);
-            m_lowerLayer.setDevicePixelRatio(ratio);
-            QPainter layer(&m_lowerLayer);
-            paintPageBackground(layer, *page);
-            // Their shadows are blurred without the cache: the layer keeps them as drawn, and the
-            // cache kept 50 MB of them for a page of a thousand shadowed titles.
-            for (qsizetype i = 0; i < lower; ++i)
-                if (const DVDMenuItemRef &item = items[i])
-                    Platterkit::render::drawElementImage(
-                        layer, *item, lowerItemPicture(item), nullptr);
-            m_lowerKey = std::move(key);
-        }
-        // The layer covers the whole canvas with opaque pixels: what it holds is what painting
-        // those items here would leave.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), m_lowerLayer);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        beginPageItems(painter);
+    } else if (!page->backgroundImage().isNull()) {
+        page->drawBackgroundImageRect(&painter, page->backgroundImage(), pageRect);
     }
     // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
     // the same pictures through the same transform, are the same as at the last repaint.
-    for (qsizetype i = lower; i < items.size(); ++i)
-        if (const DVDMenuItemRef &item = items[i])
+    ++m_paints;
+    for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
+        if (item)
             Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
     m_shadows.dropUnused();
-    dropPicturesNotDrawnIn(m_paints);
+    for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
+        if (kept->paint != m_paints)
+            kept = m_keptPictures.erase(kept);
+        else
+            ++kept;
+    }
 }
 
 void CanvasBgView::setReusesItemPictures(bool on)
@@ -283,17 +182,6 @@ CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
     return in;
 }
 
-QImage CanvasBgView::lowerItemPicture(const DVDMenuItemRef &item)
-{
-    // Not marked as drawn: once in the layer, the picture is let go at the end of the paint.
-    const auto kept = m_keptPictures.constFind(item.get());
-    if (kept != m_keptPictures.cend() && kept->inputs == pictureInputs(*item)
-        && kept->inputs.keepable)
-        return kept->image;
-    ++m_picturesMade;
-    return item->imageAtTime(kCanvasTimeUs);
-}
-
 QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
 {
     const auto kept = m_keptPictures.find(item.get());
@@ -305,20 +193,13 @@ QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
             kept->paint = m_paints;
             return kept->image;
         }
-        m_keptBytes -= kept->image.sizeInBytes();
-        m_keptPictures.erase(kept);
     }
     ++m_picturesMade;
     // The inputs are read before the picture: a picture asked for while its source is still
     // pending is kept under the pending state, and made again once that changes.
     const PictureInputs inputs = pictureInputs(*item);
     QImage image = item->imageAtTime(kCanvasTimeUs);
-    // Past the bound nothing kept makes room: whatever this paint has drawn it will draw again at
-    // the next, and dropping a picture for one drawn later only moves the making around.
-    const qint64 bytes = image.sizeInBytes();
-    if ((m_reusePictures || inputs.keepable) && m_keptBytes + bytes <= kKeptPictureBytes) {
+    if (m_reusePictures || inputs.keepable)
         m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
-        m_keptBytes += bytes;
-    }
     return image;
 }

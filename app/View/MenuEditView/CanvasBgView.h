@@ -7,7 +7,6 @@
 // pixels serves painting, hit tests and event points; it is refitted when the page changes and
 // when the widget is resized (item frames never change through a fit). Main thread only.
 
-#include "Platterkit/model/DLShadow.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/render/ShadowCache.h"
 
@@ -57,19 +56,6 @@ public:
     // pictures.
     void setReusesItemPictures(bool on);
     bool reusesItemPictures() const { return m_reusePictures; }
-    // The kept pictures never hold more than this. A page of ordinary size keeps every picture. On
-    // a page whose pictures would take more (a thousand title elements take 170 MB), the topmost
-    // items whose pictures fit are kept, and what lies under them (the page, its background and
-    // the other items) is kept as one picture of the canvas: a repaint draws that and the kept
-    // pictures, and the lower items' pictures are made again only when one of them changes.
-    // Without a key for what the lower layer shows (a slideshow background, an item whose
-    // picture draws from state its inputs do not hold), the pictures past the bound are made at
-    // each repaint instead.
-    static constexpr qint64 kKeptPictureBytes = 16 * 1024 * 1024;
-    qint64 keptPictureBytes() const { return m_keptBytes; }
-    qsizetype keptPictureCount() const { return m_keptPictures.size(); }
-    // The items the lower layer holds now; 0 without one.
-    qsizetype lowerLayerItemCount() const { return m_lowerKey.items.size(); }
     // Item pictures made since creation, for the checks that a move makes none.
     int itemPicturesMade() const { return m_picturesMade; }
     // Item shadows blurred since creation; a shadow whose inputs are unchanged is drawn from the
@@ -111,43 +97,7 @@ private:
     };
     static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
-    // An item's picture for the lower layer: a kept one when it is still the same, else made
-    // afresh and not kept.
-    QImage lowerItemPicture(const DVDMenuItemRef &item);
     void dropKeptPictures();
-    void dropPicturesNotDrawnIn(quint64 paint);
-
-    // What the lower layer's picture is made from: the canvas's geometry, the page and its
-    // background picture, and for each item in it what its picture is made from and where and
-    // how it is drawn.
-    struct DrawnItem
-    {
-        const DVDMenuItem *item = nullptr;
-        PictureInputs inputs;
-        QRectF frame;
-        double rotation = 0.0;
-        DLShadow shadow;
-
-        bool operator==(const DrawnItem &) const = default;
-    };
-    struct LowerLayerKey
-    {
-        QSize size;
-        qreal pixelRatio = 1.0;
-        QTransform transform;
-        const DVDMenu *page = nullptr;
-        qint64 backgroundKey = 0;
-        QList<DrawnItem> items;
-
-        bool operator==(const LowerLayerKey &) const = default;
-    };
-    // The key of the lower layer this paint wants; no items when the page needs none (or none
-    // can be told unchanged).
-    LowerLayerKey lowerLayerKey(DVDMenu &page, const DVDMenuItemList &items);
-    // The page's margin, black page and background, with the painter left clipped to the page
-    // and in menu coordinates.
-    void paintPageBackground(QPainter &painter, DVDMenu &page);
-    void beginPageItems(QPainter &painter) const;
 
     struct KeptPicture
     {
@@ -164,9 +114,6 @@ private:
     DVDMenuRef m_shownPage;
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
-    qint64 m_keptBytes = 0;
-    QImage m_lowerLayer;
-    LowerLayerKey m_lowerKey;
     int m_picturesMade = 0;
     quint64 m_paints = 0;
     Platterkit::render::ShadowCache m_shadows;

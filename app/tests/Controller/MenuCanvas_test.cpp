@@ -5,7 +5,6 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
-#include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -20,12 +19,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace {
 
@@ -733,136 +730,6 @@ TEST_F(MenuCanvas, AnEditShowsAtTheNextRepaintAndAnUnchangedRepaintMakesNoPictur
         pageOnly(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - made, alwaysMade) << "unchanged after it";
         shot(*canvas, QStringLiteral("kept-pictures-%1").arg(&c - cases));
-    }
-}
-
-// A page of a thousand title elements kept 170 MB of pictures for as long as it was shown, and
-// with its pictures bounded it made 900 of them again at every repaint (a second of the main
-// thread, for a selection or the preview setting the play button's jump). The kept pictures stay
-// within their bound; under the topmost items' pictures one picture of the rest of the page is
-// kept, made again only when one of the items in it changes; and the page looks as a canvas
-// painting it afresh shows it. Where the layer cannot be told unchanged (an item at the bottom
-// leads to a page, whose picture draws from that page's items), the pictures past the bound are
-// made at each repaint, the same ones each time.
-TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
-{
-    // Elements of 240 x 180 in a grid where each is partly covered by the next, every one in a
-    // colour of its own: 150 of them take more than the bound.
-    constexpr int kElements = 150;
-    const QSize size(240, 180);
-    const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
-    const int fitting = int(CanvasBgView::kKeptPictureBytes / pictureBytes);
-    ASSERT_LT(fitting, kElements);
-    struct Case
-    {
-        const char *name;
-        bool bottomLeadsToPage;
-        // Items a lower layer holds, and pictures an unchanged repaint makes.
-        int lower;
-        int remadeEachRepaint;
-        // Pictures the repaint after an edit of the first and of the last item makes.
-        int remadeAfterBottomEdit;
-        int remadeAfterTopEdit;
-    };
-    const Case cases[] = {
-        {"a lower layer under the kept pictures",
-         false,
-         kElements - fitting,
-         0,
-         kElements - fitting,
-         1},
-        {"an item leading to a page at the bottom",
-         true,
-         0,
-         kElements - fitting,
-         kElements - fitting + 1,
-         kElements - fitting},
-    };
-    const auto pageOnly = [](CanvasBgView &view) {
-        QImage painted(view.size(), QImage::Format_RGB32);
-        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        return painted;
-    };
-    // The page as painted item by item, each picture made for the paint, as a canvas of few items
-    // paints it.
-    const auto afresh = [&] {
-        QImage painted(canvas->size(), QImage::Format_RGB32);
-        QPainter painter(&painted);
-        painter.fillRect(painted.rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setTransform(canvas->menuTransform());
-        painter.setClipRect(canvas->menuBgRect());
-        painter.fillRect(canvas->menuBgRect(), Qt::black);
-        for (const DVDMenuItemRef &item : host.sourceArrayForDraw())
-            Platterkit::render::drawElementImage(
-                painter, *item, item->imageAtTime(std::numeric_limits<qint64>::max()), nullptr);
-        return painted;
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        host.titles.clear();
-        canvas->updateViewBoundsWhenMenuChange();
-        QList<std::shared_ptr<ThumbnailedTitle>> titles;
-        for (int i = 0; i < kElements; ++i) {
-            auto title = std::make_shared<ThumbnailedTitle>();
-            title->thumbnail
-                = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
-            const auto item = titleItem(
-                QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
-            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
-            item->setJump(title);
-            // Shadowed items under the kept pictures and among them.
-            if (i % 15 == 0)
-                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
-            titles.append(title);
-            host.titles.append(item);
-        }
-        const auto otherPage = std::make_shared<DVDMenu>();
-        if (c.bottomLeadsToPage)
-            host.titles.first()->setJump(otherPage);
-
-        const int made = canvas->itemPicturesMade();
-        const QImage first = pageOnly(*canvas);
-        EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
-        EXPECT_EQ(first, afresh());
-        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
-        EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
-        EXPECT_EQ(canvas->lowerLayerItemCount(), c.lower);
-        const qsizetype kept = canvas->keptPictureCount();
-        EXPECT_EQ(kept, fitting);
-
-        for (int repaint = 0; repaint < 2; ++repaint) {
-            const int before = canvas->itemPicturesMade();
-            EXPECT_EQ(pageOnly(*canvas), first);
-            EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeEachRepaint);
-            EXPECT_EQ(canvas->keptPictureCount(), kept);
-        }
-
-        // The last item's picture is kept; the first is in the layer or made at each repaint.
-        titles.last()->thumbnail = filled(QSize(64, 48), Qt::cyan);
-        canvas->redrawChangedItems();
-        int before = canvas->itemPicturesMade();
-        const QImage topEdited = pageOnly(*canvas);
-        EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterTopEdit);
-        EXPECT_NE(topEdited, first);
-        EXPECT_EQ(topEdited, afresh());
-
-        titles.first()->thumbnail = filled(QSize(64, 48), Qt::yellow);
-        titles[1]->thumbnail = filled(QSize(64, 48), Qt::yellow);
-        canvas->redrawChangedItems();
-        before = canvas->itemPicturesMade();
-        const QImage bottomEdited = pageOnly(*canvas);
-        EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterBottomEdit);
-        EXPECT_EQ(bottomEdited, afresh()) << "as a canvas painting afresh shows it";
-        EXPECT_EQ(bottomEdited.pixel(pixel(QPointF(70, 30))), qRgb(255, 255, 0));
-        EXPECT_EQ(canvas->keptPictureCount(), kept);
-        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
-        shot(*canvas, QStringLiteral("many-elements-%1").arg(&c - cases));
-
-        canvas->updateViewBoundsWhenMenuChange();
-        EXPECT_EQ(canvas->keptPictureBytes(), 0);
-        EXPECT_EQ(canvas->lowerLayerItemCount(), 0);
     }
 }
 
