@@ -26,6 +26,7 @@ void LMAudioGraph::closeGraph()
 
 bool LMAudioGraph::start()
 {
+    prepareToRender();
     std::lock_guard guard(m_lock);
     if (!m_output) {
         auto output = std::make_unique<Reelsmith::detail::SdlAudioOutput>();

@@ -74,6 +74,8 @@ protected:
     void closeGraph();
     virtual void createNode() {}
     virtual void configNode() {}
+    /** Called by start() before the output opens, on start's thread. */
+    virtual void prepareToRender() {}
 
 private:
     static void renderCallback(void *userdata, uint8_t *stream, int length);

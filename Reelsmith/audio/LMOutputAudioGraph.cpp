@@ -15,9 +15,16 @@ constexpr double kMaxRenderRate = 32.0;
 
 LMOutputAudioGraph::LMOutputAudioGraph()
 {
-    // Room for a period at rates up to 5 without growing on the render thread.
-    m_scratch.reserve(size_t(kPeriodFrames * 5 + 1) * kChannels);
     initGraph();
+}
+
+void LMOutputAudioGraph::prepareToRender()
+{
+    // Room for a period at rates up to 5 without growing on the render thread. Not made with the
+    // graph: every clip of a project has a movie and its graph, and few of them ever play (a
+    // thousand titles held 20 MB of it).
+    std::lock_guard guard(m_renderLock);
+    m_scratch.reserve(size_t(kPeriodFrames * 5 + 1) * kChannels);
 }
 
 LMOutputAudioGraph::~LMOutputAudioGraph()

@@ -78,6 +78,7 @@ public:
 protected:
     void createNode() override;
     void configNode() override;
+    void prepareToRender() override;
 
 private:
     bool readResampledLocked(float *buffer, int frames, double rate);

@@ -56,8 +56,11 @@ void remakeStills(const DVDLibrary &dvd, const TempEditDataList &records, const 
             const QImage still = movie->pictureThumbnailAtTimeSize(
                 record->titleVideoImageTime(), QSizeF(kStillWidth, kStillHeight));
             movie->releaseDecoders();
-            // A time the engine cannot decode must not blank the picture the title shows.
-            if (!still.isNull())
+            // A time the engine cannot decode must not blank the picture the title shows. A clip
+            // whose frames came out as they were (an editor closed without a change) leaves the
+            // still as it is: a new picture of the same pixels makes every view of the element
+            // draw it again.
+            if (!still.isNull() && still != record->titleVideoImage())
                 record->setTitleVideoImage(still);
         }
     }

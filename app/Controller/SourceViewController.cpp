@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -149,7 +150,9 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The backdrop shows through the list: nothing between them fills its background. (A style
+    // sheet that said so once made every row's widgets carry the sheet's rules and caches, some
+    // 30 KB a row.)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(m_table);
     m_table->setAutoFillBackground(false);

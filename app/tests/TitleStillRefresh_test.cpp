@@ -204,4 +204,26 @@ TEST(TitleStillRefresh, AfterOneClipsEditOnlyTheElementsShowingThatClipGetNewSti
     EXPECT_TRUE(records[2]->titleVideoImage().isNull());
 }
 
+// Closing the editor re-makes the edited clip's stills; one that came out as it was is the same
+// picture as before, so that the page of a thousand titles does not draw its element afresh (and
+// with it everything under its kept pictures).
+TEST(TitleStillRefresh, AStillThatComesOutAsItWasStaysTheSamePicture)
+{
+    const Walk walk({"red"});
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, walk.records, *walk.clip(0));
+    const QImage made = walk.records[0]->titleVideoImage();
+    ASSERT_FALSE(made.isNull());
+    const DVDMenuItemRef item = walk.items[0];
+    const qint64 shown = item->menuStaticImage().cacheKey();
+
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, walk.records, *walk.clip(0));
+    EXPECT_EQ(walk.records[0]->titleVideoImage().cacheKey(), made.cacheKey());
+    EXPECT_EQ(item->menuStaticImage().cacheKey(), shown);
+
+    walk.clip(0)->ffmovie()->setSaturation(0.0f);
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, walk.records, *walk.clip(0));
+    EXPECT_NE(walk.records[0]->titleVideoImage(), made) << "a changed clip's still changes";
+    walk.settle();
+}
+
 } // namespace

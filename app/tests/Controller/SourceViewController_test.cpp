@@ -166,6 +166,26 @@ TEST_F(TitleList, ManyTitlesAtOnceGetTheirRowsAFewPerTurnInListOrder)
     shot(host, "many-titles-end");
 }
 
+// A style sheet on the list made each row and each of its buttons carry the sheet's rules and
+// caches, some 30 KB a row: a thousand titles held 30 MB for it. Every widget of a row draws with
+// the application's own style.
+TEST_F(TitleList, RowsCarryNoStyleSheet)
+{
+    const auto two = title("Two", 2);
+    two->setIsExpand(true);
+    project.insertTitles(0, {title("One", 1), two});
+    QList<QWidget *> widgets;
+    for (DVDTitleView *row : table()->titleRows()) {
+        widgets << row << row->findChildren<QWidget *>();
+        for (const MediaDataRef &clip : row->data()->mediaArray())
+            if (MediaDataView *clipRow = table()->mediaDataView(clip.get()))
+                widgets << clipRow << clipRow->findChildren<QWidget *>();
+    }
+    EXPECT_GT(widgets.size(), 6);
+    for (const QWidget *widget : widgets)
+        EXPECT_EQ(widget->style(), QApplication::style()) << widget->metaObject()->className();
+}
+
 TEST_F(TitleList, RowsReadTheirTitleAndTheButtonFollowsTheClipCount)
 {
     project.insertTitles(0, {title("Empty", 0), title("One", 1), title("Two", 2)});
