@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 
-#include <QHash>
 #include <QMetaProperty>
 
 namespace platform {
@@ -11,25 +10,11 @@ namespace {
 QMetaProperty findProperty(const QObject *object, const QString &key)
 {
     const QMetaObject *meta = object->metaObject();
-    const int index = propertyIndex(meta, key);
+    const int index = meta->indexOfProperty(key.toUtf8().constData());
     return index < 0 ? QMetaProperty() : meta->property(index);
 }
 
 } // namespace
-
-int propertyIndex(const QMetaObject *meta, const QString &key)
-{
-    if (!meta)
-        return -1;
-    thread_local QHash<const QMetaObject *, QHash<QString, int>> known;
-    QHash<QString, int> &ofClass = known[meta];
-    const auto found = ofClass.constFind(key);
-    if (found != ofClass.constEnd())
-        return *found;
-    const int index = meta->indexOfProperty(key.toUtf8().constData());
-    ofClass.insert(key, index);
-    return index;
-}
 
 QVariant valueForKey(const QObject *object, const QString &key)
 {

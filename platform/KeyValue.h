@@ -11,11 +11,6 @@
 
 namespace platform {
 
-// The index in meta of the property named key, -1 when it has none: indexOfProperty, looked up
-// once per class and name on each thread (an archive of a large project asks tens of thousands
-// of times).
-int propertyIndex(const QMetaObject *meta, const QString &key);
-
 // The value of the property named key. Typed object pointers come back as ObjectRef and lists of
 // them as QVariantList of ObjectRef, so that callers see one form. An unknown key gives an invalid
 // QVariant and a warning.

@@ -35,11 +35,6 @@ struct KeyedArchiver::Private
     std::vector<plist_t> open;
     QHash<const QObject *, quint64> objectUids;
     QHash<QString, quint64> classUids;
-    // A project of a thousand titles archives tens of thousands of objects and keys of a few
-    // dozen classes and names: each class's entry and each key's bytes are made once.
-    QHash<const QMetaObject *, quint64> metaUids;
-    QHash<const char *, quint64> valueClassUids;
-    QHash<QString, QByteArray> keyBytes;
     // Holds every encoded object until the end, so that no address is reused mid-archive.
     std::vector<ObjectRef> keepAlive;
     QString error;
@@ -102,35 +97,12 @@ struct KeyedArchiver::Private
     // A value object of our own class: a dictionary with $class and its inline fields.
     plist_t valueObject(const char *className)
     {
-        auto found = valueClassUids.constFind(className);
-        if (found == valueClassUids.constEnd())
-            found = valueClassUids.insert(
-                className,
-                classUid(QString::fromLatin1(className), {QString::fromLatin1(className)}));
         plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, kClassKey, plist_new_uid(*found));
+        plist_dict_set_item(dict,
+                            kClassKey,
+                            plist_new_uid(classUid(QString::fromLatin1(className),
+                                                   {QString::fromLatin1(className)})));
         return dict;
-    }
-
-    quint64 objectClassUid(const QMetaObject *meta)
-    {
-        const auto found = metaUids.constFind(meta);
-        if (found != metaUids.constEnd())
-            return *found;
-        QStringList classes;
-        for (const QMetaObject *m = meta; m; m = m->superClass())
-            classes.append(QString::fromLatin1(m->className()));
-        const quint64 uid = classUid(classes.first(), classes);
-        metaUids.insert(meta, uid);
-        return uid;
-    }
-
-    const QByteArray &escapedKeyBytes(const QString &key)
-    {
-        auto found = keyBytes.constFind(key);
-        if (found == keyBytes.constEnd())
-            found = keyBytes.insert(key, archive::escapedKey(key));
-        return *found;
     }
 
     quint64 encodeValue(const QVariant &value);
@@ -273,8 +245,11 @@ quint64 KeyedArchiver::Private::encodeObject(const ObjectRef &object)
     objectUids.insert(object.get(), uid);
     keepAlive.push_back(object);
 
+    QStringList classes;
+    for (const QMetaObject *m = meta; m; m = m->superClass())
+        classes.append(QString::fromLatin1(m->className()));
     plist_t dict = plist_new_dict();
-    plist_dict_set_item(dict, kClassKey, plist_new_uid(objectClassUid(meta)));
+    plist_dict_set_item(dict, kClassKey, plist_new_uid(classUid(classes.first(), classes)));
 
     const QString outerKey = currentKey;
     ++depth;
@@ -415,7 +390,7 @@ void KeyedArchiver::encodeObject(const QVariant &value, const QString &key)
     d->currentKey = key;
     const quint64 uid = d->encodeValue(value);
     d->currentKey = outerKey;
-    plist_dict_set_item(d->open.back(), d->escapedKeyBytes(key).constData(), plist_new_uid(uid));
+    plist_dict_set_item(d->open.back(), archive::escapedKey(key).constData(), plist_new_uid(uid));
 }
 
 void KeyedArchiver::failWithError(const QString &error)

@@ -26,7 +26,7 @@ void KeyedObject::encoderKey(KeyedArchiver &coder, const QString &key) const
 {
     // A key with no readable property is a fault in the record's key list; archiving it as null
     // would lose the value silently, so the archive fails instead.
-    const int index = propertyIndex(metaObject(), key);
+    const int index = metaObject()->indexOfProperty(key.toUtf8().constData());
     if (index < 0 || !metaObject()->property(index).isReadable()) {
         coder.failWithError(QStringLiteral("%1 has no readable key \"%2\"")
                                 .arg(QString::fromLatin1(metaObject()->className()), key));
