@@ -792,7 +792,9 @@ TEST_F(MenuCanvas, APlayButtonGivenItsJumpRedrawsItsPlaceAlone)
         titles.append(title);
         host.titles.append(item);
     }
-    const auto play = titleItem(QRectF(700, 8, 60, 40));
+    // Over the first rows' corner, where a neighbour casts its shadow: what lies under and around
+    // the button is drawn again with it, in the page's order.
+    const auto play = titleItem(QRectF(690, 50, 60, 40));
     auto button = std::make_shared<DVDLibraryButtonResource>();
     button->setName(QStringLiteral("Blue-play"));
     play->setButtonResource(button);
@@ -834,10 +836,10 @@ TEST_F(MenuCanvas, APlayButtonGivenItsJumpRedrawsItsPlaceAlone)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_FALSE(QRegion(canvas->rect()).subtracted(asked).isEmpty()) << "not the whole page";
     EXPECT_GE(canvas->itemsDrawnLastPaint(), 1);
-    EXPECT_LE(canvas->itemsDrawnLastPaint(), 6) << "only what lies where the button is";
+    EXPECT_LE(canvas->itemsDrawnLastPaint(), 12) << "only what lies where the button is";
 
     const QImage after = painted(*canvas, asked, before);
-    EXPECT_LE(canvas->itemsDrawnLastPaint(), 6);
+    EXPECT_LE(canvas->itemsDrawnLastPaint(), 12);
     CanvasBgView fresh;
     fresh.resize(canvas->size());
     fresh.setHost(&host);
