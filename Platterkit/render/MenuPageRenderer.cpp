@@ -127,6 +127,26 @@ void drawElementImage(QPainter &painter,
     painter.restore();
 }
 
+QRect elementDeviceBounds(const DVDMenuElement &element, const QTransform &toDevice)
+{
+    const QRectF frame = element.frame();
+    QRectF bounds = (rotationAboutCentre(frame, element.rotation()) * toDevice).mapRect(frame);
+    const DLShadow shadow = element.shadow();
+    if (shadow.isVisible()) {
+        // As castShadow spreads it: the blur's margin, then the offset in device pixels, y up.
+        const double blur = std::isfinite(shadow.blurRadius)
+                                ? std::clamp(shadow.blurRadius, 0.0, kMaxShadowBlur)
+                                : 0.0;
+        const double margin = std::ceil(blur * 1.5) + 2;
+        bounds |= bounds.adjusted(-margin, -margin, margin, margin)
+                      .translated(shadow.offset.x(), -shadow.offset.y());
+    }
+    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !std::isfinite(bounds.width())
+        || !std::isfinite(bounds.height()))
+        return {};
+    return bounds.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void drawBackgroundImage(
     QPainter &painter, const QImage &picture, const QRectF &rect, qint64 mode, const QRectF &part)
 {

@@ -6,7 +6,9 @@
 // video encoding on the production thread.
 
 #include <QImage>
+#include <QRect>
 #include <QRectF>
+#include <QTransform>
 #include <QtGlobal>
 
 class DVDMenu;
@@ -37,6 +39,13 @@ void drawElementImage(QPainter &painter,
                       const DVDMenuElement &element,
                       const QImage &picture,
                       ShadowCache *shadows = nullptr);
+
+/**
+ * Every pixel drawElementImage may touch for element through a painter whose transform is
+ * toDevice: the turned frame and its drop shadow, with a pixel to spare for smoothing. Null when
+ * the element's geometry is not finite, which a caller takes for "anywhere".
+ */
+QRect elementDeviceBounds(const DVDMenuElement &element, const QTransform &toDevice);
 
 /**
  * Draws the part of a background picture (part in the picture's y-up coordinates; empty for the

@@ -378,6 +378,15 @@ void MainWindowController::connectProject()
     connect(project, &EditingProject::titlesRemoved, this, titles);
     connect(project, &EditingProject::titleMoved, this, titles);
     connect(project, &EditingProject::titleChanged, this, titles);
+    // A page whose play buttons only lead elsewhere now (production's updates) redraws them
+    // alone: a page of a thousand elements would be drawn whole for one button.
+    connect(project,
+            &EditingProject::pageItemsRewired,
+            this,
+            [this](const std::shared_ptr<DVDMenu> &page, const DVDMenuItemList &items) {
+                if (page == currentPage())
+                    m_menuEditor->expectItemsRewired(items);
+            });
     connect(project, &EditingProject::pageItemsChanged, this, &MainWindowController::redrawPage);
     connect(project, &EditingProject::styleRecordChanged, this, [this] { displayCanvasView(); });
     connect(project, &EditingProject::pageAdded, this, [this] { p_initMenuDrawerInDvd(); });

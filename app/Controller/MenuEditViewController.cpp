@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 class MenuEditViewController::RedrawBatch
 {
@@ -215,11 +216,24 @@ void MenuEditViewController::displayCanvasView()
 void MenuEditViewController::displayCanvasItemsChanged()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    const std::optional<DVDMenuItemList> rewired = std::exchange(m_rewiredItems, std::nullopt);
+    if (rewired && m_canvasView && m_redrawBatchDepth == 0 && m_menuPage
+        && pageInDisc() == m_menuPage) {
+        m_canvasView->redrawItems(*rewired);
+        return;
+    }
     requestCanvasPaint(false);
+}
+
+void MenuEditViewController::expectItemsRewired(const DVDMenuItemList &items)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_rewiredItems = items;
 }
 
 void MenuEditViewController::requestCanvasPaint(bool allPictures)
 {
+    m_rewiredItems.reset();
     if (m_menuPage) {
         const auto shown = pageInDisc();
         if (shown != m_menuPage) {

@@ -26,6 +26,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ButtonEditWindowController;
 class DVDLibrary;
@@ -105,6 +106,9 @@ public:
     // in what the canvas keeps its item pictures by, so the pictures of the items it left alone
     // are drawn again as they are, not made again.
     void displayCanvasItemsChanged();
+    // The project's pageItemsRewired for the shown page: its next displayCanvasItemsChanged
+    // repaints where these items lie, not the whole page.
+    void expectItemsRewired(const DVDMenuItemList &items);
     // The sub-menu marks are not drawn yet; nothing to refresh.
     void updateHasSubMenuItemImage() override {}
     ButtonEditWindowController *buttonEditController() const override;
@@ -319,6 +323,8 @@ private:
     bool m_redrawWanted = false;
     // A redraw in the batch may change any item picture.
     bool m_redrawAllWanted = false;
+    // Set by expectItemsRewired for the displayCanvasItemsChanged that follows it.
+    std::optional<DVDMenuItemList> m_rewiredItems;
     int m_pagingStateChanges = 0;
     ItemControlView *m_itemControlView = nullptr;
     std::unique_ptr<QWidget> m_addFrameMenuWnd;

@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 using namespace SourceListGeometry;
 
@@ -206,7 +208,14 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
             &SourceViewController::sourceMediaHasReload);
     // The state dots follow the pages and the no-menu switch.
     const auto states = [this] { m_table->updateTitleStates(); };
-    connect(&m_project, &EditingProject::pageItemsChanged, this, states);
+    // Production pointing the play buttons leads no title onto or off a page (a button is no
+    // title item): the dots stay, and a thousand titles are not looked up on the pages for it.
+    const auto rewiring = std::make_shared<bool>(false);
+    connect(&m_project, &EditingProject::pageItemsRewired, this, [rewiring] { *rewiring = true; });
+    connect(&m_project, &EditingProject::pageItemsChanged, this, [states, rewiring] {
+        if (!std::exchange(*rewiring, false))
+            states();
+    });
     connect(&m_project, &EditingProject::pageAdded, this, states);
     connect(&m_project, &EditingProject::pageRemoved, this, states);
     connect(&m_project, &EditingProject::settingsChanged, this, states);

@@ -146,9 +146,16 @@ DVDMenuList updatePageDurations(const DVDLibrary &editing, const TempDvdData *se
     return changed;
 }
 
-DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *settings)
+DVDMenuList updateProductionPages(const DVDLibrary &editing,
+                                  const TempDvdData *settings,
+                                  DVDMenuItemList *rewired)
 {
     DVDMenuList changed;
+    const auto rewire = [rewired](const DVDMenuItemRef &play, const ObjectRef &jump) {
+        play->setJump(jump);
+        if (rewired && !rewired->contains(play))
+            rewired->append(play);
+    };
     const auto note = [&changed](const DVDMenuRef &page) {
         if (!changed.contains(page))
             changed.append(page);
@@ -161,7 +168,7 @@ DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *
         if (const auto play = page->buttonForButtonType(QStringLiteral("play"))) {
             const ObjectRef jump = getFirstTitleVideo(*page);
             if (play->jump() != jump) {
-                play->setJump(jump);
+                rewire(play, jump);
                 note(page);
             }
         }
@@ -171,7 +178,7 @@ DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *
         if (const auto play = mainPages.last()->buttonForButtonType(QStringLiteral("play"))) {
             const ObjectRef jump = firstPlacedTitle(editing);
             if (play->jump() != jump) {
-                play->setJump(jump);
+                rewire(play, jump);
                 note(mainPages.last());
             }
         }

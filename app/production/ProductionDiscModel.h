@@ -60,8 +60,11 @@ DVDMenuList updatePageDurations(const DVDLibrary &editing, const TempDvdData *se
 // Production's updates of the editing pages before a copy is made: unless the disc has no menus,
 // every page's play button leads to getFirstTitleVideo of its page and the last main page's to
 // the first title, in title order, that some page places; then the durations. Answers every page
-// that changed, once. Only the project, or a host without one, calls it. Main thread.
-DVDMenuList updateProductionPages(const DVDLibrary &editing, const TempDvdData *settings);
+// that changed, once; with rewired, also every play button whose jump changed. Only the project,
+// or a host without one, calls it. Main thread.
+DVDMenuList updateProductionPages(const DVDLibrary &editing,
+                                  const TempDvdData *settings,
+                                  DVDMenuItemList *rewired = nullptr);
 
 // The length a page gets when nothing else sets it.
 inline constexpr double kDefaultMenuDurationSeconds = 15.0;

@@ -697,11 +697,20 @@ bool EditingProject::requestShowPlayButtons(bool show)
 void EditingProject::updateProductionPages(bool playJumps)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    DVDMenuItemList rewired;
     const DVDMenuList pages
-        = playJumps ? ProductionDiscModel::updateProductionPages(*m_dvd, m_tempDvdData.get())
-                    : ProductionDiscModel::updatePageDurations(*m_dvd, m_tempDvdData.get());
-    for (const DVDMenuRef &page : pages)
+        = playJumps
+              ? ProductionDiscModel::updateProductionPages(*m_dvd, m_tempDvdData.get(), &rewired)
+              : ProductionDiscModel::updatePageDurations(*m_dvd, m_tempDvdData.get());
+    for (const DVDMenuRef &page : pages) {
+        // The page's own duration changes nothing that shows on it.
+        DVDMenuItemList items;
+        for (const DVDMenuItemRef &item : page->items())
+            if (rewired.contains(item))
+                items.append(item);
+        emit pageItemsRewired(page, items);
         emit pageItemsChanged(page);
+    }
 }
 
 // --- The edited mark --------------------------------------------------------------------------------

@@ -152,6 +152,10 @@ signals:
     void editedChanged(bool edited);
     // The whole rebuild (updateDvdMenu) ran; its pageItemsChanged follow.
     void pagesRebuilt();
+    // Comes just before a pageItemsChanged of page whose only change to its elements is that
+    // these lead elsewhere (production's play-button jumps): a view that shows the elements may
+    // redraw these alone.
+    void pageItemsRewired(const DVDMenuRef &page, const DVDMenuItemList &items);
 
     // A record pushed a new look onto its element (RecordContext::redrawLater): what shows the
     // elements redraws. Not an edit; one per event-loop turn however many records asked.
@@ -204,7 +208,7 @@ public:
     // page's play button leads to the first title the page plays and the last main page's to the
     // first title placed on a page; then every page's duration from its slideshow, its music or
     // the 15 s default. Nothing the person made changes, so the project is not marked edited;
-    // pageItemsChanged for each page that changed.
+    // pageItemsChanged for each page that changed, after pageItemsRewired of its play buttons.
     void updateProductionPages(bool playJumps);
 
 private:

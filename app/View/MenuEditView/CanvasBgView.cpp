@@ -10,6 +10,7 @@
 #include "app/View/MenuEditView/ShapeView.h"
 #include "platform/MainThread.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <limits>
@@ -87,6 +88,21 @@ void CanvasBgView::redrawChangedItems()
     m_shapeView->update();
 }
 
+void CanvasBgView::redrawItems(const DVDMenuItemList &items)
+{
+    for (const DVDMenuItemRef &item : items) {
+        if (!item)
+            continue;
+        const QRect bounds = Platterkit::render::elementDeviceBounds(*item, m_transform);
+        if (bounds.isNull()) {
+            redrawChangedItems();
+            return;
+        }
+        update(bounds);
+        m_shapeView->update(bounds);
+    }
+}
+
 void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
@@ -100,7 +116,7 @@ void CanvasBgView::resizeEvent(QResizeEvent *event)
     m_shapeView->setGeometry(rect());
 }
 
-void CanvasBgView::paintEvent(QPaintEvent *)
+void CanvasBgView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
@@ -125,9 +141,28 @@ void CanvasBgView::paintEvent(QPaintEvent *)
     // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
     // the same pictures through the same transform, are the same as at the last repaint.
     ++m_paints;
-    for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw())
-        if (item)
-            Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
+    m_itemsDrawn = 0;
+    // A repaint of a part (redrawItems) draws the items that reach into it; the others keep
+    // their pictures and shadows for the next whole repaint.
+    const QRegion dirty = event ? event->region() : QRegion(rect());
+    const bool whole = QRegion(rect()).subtracted(dirty).isEmpty();
+    for (const DVDMenuItemRef &item : m_host->sourceArrayForDraw()) {
+        if (!item)
+            continue;
+        if (!whole) {
+            const QRect bounds = Platterkit::render::elementDeviceBounds(*item, m_transform);
+            if (!bounds.isNull() && !dirty.intersects(bounds)) {
+                const auto kept = m_keptPictures.find(item.get());
+                if (kept != m_keptPictures.end())
+                    kept->paint = m_paints;
+                continue;
+            }
+        }
+        ++m_itemsDrawn;
+        Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
+    }
+    if (!whole)
+        return;
     m_shadows.dropUnused();
     for (auto kept = m_keptPictures.begin(); kept != m_keptPictures.end();) {
         if (kept->paint != m_paints)

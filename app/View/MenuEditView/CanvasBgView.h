@@ -45,6 +45,10 @@ public:
     // Asks for a repaint after edits whose effect on a picture shows in what the pictures are kept
     // by (see PictureInputs): the pictures of unchanged items are drawn again as they are.
     void redrawChangedItems();
+    // Asks for a repaint of where items are drawn, after an edit that changed nothing of the page
+    // but these items' pictures (a play button given its jump): the repaint draws only what lies
+    // there, so a page of a thousand elements is not drawn whole for one of them.
+    void redrawItems(const DVDMenuItemList &items);
 
     QSize sizeHint() const override { return {874, 500}; }
 
@@ -61,6 +65,8 @@ public:
     // Item shadows blurred since creation; a shadow whose inputs are unchanged is drawn from the
     // cache instead.
     int itemShadowsMade() const { return m_shadows.castsMade(); }
+    // Items drawn by the last paint, for the checks that a repaint of a few items draws no others.
+    int itemsDrawnLastPaint() const { return m_itemsDrawn; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -116,5 +122,6 @@ private:
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     int m_picturesMade = 0;
     quint64 m_paints = 0;
+    int m_itemsDrawn = 0;
     Platterkit::render::ShadowCache m_shadows;
 };

@@ -769,6 +769,93 @@ TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
     shot(*canvas, "thumbnail-came-later");
 }
 
+// Opening the preview gives the page's play button its jump, and nothing else of the page
+// changes; on a page of hundreds of titles the canvas drew every one of them again for it, a
+// tenth of a second and more of the main thread. The repaint draws what lies where the button is,
+// and the page then looks as a canvas painting it afresh shows it.
+TEST_F(MenuCanvas, APlayButtonGivenItsJumpRedrawsItsPlaceAlone)
+{
+    const int columns = 24;
+    const int rows = 15;
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int i = 0; i < columns * rows; ++i) {
+        auto title = std::make_shared<ThumbnailedTitle>();
+        title->thumbnail
+            = filled(QSize(32, 18), QColor::fromHsv((i * 37) % 360, 200, 120 + (i % 5) * 25));
+        const auto item
+            = titleItem(QRectF(12 + (i % columns) * 34, 60 + (i / columns) * 27, 30, 24));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(title);
+        // Some cast shadows over their neighbours.
+        if (i % 7 == 0)
+            item->setShadow(DLShadow{QPointF(6, -6), 4, QColor(255, 255, 255)});
+        titles.append(title);
+        host.titles.append(item);
+    }
+    // Over the first rows' corner, where a neighbour casts its shadow: what lies under and around
+    // the button is drawn again with it, in the page's order.
+    const auto play = titleItem(QRectF(690, 50, 60, 40));
+    auto button = std::make_shared<DVDLibraryButtonResource>();
+    button->setName(QStringLiteral("Blue-play"));
+    play->setButtonResource(button);
+    play->setUseStaticImage(true);
+    play->setMenuStaticImage(filled(QSize(60, 40), QColor(250, 210, 20)));
+    play->setShadow(DLShadow{QPointF(5, -5), 3, QColor(0, 255, 0)});
+    host.buttons = {play};
+    const auto painted = [](CanvasBgView &view, const QRegion &region, QImage onto) {
+        // A region is drawn at its own place, as the window paints it.
+        view.render(&onto, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+        return onto;
+    };
+    const QImage blank(canvas->size(), QImage::Format_RGB32);
+    const QImage before = painted(*canvas, QRegion(), blank);
+    ASSERT_EQ(canvas->itemsDrawnLastPaint(), columns * rows + 1);
+
+    // The region the canvas asks to paint, as the window would paint it.
+    QRegion asked;
+    struct PaintLog : QObject
+    {
+        QRegion *into = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *into += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } log;
+    log.into = &asked;
+    QCoreApplication::processEvents();
+    canvas->installEventFilter(&log);
+    asked = QRegion();
+    play->setJump(titles.first());
+    const int madeBefore = canvas->itemPicturesMade();
+    canvas->redrawItems({play});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->itemPicturesMade() - madeBefore, 1) << "the button's picture, made again";
+    canvas->removeEventFilter(&log);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_FALSE(QRegion(canvas->rect()).subtracted(asked).isEmpty()) << "not the whole page";
+    EXPECT_GE(canvas->itemsDrawnLastPaint(), 1);
+    EXPECT_LE(canvas->itemsDrawnLastPaint(), 12) << "only what lies where the button is";
+
+    const QImage after = painted(*canvas, asked, before);
+    EXPECT_LE(canvas->itemsDrawnLastPaint(), 12);
+    CanvasBgView fresh;
+    fresh.resize(canvas->size());
+    fresh.setHost(&host);
+    const QImage afresh = painted(fresh, QRegion(), blank);
+    afresh.save(QStringLiteral("/tmp/shots/canvas/play-button-afresh.png"));
+    EXPECT_EQ(after, afresh) << "as a canvas painting afresh shows it";
+    after.save(QStringLiteral("/tmp/shots/canvas/play-button-redrawn-alone.png"));
+    before.save(QStringLiteral("/tmp/shots/canvas/play-button-before.png"));
+
+    // The pictures of the items left out were kept: the next whole repaint makes none.
+    const int made = canvas->itemPicturesMade();
+    painted(*canvas, QRegion(), blank);
+    EXPECT_EQ(canvas->itemPicturesMade(), made);
+    EXPECT_EQ(canvas->itemsDrawnLastPaint(), columns * rows + 1);
+}
+
 } // namespace
 
 #include "MenuCanvas_test.moc"
