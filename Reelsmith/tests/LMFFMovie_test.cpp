@@ -174,6 +174,8 @@ TEST(Movie, TheVideoDecodeThreadsSetOnAMovieAreTheOnesItsDecoderOpensWith)
 // FFmpeg's count.
 TEST(Movie, AThumbnailOf4KPicturesNoLongerDecodesWithAFrameThreadPerCore)
 {
+    if (fixtures::fixturesStartNoChild())
+        GTEST_SKIP() << "its 4K clip and reference picture are made by the ffmpeg program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString large = dir.filePath(QStringLiteral("uhd.mp4"));
