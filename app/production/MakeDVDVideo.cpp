@@ -97,7 +97,7 @@ private:
         bool converterCounts = false;
         // What the job has finished of its own weight so far, as a fraction.
         double doneFraction = 0.0;
-        // Its video decoders' threads.
+        // Its video decoders' threads, and its video encoder's.
         int decodeThreads = 1;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
@@ -577,11 +577,11 @@ bool MakeDVDVideoRun::convert(Job &job,
     const VCVideoConverterRef converter = MakeDVDVideo::convertMoviesToFormat(movies, path, format);
     converter->setUsesOwnDecoders(ownDecoders);
     converter->setVideoDecodeThreads(job.decodeThreads);
-    // One slice context per encoder: FFmpeg's own count, a slice thread per core in every job,
-    // woke more threads than there are cores for each picture; and with more than one the MPEG-2
-    // encoder writes each picture into a buffer sized for the worst picture (5.4 MB, zeroed,
-    // in every encoder at once), where with one it grows its buffer as a picture needs.
-    converter->setVideoEncodeThreads(1);
+    // The encoder takes the job's share too: FFmpeg's own count, a slice thread per core in every
+    // job, woke more threads than there are cores for each picture. One slice context would spare
+    // the MPEG-2 encoder's buffer sized for the worst picture (5.4 MB, zeroed, per encoder), but a
+    // title of a two-title disc then took twice as long: the encoder set its pace.
+    converter->setVideoEncodeThreads(job.decodeThreads);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
     // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps
