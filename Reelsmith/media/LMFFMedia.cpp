@@ -117,7 +117,7 @@ void LMFFMedia::open()
     if (!m_source)
         return;
     m_source->open();
-    if (!formatContext())
+    if (!m_source->isOpen())
         return;
     createStreams();
     updateSelectStreams();
@@ -125,13 +125,14 @@ void LMFFMedia::open()
 
 void LMFFMedia::createStreams()
 {
-    AVFormatContext *context = formatContext();
     const uint32_t *palette = m_source->palette();
-    for (unsigned i = unsigned(m_streams.size()); i < context->nb_streams; ++i) {
-        auto stream = std::make_unique<LMFFMediaStream>(this, context->streams[i]);
+    // The stream objects read the source's record of each stream, which outlives its demuxer.
+    const int count = m_source->streamCount();
+    for (int i = int(m_streams.size()); i < count; ++i) {
+        auto stream = std::make_unique<LMFFMediaStream>(this, m_source->recordedStream(i));
         if (palette && stream->isSubtitle())
             stream->fillPalette(palette);
-        if (!selectStreams || selectStreams->contains(int(i)))
+        if (!selectStreams || selectStreams->contains(i))
             stream->open();
         stream->enable = stream->isOpen();
         m_streams.push_back(std::move(stream));
@@ -349,8 +350,7 @@ int64_t LMFFMedia::audioBitrate() const
 
 int64_t LMFFMedia::fileBitrate() const
 {
-    AVFormatContext *context = formatContext();
-    return context ? context->bit_rate : 0;
+    return m_source ? m_source->bit_rate() : 0;
 }
 
 int LMFFMedia::videoRotation() const
@@ -391,10 +391,13 @@ void LMFFMedia::seek(int64_t t)
     last_pts = AV_NOPTS_VALUE;
     m_endOfInput = false;
     m_drained = false;
-    if (!context)
-        return;
-
     m_seekTime = t;
+    if (!context) {
+        noteInputLost();
+        return;
+    }
+    m_inputLost = false;
+
     const int64_t target = start_time() + t;
     // RealMedia lands after the asked position; start a little earlier.
     const int64_t position
@@ -512,7 +515,11 @@ bool LMFFMedia::forwardNextPacketCacheVideo(bool cacheVideo)
         return true;
     }
     AVFormatContext *context = formatContext();
-    if (!context || m_drained)
+    if (!context) {
+        noteInputLost();
+        return false;
+    }
+    if (m_drained)
         return false;
     int result = 0;
     if (m_endOfInput || (result = av_read_frame(context, m_readPacket.get())) < 0) {
@@ -643,13 +650,29 @@ void LMFFMedia::releaseDecoders()
     clearCacheVideoPackets();
     for (const auto &stream : m_streams)
         stream->releaseDecoder();
-    // The demuxer keeps a parser per stream that was read (about 170 kB for H.264) and the
-    // packets it has buffered; the seek that must come before the next read starts them afresh.
+    // Nor does an idle input need its demuxer: a project holds one for each of its clips. The
+    // seek that must come before the next read opens it again.
+    // One already let go of stays closed: asking for it here would open it again.
+    if (!m_source || m_source->releaseIdleDemuxer() || !m_source->holdsDemuxer())
+        return;
+    // One that cannot be opened again by its source keeps a parser per stream that was read
+    // (about 170 kB for H.264) and the packets it has buffered; the seek starts them afresh.
     if (AVFormatContext *context = formatContext())
         avformat_flush(context);
-    // Nor does an idle input need its file open: a project holds one for each of its clips.
-    if (m_source)
-        m_source->releaseIdleFile();
+}
+
+void LMFFMedia::noteInputLost()
+{
+    // A source that was open but whose demuxer cannot be had again (its file removed or
+    // replaced while the clip sat idle) reads as an input that stopped where it was sought, so
+    // that a run names the clip and the time instead of taking silence and black for it.
+    if (!isOpen() || m_endOfInput)
+        return;
+    m_endOfInput = true;
+    m_drained = true;
+    m_inputLost = true;
+    m_inputEnd = m_seekTime;
+    m_inputEndResult = AVERROR(ESTALE);
 }
 
 void LMFFMedia::clearCacheVideoPackets()
@@ -761,6 +784,9 @@ int64_t LMFFMedia::earlyEndTime() const
     });
     if (!reads)
         return -1;
+    // Where the input was lost, nothing was read at all.
+    if (m_inputLost)
+        return std::max<int64_t>(m_inputEnd, 0);
     // A file's streams may end a little apart, and a declared duration may be an estimate: only
     // a gap beyond a second (or a twentieth of a long file) is a file that stopped early.
     const int64_t declared = duration();

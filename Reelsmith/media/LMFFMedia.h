@@ -120,8 +120,10 @@ public:
      */
     int startingAudioTrack() const;
 
+    /** The source's demuxer, opened again when it was let go of while idle; null when none. */
     AVFormatContext *formatContext() const;
-    bool isOpen() const { return formatContext() != nullptr; }
+    /** The source is open (its demuxer may be let go of while idle). */
+    bool isOpen() const { return m_source && m_source->isOpen(); }
     /** The source's start time (engine time). */
     int64_t start_time() const;
 
@@ -240,10 +242,12 @@ public:
     std::shared_ptr<LMFFPacket> cacheVideoPacketPop(const AVPacket *packet, bool pop);
     void clearCacheVideoPackets();
     /**
-     * Frees every stream's decoder, the held-back packets and the demuxer's parsers and buffered
-     * packets while the media sits idle (see LMFFMediaStream::releaseDecoder), and lets go of the
-     * source's file (LMMediaSource::releaseIdleFile); the next seek opens the decoders again. Read
-     * again only after a seek: a decoder opened mid-stream has no reference pictures.
+     * Frees every stream's decoder and the held-back packets while the media sits idle (see
+     * LMFFMediaStream::releaseDecoder), and the source's demuxer (LMMediaSource::
+     * releaseIdleDemuxer; one that cannot be let go of drops its parsers and buffered packets);
+     * the next seek opens them again. Read again only after a seek: a decoder opened mid-stream
+     * has no reference pictures. When the demuxer cannot be opened again as the file that was
+     * probed, the input reads as ended at that seek (earlyEndTime).
      */
     void releaseDecoders();
     int cachedPacketCount() const { return int(m_cachedPackets.size()); }
@@ -267,6 +271,7 @@ public:
 
 private:
     void createStreams();
+    void noteInputLost();
     void assertOwnerThread() const;
     void resetForSeek(int64_t target);
     bool drainDecoders();
@@ -285,6 +290,8 @@ private:
     Reelsmith::detail::PacketPtr m_readPacket;
     bool m_endOfInput = false;
     bool m_drained = false;
+    // The source's demuxer could not be opened again (see noteInputLost).
+    bool m_inputLost = false;
     // Media time of the last seek, and where the input ended (the last packet read before it).
     int64_t m_seekTime = 0;
     int64_t m_inputEnd = 0;

@@ -52,6 +52,7 @@ std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
     reader->m_device = info.st_dev;
     reader->m_inode = info.st_ino;
     reader->m_modified = info.st_mtim;
+    reader->m_size = int64_t(info.st_size);
     reader->m_blockDevice = S_ISBLK(info.st_mode);
     auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
     if (!buffer)
@@ -87,6 +88,12 @@ void LMFileReader::closeIdleFile()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+LMFileReader::Identity LMFileReader::identity() const
+{
+    std::lock_guard guard(m_lock);
+    return Identity{m_device, m_inode, m_modified, m_size};
 }
 
 bool LMFileReader::isFileOpen() const

@@ -46,6 +46,23 @@ public:
     void closeIdleFile();
     bool isFileOpen() const;
 
+    /** What tells the file that was opened from another put at its path later. */
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        int64_t size = 0;
+        bool operator==(const Identity &other) const
+        {
+            return device == other.device && inode == other.inode
+                   && modified.tv_sec == other.modified.tv_sec
+                   && modified.tv_nsec == other.modified.tv_nsec && size == other.size;
+        }
+    };
+    /** The file as it was when the reader opened it. */
+    Identity identity() const;
+
 private:
     LMFileReader() = default;
     static int readPacket(void *opaque, uint8_t *buffer, int size);
@@ -61,6 +78,7 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     timespec m_modified{};
+    int64_t m_size = 0;
     bool m_blockDevice = false;
     AVIOContext *m_context = nullptr;
 };

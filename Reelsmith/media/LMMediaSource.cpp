@@ -6,8 +6,11 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMFileReader.h"
+#include "Reelsmith/media/LMSourceRecord.h"
 
 #include <QFileInfo>
+#include <atomic>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -25,6 +28,12 @@ using Reelsmith::lcSource;
 
 using Reelsmith::detail::ffmpegErrorText;
 using Reelsmith::detail::kEngineTimeBase;
+
+namespace {
+
+std::atomic<int> g_openDemuxers{0};
+
+} // namespace
 
 std::shared_ptr<LMMediaSource> LMMediaSource::mediaWithPath(const QString &path)
 {
@@ -56,11 +65,34 @@ AVIOContext *LMMediaSource::makeReadContext(int bufferSize,
 
 void LMMediaSource::closeDemuxer()
 {
-    m_formatContext.reset();
-    m_fileReader.reset();
+    installInput(Input{});
 }
 
-LMMediaSource::~LMMediaSource() = default;
+LMMediaSource::~LMMediaSource()
+{
+    closeDemuxer();
+}
+
+void LMMediaSource::installInput(Input input)
+{
+    Input old;
+    {
+        std::lock_guard guard(m_inputLock);
+        if (m_input.context)
+            --g_openDemuxers;
+        if (input.context)
+            ++g_openDemuxers;
+        old = std::exchange(m_input, std::move(input));
+    }
+    // Closed outside the lock: closing reads nothing, but it is the slow part.
+    old.context.reset();
+    old.reader.reset();
+}
+
+int LMMediaSource::openDemuxerCount()
+{
+    return g_openDemuxers.load();
+}
 
 std::shared_ptr<LMMediaSource> LMMediaSource::makeEmptyCopy() const
 {
@@ -120,28 +152,35 @@ void LMMediaSource::open()
 {
     if (isOpen())
         return;
-    openInput();
-    // A failed open leaves no reader behind: the demuxer that read through it is gone.
-    if (!m_formatContext)
-        m_fileReader.reset();
+    Input input = openInput();
+    if (input.context) {
+        m_record = LMSourceRecord::recordOf(input.context.get());
+        if (!m_record) {
+            m_lastError = QStringLiteral("cannot keep what %1 holds: out of memory").arg(path());
+            input = Input{};
+        } else if (input.reader) {
+            m_fileIdentity = input.reader->identity();
+        }
+    }
+    installInput(std::move(input));
     if (!m_lastError.isEmpty())
         qCDebug(lcSource) << m_lastError;
 }
 
-void LMMediaSource::openInput()
+LMMediaSource::Input LMMediaSource::openInput()
 {
     m_lastError.clear();
-    m_fileReader.reset();
+    Input input;
     AVFormatContext *context = avformat_alloc_context();
     if (!context) {
         m_lastError = QStringLiteral("cannot allocate a demuxer context");
-        return;
+        return input;
     }
     context->pb = avio_context();
     if (!context->pb) {
-        m_fileReader = LMFileReader::open(path());
-        if (m_fileReader)
-            context->pb = m_fileReader->context();
+        input.reader = LMFileReader::open(path());
+        if (input.reader)
+            context->pb = input.reader->context();
     }
     if (context->pb)
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -150,7 +189,7 @@ void LMMediaSource::openInput()
     int result = avformat_open_input(&context, utf8.constData(), nullptr, nullptr);
     if (result < 0 || !context) {
         m_lastError = QStringLiteral("cannot open %1: %2").arg(path(), ffmpegErrorText(result));
-        return;
+        return Input{};
     }
     Reelsmith::detail::InputContextPtr opened(context);
     {
@@ -161,28 +200,85 @@ void LMMediaSource::openInput()
                 if (const std::optional<int64_t> start = get_movie_real_start_time(context))
                     context->start_time = *start;
             }
-            m_formatContext = std::move(opened);
+            input.context = std::move(opened);
         }
     }
-    if (!m_formatContext) {
+    if (!input.context) {
         // Something FFmpeg could open but not read as media (random bytes often look like a
         // stream-less raw format): refuse it rather than hand out an input without streams.
         m_lastError
             = result < 0
                   ? QStringLiteral("cannot probe %1: %2").arg(path(), ffmpegErrorText(result))
                   : QStringLiteral("no streams in %1").arg(path());
+        // A failed open leaves no reader behind: the demuxer that read through it is gone.
+        return Input{};
     }
+    return input;
 }
 
-void LMMediaSource::releaseIdleFile()
+AVFormatContext *LMMediaSource::formatContext()
 {
-    if (m_fileReader && m_formatContext)
-        m_fileReader->closeIdleFile();
+    if (!m_input.context && m_released && !m_reopenFailed)
+        reopenInput();
+    return m_input.context.get();
+}
+
+void LMMediaSource::reopenInput()
+{
+    Input input = openInput();
+    QString why = m_lastError;
+    if (input.context) {
+        if (!input.reader || !m_fileIdentity || !(input.reader->identity() == *m_fileIdentity))
+            why = QStringLiteral("cannot open %1 again: another file stands there now").arg(path());
+        else if (const QString difference = m_record->differenceFrom(input.context.get());
+                 !difference.isEmpty())
+            why = QStringLiteral("cannot open %1 again: %2").arg(path(), difference);
+    }
+    if (!why.isEmpty()) {
+        m_lastError = why;
+        m_reopenFailed = true;
+        qCWarning(lcSource).noquote() << why;
+        return;
+    }
+    m_released = false;
+    installInput(std::move(input));
+}
+
+bool LMMediaSource::releaseIdleDemuxer()
+{
+    // Only an input over a file of the source's own can be opened again by the source alone.
+    if (!m_input.reader || !m_input.context || !m_record)
+        return false;
+    installInput(Input{});
+    m_released = true;
+    m_reopenFailed = false;
+    return true;
 }
 
 bool LMMediaSource::holdsOpenFile() const
 {
-    return m_fileReader && m_fileReader->isFileOpen();
+    std::lock_guard guard(m_inputLock);
+    return m_input.reader && m_input.reader->isFileOpen();
+}
+
+bool LMMediaSource::holdsDemuxer() const
+{
+    std::lock_guard guard(m_inputLock);
+    return m_input.context != nullptr;
+}
+
+int LMMediaSource::streamCount()
+{
+    if (!m_record)
+        return 0;
+    if (m_input.context && int(m_input.context->nb_streams) > m_record->streamCount())
+        m_record->appendStreams(m_input.context.get());
+    return m_record->streamCount();
+}
+
+AVStream *LMMediaSource::recordedStream(int index) const
+{
+    return m_record ? m_record->stream(index) : nullptr;
 }
 
 QList<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(const LMIndexSet &streams)
@@ -218,39 +314,26 @@ QList<std::shared_ptr<LMFFMedia>> LMMediaSource::createMediasWithStreams(const L
 
 int64_t LMMediaSource::start_time() const
 {
-    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+    if (!m_record || m_record->rawStartTime() == AV_NOPTS_VALUE)
         return 0;
-    return m_formatContext->start_time;
+    return m_record->rawStartTime();
 }
 
 int64_t LMMediaSource::duration() const
 {
-    if (!m_formatContext || m_formatContext->duration == AV_NOPTS_VALUE)
+    if (!m_record || m_record->rawDuration() == AV_NOPTS_VALUE)
         return 0;
-    return m_formatContext->duration;
+    return m_record->rawDuration();
+}
+
+int64_t LMMediaSource::bit_rate() const
+{
+    return m_record ? m_record->bitRate() : 0;
 }
 
 QList<QVariantMap> LMMediaSource::find_chapters() const
 {
-    QList<QVariantMap> chapters;
-    if (!m_formatContext)
-        return chapters;
-    for (unsigned i = 0; i < m_formatContext->nb_chapters; ++i) {
-        const AVChapter *chapter = m_formatContext->chapters[i];
-        QVariantMap record;
-        record.insert(QStringLiteral("index"), int(i));
-        record.insert(QStringLiteral("id"), qint64(chapter->id));
-        record.insert(QStringLiteral("start"),
-                      qint64(av_rescale_q(chapter->start, chapter->time_base, kEngineTimeBase)));
-        record.insert(QStringLiteral("stop"),
-                      qint64(av_rescale_q(chapter->end, chapter->time_base, kEngineTimeBase)));
-        const QString title
-            = getMetadataValueForKeyInDict(QStringLiteral("title"), chapter->metadata);
-        if (!title.isNull())
-            record.insert(QStringLiteral("title"), title);
-        chapters.append(record);
-    }
-    return chapters;
+    return m_record ? m_record->chapters() : QList<QVariantMap>();
 }
 
 QString LMMediaSource::name() const
@@ -260,9 +343,7 @@ QString LMMediaSource::name() const
 
 QString LMMediaSource::formatName() const
 {
-    if (!m_formatContext || !m_formatContext->iformat || !m_formatContext->iformat->name)
-        return QString();
-    return QString::fromUtf8(m_formatContext->iformat->name);
+    return m_record ? m_record->formatName() : QString();
 }
 
 QString LMMediaSource::codecTagString(uint32_t tag)
@@ -277,19 +358,12 @@ QString LMMediaSource::codecTagString(uint32_t tag)
 
 QStringList LMMediaSource::codecs() const
 {
-    QStringList tags;
-    if (!m_formatContext)
-        return tags;
-    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i)
-        tags.append(codecTagString(m_formatContext->streams[i]->codecpar->codec_tag));
-    return tags;
+    return m_record ? m_record->codecs() : QStringList();
 }
 
 int LMMediaSource::find_best_video_stream() const
 {
-    if (!m_formatContext)
-        return AVERROR_DECODER_NOT_FOUND;
-    return av_find_best_stream(m_formatContext.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    return m_record ? m_record->bestVideoStream() : AVERROR_DECODER_NOT_FOUND;
 }
 
 QString LMMediaSource::getMetadataValueForKeyInDict(const QString &key, const AVDictionary *dict)
@@ -328,20 +402,25 @@ void LMMediaSource::logFormatContext(const AVFormatContext *context)
 void LMMediaSource::print_source_stream_info()
 {
     open();
-    if (!m_formatContext || !lcSource().isDebugEnabled())
+    if (!m_record || !lcSource().isDebugEnabled())
         return;
-    logMedadata(m_formatContext->metadata);
-    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
-        qCDebug(lcSource, "stream:%d", int(i));
-        logMedadata(m_formatContext->streams[i]->metadata);
+    logMedadata(m_record->metadata());
+    const int streams = m_record->streamCount();
+    for (int i = 0; i < streams; ++i) {
+        qCDebug(lcSource, "stream:%d", i);
+        logMedadata(m_record->stream(i)->metadata);
     }
-    for (unsigned i = 0; i < m_formatContext->nb_chapters; ++i) {
-        const AVChapter *chapter = m_formatContext->chapters[i];
-        qCDebug(lcSource, "chapter:%d %d", int(i), int(chapter->id));
+    for (const QVariantMap &chapter : m_record->chapters()) {
+        qCDebug(lcSource,
+                "chapter:%d %d",
+                chapter.value(QStringLiteral("index")).toInt(),
+                int(chapter.value(QStringLiteral("id")).toLongLong()));
         qCDebug(lcSource,
                 "start:%f %f",
-                double(chapter->start) * av_q2d(chapter->time_base),
-                double(chapter->end) * av_q2d(chapter->time_base));
-        logMedadata(chapter->metadata);
+                double(chapter.value(QStringLiteral("start")).toLongLong()) / 1e6,
+                double(chapter.value(QStringLiteral("stop")).toLongLong()) / 1e6);
+        const QString title = chapter.value(QStringLiteral("title")).toString();
+        if (!title.isEmpty())
+            qCDebug(lcSource).noquote() << "title" << title;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reelsmith/detail/FFmpegPointers.h"
+#include "Reelsmith/media/LMFileReader.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -18,7 +19,7 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVStream;
 class LMFFMedia;
-class LMFileReader;
+class LMSourceRecord;
 
 namespace Reelsmith {
 // discwright.reelsmith.source: opening and probing inputs.
@@ -38,10 +39,19 @@ using LMIndexSet = std::optional<QSet<int>>;
  * start of a video stream when there is one (audio that starts earlier does not move it); every
  * later position of this source is relative to it.
  *
- * Held by std::shared_ptr. The demuxer context belongs to the source and is closed with it. A
- * source is used from one thread at a time (its movie's decode queue); copies are independent.
- * A source read from a file (no I/O context of its own) reads it through an LMFileReader, whose
- * descriptor releaseIdleFile lets go of while nothing reads.
+ * Held by std::shared_ptr. The demuxer context belongs to the source. A source is used from one
+ * thread at a time (its movie's decode queue); copies are independent.
+ *
+ * Every answer of the probe is kept in an LMSourceRecord, and the stream objects of the medias
+ * point at its copies of the streams. A source that reads its own file (through an LMFileReader,
+ * not an I/O context of a subclass) so closes its whole demuxer while nothing reads it
+ * (releaseIdleDemuxer): a project keeps an input for every clip, and an MP4's demuxer holds its
+ * sample tables and indexes. formatContext() opens it again, checked to be the file that was
+ * probed, with the same answers; when it is not, the input reads as ended, and lastError says
+ * why. Its answers (start time, duration, chapters, streams) stay those of the first probe
+ * throughout.
+ *
+ * The container's answers may be read from any thread once open() returned.
  */
 class LMMediaSource : public std::enable_shared_from_this<LMMediaSource>
 {
@@ -60,11 +70,25 @@ public:
     QString fullpath() const;
     void setFullpath(const QString &path);
 
-    /** The opened input, or null while not open. Owned by the source. */
-    AVFormatContext *formatContext() const { return m_formatContext.get(); }
+    /**
+     * The demuxer, owned by the source, for reading and seeking: one let go of while idle is
+     * opened again first (see releaseIdleDemuxer). Null while not open, or when the file cannot
+     * be opened again as the one that was probed.
+     */
+    AVFormatContext *formatContext();
+    /** What the probe told, kept for as long as the source; null while not open. */
+    const LMSourceRecord *record() const { return m_record.get(); }
+    /**
+     * Container streams known: those of the probe and those the demuxer revealed since while
+     * reading (a program stream's). 0 while not open.
+     */
+    int streamCount();
+    /** The record's copy of a container stream (what stream objects read); null beyond. */
+    AVStream *recordedStream(int index) const;
 
     // Hook queries a subclass may answer differently.
-    virtual bool isOpen() const { return m_formatContext != nullptr; }
+    /** Opened and probed (the demuxer itself may be let go of while idle). */
+    virtual bool isOpen() const { return m_record != nullptr; }
     /** Streams are numbered by DVD stream id (the low 4 bits of the id give the track). */
     virtual bool isDVD() const { return false; }
     /** The DVD title set's display aspect, "4:3" or "16:9"; a null string for other sources. */
@@ -93,13 +117,18 @@ public:
     /** Why the last open failed; empty after a successful open. */
     QString lastError() const { return m_lastError; }
     /**
-     * Lets go of the file's descriptor while nothing reads the input; the next read or seek opens
-     * the file again, and every answer of the opened input stays as it was. Nothing for a source
-     * that reads through an I/O context of its own, or that is not open.
+     * Closes the demuxer, and so its file, while nothing reads the input; the next formatContext()
+     * opens it again, and every answer of the opened input stays as it was. True when it was
+     * closed; false (nothing done) for a source that reads through an I/O context of its own or
+     * a path FFmpeg opens itself, or that is not open.
      */
-    void releaseIdleFile();
+    bool releaseIdleDemuxer();
     /** Whether the source holds its file open now (false for one without a file of its own). */
     bool holdsOpenFile() const;
+    /** Whether the source holds a demuxer now. */
+    bool holdsDemuxer() const;
+    /** Demuxers the sources of this process hold right now; for measurements and tests. */
+    static int openDemuxerCount();
 
     /**
      * The medias that read this source: with both video and audio, two medias over two
@@ -116,6 +145,8 @@ public:
     int64_t start_time() const;
     /** Engine time; 0 when not open. */
     int64_t duration() const;
+    /** The container's bit rate; 0 when not open or unknown. */
+    int64_t bit_rate() const;
     /**
      * One record per chapter in container order: "index" (int, from 0), "id" (qint64, the
      * container's id), "start" and "stop" (qint64, engine time), "title" (QString, absent when
@@ -168,13 +199,30 @@ protected:
                                         int64_t (*seek)(void *, int64_t, int));
 
 private:
-    // open's work; leaves m_lastError set when the input is not open.
-    void openInput();
+    // A demuxer and the reader it reads through; the reader is declared first, so that it
+    // outlives the demuxer.
+    struct Input
+    {
+        std::unique_ptr<LMFileReader> reader;
+        Reelsmith::detail::InputContextPtr context;
+    };
+    // Opens and probes the input; leaves m_lastError set when it is not open.
+    Input openInput();
+    void installInput(Input input);
+    void reopenInput();
 
     mutable std::mutex m_pathLock;
     QString m_fullpath;
-    // Declared before the context, which reads through it until it is closed.
-    std::unique_ptr<LMFileReader> m_fileReader;
-    Reelsmith::detail::InputContextPtr m_formatContext;
+    std::unique_ptr<LMSourceRecord> m_record;
+    // Written by the source's thread only, under m_inputLock, so that other threads may ask
+    // whether they are held.
+    mutable std::mutex m_inputLock;
+    Input m_input;
+    // The file that was probed, which an input opened again must be.
+    std::optional<LMFileReader::Identity> m_fileIdentity;
+    // The demuxer was let go of while idle; m_reopenFailed: opening it again failed, and is not
+    // tried again until the next release.
+    bool m_released = false;
+    bool m_reopenFailed = false;
     QString m_lastError;
 };

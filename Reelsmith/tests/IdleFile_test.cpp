@@ -3,14 +3,19 @@
 // descriptor each ran projects of a few hundred clips out of them.
 
 #include "Reelsmith/frames/LMMovieImage.h"
+#include "Reelsmith/media/LMFFMedia.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 using fixtures::MediaFixtures;
 
@@ -41,6 +46,114 @@ struct IdleCase
     const char *name;
     QString (*make)();
 };
+
+using Medias = QList<std::shared_ptr<LMFFMedia>>;
+
+QString rational(AVRational value)
+{
+    return QStringLiteral("%1/%2").arg(value.num).arg(value.den);
+}
+
+// Every answer the engine gives of an input and its medias without reading it, one a line, so
+// that a difference names itself.
+QStringList answersOf(LMMediaSource &source, const Medias &medias)
+{
+    QStringList lines;
+    lines << QStringLiteral("start %1").arg(source.start_time())
+          << QStringLiteral("duration %1").arg(source.duration())
+          << QStringLiteral("bit rate %1").arg(source.bit_rate())
+          << QStringLiteral("format %1").arg(source.formatName())
+          << QStringLiteral("codecs %1").arg(source.codecs().join(u','))
+          << QStringLiteral("best video %1").arg(source.find_best_video_stream());
+    for (const QVariantMap &chapter : source.find_chapters()) {
+        QStringList parts;
+        for (auto it = chapter.begin(); it != chapter.end(); ++it)
+            parts << it.key() + u'=' + it.value().toString();
+        lines << QStringLiteral("chapter %1").arg(parts.join(u' '));
+    }
+    for (int m = 0; m < medias.size(); ++m) {
+        const LMFFMedia &media = *medias[m];
+        const LMFFVideoFormat video = media.videoFormat();
+        const LMFFAudioFormat audio = media.audioFormat();
+        const QString prefix = QStringLiteral("media %1 ").arg(m);
+        lines << prefix + QStringLiteral("open %1").arg(media.isOpen())
+              << prefix + QStringLiteral("start %1").arg(media.start_time())
+              << prefix
+                     + QStringLiteral("duration %1 in streams %2")
+                           .arg(media.duration())
+                           .arg(media.durationInStreams())
+              << prefix
+                     + QStringLiteral("video %1 %2x%3 at %4 aspect %5 rate %6 rotation %7")
+                           .arg(video.pix_fmt)
+                           .arg(video.width)
+                           .arg(video.height)
+                           .arg(double(media.framerate()))
+                           .arg(media.sample_aspect_ratio())
+                           .arg(media.videoBitrate())
+                           .arg(media.videoRotation())
+              << prefix
+                     + QStringLiteral("audio %1 layout %2 at %3 rate %4")
+                           .arg(audio.sample_fmt)
+                           .arg(audio.channel_layout)
+                           .arg(audio.sample_rate)
+                           .arg(media.audioBitrate())
+              << prefix + QStringLiteral("file rate %1").arg(media.fileBitrate())
+              << prefix + QStringLiteral("audio names %1").arg(media.audioNames().join(u','))
+              << prefix + QStringLiteral("subtitle names %1").arg(media.subtitleNames().join(u','))
+              << prefix + QStringLiteral("starting track %1").arg(media.startingAudioTrack());
+        for (const auto &stream : media.streams()) {
+            lines << prefix
+                         + QStringLiteral("stream %1 type %2 codec %3 base %4 duration %5 "
+                                          "open %6 enabled %7 language %8 channels %9")
+                               .arg(stream->streamIndex())
+                               .arg(stream->mediaType())
+                               .arg(stream->codecName())
+                               .arg(rational(stream->timebase()))
+                               .arg(stream->duration())
+                               .arg(stream->isOpen())
+                               .arg(stream->enable)
+                               .arg(stream->language())
+                               .arg(stream->channels());
+        }
+    }
+    return lines;
+}
+
+// What a media shows at t: the video picture (its time and luma plane) and the first block of
+// its sound, as a digest. The same file decoded from the same seek gives the same digest.
+QByteArray readAt(LMFFMedia &media, int64_t t)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    media.seek(t);
+    if (const AVFrame *frame = media.videoStream() ? media.videoFrameAtTime(t) : nullptr) {
+        digest.addData(QByteArray::number(qint64(frame->pts)));
+        for (int y = 0; frame->data[0] && y < frame->height; ++y)
+            digest.addData(QByteArrayView(frame->data[0] + y * frame->linesize[0], frame->width));
+    }
+    if (media.audioStream()) {
+        constexpr int kFrames = 1024;
+        std::vector<float> samples(size_t(kFrames) * 2, 0.0f);
+        media.readSampleFrame(samples.data(), kFrames);
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(samples.data()),
+                                      qsizetype(samples.size() * sizeof(float))));
+    }
+    return digest.result();
+}
+
+// Every media of the input lets go of what it holds while idle.
+void releaseAll(const Medias &medias)
+{
+    for (const auto &media : medias)
+        media->releaseDecoders();
+}
+
+int demuxersHeldBy(const Medias &medias)
+{
+    int held = 0;
+    for (const auto &media : medias)
+        held += media->source()->holdsDemuxer();
+    return held;
+}
 
 } // namespace
 
@@ -116,5 +229,150 @@ TEST(IdleFile, AFileReplacedOrRemovedWhileIdleIsNotReadAsTheClip)
         movie.flushOperation();
         EXPECT_FALSE(source->holdsOpenFile());
         EXPECT_EQ(openDescriptors(), before);
+    }
+}
+
+// The demuxer itself, not only its file, goes while the input sits idle; what the engine answers
+// of the input and what it reads after opening it again are those of the first probe, for every
+// kind of input a clip can be.
+TEST(IdleFile, AnInputWhoseDemuxerWasClosedAnswersAndReadsAsWhenFirstOpened)
+{
+    const std::vector<IdleCase> cases = {
+        {"H.264 and AAC in MP4", [] { return MediaFixtures::shared().h264AacMp4(3); }},
+        {"Matroska with chapters and a subtitle track",
+         [] { return MediaFixtures::shared().mkvWithChaptersAndSubtitle(); }},
+        {"MPEG-2 program stream", [] { return MediaFixtures::shared().mpeg2Ps(); }},
+        {"video that starts after its audio",
+         [] { return MediaFixtures::shared().videoLateAudioEarly(); }},
+        {"MP4 turned by its display matrix", [] { return MediaFixtures::shared().rotatedMp4(90); }},
+        {"two audio languages", [] { return MediaFixtures::shared().twoLanguageMkv(); }},
+        {"PAL with a pixel aspect",
+         [] { return MediaFixtures::shared().palWithSar(QStringLiteral("16:15")); }},
+        {"audio-only WAV", [] { return MediaFixtures::shared().audioOnlyWav(); }},
+        {"MP3 with cover art", [] { return MediaFixtures::shared().mp3WithCover(); }},
+    };
+    for (const IdleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.make();
+        ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+        const int demuxersBefore = LMMediaSource::openDemuxerCount();
+        const int descriptorsBefore = openDescriptors();
+        const auto source = LMMediaSource::mediaWithPath(path);
+        const Medias medias = source->createMedias();
+        ASSERT_FALSE(medias.isEmpty());
+        const QStringList opened = answersOf(*source, medias);
+        QList<QByteArray> shown;
+        for (const auto &media : medias)
+            shown << readAt(*media, kSecond);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore + medias.size());
+
+        releaseAll(medias);
+        EXPECT_EQ(demuxersHeldBy(medias), 0);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+        EXPECT_EQ(answersOf(*source, medias), opened) << "while closed";
+
+        for (int m = 0; m < medias.size(); ++m)
+            EXPECT_EQ(readAt(*medias[m], kSecond), shown[m]) << "media " << m;
+        EXPECT_EQ(demuxersHeldBy(medias), medias.size());
+        EXPECT_EQ(answersOf(*source, medias), opened) << "opened again";
+        EXPECT_TRUE(source->lastError().isEmpty()) << source->lastError().toStdString();
+
+        releaseAll(medias);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    }
+}
+
+// A project of a few hundred clips (hard links of one) holds no demuxer for the clips that sit
+// idle, only for the one being read, and each reads its own file as before.
+TEST(IdleFile, IdleClipsOfALargeProjectHoldNoDemuxer)
+{
+    constexpr int kClips = 200;
+    const QString clip = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(clip.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const int demuxersBefore = LMMediaSource::openDemuxerCount();
+    const int descriptorsBefore = openDescriptors();
+    std::vector<Medias> clips;
+    for (int i = 0; i < kClips; ++i) {
+        const QString link = work.filePath(QStringLiteral("clip-%1.mp4").arg(i));
+        ASSERT_EQ(::link(QFile::encodeName(clip).constData(), QFile::encodeName(link).constData()),
+                  0);
+        const Medias medias = LMMediaSource::mediaWithPath(link)->createMedias();
+        ASSERT_EQ(medias.size(), 2) << "clip " << i;
+        releaseAll(medias);
+        clips.push_back(medias);
+    }
+    EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+
+    const QByteArray first = readAt(*clips.front().front(), kSecond);
+    releaseAll(clips.front());
+    for (int i = 0; i < kClips; i += 40) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readAt(*clips[size_t(i)].front(), kSecond), first);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore + 1);
+        releaseAll(clips[size_t(i)]);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+// Opened again, the demuxer must read the file that was probed. One that is gone, or another
+// file (or the same one written since) is refused: the input reads as ended where it was sought,
+// which a run reports with the clip and the time, and the answers stay those of the probe.
+TEST(IdleFile, AnInputWhoseFileChangedWhileClosedReadsAsEndedAtTheSeek)
+{
+    const QString clip = MediaFixtures::shared().h264AacMp4(3);
+    const QString other = MediaFixtures::shared().testsrc2SineMp4(3);
+    ASSERT_FALSE(clip.isEmpty() || other.isEmpty());
+    enum class Change { Removed, Replaced, WrittenInPlace };
+    const std::vector<std::pair<const char *, Change>> cases = {
+        {"removed", Change::Removed},
+        {"replaced by another clip", Change::Replaced},
+        {"written to in place", Change::WrittenInPlace},
+    };
+    for (const auto &[name, change] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const QString path = work.filePath(QStringLiteral("clip.mp4"));
+        ASSERT_TRUE(QFile::copy(clip, path));
+        const int demuxersBefore = LMMediaSource::openDemuxerCount();
+        const auto source = LMMediaSource::mediaWithPath(path);
+        const Medias medias = source->createMedias();
+        ASSERT_EQ(medias.size(), 2);
+        const QStringList opened = answersOf(*source, medias);
+        ASSERT_FALSE(readAt(*medias.front(), kSecond).isEmpty());
+        releaseAll(medias);
+
+        if (change == Change::WrittenInPlace) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write(QByteArray(4096, 'x')), 4096);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+            if (change == Change::Replaced) {
+                ASSERT_TRUE(QFile::copy(other, path));
+            }
+        }
+        LMFFMedia &video = *medias.front();
+        video.seek(2 * kSecond);
+        EXPECT_TRUE(video.isEndOfInput());
+        EXPECT_EQ(video.earlyEndTime(), 2 * kSecond);
+        EXPECT_FALSE(video.forwardNextPacket());
+        EXPECT_FALSE(video.videoStream()->frame()->data[0]) << "a picture of another file";
+        EXPECT_FALSE(source->lastError().isEmpty());
+        EXPECT_FALSE(source->holdsDemuxer());
+        EXPECT_EQ(answersOf(*source, medias), opened);
+
+        // Tried again after the next idle spell, and refused again.
+        releaseAll(medias);
+        video.seek(0);
+        EXPECT_TRUE(video.isEndOfInput());
+        EXPECT_EQ(video.earlyEndTime(), 0);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
     }
 }
