@@ -103,6 +103,11 @@ std::shared_ptr<LMMediaSource> LMMediaSource::copy() const
 {
     std::shared_ptr<LMMediaSource> other = makeEmptyCopy();
     other->setFullpath(fullpath());
+    // Only a file of the source's own can be told to be the same file again when first read.
+    if (m_record && m_fileIdentity && other->path() == path()) {
+        other->m_offeredRecord = m_record;
+        other->m_fileIdentity = m_fileIdentity;
+    }
     return other;
 }
 
@@ -152,6 +157,15 @@ void LMMediaSource::open()
 {
     if (isOpen())
         return;
+    if (m_offeredRecord) {
+        // What the first probe told holds for this copy too: its demuxer opens on first use,
+        // where it must prove to read the same file with the same answers.
+        m_lastError.clear();
+        m_record = std::move(m_offeredRecord);
+        m_released = true;
+        m_reopenFailed = false;
+        return;
+    }
     Input input = openInput();
     if (input.context) {
         m_record = LMSourceRecord::recordOf(input.context.get());

@@ -64,7 +64,13 @@ public:
     LMMediaSource(const LMMediaSource &) = delete;
     LMMediaSource &operator=(const LMMediaSource &) = delete;
 
-    /** A new, unopened source of the same class and path (a second, independent demuxer). */
+    /**
+     * A new, unopened source of the same class and path (a second, independent demuxer). The copy
+     * of an open source that reads its own file takes over what the probe told when it is opened,
+     * and opens its demuxer when it is first read, checked as one opened again (see
+     * formatContext): a clip's audio media is such a copy, and probing the file twice per clip
+     * cost every project's open as much again.
+     */
     virtual std::shared_ptr<LMMediaSource> copy() const;
 
     QString fullpath() const;
@@ -213,7 +219,10 @@ private:
 
     mutable std::mutex m_pathLock;
     QString m_fullpath;
-    std::unique_ptr<LMSourceRecord> m_record;
+    // Shared with the copies made of an open source (the record's own stream list is locked).
+    std::shared_ptr<LMSourceRecord> m_record;
+    // The record of the source this one was copied from, taken over by open().
+    std::shared_ptr<LMSourceRecord> m_offeredRecord;
     // Written by the source's thread only, under m_inputLock, so that other threads may ask
     // whether they are held.
     mutable std::mutex m_inputLock;

@@ -260,6 +260,11 @@ TEST(IdleFile, AnInputWhoseDemuxerWasClosedAnswersAndReadsAsWhenFirstOpened)
         const auto source = LMMediaSource::mediaWithPath(path);
         const Medias medias = source->createMedias();
         ASSERT_FALSE(medias.isEmpty());
+        // Picture and sound read over two demuxers, but the file is probed once: the second
+        // media's source takes the first's record and opens its demuxer when first read.
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore + 1);
+        for (const auto &media : medias)
+            EXPECT_EQ(media->source()->record(), source->record());
         const QStringList opened = answersOf(*source, medias);
         QList<QByteArray> shown;
         for (const auto &media : medias)
