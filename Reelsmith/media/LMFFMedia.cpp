@@ -651,8 +651,8 @@ void LMFFMedia::releaseDecoders()
     for (const auto &stream : m_streams)
         stream->releaseDecoder();
     // Nor does an idle input need its demuxer: a project holds one for each of its clips. The
-    // seek that must come before the next read opens it again.
-    // One already let go of stays closed: asking for it here would open it again.
+    // seek that must come before the next read opens it again; one already let go of stays
+    // closed (asking for it here would open it again).
     if (!m_source || m_source->releaseIdleDemuxer() || !m_source->holdsDemuxer())
         return;
     // One that cannot be opened again by its source keeps a parser per stream that was read
