@@ -31,7 +31,7 @@ LMMovieCompositionTrack::tracksWithPath(const QString &path)
     probe->open();
     if (!probe->isOpen())
         return tracks;
-    const int count = int(probe->formatContext()->nb_streams);
+    const int count = probe->streamCount();
     for (int i = 0; i < count; ++i) {
         auto item = makeTrack();
         item->setPath(path);

@@ -51,10 +51,11 @@ std::shared_ptr<LMFFMedia> subtitleMediaOf(LMFFMovie &movie)
     if (!copy->isOpen())
         return nullptr;
     QSet<int> subtitles;
-    const AVFormatContext *context = copy->formatContext();
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-            subtitles.insert(int(i));
+    // Asked of what the probe told: the copy opens its demuxer only when it is read.
+    const int streams = copy->streamCount();
+    for (int i = 0; i < streams; ++i) {
+        if (copy->recordedStream(i)->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            subtitles.insert(i);
     }
     if (subtitles.isEmpty())
         return nullptr;
