@@ -81,6 +81,11 @@ public:
     // Rises with every element-size copy kept, so that a view keeping element pictures knows a
     // picture made while the copy was still being made is out of date. Main thread.
     quint64 canvasCopiesKept() const { return m_canvasCopiesKept; }
+    // Whether an element picture of drawn pixels made now shows the thumbnail rather than waiting
+    // for it: its copy at that size is kept, or the thumbnail is made and a copy can be made at
+    // once. What else a copy of another size (the preview's) or a thumbnail made off the main
+    // thread changes leaves it as it was. Main thread.
+    bool showsCanvasThumbnail(QSize drawn) const;
     // The first title element over the project's pages that leads here; null when none or without
     // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;
