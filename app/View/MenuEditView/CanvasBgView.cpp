@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QtMath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,7 @@ void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
     m_keptBytes = 0;
+    m_looks.clear();
 }
 
 void CanvasBgView::dropLowerLayer()
@@ -261,16 +263,19 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
                 m_lowerLayer.setDevicePixelRatio(ratio);
             }
             QPainter layer(&m_lowerLayer);
-            const bool all = QRegion(rect()).subtracted(change).isEmpty();
+            // One rectangle around the changes: drawing more of the layer again than changed is
+            // drawing it as it is, and a clip of one rectangle costs each item less than many.
+            const QRect redone = change.boundingRect();
+            const bool all = redone.contains(rect());
             if (!all)
-                layer.setClipRegion(change);
+                layer.setClipRect(redone);
             paintPageBackground(layer, *page);
             for (qsizetype i = 0; i < lower; ++i) {
                 const DVDMenuItemRef &item = items[i];
                 if (!item)
                     continue;
                 if (!all && !key.items[i].bounds.isNull()
-                    && !change.intersects(key.items[i].bounds))
+                    && !redone.intersects(key.items[i].bounds))
                     continue;
                 ++m_itemsDrawn;
                 Platterkit::render::drawElementImage(
@@ -340,8 +345,10 @@ CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
     in.jump = jump.get();
     if (const auto frame = item.frameResource()) {
         in.frameResource = frame.get();
-        in.frameImageKey = frame->frameImageCache().cacheKey();
-        in.maskImageKey = frame->maskImageCache().cacheKey();
+        // The pictures as the element's picture reads them: a frame's are read on first use, and
+        // read before that the keys would change under a picture that has not.
+        in.frameImageKey = frame->frameImage().cacheKey();
+        in.maskImageKey = frame->maskImage().cacheKey();
     }
     if (const auto button = item.buttonResource()) {
         in.buttonResource = button.get();
@@ -365,6 +372,45 @@ CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
     return in;
 }
 
+std::optional<CanvasBgView::PictureInputs> CanvasBgView::sharedLook(const PictureInputs &inputs)
+{
+    // A title waiting for its thumbnail, without a still, shows its frame over black: what it
+    // leads to is not in its picture.
+    if (!inputs.keepable || !inputs.clip || inputs.showsThumbnail || inputs.staticImageKey != 0
+        || inputs.validStaticImageKey != 0 || !inputs.buttonPath.isEmpty())
+        return std::nullopt;
+    PictureInputs look = inputs;
+    look.jump = nullptr;
+    look.clip = nullptr;
+    look.clipPreviewGeneration = 0;
+    look.frameResource = nullptr;
+    return look;
+}
+
+QImage CanvasBgView::lookPicture(const DVDMenuItemRef &item, const PictureInputs &look)
+{
+    const auto *title = dynamic_cast<const DVDTitleData *>(item->jump().get());
+    if (!title)
+        return QImage();
+    const QSize drawn = Platterkit::render::bitmapPixelSize(
+        Platterkit::render::integralRect(QRectF(QPointF(0, 0), look.size)).size());
+    for (const SharedLook &shared : std::as_const(m_looks)) {
+        // Asked for as making the item's own picture asks for it, so that it comes; come
+        // meanwhile, it is the item's own picture that shows it.
+        if (shared.look == look)
+            return title->canvasPreviewImage(drawn).isNull() ? shared.image : QImage();
+    }
+    ++m_picturesMade;
+    const QImage image = item->imageAtTime(kCanvasTimeUs);
+    // Made while the thumbnail came, the picture is the item's own.
+    if (sharedLook(pictureInputs(*item)) != look)
+        return image;
+    if (m_looks.size() >= kSharedLooks)
+        m_looks.removeFirst();
+    m_looks.append({look, image});
+    return image;
+}
+
 QImage CanvasBgView::lowerItemPicture(const DVDMenuItemRef &item)
 {
     const auto kept = m_keptPictures.find(item.get());
@@ -374,6 +420,11 @@ QImage CanvasBgView::lowerItemPicture(const DVDMenuItemRef &item)
             return kept->image;
         m_keptBytes -= kept->image.sizeInBytes();
         m_keptPictures.erase(kept);
+    }
+    if (const auto look = sharedLook(pictureInputs(*item))) {
+        const QImage shared = lookPicture(item, *look);
+        if (!shared.isNull())
+            return shared;
     }
     ++m_picturesMade;
     return item->imageAtTime(kCanvasTimeUs);

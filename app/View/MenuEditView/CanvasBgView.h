@@ -16,6 +16,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <QWidget>
+#include <optional>
 
 class MenuCanvasHost;
 class ShapeView;
@@ -126,6 +127,12 @@ private:
     // afresh and not kept.
     QImage lowerItemPicture(const DVDMenuItemRef &item);
     void keepPicture(const DVDMenuItemRef &item, const PictureInputs &inputs, const QImage &image);
+    // The inputs of a picture that items leading elsewhere share, when what it leads to shows
+    // nothing in it yet; none when it may.
+    static std::optional<PictureInputs> sharedLook(const PictureInputs &inputs);
+    // The picture of a look, made once for every item in the lower layer that has it: a page of
+    // titles read from a project shows them all so until their thumbnails come.
+    QImage lookPicture(const DVDMenuItemRef &item, const PictureInputs &look);
     void dropKeptPictures();
     void dropLowerLayer();
 
@@ -183,6 +190,13 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     qint64 m_keptBytes = 0;
+    struct SharedLook
+    {
+        PictureInputs look;
+        QImage image;
+    };
+    static constexpr qsizetype kSharedLooks = 8;
+    QList<SharedLook> m_looks;
     QImage m_lowerLayer;
     LowerLayerKey m_lowerKey;
     int m_picturesMade = 0;

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -960,6 +961,53 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
         EXPECT_EQ(shown, paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
     }
+}
+
+// A page of a thousand titles read from a project is painted before their thumbnails are made, and
+// then shows each frame over black: the titles in the lower layer share that one picture, made
+// once, and each still asks for its thumbnail, which shows once it comes.
+TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
+{
+    const QString path = app_testing::ClipFixtures::shared().colour(QStringLiteral("red"), 1);
+    ASSERT_FALSE(path.isEmpty());
+    // Elements of 800 x 450: a few take more than the bound.
+    constexpr int kTitles = 20;
+    QList<DVDTitleDataRef> titles;
+    for (int i = 0; i < kTitles; ++i) {
+        auto clip = std::make_shared<MediaData>();
+        clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+        ASSERT_TRUE(clip->movie());
+        auto title = std::make_shared<DVDTitleData>();
+        title->setMediaArray({clip});
+        const auto item = titleItem(QRectF(2 * i, i, 800, 450));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(title);
+        titles.append(title);
+        host.titles.append(item);
+    }
+    const int made = canvas->itemPicturesMade();
+    const QImage waiting = paintedPage(*canvas);
+    ASSERT_GT(canvas->lowerLayerItemCount(), 1);
+    EXPECT_EQ(canvas->itemPicturesMade() - made, canvas->keptPictureCount() + 1)
+        << "the kept ones, and one for the layer";
+    EXPECT_EQ(waiting, paintedAfresh(*canvas, host));
+
+    QDeadlineTimer deadline(60000);
+    const auto allCame = [&] {
+        return std::all_of(titles.cbegin(), titles.cend(), [](const DVDTitleDataRef &title) {
+            return title->canvasCopiesKept() > 0;
+        });
+    };
+    while (!allCame() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(allCame()) << "every title asked for its thumbnail";
+    canvas->redrawChangedItems();
+    const QImage shown = paintedPage(*canvas);
+    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    // The first title shows where nothing covers it: its thumbnail, no longer black.
+    EXPECT_GT(qRed(shown.pixel(pixel(QPointF(8, 100)))), 200);
+    EXPECT_EQ(qRed(waiting.pixel(pixel(QPointF(8, 100)))), 0);
+    shot(*canvas, QStringLiteral("titles-waiting-for-thumbnails"));
 }
 
 // Opening the preview made copies of every title's thumbnail at the preview's own size, and a
