@@ -866,6 +866,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         const QImage first = paintedPage(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
         EXPECT_EQ(canvas->itemShadowsMade() - blurred, 1) << "one shape, one blur";
+        EXPECT_LE(canvas->keptShadowBytes(), 1 << 20) << "and one cast kept";
         EXPECT_EQ(first, paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
         EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
