@@ -19,14 +19,24 @@ namespace {
 
 // Blur beyond this many points looks the same as no shadow at all and only costs time.
 constexpr double kMaxShadowBlur = 256.0;
+// The grid of a cast's transform, in parts of a pixel.
+constexpr double kCastGrid = double(1 << 20);
 
-// The blurred shadow of picture drawn into dest through toDevice onto a device of deviceSize, and
-// where it lands before the shadow's offset; a null image when nothing of it can reach the device.
-ShadowCache::Cast castShadow(const QTransform &toDevice,
-                             const QSize &deviceSize,
-                             const QRectF &dest,
-                             const QImage &picture,
-                             const DLShadow &shadow)
+// Where the shadow of picture drawn into dest through toDevice onto a device of deviceSize is
+// cast: the device pixels it covers before the shadow's offset, and the transform from the
+// picture's pixels into them. Empty when nothing of it can reach the device.
+struct CastPlace
+{
+    QRect area;
+    QTransform toCast;
+    double blur = 0;
+};
+
+CastPlace castPlace(const QTransform &toDevice,
+                    const QSize &deviceSize,
+                    const QRectF &dest,
+                    const QImage &picture,
+                    const DLShadow &shadow)
 {
     if (!std::isfinite(shadow.offset.x()) || !std::isfinite(shadow.offset.y()))
         return {};
@@ -50,46 +60,79 @@ ShadowCache::Cast castShadow(const QTransform &toDevice,
     const QRect area = reachable.toAlignedRect();
     if (area.isEmpty() || area.width() > kMaxBitmapSide || area.height() > kMaxBitmapSide)
         return {};
-    QImage coverage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // The picture upright in dest (its first row at dest's top, y up), as drawImageUpright places
+    // it, then through the device transform into the cast's own pixels.
+    const QTransform intoDest(dest.width() / picture.width(),
+                              0,
+                              0,
+                              -dest.height() / picture.height(),
+                              dest.x(),
+                              dest.y() + dest.height());
+    const QTransform toCast = intoDest * toDevice * QTransform::fromTranslate(-area.x(), -area.y());
+    // Elements a whole number of pixels apart reach the same transform by other sums, which differ
+    // in their last bits; held to a grid far finer than any pixel shows, they share one cast.
+    const auto held = [](double v) { return std::round(v * kCastGrid) / kCastGrid; };
+    return {area,
+            QTransform(held(toCast.m11()),
+                       held(toCast.m12()),
+                       held(toCast.m21()),
+                       held(toCast.m22()),
+                       held(toCast.dx()),
+                       held(toCast.dy())),
+            blur};
+}
+
+// The blurred shadow of picture cast at place, in colour: only the picture's alpha counts.
+QImage castShadow(const CastPlace &place, const QImage &picture, const QColor &colour)
+{
+    QImage coverage(place.area.size(), QImage::Format_ARGB32_Premultiplied);
     if (coverage.isNull())
         return {};
     coverage.fill(Qt::transparent);
     {
         QPainter layer(&coverage);
         layer.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        layer.setWorldTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
-        drawImageUpright(layer, dest, picture);
+        layer.setWorldTransform(place.toCast);
+        layer.drawImage(QPointF(0, 0), picture);
     }
-    return {shadowImage(coverage, shadow.color, blur), area.topLeft()};
+    return shadowImage(coverage, colour, place.blur);
 }
 
 // The shadow of picture drawn into dest under the painter's current transform, composited at the
 // shadow's offset (y up, in device pixels, unaffected by the element's rotation). With a cache, a
-// shadow made before from the same inputs is drawn again without blurring it anew.
+// cast made before from the same inputs (by this element or another of the same shape) is drawn
+// again without blurring it anew.
 void drawShadow(QPainter &painter,
                 const QRectF &dest,
                 const QImage &picture,
                 const DLShadow &shadow,
                 ShadowCache *cache)
 {
-    const QTransform toDevice = painter.deviceTransform();
     const QSize deviceSize(painter.device()->width(), painter.device()->height());
+    const CastPlace place = castPlace(painter.deviceTransform(), deviceSize, dest, picture, shadow);
+    if (place.area.isEmpty())
+        return;
     ShadowCache::Key key;
     const ShadowCache::Cast *kept = nullptr;
     if (cache) {
-        key = {toDevice, deviceSize, dest, picture.cacheKey(), shadow};
+        key = {place.toCast,
+               place.area.size(),
+               picture.size(),
+               cache->shapeOf(picture),
+               shadow.color.rgba64(),
+               place.blur};
         kept = cache->find(key);
     }
     ShadowCache::Cast made;
     if (!kept) {
-        made = castShadow(toDevice, deviceSize, dest, picture, shadow);
+        made.image = castShadow(place, picture, shadow.color);
         if (cache) {
             cache->noteCastMade();
             cache->insert(key, made);
         }
     }
-    const ShadowCache::Cast &cast = kept ? *kept : made;
-    if (cast.image.isNull())
+    const QImage &cast = kept ? kept->image : made.image;
+    if (cast.isNull())
         return;
     painter.save();
     // The cast is placed in device pixels. A widget painted inside its window (on screen or in a
@@ -97,8 +140,8 @@ void drawShadow(QPainter &painter,
     // that offset is undone rather than applied a second time.
     painter.resetTransform();
     painter.setWorldTransform(painter.deviceTransform().inverted());
-    painter.drawImage(QPointF(cast.at.x() + shadow.offset.x(), cast.at.y() - shadow.offset.y()),
-                      cast.image);
+    painter.drawImage(
+        QPointF(place.area.x() + shadow.offset.x(), place.area.y() - shadow.offset.y()), cast);
     painter.restore();
 }
 

@@ -2,20 +2,20 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <vector>
 
 namespace Platterkit::render {
 
 bool ShadowCache::Key::operator==(const Key &other) const
 {
-    return toDevice == other.toDevice && toDevice.type() == other.toDevice.type()
-           && deviceSize == other.deviceSize && dest == other.dest && picture == other.picture
-           && shadow.offset == other.shadow.offset && shadow.blurRadius == other.shadow.blurRadius
-           && shadow.color.rgba64() == other.shadow.color.rgba64();
+    return toCast == other.toCast && toCast.type() == other.toCast.type()
+           && castSize == other.castSize && pictureSize == other.pictureSize && shape == other.shape
+           && colour == other.colour && blur == other.blur;
 }
 
 size_t qHash(const ShadowCache::Key &key, size_t seed)
 {
-    const QTransform &t = key.toDevice;
+    const QTransform &t = key.toCast;
     return qHashMulti(seed,
                       t.m11(),
                       t.m12(),
@@ -26,17 +26,13 @@ size_t qHash(const ShadowCache::Key &key, size_t seed)
                       t.dx(),
                       t.dy(),
                       t.m33(),
-                      key.deviceSize.width(),
-                      key.deviceSize.height(),
-                      key.dest.x(),
-                      key.dest.y(),
-                      key.dest.width(),
-                      key.dest.height(),
-                      key.picture,
-                      key.shadow.offset.x(),
-                      key.shadow.offset.y(),
-                      key.shadow.blurRadius,
-                      quint64(key.shadow.color.rgba64()));
+                      key.castSize.width(),
+                      key.castSize.height(),
+                      key.pictureSize.width(),
+                      key.pictureSize.height(),
+                      key.shape,
+                      quint64(key.colour),
+                      key.blur);
 }
 
 ShadowCache::ShadowCache(qsizetype budgetBytes)
@@ -62,6 +58,43 @@ void ShadowCache::insert(const Key &key, Cast cast)
 void ShadowCache::clear()
 {
     m_casts.clear();
+    m_shapes.clear();
+}
+
+quint64 ShadowCache::shapeOf(const QImage &picture)
+{
+    const auto known = m_shapes.find(picture.cacheKey());
+    if (known != m_shapes.end()) {
+        known->pass = m_pass;
+        return known->digest;
+    }
+    // The alpha bytes alone, row by row: a title's thumbnail changes its colours, never this.
+    const QImage argb = picture.format() == QImage::Format_ARGB32_Premultiplied
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<uchar> alpha(size_t(std::max(argb.width(), 0)));
+    // Two digests of different seeds: a shadow shown for the wrong shape is worse than a blur.
+    size_t low = 0x9e3779b9u;
+    size_t high = 0x85ebca6bu;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            alpha[size_t(x)] = uchar(qAlpha(row[x]));
+        low = qHashBits(alpha.data(), alpha.size(), low);
+        high = qHashBits(alpha.data(), alpha.size(), high);
+    }
+    const quint64 digest = quint64(low) ^ (quint64(high) * 0x9e3779b97f4a7c15ull);
+    m_shapes.insert(picture.cacheKey(), Shape{digest, m_pass});
+    return digest;
+}
+
+qint64 ShadowCache::bytes() const
+{
+    qint64 total = 0;
+    for (const Key &key : m_casts.keys())
+        if (const Cast *cast = m_casts.object(key))
+            total += cast->image.sizeInBytes();
+    return total;
 }
 
 void ShadowCache::dropUnused()
@@ -70,6 +103,12 @@ void ShadowCache::dropUnused()
         const Cast *cast = m_casts.object(key);
         if (cast && cast->pass != m_pass)
             m_casts.remove(key);
+    }
+    for (auto shape = m_shapes.begin(); shape != m_shapes.end();) {
+        if (shape->pass != m_pass)
+            shape = m_shapes.erase(shape);
+        else
+            ++shape;
     }
     ++m_pass;
 }

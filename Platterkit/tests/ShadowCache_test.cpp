@@ -1,6 +1,7 @@
 // Element shadows kept between repaints: an unchanged shadow is drawn from the cache without being
-// blurred again, any change of what it is made from blurs it anew, and either way the element
-// looks exactly as it does when drawn without a cache.
+// blurred again, any change of what its pixels are made from blurs it anew (where it goes and the
+// picture's colours are not), and either way the element looks exactly as it does when drawn
+// without a cache.
 
 #include "Platterkit/model/DVDMenuItem.h"
 #include "Platterkit/render/MenuBitmap.h"
@@ -58,6 +59,8 @@ struct Change
 {
     const char *name;
     std::function<void(Scene &)> apply;
+    // Whether the cast's pixels change, or only where it goes or what lies over it.
+    bool castChanges = true;
 };
 
 } // namespace
@@ -86,9 +89,18 @@ TEST(ShadowCache, ShadowIsBlurredAgainWhenAnyOfItsInputsChanges)
         {"shadow colour", [](Scene &s) { s.shadow.color = QColor(0, 0, 160, 200); }},
         {"shadow alpha", [](Scene &s) { s.shadow.color = QColor(0, 0, 0, 90); }},
         {"shadow blur", [](Scene &s) { s.shadow.blurRadius = 12; }},
-        {"shadow offset x", [](Scene &s) { s.shadow.offset = QPointF(-8, -6); }},
-        {"shadow offset y", [](Scene &s) { s.shadow.offset = QPointF(6, 9); }},
-        {"other picture", [](Scene &s) { s.picture = picturePattern(Qt::transparent); }},
+        {"shadow offset x", [](Scene &s) { s.shadow.offset = QPointF(-8, -6); }, false},
+        {"shadow offset y", [](Scene &s) { s.shadow.offset = QPointF(6, 9); }, false},
+        {"other picture of the same alpha",
+         [](Scene &s) { s.picture = picturePattern(Qt::green); },
+         false},
+        {"other picture",
+         [](Scene &s) {
+             s.picture = picturePattern(Qt::blue);
+             QPainter painter(&s.picture);
+             painter.setCompositionMode(QPainter::CompositionMode_Source);
+             painter.fillRect(QRect(40, 30, 80, 60), Qt::transparent);
+         }},
         {"picture edited in place",
          [](Scene &s) {
              QPainter painter(&s.picture);
@@ -110,11 +122,72 @@ TEST(ShadowCache, ShadowIsBlurredAgainWhenAnyOfItsInputsChanges)
         change.apply(scene);
         const QImage uncached = draw(scene, nullptr);
         EXPECT_NE(uncached, before) << "the change shows";
+        const int casts = change.castChanges ? 2 : 1;
         EXPECT_EQ(draw(scene, &cache), uncached);
-        EXPECT_EQ(cache.castsMade(), 2);
+        EXPECT_EQ(cache.castsMade(), casts);
         // Once made, the changed shadow is kept in its turn.
         EXPECT_EQ(draw(scene, &cache), uncached);
-        EXPECT_EQ(cache.castsMade(), 2);
+        EXPECT_EQ(cache.castsMade(), casts);
+    }
+}
+
+// A page of a thousand titles in one frame blurred a thousand shadows of one shape: elements whose
+// pictures have the same alpha, drawn through the same transform up to whole device pixels, share
+// one cast whatever their pictures show, and each looks as it does drawn without a cache.
+TEST(ShadowCache, ElementsOfOneShapeShareOneCast)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Scene &, int)> place;
+        int casts;
+    };
+    const std::vector<Case> cases = {
+        {"other thumbnails, other places",
+         [](Scene &s, int i) {
+             s.frame.translate(7 * i, -3 * i);
+             s.picture = picturePattern(QColor::fromHsv(50 * i, 200, 200));
+         },
+         1},
+        {"rotated alike",
+         [](Scene &s, int i) {
+             s.rotation = 12;
+             s.frame.translate(9 * i, 2 * i);
+             s.picture = picturePattern(QColor::fromHsv(50 * i, 120, 250));
+         },
+         1},
+        {"scaled device, places a whole number of device pixels apart",
+         [](Scene &s, int i) {
+             s.deviceScale = 1.5;
+             s.frame.translate(2 * i, 4 * i);
+             s.picture = picturePattern(QColor::fromHsv(50 * i, 200, 200));
+         },
+         1},
+        {"places apart by parts of a pixel",
+         [](Scene &s, int i) {
+             s.frame.translate(0.25 * i, 0);
+             s.picture = picturePattern(Qt::blue);
+         },
+         4},
+        {"another alpha in each",
+         [](Scene &s, int i) {
+             s.picture = picturePattern(Qt::blue);
+             QPainter painter(&s.picture);
+             painter.setCompositionMode(QPainter::CompositionMode_Clear);
+             painter.fillRect(QRect(0, 0, 10 + 10 * i, 20), Qt::transparent);
+         },
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadowCache cache;
+        for (int i = 0; i < 4; ++i) {
+            Scene scene;
+            c.place(scene, i);
+            EXPECT_EQ(draw(scene, &cache), draw(scene, nullptr)) << i;
+        }
+        EXPECT_EQ(cache.castsMade(), c.casts);
+        EXPECT_EQ(cache.count(), c.casts);
     }
 }
 
@@ -125,10 +198,11 @@ TEST(ShadowCache, KeepsNoMoreThanItsBudget)
     // Room for about one cast of this element (its shadow area is some 140 x 110 pixels).
     ShadowCache cache(80 * 1024);
     draw(scene, &cache);
-    scene.frame.translate(40, 0);
+    // Moved by part of a pixel: the cast's pixels are not the same.
+    scene.frame.translate(40.5, 0);
     draw(scene, &cache);
     EXPECT_EQ(cache.count(), 1) << "the older cast made room for the newer";
-    scene.frame.translate(-40, 0);
+    scene.frame.translate(-40.5, 0);
     EXPECT_EQ(draw(scene, nullptr), draw(scene, &cache));
     EXPECT_EQ(cache.castsMade(), 3);
 }

@@ -211,6 +211,21 @@ QImage DVDTitleData::canvasPreviewImage(QSize drawn) const
     return QImage();
 }
 
+bool DVDTitleData::showsCanvasThumbnail(QSize drawn) const
+{
+    const MediaDataRef clip = m_mediaArray.isEmpty() ? nullptr : m_mediaArray.first();
+    if (!clip)
+        return false;
+    if (!clip->isPreviewPending())
+        return true;
+    const quint64 generation = clip->previewGeneration();
+    for (const CanvasCopy &copy : m_canvasCopies) {
+        if (copy.clip == clip.get() && copy.generation == generation && copy.image.size() == drawn)
+            return true;
+    }
+    return false;
+}
+
 QImage DVDTitleData::keepCanvasCopy(const MediaDataRef &clip,
                                     quint64 generation,
                                     const QImage &picture,

@@ -78,9 +78,14 @@ public:
     // it shows pixel for pixel what the thumbnail would), made once and kept by the title; the
     // clip itself keeps no thumbnail made for it.
     QImage canvasPreviewImage(QSize drawn = QSize()) const;
-    // Rises with every element-size copy kept, so that a view keeping element pictures knows a
-    // picture made while the copy was still being made is out of date. Main thread.
+    // Rises with every element-size copy kept, of any size, for the checks that one was made. A
+    // view keeping element pictures asks showsCanvasThumbnail for the size it draws. Main thread.
     quint64 canvasCopiesKept() const { return m_canvasCopiesKept; }
+    // Whether an element picture of drawn pixels made now shows the thumbnail rather than waiting
+    // for it: its copy at that size is kept, or the thumbnail is made and a copy can be made at
+    // once. What else a copy of another size (the preview's) or a thumbnail made off the main
+    // thread changes leaves it as it was. Main thread.
+    bool showsCanvasThumbnail(QSize drawn) const;
     // The first title element over the project's pages that leads here; null when none or without
     // a project. Main thread (it reads the project).
     std::shared_ptr<DVDMenuItem> usedMenuItem() const;

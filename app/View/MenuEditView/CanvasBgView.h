@@ -7,13 +7,16 @@
 // pixels serves painting, hit tests and event points; it is refitted when the page changes and
 // when the widget is resized (item frames never change through a fit). Main thread only.
 
+#include "Platterkit/model/DLShadow.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/render/ShadowCache.h"
 
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QTransform>
 #include <QWidget>
+#include <optional>
 
 class MenuCanvasHost;
 class ShapeView;
@@ -60,12 +63,29 @@ public:
     // pictures.
     void setReusesItemPictures(bool on);
     bool reusesItemPictures() const { return m_reusePictures; }
+    // The kept pictures never hold more than this; a whole repaint lets go of those it did not
+    // draw. A page of ordinary size keeps every picture. On a page whose pictures would
+    // take more (a thousand title elements take 175 MB), the topmost items whose pictures fit are
+    // kept, and what lies under them (the page, its background and the other items) is kept as one
+    // picture of the canvas, the lower layer: a repaint draws that and the kept pictures. When
+    // items in the layer change, the layer is drawn again only where they were and are, with the
+    // items that reach there, from pictures made for it and let go after. Without a key for what
+    // the layer shows (a slideshow background, an item whose picture draws from state its inputs
+    // do not hold), the items past the bound are drawn at each repaint instead.
+    static constexpr qint64 kKeptPictureBytes = 20 * 1024 * 1024;
+    qint64 keptPictureBytes() const { return m_keptBytes; }
+    qsizetype keptPictureCount() const { return m_keptPictures.size(); }
+    // The items the lower layer holds now; 0 without one.
+    qsizetype lowerLayerItemCount() const { return m_lowerKey.items.size(); }
     // Item pictures made since creation, for the checks that a move makes none.
     int itemPicturesMade() const { return m_picturesMade; }
-    // Item shadows blurred since creation; a shadow whose inputs are unchanged is drawn from the
-    // cache instead.
+    // Item shadows blurred since creation; a shadow whose inputs are unchanged, or whose item's
+    // shape another item shares, is drawn from the cache instead.
     int itemShadowsMade() const { return m_shadows.castsMade(); }
-    // Items drawn by the last paint, for the checks that a repaint of a few items draws no others.
+    // Bytes of the shadows kept between repaints.
+    qint64 keptShadowBytes() const { return m_shadows.bytes(); }
+    // Items drawn by the last paint (into the lower layer or onto the canvas), for the checks that
+    // a repaint of a few items draws no others.
     int itemsDrawnLastPaint() const { return m_itemsDrawn; }
 
 protected:
@@ -93,17 +113,66 @@ private:
         QString buttonPath;
         qint64 staticImageKey = 0;
         qint64 validStaticImageKey = 0;
-        // The title's first clip and the generation and state of its preview picture.
+        // The title's first clip, the generation of its thumbnail, and whether a picture made now
+        // shows it (its copy at the element's size is there, or can be made at once).
         const void *clip = nullptr;
         quint64 clipPreviewGeneration = 0;
-        bool clipPreviewPending = false;
-        quint64 canvasCopiesKept = 0;
+        bool showsThumbnail = false;
 
         bool operator==(const PictureInputs &) const = default;
     };
     static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
+    // An item's picture for the lower layer: a kept one when it is still the same, else made
+    // afresh and not kept.
+    QImage lowerItemPicture(const DVDMenuItemRef &item);
+    void keepPicture(const DVDMenuItemRef &item, const PictureInputs &inputs, const QImage &image);
+    // The inputs of a picture that items leading elsewhere share, when what it leads to shows
+    // nothing in it yet; none when it may.
+    static std::optional<PictureInputs> sharedLook(const PictureInputs &inputs);
+    // The picture of a look, made once for every item in the lower layer that has it: a page of
+    // titles read from a project shows them all so until their thumbnails come.
+    QImage lookPicture(const DVDMenuItemRef &item, const PictureInputs &look);
     void dropKeptPictures();
+    void dropLowerLayer();
+
+    // What the lower layer's picture is made from: the canvas's geometry, the page and its
+    // background picture, and for each item in it what its picture is made from and where and
+    // how it is drawn.
+    struct DrawnItem
+    {
+        const DVDMenuItem *item = nullptr;
+        PictureInputs inputs;
+        QRectF frame;
+        double rotation = 0.0;
+        DLShadow shadow;
+        // Where it is drawn on the canvas, its shadow included; null for anywhere.
+        QRect bounds;
+
+        bool operator==(const DrawnItem &) const = default;
+    };
+    struct LowerLayerKey
+    {
+        QSize size;
+        qreal pixelRatio = 1.0;
+        QTransform transform;
+        const DVDMenu *page = nullptr;
+        qint64 backgroundKey = 0;
+        QList<DrawnItem> items;
+
+        // All but the items: what, changed, makes the whole layer again.
+        bool sameGround(const LowerLayerKey &other) const;
+    };
+    // The key of the lower layer this paint wants; no items when the page needs none (or none
+    // can be told unchanged).
+    LowerLayerKey lowerLayerKey(DVDMenu &page, const DVDMenuItemList &items);
+    // Where the layer of m_lowerKey differs from one of key: the whole canvas when more than items
+    // changed in place.
+    QRegion lowerLayerChange(const LowerLayerKey &key) const;
+    // The page's margin, black page and background, with the painter left clipped to the page
+    // and in menu coordinates.
+    void paintPageBackground(QPainter &painter, DVDMenu &page);
+    void beginPageItems(QPainter &painter) const;
 
     struct KeptPicture
     {
@@ -120,8 +189,20 @@ private:
     DVDMenuRef m_shownPage;
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
+    qint64 m_keptBytes = 0;
+    struct SharedLook
+    {
+        PictureInputs look;
+        QImage image;
+    };
+    static constexpr qsizetype kSharedLooks = 8;
+    QList<SharedLook> m_looks;
+    QImage m_lowerLayer;
+    LowerLayerKey m_lowerKey;
     int m_picturesMade = 0;
     quint64 m_paints = 0;
     int m_itemsDrawn = 0;
-    Platterkit::render::ShadowCache m_shadows;
+    // Casts of the items drawn at each repaint and of those drawn into the lower layer: the items
+    // of one frame and size share one, so a page of a thousand titles keeps a few.
+    Platterkit::render::ShadowCache m_shadows{16 * 1024 * 1024};
 };

@@ -5,6 +5,7 @@
 
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -19,10 +20,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -481,8 +486,9 @@ TEST_F(MenuCanvas, AMoveRepaintsWithTheItemsPicturesItAlreadyHas)
 }
 
 // Blurring every item's shadow at every repaint made a drag over a page of shadowed items miss the
-// display's frames: while the mouse moves one item, only that item's shadow is blurred again, and
-// the page looks as a canvas painting it afresh shows it.
+// display's frames: while the mouse moves one item, only that item's shadow may be blurred again
+// (moved by whole pixels, its cast is the same), and the page looks as a canvas painting it afresh
+// shows it.
 TEST_F(MenuCanvas, ADragBlursOnlyTheMovedItemsShadowAgain)
 {
     const auto pageOnly = [](CanvasBgView &view) {
@@ -498,7 +504,8 @@ TEST_F(MenuCanvas, ADragBlursOnlyTheMovedItemsShadowAgain)
         item->setJump(std::make_shared<DVDMenu>());
         item->setUseStaticImage(true);
         item->setMenuStaticImage(still);
-        item->setShadow(DLShadow{QPointF(5, -5), 6, QColor(0, 0, 0, 140)});
+        // A blur of its own each: items of one shape and shadow would share one cast.
+        item->setShadow(DLShadow{QPointF(5, -5), 6.0 + i, QColor(0, 0, 0, 140)});
         host.titles.append(item);
     }
     pageOnly(*canvas);
@@ -510,10 +517,11 @@ TEST_F(MenuCanvas, ADragBlursOnlyTheMovedItemsShadowAgain)
     for (int step = 1; step <= 5; ++step) {
         move(shape, QPointF(170 + 10 * step, 250 - 5 * step));
         pageOnly(*canvas);
-        EXPECT_EQ(canvas->itemShadowsMade(), firstStep + step) << "the moved item's alone";
+        EXPECT_LE(canvas->itemShadowsMade(), firstStep + step) << "the moved item's alone";
     }
+    const int moved = canvas->itemShadowsMade();
     const QImage dragged = pageOnly(*canvas);
-    EXPECT_EQ(canvas->itemShadowsMade(), firstStep + 5) << "a repaint without a move blurs none";
+    EXPECT_EQ(canvas->itemShadowsMade(), moved) << "a repaint without a move blurs none";
     CanvasBgView fresh;
     fresh.resize(canvas->size());
     fresh.setHost(&host);
@@ -767,6 +775,294 @@ TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
     EXPECT_GT(qRed(shown.pixel(middle)), 200);
     EXPECT_LT(qGreen(shown.pixel(middle)), 60);
     shot(*canvas, "thumbnail-came-later");
+}
+
+// The page as a canvas of few items paints it: item by item, each picture made for the paint and
+// each shadow blurred for it.
+QImage paintedAfresh(const CanvasBgView &canvas, const Host &host)
+{
+    QImage painted(canvas.size(), QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.fillRect(painted.rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(canvas.menuTransform());
+    painter.setClipRect(canvas.menuBgRect());
+    painter.fillRect(canvas.menuBgRect(), Qt::black);
+    for (const DVDMenuItemRef &item : host.sourceArrayForDraw())
+        Platterkit::render::drawElementImage(
+            painter, *item, item->imageAtTime(std::numeric_limits<qint64>::max()), nullptr);
+    return painted;
+}
+
+QImage paintedPage(CanvasBgView &view)
+{
+    QImage painted(view.size(), QImage::Format_RGB32);
+    view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return painted;
+}
+
+// A page of a thousand title elements kept 175 MB of pictures for as long as it was shown. The
+// kept pictures stay within their bound; under the topmost items' pictures one picture of the rest
+// of the page is kept, drawn again only where one of its items changed; the shadows of elements of
+// one frame and size are one blur; and the page looks as a canvas painting it afresh shows it.
+// Where the layer cannot be told unchanged (an item at the bottom leads to a page, whose picture
+// draws from that page's items), the pictures past the bound are made at each repaint, the same
+// ones each time.
+TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
+{
+    // Elements of 240 x 180 in a grid where each is partly covered by the next, every one in a
+    // colour of its own: 150 of them take more than the bound.
+    constexpr int kElements = 150;
+    const QSize size(240, 180);
+    const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
+    const int fitting = int(CanvasBgView::kKeptPictureBytes / pictureBytes);
+    ASSERT_LT(fitting, kElements);
+    struct Case
+    {
+        const char *name;
+        bool bottomLeadsToPage;
+        // Items a lower layer holds, and pictures an unchanged repaint makes.
+        int lower;
+        int remadeEachRepaint;
+        // Pictures the repaint after an edit of the last item makes.
+        int remadeAfterTopEdit;
+    };
+    const Case cases[] = {
+        {"a lower layer under the kept pictures", false, kElements - fitting, 0, 1},
+        // Without a layer the pictures kept are the first drawn: the last ones are made at
+        // each repaint, edited or not.
+        {"an item leading to a page at the bottom",
+         true,
+         0,
+         kElements - fitting,
+         kElements - fitting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.titles.clear();
+        canvas->updateViewBoundsWhenMenuChange();
+        QList<std::shared_ptr<ThumbnailedTitle>> titles;
+        for (int i = 0; i < kElements; ++i) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
+            const auto item = titleItem(
+                QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            // Shadowed items under the kept pictures and among them, all of one frame and size.
+            if (i % 15 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+        const auto otherPage = std::make_shared<DVDMenu>();
+        if (c.bottomLeadsToPage)
+            host.titles.first()->setJump(otherPage);
+
+        const int made = canvas->itemPicturesMade();
+        const int blurred = canvas->itemShadowsMade();
+        const QImage first = paintedPage(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
+        EXPECT_EQ(canvas->itemShadowsMade() - blurred, 1) << "one shape, one blur";
+        EXPECT_LE(canvas->keptShadowBytes(), 1 << 20) << "and one cast kept";
+        EXPECT_EQ(first, paintedAfresh(*canvas, host));
+        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+        EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), c.lower);
+        const qsizetype kept = canvas->keptPictureCount();
+        EXPECT_EQ(kept, fitting);
+
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            const int before = canvas->itemPicturesMade();
+            EXPECT_EQ(paintedPage(*canvas), first);
+            EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeEachRepaint);
+            EXPECT_EQ(canvas->keptPictureCount(), kept);
+        }
+
+        // Over the layer the last item's picture is kept: it alone is made again.
+        titles.last()->thumbnail = filled(QSize(64, 48), Qt::cyan);
+        canvas->redrawChangedItems();
+        int before = canvas->itemPicturesMade();
+        const QImage topEdited = paintedPage(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterTopEdit);
+        EXPECT_NE(topEdited, first);
+        EXPECT_EQ(topEdited, paintedAfresh(*canvas, host));
+
+        // The first items lie in the layer: it is drawn again where they are, with what reaches
+        // there, and nowhere else.
+        titles.first()->thumbnail = filled(QSize(64, 48), Qt::yellow);
+        titles[1]->thumbnail = filled(QSize(64, 48), Qt::yellow);
+        canvas->redrawChangedItems();
+        before = canvas->itemPicturesMade();
+        const QImage bottomEdited = paintedPage(*canvas);
+        const int remade = canvas->itemPicturesMade() - before;
+        if (c.lower > 0) {
+            EXPECT_GE(remade, 2);
+            EXPECT_LT(remade, c.lower) << "not the whole layer";
+        } else {
+            EXPECT_EQ(remade, c.remadeEachRepaint + 1) << "the second item's, kept, besides";
+        }
+        EXPECT_EQ(bottomEdited, paintedAfresh(*canvas, host))
+            << "as a canvas painting afresh shows it";
+        EXPECT_EQ(bottomEdited.pixel(pixel(QPointF(70, 30))), qRgb(255, 255, 0));
+        EXPECT_EQ(canvas->keptPictureCount(), kept);
+        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+        shot(*canvas, QStringLiteral("many-elements-%1").arg(&c - cases));
+
+        // Moved as a drag moves it: where it was and where it goes are drawn again.
+        canvas->setReusesItemPictures(true);
+        host.titles[3]->setFrame(host.titles[3]->frame().translated(300, 200));
+        EXPECT_EQ(paintedPage(*canvas), paintedAfresh(*canvas, host));
+        canvas->setReusesItemPictures(false);
+
+        canvas->updateViewBoundsWhenMenuChange();
+        EXPECT_EQ(canvas->keptPictureBytes(), 0);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), 0);
+    }
+}
+
+// Elements apart from each other on a page whose pictures take more than the bound: a title whose
+// thumbnail changes is the one picture made again, whether it lies in the lower layer or is kept
+// on top of it.
+TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
+{
+    host.page->setMenuSize(QSizeF(3840, 2160));
+    canvas->updateViewBoundsWhenMenuChange();
+    const QSize size(280, 210);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 12; ++column) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((titles.size() * 29) % 360, 180, 200));
+            const auto item = titleItem(QRectF(QPointF(20 + 320 * column, 20 + 240 * row), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            titles.append(title);
+            host.titles.append(item);
+        }
+    }
+    paintedPage(*canvas);
+    ASSERT_GT(canvas->lowerLayerItemCount(), 0);
+    ASSERT_GT(canvas->keptPictureCount(), 0);
+    const qsizetype lower = canvas->lowerLayerItemCount();
+    EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+    for (const qsizetype changed : {qsizetype(5), lower - 1, lower, titles.size() - 1}) {
+        SCOPED_TRACE(changed);
+        titles[changed]->thumbnail = filled(QSize(64, 48), Qt::white);
+        canvas->redrawChangedItems();
+        const int before = canvas->itemPicturesMade();
+        const QImage shown = paintedPage(*canvas);
+        EXPECT_EQ(canvas->itemPicturesMade() - before, 1);
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(),
+                  canvas->keptPictureCount() + (changed < lower ? 1 : 0))
+            << "the kept ones on top, and in the layer the changed one alone";
+        EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+        EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
+    }
+}
+
+// A page of a thousand titles read from a project is painted before their thumbnails are made, and
+// then shows each frame over black: the titles in the lower layer share that one picture, made
+// once, and each still asks for its thumbnail, which shows once it comes.
+TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
+{
+    const QString path = app_testing::ClipFixtures::shared().colour(QStringLiteral("red"), 1);
+    ASSERT_FALSE(path.isEmpty());
+    // Elements of 800 x 450: a few take more than the bound.
+    constexpr int kTitles = 20;
+    QList<DVDTitleDataRef> titles;
+    for (int i = 0; i < kTitles; ++i) {
+        auto clip = std::make_shared<MediaData>();
+        clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+        ASSERT_TRUE(clip->movie());
+        auto title = std::make_shared<DVDTitleData>();
+        title->setMediaArray({clip});
+        const auto item = titleItem(QRectF(2 * i, i, 800, 450));
+        item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+        item->setJump(title);
+        titles.append(title);
+        host.titles.append(item);
+    }
+    const int made = canvas->itemPicturesMade();
+    const QImage waiting = paintedPage(*canvas);
+    ASSERT_GT(canvas->lowerLayerItemCount(), 1);
+    EXPECT_EQ(canvas->itemPicturesMade() - made, canvas->keptPictureCount() + 1)
+        << "the kept ones, and one for the layer";
+    EXPECT_EQ(waiting, paintedAfresh(*canvas, host));
+
+    QDeadlineTimer deadline(60000);
+    const auto allCame = [&] {
+        return std::all_of(titles.cbegin(), titles.cend(), [](const DVDTitleDataRef &title) {
+            return title->canvasCopiesKept() > 0;
+        });
+    };
+    while (!allCame() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(allCame()) << "every title asked for its thumbnail";
+    canvas->redrawChangedItems();
+    const QImage shown = paintedPage(*canvas);
+    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    // The first title shows where nothing covers it: its thumbnail, no longer black.
+    EXPECT_GT(qRed(shown.pixel(pixel(QPointF(8, 100)))), 200);
+    EXPECT_EQ(qRed(waiting.pixel(pixel(QPointF(8, 100)))), 0);
+    shot(*canvas, QStringLiteral("titles-waiting-for-thumbnails"));
+}
+
+// Opening the preview made copies of every title's thumbnail at the preview's own size, and a
+// save made the thumbnails on its thread: each changed what the canvas kept every title
+// element's picture by, and a page of a thousand titles was drawn whole again for each, though
+// none of the pictures had changed. Only what the picture shows remakes it.
+TEST_F(MenuCanvas, ThumbnailsMadeForOthersRemakeNoPicture)
+{
+    const QString path = app_testing::ClipFixtures::shared().colour(QStringLiteral("blue"), 1);
+    ASSERT_FALSE(path.isEmpty());
+    auto clip = std::make_shared<MediaData>();
+    clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(clip->movie());
+    auto title = std::make_shared<DVDTitleData>();
+    title->setMediaArray({clip});
+    const auto item = titleItem(QRectF(200, 200, 160, 120));
+    item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+    item->setJump(title);
+    host.titles = {item};
+    const QPoint middle = pixel(item->frame().center());
+    const auto copiesAfter = [&](quint64 copies) {
+        QDeadlineTimer deadline(20000);
+        while (title->canvasCopiesKept() <= copies && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return title->canvasCopiesKept() > copies;
+    };
+    paintedPage(*canvas);
+    ASSERT_TRUE(copiesAfter(0));
+    canvas->redrawChangedItems();
+    EXPECT_GT(qBlue(paintedPage(*canvas).pixel(middle)), 200);
+    const int made = canvas->itemPicturesMade();
+
+    // The preview's copy, at its size.
+    const quint64 copies = title->canvasCopiesKept();
+    EXPECT_TRUE(title->canvasPreviewImage(QSize(90, 60)).isNull()) << "made off the main thread";
+    ASSERT_TRUE(copiesAfter(copies));
+    canvas->redrawChangedItems();
+    paintedPage(*canvas);
+    EXPECT_EQ(canvas->itemPicturesMade(), made) << "a copy at another size";
+
+    // A save's thumbnail, made on its thread.
+    ASSERT_TRUE(clip->isPreviewPending());
+    std::thread([&] { clip->previewImage(); }).join();
+    ASSERT_FALSE(clip->isPreviewPending());
+    canvas->redrawChangedItems();
+    paintedPage(*canvas);
+    EXPECT_EQ(canvas->itemPicturesMade(), made) << "the thumbnail made on another thread";
+
+    // A thumbnail of its own is another picture.
+    clip->setPreviewImage(filled(QSize(64, 36), Qt::red));
+    canvas->redrawChangedItems();
+    const QImage shown = paintedPage(*canvas);
+    EXPECT_EQ(canvas->itemPicturesMade(), made + 1);
+    EXPECT_GT(qRed(shown.pixel(middle)), 200);
 }
 
 // Opening the preview gives the page's play button its jump, and nothing else of the page
