@@ -353,8 +353,8 @@ std::atomic<int> g_videoDecodeThreads{0};
 //
 // Frame threads stay the choice for 4K HEVC even where the stream's wavefront entry points would
 // let slice threads share each picture with no picture of their own. Measured on a 20 s 4K clip
-// from libx265's fastest preset (entry points in every picture) in a production beside other
-// titles: slice threads on all eight cores took 14 to 18 s and 26 CPU-s where two frame threads
+// from libx265's fastest preset (entry points in every picture), its title produced on a busy
+// machine: slice threads on all eight cores took 14 to 18 s and 26 CPU-s where two frame threads
 // took 10 to 11 s and 20 CPU-s, for 7 MB less at the peak. Each wavefront row waits for the two
 // above it, so a row whose thread is descheduled holds the picture's rest back, and a production
 // keeps every core busy.
