@@ -7,6 +7,7 @@
 #include "Reelsmith/convert/LMVideoConverterDelegate.h"
 #include "Reelsmith/detail/FFmpegPointers.h"
 #include "Reelsmith/detail/FrameScaler.h"
+#include "Reelsmith/detail/SideJob.h"
 #include "Reelsmith/encode/LMFFMovieFileOutput.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 #include "Reelsmith/frames/LMCImagePool.h"
@@ -66,8 +67,8 @@ constexpr int kPictureAlign = 64;
 // Unedited pictures up to full HD travel to the writing thread as the decoder gave them and are
 // scaled there: the decoding thread feeds the decoder's frame threads, and every millisecond it
 // spends on a picture holds them back, while the writer waits for pictures most of the time.
-// Larger ones (4K) are scaled where they are decoded, so that no more than a DVD frame's bytes
-// wait in the hand-over for each.
+// Larger ones (4K) are scaled on the decode queue's side thread, so that no more than a DVD
+// frame's bytes wait in the hand-over for each.
 constexpr int64_t kWriterScaledPixels = int64_t(1920) * 1088;
 // What the decoder's pictures waiting for the writer may hold of its buffers: about the bytes of
 // the scaled pictures they stand for, and never fewer than two pictures.
@@ -154,8 +155,16 @@ struct LMVideoConverter::SegmentRun
     int64_t standIns = 0;
     bool drawnOnce = false;
     int64_t decodeErrorsAfter = 0;
+    // Pass-through pictures larger than full HD are scaled beside the decoder, and pushed by the
+    // job, in their order, while the queue decodes the next. Last, so that its job (which uses
+    // scaler and lastGood) ends before they go.
+    Reelsmith::detail::SideJob scaleAside;
 
-    ~SegmentRun() { av_frame_free(&lastGood); }
+    ~SegmentRun()
+    {
+        scaleAside.wait();
+        av_frame_free(&lastGood);
+    }
 
     // Time within the segment of the next picture and of the next sound, for interleaving.
     int64_t videoTime() const
@@ -924,6 +933,9 @@ void LMVideoConverter::produce(const std::shared_ptr<SegmentRun> &run)
             m_maxPendingPictures.store(
                 std::max(m_maxPendingPictures.load(), m_handOver->pictureCount()));
         }
+        // The picture being scaled is in the hand-over before the queue moves on: a segment
+        // that ends clears it after this.
+        run->scaleAside.wait();
         run->producing.store(false);
         if (run->finished.load() || shouldStop())
             return;
@@ -938,6 +950,10 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
     LMFFMovie &movie = *run.movie;
     const bool audioLeft = run.hasAudio && !run.audioDone;
     const bool videoLeft = run.hasVideo && !run.videoDone;
+    // The segment's end and pictures of other kinds go after the picture being scaled. Sound
+    // goes in beside it: the writer encodes each kind in its own order.
+    if (!videoLeft || run.mode != PictureMode::PassThrough)
+        run.scaleAside.wait();
     ConvertItem item;
     if (!audioLeft && !videoLeft) {
         item.kind = ConvertItem::Kind::SegmentEnd;
@@ -1049,19 +1065,32 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
                 return false;
             if (decoded && decoded->data[0])
                 pictureTaken(*run.segment, sourceTime, decoded);
+            // The last good picture is the job's until it has run.
+            run.scaleAside.wait();
             item.kind = ConvertItem::Kind::Picture;
             if (run.decodedAhead > 0 && canScale(run.picture, decoded)
-                && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels)
+                && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
                 item.frame = av_frame_clone(decoded);
-            else
-                item.frame = scaledFrame(run.picture, run.framePool, run.scaler, decoded);
-            if (item.frame) {
-                av_frame_free(&run.lastGood);
-                run.lastGood = av_frame_clone(item.frame);
-            } else if (run.lastGood) {
-                // A picture that cannot be decoded or scaled: the last good one again.
-                ++run.standIns;
-                item.frame = av_frame_clone(run.lastGood);
+                keepLastGood(run, item);
+            } else {
+                // Scaled beside the next decode, from a reference of its own: the decoder's
+                // picture stays as long as the stream would hold it anyway, until the next one.
+                AVFrame *source = decoded && decoded->data[0] ? av_frame_clone(decoded) : nullptr;
+                ++run.g;
+                const int64_t time = std::clamp<int64_t>(
+                    frameTimeUs(run.g, run.fr, run.ft) - run.offset, 0, run.duration);
+                if (run.g >= run.videoEnd)
+                    run.videoDone = true;
+                run.scaleAside.start([this, &run, source, time]() mutable {
+                    ConvertItem scaled;
+                    scaled.kind = ConvertItem::Kind::Picture;
+                    scaled.time = time;
+                    scaled.frame = scaledFrame(run.picture, run.framePool, run.scaler, source);
+                    av_frame_free(&source);
+                    keepLastGood(run, scaled);
+                    m_handOver->push(std::move(scaled));
+                });
+                return true;
             }
         } else {
             auto bitmap = m_imagePool->getFreeImageContext();
@@ -1101,6 +1130,18 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
         return true;
     }
     return true;
+}
+
+void LMVideoConverter::keepLastGood(SegmentRun &run, ConvertItem &item)
+{
+    if (item.frame) {
+        av_frame_free(&run.lastGood);
+        run.lastGood = av_frame_clone(item.frame);
+    } else if (run.lastGood) {
+        // A picture that cannot be decoded or scaled: the last good one again.
+        ++run.standIns;
+        item.frame = av_frame_clone(run.lastGood);
+    }
 }
 
 bool LMVideoConverter::stoppedReading(SegmentRun &run, int64_t sourceTime)
@@ -1154,9 +1195,9 @@ AVFrame *LMVideoConverter::scaledFrame(const LMFFVideoFormat &picture,
         av_frame_free(&frame);
         return nullptr;
     }
-    // A picture larger than full HD is scaled on the decoding thread, where its resize lies on
-    // the path to every picture the decoders' frame threads wait on: slice threads share it, a
-    // thread per 1280x720 of source, up to three. A sharp shrink of 4:2:0 (a 4K clip to a DVD
+    // A picture larger than full HD is scaled beside the decoding thread while it decodes the
+    // next, but still once a picture on the path the decoders' frame threads wait on: slice
+    // threads share it, a thread per 1280x720 of source, up to three. A sharp shrink of 4:2:0 (a 4K clip to a DVD
     // frame) first halves its luma, which leaves the resize a third of the samples to read.
     if (!scaler) {
         const int64_t pixels = int64_t(decoded->width) * decoded->height;

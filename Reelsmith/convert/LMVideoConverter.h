@@ -310,6 +310,9 @@ private:
     // (the last picture written again when it cannot be); null: black. Job thread.
     void writePicture(AVFrame *frame);
     bool stoppedReading(SegmentRun &run, int64_t sourceTime);
+    // A pass-through picture's item keeps the picture as the last good one or, without one,
+    // takes that one again. Decode queue, or its side job.
+    static void keepLastGood(SegmentRun &run, Reelsmith::detail::ConvertItem &item);
     bool canProduce(const SegmentRun &run) const;
     void schedule(const std::shared_ptr<SegmentRun> &run);
     void write(Reelsmith::detail::ConvertItem &item, int64_t offset);

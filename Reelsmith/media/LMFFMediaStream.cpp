@@ -350,6 +350,14 @@ std::atomic<int> g_videoDecodeThreads{0};
 // besides those the stream refers to: for a 4K HEVC clip about 18 MB each with its motion
 // tables, so that one thumbnail of it held 14 pictures (260 MB). Pictures this large get as
 // many threads as hold this many bytes, at least one; smaller ones keep FFmpeg's count.
+//
+// Frame threads stay the choice for 4K HEVC even where the stream's wavefront entry points would
+// let slice threads share each picture with no picture of their own. Measured on a 20 s 4K clip
+// from libx265's fastest preset (entry points in every picture), its title produced on a busy
+// machine: slice threads on all eight cores took 14 to 18 s and 26 CPU-s where two frame threads
+// took 10 to 11 s and 20 CPU-s, for 7 MB less at the peak. Each wavefront row waits for the two
+// above it, so a row whose thread is descheduled holds the picture's rest back, and a production
+// keeps every core busy.
 constexpr int64_t kAutoThreadPictureBytes = int64_t(32) << 20;
 
 int autoVideoDecodeThreads(const AVCodecParameters &parameters)
