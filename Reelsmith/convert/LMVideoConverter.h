@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -165,6 +166,27 @@ public:
     bool isCanCopyImageForMovie(const LMSegmentMovie &segment) const;
     /** isNoneEditMovie, and a DVD source has its subtitle selection set and empty. */
     static bool canPassThroughMovie(const LMFFMovie &movie);
+    /**
+     * An edit only a drawn picture can carry: a watermark or subtitle, a crop, a picture setting
+     * off neutral, a flip or a named effect. A turn and a zoom are not among them. Any thread
+     * that may read the movie's settings.
+     */
+    static bool hasDrawnEdits(const LMFFMovie &movie);
+    /** The movie's turn in quarter turns clockwise (0 to 3); -1 for an angle between them. */
+    static int placedQuarterTurns(const LMFFMovie &movie);
+    /**
+     * The movie's pictures can be placed in YUV (resized, turned by quarter turns, black around
+     * them) rather than drawn: no drawn edit, a turn by quarter turns, a zoom that fits or
+     * stretches (not pan and scan), and a DVD source with its subtitle selection set and empty.
+     */
+    static bool isPlaceableMovie(const LMFFMovie &movie);
+    /**
+     * The segment is placed rather than drawn or passed through: pictures may be written
+     * without composing, the segment draws no pictures of its own and cannot pass through, its
+     * movie is placeable and the output's pictures are 4:2:0. Job thread, once the output is
+     * open.
+     */
+    bool isPlacedForMovie(const LMSegmentMovie &segment) const;
 
     // --- The run ----------------------------------------------------------------------------
     /**
@@ -210,7 +232,7 @@ public:
     /** Pictures composed ahead and not yet written, at most; for diagnostics. */
     int maxPendingPictures() const { return m_maxPendingPictures.load(); }
     /** How the last segment's pictures were written, for diagnostics. */
-    enum class PictureMode { None, CopyPackets, PassThrough, Composed };
+    enum class PictureMode { None, CopyPackets, PassThrough, Placed, Composed };
     PictureMode lastPictureMode() const { return m_lastMode.load(); }
 
     /**
@@ -306,6 +328,12 @@ private:
                                 AVBufferPool *pool,
                                 std::unique_ptr<Reelsmith::detail::FrameScaler> &scaler,
                                 const AVFrame *decoded);
+    // Where the movie's pictures go in the output frame (whole even pixels), from its frame
+    // image's place on its output; empty when nothing of it shows. Job thread, once the output
+    // is open.
+    QRect placeOf(const LMFFMovie &movie) const;
+    // decoded placed into an output picture of run's pool; null when it cannot be. Decode queue.
+    static AVFrame *placedFrame(SegmentRun &run, const AVFrame *decoded);
     // Encodes a pass-through picture, scaling it first when the decode queue left it as decoded
     // (the last picture written again when it cannot be); null: black. Job thread.
     void writePicture(AVFrame *frame);
