@@ -781,10 +781,17 @@ bool LMVideoConverter::startMovieOutput()
 
     if (m_hasVideo)
         m_outputPicture = m_movieOutput->outputVideoFormat();
+    // Decided once for the run: a segment counted out of the bitmaps below must not be drawn.
+    m_placedSegments.clear();
+    for (const auto &segment : m_segments) {
+        if (m_hasVideo && isPlacedForMovie(*segment))
+            m_placedSegments.insert(segment.get());
+    }
     // Bitmaps only when some segment is drawn with its edits.
     const bool anyComposed
         = m_hasVideo && std::any_of(m_segments.begin(), m_segments.end(), [&](const auto &s) {
-              return !(m_copyImage && isCanCopyImageForMovie(*s)) && !isPlacedForMovie(*s);
+              return !(m_copyImage && isCanCopyImageForMovie(*s))
+                     && !m_placedSegments.contains(s.get());
           });
     if (anyComposed) {
         const LMFFVideoFormat video = m_movieOutput->outputVideoFormat();
@@ -841,7 +848,7 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
         run->mode = PictureMode::CopyPackets;
     else if (passThrough)
         run->mode = PictureMode::PassThrough;
-    else if (m_hasVideo && isPlacedForMovie(*segment))
+    else if (m_placedSegments.contains(segment.get()))
         run->mode = PictureMode::Placed;
     else
         run->mode = PictureMode::Composed;

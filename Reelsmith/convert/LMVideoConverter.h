@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -378,6 +379,9 @@ private:
     // scaled) and how many stood in. Job thread.
     std::unique_ptr<Reelsmith::detail::FrameScaler> m_writerScaler;
     LMFFVideoFormat m_outputPicture{-1, 0, 0};
+    // The segments whose pictures are placed rather than drawn (isPlacedForMovie), chosen when
+    // the output opens. Job thread.
+    QSet<const LMSegmentMovie *> m_placedSegments;
     AVFrame *m_lastWritten = nullptr;
     int64_t m_writerStandIns = 0;
     int m_channels = 2;
