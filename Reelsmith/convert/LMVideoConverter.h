@@ -293,8 +293,9 @@ protected:
     virtual bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap);
     /**
      * Each picture the run takes from a segment, at its source time, once it is taken: decoded
-     * is the decoder's frame when the picture passes through unedited, null when it was drawn
-     * (the segment's movie image then holds it). Job thread; what it keeps it copies.
+     * is the decoder's frame when the picture passes through or is placed (as decoded, before
+     * its turn and place), null when it was drawn (the segment's movie image then holds it). Job
+     * thread; what it keeps it copies.
      */
     virtual void
     pictureTaken(LMSegmentMovie & /*segment*/, int64_t /*sourceTime*/, const AVFrame * /*decoded*/)
