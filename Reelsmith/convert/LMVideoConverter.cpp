@@ -6,6 +6,7 @@
 #include "Reelsmith/convert/LMOutputTimeline.h"
 #include "Reelsmith/convert/LMVideoConverterDelegate.h"
 #include "Reelsmith/detail/FFmpegPointers.h"
+#include "Reelsmith/detail/FramePlacer.h"
 #include "Reelsmith/detail/FrameScaler.h"
 #include "Reelsmith/detail/SideJob.h"
 #include "Reelsmith/encode/LMFFMovieFileOutput.h"
@@ -149,6 +150,10 @@ struct LMVideoConverter::SegmentRun
     bool keySeen = false;
     int stall = 0;
     std::unique_ptr<Reelsmith::detail::FrameScaler> scaler;
+    // Placed: where the picture goes in the output frame, and how it is turned.
+    std::unique_ptr<Reelsmith::detail::FramePlacer> placer;
+    QRect place;
+    int quarterTurns = 0;
     // Pass-through: the last picture written, which stands in for one that cannot be decoded.
     AVFrame *lastGood = nullptr;
     // Pictures that could not be decoded or drawn, written as the last good one (or black).
@@ -348,15 +353,7 @@ bool LMVideoConverter::isNoneEditWithMovie(const LMSegmentMovie &segment) const
 
 bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
 {
-    if (movie.hasSubtitle())
-        return false;
-    const auto subtitles = movie.selectSubtitleStreams();
-    if (subtitles && !subtitles->isEmpty())
-        return false;
-    const QSizeF video = movie.videoSize();
-    const QRectF crop = movie.cropRect();
-    if (std::fabs(crop.width() - video.width()) > 1.0
-        || std::fabs(crop.height() - video.height()) > 1.0)
+    if (hasDrawnEdits(movie))
         return false;
     // The movie's own zoom type: the frame image places the picture by it (a DVD segment hands
     // it the one it chose).
@@ -364,6 +361,7 @@ bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
     if (zoom == 6)
         return false;
     if (zoom >= 2 && zoom <= 5) {
+        const QSizeF video = movie.videoSize();
         QSizeF reference = movie.displaySize();
         if (reference.width() <= 0 || reference.height() <= 0)
             reference = video;
@@ -377,17 +375,66 @@ bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
         if (std::fabs(outAspect - refAspect) > 0.02)
             return false;
     }
+    return std::fabs(movie.rotate()) <= 0.001f;
+}
+
+bool LMVideoConverter::hasDrawnEdits(const LMFFMovie &movie)
+{
+    if (movie.hasSubtitle())
+        return true;
+    const auto subtitles = movie.selectSubtitleStreams();
+    if (subtitles && !subtitles->isEmpty())
+        return true;
+    const QSizeF video = movie.videoSize();
+    const QRectF crop = movie.cropRect();
+    if (std::fabs(crop.width() - video.width()) > 1.0
+        || std::fabs(crop.height() - video.height()) > 1.0)
+        return true;
     // Every other edit the frame image applies, the named effect and the sharpness included; a
     // value within 0.001 of neutral is no edit.
     const auto changed
         = [](float value, float neutral) { return std::fabs(value - neutral) > 0.001f; };
     if (changed(movie.saturation(), 0.5f) || changed(movie.brightness(), 0.5f)
         || changed(movie.contrast(), 0.25f) || changed(movie.hue(), 0.5f)
-        || changed(movie.sharpness(), 0.5f) || changed(movie.rotate(), 0.0f))
-        return false;
+        || changed(movie.sharpness(), 0.5f))
+        return true;
     if (movie.hflip() || movie.vflip())
+        return true;
+    return !movie.effectName().isEmpty() || !movie.watermark().isNull();
+}
+
+int LMVideoConverter::placedQuarterTurns(const LMFFMovie &movie)
+{
+    // The angle turns counter-clockwise, as the frame image's pictures (whose rows go up) turn.
+    const double turns = -movie.rotate() / 90.0;
+    if (std::fabs(turns - std::round(turns)) > 1e-6)
+        return -1;
+    return int(((std::lround(turns) % 4) + 4) % 4);
+}
+
+bool LMVideoConverter::isPlaceableMovie(const LMFFMovie &movie)
+{
+    if (hasDrawnEdits(movie) || placedQuarterTurns(movie) < 0)
         return false;
-    return movie.effectName().isEmpty() && movie.watermark().isNull();
+    const int32_t zoom = movie.zoomType();
+    if (zoom < 1 || zoom > 5)
+        return false;
+    const auto videos = movie.videos();
+    const auto source = videos.isEmpty() ? nullptr : videos.last()->source();
+    if (!source || !source->isDVD())
+        return true;
+    const auto subtitles = movie.selectSubtitleStreams();
+    return subtitles && subtitles->isEmpty();
+}
+
+bool LMVideoConverter::isPlacedForMovie(const LMSegmentMovie &segment) const
+{
+    if (!m_copyImage || drawsOwnPictures(segment) || isCanCopyImageForMovie(segment))
+        return false;
+    const auto movie = segment.ffmovie();
+    return movie && isPlaceableMovie(*movie)
+           && Reelsmith::detail::FramePlacer::placesInto(m_outputPicture.pix_fmt)
+           && !placeOf(*movie).isEmpty();
 }
 
 bool LMVideoConverter::isCanCopyImageForMovie(const LMSegmentMovie &segment) const
@@ -741,10 +788,19 @@ bool LMVideoConverter::startMovieOutput()
     m_sampleRate = m_hasAudio ? input.sample_rate : kSilentClockRate;
     m_progressRate.store(std::max<int64_t>(kSilentClockRate, m_hasAudio ? input.sample_rate : 0));
 
+    if (m_hasVideo)
+        m_outputPicture = m_movieOutput->outputVideoFormat();
+    // Decided once for the run: a segment counted out of the bitmaps below must not be drawn.
+    m_placedSegments.clear();
+    for (const auto &segment : m_segments) {
+        if (m_hasVideo && isPlacedForMovie(*segment))
+            m_placedSegments.insert(segment.get());
+    }
     // Bitmaps only when some segment is drawn with its edits.
     const bool anyComposed
         = m_hasVideo && std::any_of(m_segments.begin(), m_segments.end(), [&](const auto &s) {
-              return !(m_copyImage && isCanCopyImageForMovie(*s));
+              return !(m_copyImage && isCanCopyImageForMovie(*s))
+                     && !m_placedSegments.contains(s.get());
           });
     if (anyComposed) {
         const LMFFVideoFormat video = m_movieOutput->outputVideoFormat();
@@ -761,8 +817,6 @@ bool LMVideoConverter::startMovieOutput()
         if (bytes > 0)
             m_framePool = av_buffer_pool_init(size_t(bytes), nullptr);
     }
-    if (m_hasVideo)
-        m_outputPicture = m_movieOutput->outputVideoFormat();
     m_handOver = std::make_unique<ConvertHandOver>(m_poolCacheCount, kHandOverItems);
     return true;
 }
@@ -803,6 +857,8 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
         run->mode = PictureMode::CopyPackets;
     else if (passThrough)
         run->mode = PictureMode::PassThrough;
+    else if (m_placedSegments.contains(segment.get()))
+        run->mode = PictureMode::Placed;
     else
         run->mode = PictureMode::Composed;
     m_lastMode.store(run->mode);
@@ -813,6 +869,10 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     if (m_hasVideo)
         run->picture = m_movieOutput->outputVideoFormat();
     run->framePool = m_framePool;
+    if (run->mode == PictureMode::Placed) {
+        run->place = placeOf(*run->movie);
+        run->quarterTurns = placedQuarterTurns(*run->movie);
+    }
     if (run->mode == PictureMode::PassThrough) {
         const QSizeF size = run->movie->videoSize();
         const int64_t pixels = int64_t(size.width()) * int64_t(size.height());
@@ -1049,6 +1109,7 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
         return true;
     }
     case PictureMode::PassThrough:
+    case PictureMode::Placed:
     case PictureMode::Composed: {
         // The source time of frame g: where its start falls on the output timeline, within the
         // segment.
@@ -1056,7 +1117,7 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
                                                    0,
                                                    std::max<int64_t>(run.duration - 1, 0));
         const int64_t sourceTime = run.start + within;
-        if (run.mode == PictureMode::PassThrough) {
+        if (run.mode == PictureMode::PassThrough || run.mode == PictureMode::Placed) {
             movie.updateCurrentMedias();
             const auto media = movie.currentVideoMedia();
             const AVFrame *decoded
@@ -1068,8 +1129,11 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             // The last good picture is the job's until it has run.
             run.scaleAside.wait();
             item.kind = ConvertItem::Kind::Picture;
-            if (run.decodedAhead > 0 && canScale(run.picture, decoded)
-                && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
+            if (run.mode == PictureMode::Placed) {
+                item.frame = placedFrame(run, decoded);
+                keepLastGood(run, item);
+            } else if (run.decodedAhead > 0 && canScale(run.picture, decoded)
+                       && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
                 item.frame = av_frame_clone(decoded);
                 keepLastGood(run, item);
             } else {
@@ -1205,6 +1269,64 @@ AVFrame *LMVideoConverter::scaledFrame(const LMFFVideoFormat &picture,
             int(std::clamp<int64_t>(pixels / (1280 * 720), 1, 3)));
     }
     if (!scaler->scale(decoded, frame)) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    return frame;
+}
+
+QRect LMVideoConverter::placeOf(const LMFFMovie &movie) const
+{
+    const auto image = movie.cachedMovieImage();
+    const LMFFVideoFormat &picture = m_outputPicture;
+    if (!image || picture.width < 2 || picture.height < 2)
+        return {};
+    // The frame image's place on its output, stretched onto the encoder's frame as a drawn
+    // picture is.
+    const QRectF onOutput = image->pictureRectOnOutput();
+    const QSizeF output = image->outputSize();
+    if (onOutput.isEmpty() || output.width() <= 0 || output.height() <= 0)
+        return {};
+    const double across = picture.width / output.width();
+    const double down = picture.height / output.height();
+    const QRectF inFrame(onOutput.x() * across,
+                         onOutput.y() * down,
+                         onOutput.width() * across,
+                         onOutput.height() * down);
+    return Reelsmith::detail::evenPlaceIn(inFrame, QSize(picture.width, picture.height));
+}
+
+AVFrame *LMVideoConverter::placedFrame(SegmentRun &run, const AVFrame *decoded)
+{
+    if (!decoded || !decoded->data[0] || !run.framePool)
+        return nullptr;
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    frame->format = run.picture.pix_fmt;
+    frame->width = run.picture.width;
+    frame->height = run.picture.height;
+    frame->buf[0] = av_buffer_pool_get(run.framePool);
+    if (!frame->buf[0]
+        || av_image_fill_arrays(frame->data,
+                                frame->linesize,
+                                frame->buf[0]->data,
+                                AVPixelFormat(frame->format),
+                                frame->width,
+                                frame->height,
+                                kPictureAlign)
+               < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    // The resize lies on the decoding thread's path to every picture, as a pass-through
+    // picture's does: slice threads share it, a thread per 1280x720 of source, up to three.
+    if (!run.placer) {
+        const int64_t pixels = int64_t(decoded->width) * decoded->height;
+        run.placer = std::make_unique<Reelsmith::detail::FramePlacer>(
+            int(std::clamp<int64_t>(pixels / (1280 * 720), 1, 3)));
+    }
+    if (!run.placer->place(decoded, run.quarterTurns, run.place, frame)) {
         av_frame_free(&frame);
         return nullptr;
     }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRect>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -165,6 +167,27 @@ public:
     bool isCanCopyImageForMovie(const LMSegmentMovie &segment) const;
     /** isNoneEditMovie, and a DVD source has its subtitle selection set and empty. */
     static bool canPassThroughMovie(const LMFFMovie &movie);
+    /**
+     * An edit only a drawn picture can carry: a watermark or subtitle, a crop, a picture setting
+     * off neutral, a flip or a named effect. A turn and a zoom are not among them. Any thread
+     * that may read the movie's settings.
+     */
+    static bool hasDrawnEdits(const LMFFMovie &movie);
+    /** The movie's turn in quarter turns clockwise (0 to 3); -1 for an angle between them. */
+    static int placedQuarterTurns(const LMFFMovie &movie);
+    /**
+     * The movie's pictures can be placed in YUV (resized, turned by quarter turns, black around
+     * them) rather than drawn: no drawn edit, a turn by quarter turns, a zoom that fits or
+     * stretches (not pan and scan), and a DVD source with its subtitle selection set and empty.
+     */
+    static bool isPlaceableMovie(const LMFFMovie &movie);
+    /**
+     * The segment is placed rather than drawn or passed through: pictures may be written
+     * without composing, the segment draws no pictures of its own and cannot pass through, its
+     * movie is placeable and the output's pictures are 4:2:0. Job thread, once the output is
+     * open.
+     */
+    bool isPlacedForMovie(const LMSegmentMovie &segment) const;
 
     // --- The run ----------------------------------------------------------------------------
     /**
@@ -210,7 +233,7 @@ public:
     /** Pictures composed ahead and not yet written, at most; for diagnostics. */
     int maxPendingPictures() const { return m_maxPendingPictures.load(); }
     /** How the last segment's pictures were written, for diagnostics. */
-    enum class PictureMode { None, CopyPackets, PassThrough, Composed };
+    enum class PictureMode { None, CopyPackets, PassThrough, Placed, Composed };
     PictureMode lastPictureMode() const { return m_lastMode.load(); }
 
     /**
@@ -270,8 +293,9 @@ protected:
     virtual bool drawSegmentImage(LMSegmentMovie &segment, int64_t time, LMBitmapImage &bitmap);
     /**
      * Each picture the run takes from a segment, at its source time, once it is taken: decoded
-     * is the decoder's frame when the picture passes through unedited, null when it was drawn
-     * (the segment's movie image then holds it). Job thread; what it keeps it copies.
+     * is the decoder's frame when the picture passes through or is placed (as decoded, before
+     * its turn and place), null when it was drawn (the segment's movie image then holds it). Job
+     * thread; what it keeps it copies.
      */
     virtual void
     pictureTaken(LMSegmentMovie & /*segment*/, int64_t /*sourceTime*/, const AVFrame * /*decoded*/)
@@ -306,6 +330,12 @@ private:
                                 AVBufferPool *pool,
                                 std::unique_ptr<Reelsmith::detail::FrameScaler> &scaler,
                                 const AVFrame *decoded);
+    // Where the movie's pictures go in the output frame (whole even pixels), from its frame
+    // image's place on its output; empty when nothing of it shows. Job thread, once the output
+    // is open.
+    QRect placeOf(const LMFFMovie &movie) const;
+    // decoded placed into an output picture of run's pool; null when it cannot be. Decode queue.
+    static AVFrame *placedFrame(SegmentRun &run, const AVFrame *decoded);
     // Encodes a pass-through picture, scaling it first when the decode queue left it as decoded
     // (the last picture written again when it cannot be); null: black. Job thread.
     void writePicture(AVFrame *frame);
@@ -353,6 +383,9 @@ private:
     // scaled) and how many stood in. Job thread.
     std::unique_ptr<Reelsmith::detail::FrameScaler> m_writerScaler;
     LMFFVideoFormat m_outputPicture{-1, 0, 0};
+    // The segments whose pictures are placed rather than drawn (isPlacedForMovie), chosen when
+    // the output opens. Job thread.
+    QSet<const LMSegmentMovie *> m_placedSegments;
     AVFrame *m_lastWritten = nullptr;
     int64_t m_writerStandIns = 0;
     int m_channels = 2;

@@ -650,7 +650,7 @@ TEST_F(VideoConverter, TurnedClipIsWrittenUpright)
     auto converter = converterFor({segment}, path, format);
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
-    EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::Composed);
+    EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::Placed);
 
     QImage upright; // the ffmpeg program turns the picture as its display matrix says
     ASSERT_TRUE(ffmpegFrameAt(source, 0.5, &upright));
@@ -658,6 +658,84 @@ TEST_F(VideoConverter, TurnedClipIsWrittenUpright)
     const QImage written = frameOf(path, 0.5);
     EXPECT_LT(meanDifference(written, upright) * 2,
               meanDifference(written, upright.mirrored(true, true)));
+}
+
+// A clip only turned upright or fitted into a wider frame is placed without leaving YUV: its
+// title shows the ffmpeg program's own turn of the clip (by the display matrix), scaled into the
+// same place with bars beside it. Against the picture turned the other way, or stretched over the
+// whole frame, it is far off.
+TEST_F(VideoConverter, PlacedPicturesMatchTheFfmpegProgramsTurnedAndPaddedPicture)
+{
+    struct Row
+    {
+        const char *name;
+        QString source;
+        // The place in the 720x576 frame of a 16:9 title (1024x576 square pixels).
+        QString place;
+        // The same picture placed wrong: turned the other way, or stretched.
+        QString wrong;
+    };
+    const QString turnedPlace = QStringLiteral("scale=304:576:flags=bicubic,pad=720:576:208:0");
+    const Row rows[] = {
+        {"a quarter turn",
+         MediaFixtures::shared().rotatedMp4(90),
+         turnedPlace,
+         QStringLiteral("hflip,vflip,") + turnedPlace},
+        {"three quarter turns",
+         MediaFixtures::shared().rotatedMp4(270),
+         turnedPlace,
+         QStringLiteral("hflip,vflip,") + turnedPlace},
+        {"4:3 in a 16:9 frame",
+         MediaFixtures::shared().h264AacMp4(3),
+         QStringLiteral("scale=540:576:flags=bicubic,pad=720:576:90:0"),
+         QStringLiteral("scale=720:576:flags=bicubic")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.source.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+        auto segment = LMSegmentMovie::movieWithPath(row.source);
+        ASSERT_TRUE(segment);
+        segment->ffmovie()->setOutputVideoSize(QSizeF(1024, 576));
+        segment->ffmovie()->setZoomType(2);
+        const QString path = file(QStringLiteral("%1.dvd").arg(row.name));
+        auto converter = converterFor({segment}, path, dvdFormat());
+        runToEnd(*converter);
+        ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
+        EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::Placed);
+
+        const auto reference = [&](const QString &filter, const QString &name) {
+            const QString png = file(name);
+            QString log;
+            EXPECT_EQ(runTool(QStringLiteral("ffmpeg"),
+                              {"-v",
+                               "error",
+                               "-y",
+                               "-i",
+                               row.source,
+                               "-ss",
+                               "0.52",
+                               "-vf",
+                               filter,
+                               "-frames:v",
+                               "1",
+                               png},
+                              &log),
+                      0)
+                << log.toStdString();
+            return QImage(png).convertToFormat(QImage::Format_RGBA8888);
+        };
+        const QImage expected = reference(row.place, QStringLiteral("%1-right.png").arg(row.name));
+        const QImage wrong = reference(row.wrong, QStringLiteral("%1-wrong.png").arg(row.name));
+        ASSERT_EQ(expected.size(), QSize(720, 576));
+        const QImage written = frameOf(path, 0.52);
+        ASSERT_EQ(written.size(), QSize(720, 576));
+        const double right = psnr(written, expected);
+        EXPECT_GT(right, 28.0);
+        EXPECT_GT(right, psnr(written, wrong) + 8.0);
+        // The bars are black, not a smear of the picture's edge.
+        const QRgb bar = written.pixel(20, 288);
+        EXPECT_LT(qRed(bar) + qGreen(bar) + qBlue(bar), 3 * 24);
+    }
 }
 
 TEST_F(VideoConverter, TrimmedSegmentsWithFadesAreJoined)

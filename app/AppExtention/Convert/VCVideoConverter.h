@@ -125,8 +125,9 @@ public:
 
     // Each picture the run takes from a clip: the clip's engine movie (the one it was given, not
     // the run's copy), the picture's source time, the decoder's frame when the picture passes
-    // through unedited (null when it was drawn), and the movie the run decodes from, whose frame
-    // image then holds the drawn picture. Called on the run's thread; what it keeps it copies.
+    // through or is only turned and placed (as decoded; null when it was drawn), and the movie
+    // the run decodes from, whose frame image then holds the drawn picture. Called on the run's
+    // thread; what it keeps it copies.
     using PictureTap = std::function<void(const LMFFMovie &clipMovie,
                                           int64_t sourceTime,
                                           const AVFrame *decoded,
