@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DVDPlayer;
 class PreviewDiscMaker;
@@ -38,6 +39,10 @@ public:
     struct DiscPreparation
     {
         std::function<std::function<DVDLibraryRef()>()> prepare;
+        // In place of prepare when set: the first half in steps, one a turn of the event loop
+        // (PreviewDiscMaker::Steps), for a first half too long for one turn.
+        std::function<std::function<std::optional<std::function<DVDLibraryRef()>>()>()>
+            prepareInSteps;
     };
 
     PreviewViewController(DiscSource discSource, QWidget *parent);

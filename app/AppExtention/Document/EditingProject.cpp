@@ -29,6 +29,28 @@ EditingProject::EditingProject(QObject *parent)
     m_recordContext = std::make_shared<ProjectRecordContext>(*this);
     adoptRecords();
     m_dvd->updateDVDMenu();
+    // Every signal that names a change counts, whoever made it: the walkers of the project need
+    // no list of the edits kept apart from the signals.
+    const auto count = [this] { ++m_changeGeneration; };
+    connect(this, &EditingProject::titlesInserted, this, count);
+    connect(this, &EditingProject::titlesRemoved, this, count);
+    connect(this, &EditingProject::titleMoved, this, count);
+    connect(this, &EditingProject::titleChanged, this, count);
+    connect(this, &EditingProject::pageItemsChanged, this, count);
+    connect(this, &EditingProject::pageItemsRewired, this, count);
+    connect(this, &EditingProject::styleRecordChanged, this, count);
+    connect(this, &EditingProject::pageAdded, this, count);
+    connect(this, &EditingProject::pageRemoved, this, count);
+    connect(this, &EditingProject::settingsChanged, this, count);
+    connect(this, &EditingProject::projectReplaced, this, count);
+    connect(this, &EditingProject::pagesRebuilt, this, count);
+}
+
+quint64 EditingProject::changeGeneration() const
+{
+    DW_ASSERT_MAIN_THREAD(return 0);
+    return m_changeGeneration
+           + static_cast<const ProjectRecordContext &>(*m_recordContext).redrawRequests();
 }
 
 EditingProject::~EditingProject()
@@ -719,6 +741,7 @@ void EditingProject::setEdited(bool edited)
 {
     DW_ASSERT_MAIN_THREAD(return );
     const bool was = isEdited();
+    ++m_changeGeneration;
     if (!edited || (m_dvd->titles().isEmpty() && packagePath().isEmpty()))
         m_changeCount = 0;
     else

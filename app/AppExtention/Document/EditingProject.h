@@ -61,6 +61,11 @@ public:
     DVDLibraryResource &templateLibrary() const;
     // An untitled project without titles never counts as edited.
     bool isEdited() const { return m_changeCount > 0; }
+    // Grows with every change of the project's objects that anyone is told of: each edit, each
+    // change signal (production's page updates included), each record's redraw request (a record
+    // that pushed a new look onto its element), a new project. A reader that walks the project
+    // over several turns of the event loop compares it to know that what it read still holds.
+    quint64 changeGeneration() const;
 
     // --- Edits, main thread -----------------------------------------------------------------------
     // A project opened or made new replaces everything; projectReplaced. The edited mark is the
@@ -160,6 +165,9 @@ signals:
     // A record pushed a new look onto its element (RecordContext::redrawLater): what shows the
     // elements redraws. Not an edit; one per event-loop turn however many records asked.
     void recordsRedrawRequested();
+    // The same when each record that asked named its element (RecordContext::redrawItemLater):
+    // these alone show the new looks.
+    void recordItemsRedrawRequested(const DVDMenuItemList &items);
 
 public:
     // --- Requests of the title list and the canvas, main thread -----------------------------------
@@ -228,4 +236,5 @@ private:
     Discwright::DiscSizeEstimate::DiscType m_discType
         = Discwright::DiscSizeEstimate::DiscType::SingleLayer;
     int m_changeCount = 0;
+    quint64 m_changeGeneration = 0;
 };
