@@ -39,7 +39,8 @@ void PreviewDiscMaker::requestInSteps(Steps steps, Done done)
     ++m_wanted;
     m_done = std::move(done);
     m_steps = std::move(steps);
-    m_stepTimer->start();
+    // The first step now: the copy begins with the project as it is when it is asked for.
+    takeStep();
 }
 
 void PreviewDiscMaker::takeStep()

@@ -32,9 +32,9 @@ public:
 
     // Drops any earlier request that has not ended and starts this one.
     void request(Work work, Done done);
-    // request of the work that steps answer: the steps run one a turn of the event loop, from the
-    // next on, so that the window goes on being drawn between them. A null work's done gets no
-    // disc.
+    // request of the work that steps answer: the first step runs at once, the others one a turn
+    // of the event loop, so that the window goes on being drawn between them. A null work's done
+    // gets no disc.
     void requestInSteps(Steps steps, Done done);
     // Drops the request that has not ended, if any: its done never runs.
     void cancel();

@@ -269,13 +269,20 @@ prepareDVDObjInSteps(MainWindowControllerInterface &controller)
     if (!project) {
         return [&controller]() -> std::optional<Work> { return prepareDVDObj(controller); };
     }
-    std::shared_ptr<ProductionInputWalk> walk;
-    return [&controller, project, walk]() mutable -> std::optional<Work> {
+    // The walk and its watch of the project's edits, which go with the steps.
+    struct Copy
+    {
+        std::unique_ptr<ProductionInputWalk> walk;
+        QMetaObject::Connection ending;
+        ~Copy() { QObject::disconnect(ending); }
+    };
+    auto copy = std::make_shared<Copy>();
+    return [&controller, project, copy]() -> std::optional<Work> {
         DW_ASSERT_MAIN_THREAD(return Work());
-        if (!walk) {
+        if (!copy->walk) {
             if (!updatePagesForProduction(controller))
                 return Work();
-            walk = std::make_shared<ProductionInputWalk>(
+            copy->walk = std::make_unique<ProductionInputWalk>(
                 [&controller] {
                     return ProductionInputWalk::Source{controller.dvd(),
                                                        controller.tempDataArray(),
@@ -283,9 +290,16 @@ prepareDVDObjInSteps(MainWindowControllerInterface &controller)
                                                        controller.pathForResourcePath(QString())};
                 },
                 [project] { return project->changeGeneration(); });
+            // An edit made before the last step finds the copy made of the project as it was.
+            copy->ending = QObject::connect(project,
+                                            &EditingProject::aboutToChange,
+                                            project,
+                                            [walk = copy->walk.get()] { walk->finishNow(); });
         }
+        const std::unique_ptr<ProductionInputWalk> &walk = copy->walk;
         if (!walk->step())
             return std::nullopt;
+        QObject::disconnect(copy->ending);
         QString error;
         std::optional<ProductionInput::Archived> archived = walk->takeResult(&error);
         if (walk->restarts() > 0)

@@ -47,6 +47,18 @@ bool ProductionInputWalk::step()
     if (m_done)
         return true;
     ++m_steps;
+    return walk(true);
+}
+
+void ProductionInputWalk::finishNow()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_done)
+        walk(false);
+}
+
+bool ProductionInputWalk::walk(bool mayPause)
+{
     if (m_walked && m_generation && m_generation() != m_startGeneration) {
         ++m_restarts;
         qCDebug(Discwright::lcProduction)
@@ -56,12 +68,12 @@ bool ProductionInputWalk::step()
     if (!m_walked)
         begin();
     // A project that kept changing is copied in this step, whole.
-    const bool whole = m_restarts >= kMostRestarts;
+    const bool sliced = mayPause && m_restarts < kMostRestarts;
     QElapsedTimer clock;
     clock.start();
     while (m_next < m_parts.size()) {
         m_walked->encodeAhead(m_parts[m_next++]);
-        if (!whole && clock.elapsed() >= m_slice.count())
+        if (sliced && clock.elapsed() >= m_slice.count())
             return false;
     }
     finish();

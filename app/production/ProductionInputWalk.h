@@ -14,8 +14,10 @@
 // walks parts of the project (ProductionInput::partsOf) ahead of the rest for about a slice's
 // time; the step that finds none left walks the rest and ends.
 //
-// The copy is the project as it was at one moment: a step that finds the project changed since
-// the walk began (its change generation moved) starts the walk again from the project as it is
+// The copy is the project as it was at one moment: an edit of the project's own ends the walk
+// before it is made (finishNow, from EditingProject::aboutToChange), and a step that finds the
+// project changed otherwise since the walk began (its change generation moved: a record's new
+// look, an editor's change noted afterwards) starts the walk again from the project as it is
 // then. After kMostRestarts of these, a step walks the whole project at once, as archive does,
 // so that a project that keeps changing is still copied.
 //
@@ -44,6 +46,9 @@ public:
 
     // Walks on: true once the walk has ended (now or before), and takeResult holds the copy.
     bool step();
+    // Walks what is left at once and ends: the project is about to be edited, and the copy is
+    // the project as it was until now.
+    void finishNow();
     // The first half of the copy; nullopt, with *error set, when the project cannot be archived
     // or the walk has not ended. Once.
     std::optional<ProductionInput::Archived> takeResult(QString *error = nullptr);
@@ -54,6 +59,8 @@ public:
 
 private:
     void begin();
+    // Walks on for a slice (when it may pause there) or to the end; true once ended.
+    bool walk(bool mayPause);
     void finish();
 
     std::function<Source()> m_read;

@@ -143,6 +143,9 @@ public:
     void setEdited(bool edited);
 
 signals:
+    // An edit of the project's own (not a note of an editor's change) is about to be made: a reader
+    // that walks the project over several turns ends its walk now, with the project as it was.
+    void aboutToChange();
     void titlesInserted(qsizetype row, qsizetype count);
     void titlesRemoved(qsizetype row, qsizetype count);
     void titleMoved(qsizetype from, qsizetype to);
