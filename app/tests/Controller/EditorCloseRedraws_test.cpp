@@ -76,7 +76,7 @@ protected:
 
 TEST_F(EditorCloseRedraws, ClosingTheEditorOnOneClipLaysOutItsRowAloneAndRepaintsItsElementAlone)
 {
-    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(2);
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
     ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
     QStringList paths;
     for (const char *name : {"Bay.mp4", "Cliff.mp4", "Dune.mp4", "Fjord.mp4", "Glen.mp4"}) {
