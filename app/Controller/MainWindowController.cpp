@@ -380,13 +380,14 @@ void MainWindowController::connectProject()
     connect(project, &EditingProject::titlesInserted, this, titles);
     connect(project, &EditingProject::titlesRemoved, this, titles);
     connect(project, &EditingProject::titleMoved, this, titles);
-    // A change of one title shows on the elements that lead to it: the canvas repaints where they
-    // lie, not a page of a thousand elements (a page without one is drawn again whole).
+    // An editor's change of one title's clips shows on the elements that lead to it: the canvas
+    // repaints where they lie, not a page of a thousand elements. Other title changes (a rename,
+    // a clip added or taken), and a page without such an element, draw the page again.
     connect(project, &EditingProject::titleChanged, this, [this](qsizetype row) {
         const DVDTitleDataRef title = m_project->titles().value(row);
         const DVDMenuRef page = currentPage();
         DVDMenuItemList leading;
-        if (title && page) {
+        if (title && page && m_project->isTitleChangeInPlace()) {
             for (const DVDMenuItemRef &item : page->items()) {
                 if (item && item->jump() == title)
                     leading.append(item);

@@ -293,7 +293,9 @@ void EditingProject::noteTitleChanged(const DVDTitleDataRef &title)
     const qsizetype row = indexOfTitle(title);
     DW_ASSERT(row >= 0, return );
     changed();
+    m_titleChangeInPlace = true;
     emit titleChanged(row);
+    m_titleChangeInPlace = false;
 }
 
 // --- Pages and style records ------------------------------------------------------------------------

@@ -66,6 +66,10 @@ public:
     // that pushed a new look onto its element), a new project. A reader that walks the project
     // over several turns of the event loop compares it to know that what it read still holds.
     quint64 changeGeneration() const;
+    // True while the titleChanged of noteTitleChanged is told: an editor changed the title's
+    // clips in place (trims, volume, picture), which shows on the elements leading to the title
+    // alone. A rename or a clip added or taken may show elsewhere too.
+    bool isTitleChangeInPlace() const { return m_titleChangeInPlace; }
 
     // --- Edits, main thread -----------------------------------------------------------------------
     // A project opened or made new replaces everything; projectReplaced. The edited mark is the
@@ -240,4 +244,5 @@ private:
         = Discwright::DiscSizeEstimate::DiscType::SingleLayer;
     int m_changeCount = 0;
     quint64 m_changeGeneration = 0;
+    bool m_titleChangeInPlace = false;
 };
