@@ -494,11 +494,35 @@ QByteArray KeyedArchiver::Pending::data(QString *error) const
 std::shared_ptr<const KeyedArchiver::Pending> KeyedArchiver::archivedDataLater(const QVariant &root,
                                                                                QString *error)
 {
-    KeyedArchiver archiver;
-    archiver.d->deferImages = true;
-    archiver.encodeObject(root, QString::fromLatin1(kRootKey));
-    std::vector<std::pair<plist_t, QImage>> images = std::move(archiver.d->deferredImages);
-    plist_t top = archiver.d->finishTop(error);
+    Later later;
+    return later.finish(root, error);
+}
+
+KeyedArchiver::Later::Later()
+    : m_archiver(std::make_unique<KeyedArchiver>())
+{
+    m_archiver->d->deferImages = true;
+}
+
+KeyedArchiver::Later::~Later() = default;
+
+void KeyedArchiver::Later::encodeAhead(const ObjectRef &object)
+{
+    Private &d = *m_archiver->d;
+    if (d.finished) {
+        d.fail(QStringLiteral("encoding an object after the archive was finished"));
+        return;
+    }
+    if (d.error.isEmpty())
+        d.encodeObject(object);
+}
+
+std::shared_ptr<const KeyedArchiver::Pending> KeyedArchiver::Later::finish(const QVariant &root,
+                                                                           QString *error)
+{
+    m_archiver->encodeObject(root, QString::fromLatin1(kRootKey));
+    std::vector<std::pair<plist_t, QImage>> images = std::move(m_archiver->d->deferredImages);
+    plist_t top = m_archiver->d->finishTop(error);
     if (!top)
         return nullptr;
     std::shared_ptr<Pending> pending(new Pending);

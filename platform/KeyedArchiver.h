@@ -22,6 +22,8 @@
 //
 // One archiver, one thread.
 
+#include "platform/Object.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -79,6 +81,27 @@ public:
     // run on another thread. Null with *error set when the graph cannot be archived.
     static std::shared_ptr<const Pending> archivedDataLater(const QVariant &root,
                                                             QString *error = nullptr);
+    // archivedDataLater in parts, for a graph whose walk is too long for one turn of the event
+    // loop: encodeAhead encodes an object of the graph (with what it refers to that is not encoded
+    // yet) before the root, and a later reference to it, from the root's walk or another object's,
+    // is its UID. The archive reads back as archivedDataLater's would; only the order of its
+    // objects differs. The caller makes sure the graph is not edited between the parts.
+    class Later
+    {
+    public:
+        Later();
+        ~Later();
+        Later(const Later &) = delete;
+        Later &operator=(const Later &) = delete;
+        // Walks object now. Nothing after finish.
+        void encodeAhead(const ObjectRef &object);
+        // Walks root (what is left of the graph) and ends the walk: the archive, or null with
+        // *error set when some part of the graph cannot be archived. Once.
+        std::shared_ptr<const Pending> finish(const QVariant &root, QString *error = nullptr);
+
+    private:
+        std::unique_ptr<KeyedArchiver> m_archiver;
+    };
     // Writes the archive atomically: the file is replaced whole or not at all. The folder must
     // exist.
     static bool archiveToFile(const QVariant &root, const QString &path, QString *error = nullptr);

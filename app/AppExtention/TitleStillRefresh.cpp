@@ -116,9 +116,10 @@ void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
     const RecordContextRef project = title ? title->context() : nullptr;
     if (!project)
         return;
+    // Each record given a new still asks for its own element's redraw; stills that came out as
+    // they were leave the canvas as it is, and a page of a thousand elements is not drawn again.
     if (const auto dvd = project->disc())
-        b_updateTitleUseImageWhenClipChanged(*dvd, project->styleRecords(), *changed);
-    project->redrawLater();
+        remakeStills(*dvd, project->styleRecords(), changed.get());
 }
 
 } // namespace TitleStillRefresh

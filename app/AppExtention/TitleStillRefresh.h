@@ -44,8 +44,9 @@ void b_updateTitleUseImageWhenVideoEditChanged(RecordContext &project);
 void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
                                           const TempEditDataList &records,
                                           const MediaData &changed);
-// The same over the disc and records of the project the clip's title belongs to, then what shows
-// them redraws. Nothing for a clip of no project's title.
+// The same over the disc and records of the project the clip's title belongs to; what shows the
+// elements whose stills changed redraws them (each record asks). Nothing for a clip of no
+// project's title.
 void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed);
 
 } // namespace TitleStillRefresh

@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,9 +157,11 @@ void MainWindowController::setUpPreview()
     m_previewController = new PreviewWindowController(
         m_view,
         // The copy's clips open again off the main thread: a project of many titles would hold
-        // the window for seconds.
+        // the window for seconds. The walk of the project that comes first takes a slice of each
+        // turn of the event loop.
         PreviewViewController::DiscPreparation{
-            [this] { return ProductionDiscModel::prepareDVDObj(*this); }},
+            [this] { return ProductionDiscModel::prepareDVDObj(*this); },
+            [this] { return ProductionDiscModel::prepareDVDObjInSteps(*this); }},
         [this] {
             m_isOpenPreviewWnd = false;
             validateMenuItems();
@@ -377,7 +380,25 @@ void MainWindowController::connectProject()
     connect(project, &EditingProject::titlesInserted, this, titles);
     connect(project, &EditingProject::titlesRemoved, this, titles);
     connect(project, &EditingProject::titleMoved, this, titles);
-    connect(project, &EditingProject::titleChanged, this, titles);
+    // An editor's change of one title's clips shows on the elements that lead to it: the canvas
+    // repaints where they lie, not a page of a thousand elements. Other title changes (a rename,
+    // a clip added or taken), and a page without such an element, draw the page again.
+    connect(project, &EditingProject::titleChanged, this, [this](qsizetype row) {
+        const DVDTitleDataRef title = m_project->titles().value(row);
+        const DVDMenuRef page = currentPage();
+        DVDMenuItemList leading;
+        if (title && page && m_project->isTitleChangeInPlace()) {
+            for (const DVDMenuItemRef &item : page->items()) {
+                if (item && item->jump() == title)
+                    leading.append(item);
+            }
+        }
+        if (leading.isEmpty())
+            m_menuEditor->displayCanvasItemsChanged();
+        else
+            redrawItems(leading);
+        validateMenuItems();
+    });
     // A page whose play buttons only lead elsewhere now (production's updates) redraws them
     // alone: a page of a thousand elements would be drawn whole for one button.
     connect(project,
@@ -409,6 +430,36 @@ void MainWindowController::connectProject()
         if (m_menuEditor)
             m_menuEditor->displayCanvasItemsChanged();
     });
+    // Records that named their elements: the canvas repaints where those of the shown page lie.
+    connect(project,
+            &EditingProject::recordItemsRedrawRequested,
+            this,
+            [this](const DVDMenuItemList &items) { redrawItems(items); });
+}
+
+void MainWindowController::redrawItems(const DVDMenuItemList &items)
+{
+    if (!m_menuEditor)
+        return;
+    const DVDMenuRef page = currentPage();
+    if (!page)
+        return;
+    QSet<const DVDMenuItem *> onPage;
+    for (const DVDMenuItemRef &item : page->items())
+        onPage.insert(item.get());
+    DVDMenuItemList shown;
+    for (const DVDMenuItemRef &item : items) {
+        if (item && onPage.contains(item.get()))
+            shown.append(item);
+    }
+    // An element of another page shows when that page does, drawn as it is then.
+    if (shown.isEmpty())
+        return;
+    // Many of them: the page is drawn whole, each element's picture made again only if it
+    // changed.
+    if (shown.size() <= kMostItemsRedrawnApart)
+        m_menuEditor->expectItemsRewired(shown);
+    m_menuEditor->displayCanvasItemsChanged();
 }
 
 void MainWindowController::redrawPage(const std::shared_ptr<DVDMenu> &page)

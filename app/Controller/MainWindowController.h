@@ -257,6 +257,9 @@ private:
     void connectProject();
     void projectReplaced();
     void redrawPage(const std::shared_ptr<DVDMenu> &page);
+    // The canvas repaints where these elements of the shown page lie; the others are not drawn.
+    void redrawItems(const QList<std::shared_ptr<DVDMenuItem>> &items);
+    static constexpr qsizetype kMostItemsRedrawnApart = 64;
     std::shared_ptr<DVDMenu> currentPage() const;
     std::unique_ptr<EditingProject> m_project;
     MainWindowView *m_view = nullptr;

@@ -201,7 +201,12 @@ SourceViewController::SourceViewController(EditingProject &project, QWidget *par
     connect(&m_project, &EditingProject::titlesInserted, this, changed);
     connect(&m_project, &EditingProject::titlesRemoved, this, changed);
     connect(&m_project, &EditingProject::titleMoved, this, changed);
-    connect(&m_project, &EditingProject::titleChanged, this, changed);
+    // A change of one title (its name, its clips' trims and times) lays out its own rows: a
+    // list of a thousand titles is not laid out again for it.
+    connect(&m_project, &EditingProject::titleChanged, this, [this](qsizetype row) {
+        dropVanishedSelection();
+        scheduleTitleReload(row);
+    });
     connect(&m_project,
             &EditingProject::projectReplaced,
             this,
@@ -245,6 +250,7 @@ void SourceViewController::reload()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_reloadPending = false;
+    m_changedTitles.clear();
     m_table->setPendingLayout({});
     m_table->resize(m_scroll->viewport()->width(), m_table->height());
     m_table->reloadView(titleArray());
@@ -263,6 +269,41 @@ void SourceViewController::scheduleReload()
         if (m_reloadPending)
             reload();
     });
+}
+
+void SourceViewController::scheduleTitleReload(qsizetype row)
+{
+    // The whole list is laid out this turn anyway.
+    if (m_reloadPending)
+        return;
+    const DVDTitleDataRef title = titleArray().value(row);
+    if (!title) {
+        scheduleReload();
+        return;
+    }
+    if (m_changedTitles.contains(title))
+        return;
+    m_changedTitles.append(title);
+    m_table->setPendingLayout([this] { reloadChangedTitles(); });
+    if (m_changedTitles.size() == 1)
+        QTimer::singleShot(0, this, [this] { reloadChangedTitles(); });
+}
+
+void SourceViewController::reloadChangedTitles()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const QList<DVDTitleDataRef> titles = std::exchange(m_changedTitles, {});
+    if (m_reloadPending || titles.isEmpty())
+        return;
+    m_table->setPendingLayout({});
+    const QList<DVDTitleDataRef> shown = titleArray();
+    for (const DVDTitleDataRef &title : titles) {
+        if (!shown.contains(title) || !m_table->reloadTitle(title)) {
+            reload();
+            return;
+        }
+    }
+    showSelection();
 }
 
 void SourceViewController::dropVanishedSelection()

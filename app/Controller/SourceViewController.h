@@ -161,6 +161,10 @@ private:
     void reload();
     // reload at the end of this event-loop turn (or at the first read of the rows before).
     void scheduleReload();
+    // The rows of the title at row again at the end of this turn, the others left as they are;
+    // the whole list when the change needs it.
+    void scheduleTitleReload(qsizetype row);
+    void reloadChangedTitles();
     void dropVanishedSelection();
     void startRowDrag();
     void editExpandAction(const DVDTitleDataRef &title);
@@ -197,4 +201,6 @@ private:
     // Where the running drag of a row ended, as its drop targets saw it.
     std::optional<SourceListGeometry::DragEnd> m_dragEnd;
     bool m_reloadPending = false;
+    // Titles changed this turn whose rows alone wait to be laid out again.
+    QList<DVDTitleDataRef> m_changedTitles;
 };

@@ -6,7 +6,12 @@
 
 PreviewDiscMaker::PreviewDiscMaker(QObject *parent)
     : QObject(parent)
-{}
+    , m_stepTimer(new QTimer(this))
+{
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &PreviewDiscMaker::takeStep);
+}
 
 PreviewDiscMaker::~PreviewDiscMaker()
 {
@@ -19,8 +24,50 @@ void PreviewDiscMaker::request(Work work, Done done)
     if (!work || !done)
         return;
     m_job.cancel();
+    m_steps = nullptr;
+    m_stepTimer->stop();
     m_done = std::move(done);
-    const uint64_t generation = ++m_wanted;
+    start(++m_wanted, std::move(work));
+}
+
+void PreviewDiscMaker::requestInSteps(Steps steps, Done done)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!steps || !done)
+        return;
+    m_job.cancel();
+    ++m_wanted;
+    m_done = std::move(done);
+    m_steps = std::move(steps);
+    // The first step now: the copy begins with the project as it is when it is asked for.
+    takeStep();
+}
+
+void PreviewDiscMaker::takeStep()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_steps)
+        return;
+    const uint64_t generation = m_wanted;
+    Steps steps = std::exchange(m_steps, nullptr);
+    std::optional<Work> work = steps();
+    // What the step told may have cancelled or asked again meanwhile.
+    if (generation != m_wanted)
+        return;
+    if (!work) {
+        m_steps = std::move(steps);
+        m_stepTimer->start();
+        return;
+    }
+    if (!*work) {
+        finish(generation, nullptr);
+        return;
+    }
+    start(generation, std::move(*work));
+}
+
+void PreviewDiscMaker::start(uint64_t generation, Work work)
+{
     m_job = Discwright::JobRunner::shared().start(
         this,
         [this, generation, work = std::move(work)](
@@ -40,6 +87,8 @@ void PreviewDiscMaker::cancel()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_done = nullptr;
+    m_steps = nullptr;
+    m_stepTimer->stop();
     ++m_wanted;
     m_job.cancel();
 }

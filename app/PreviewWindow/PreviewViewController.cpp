@@ -116,6 +116,19 @@ void PreviewViewController::updatePlayerMovie()
     DVDLibraryRef previous = m_player->dvd();
     m_player->clearPlayer();
     PreviewDiscMaker::letGo(std::move(previous));
+    const auto started = [this](DVDLibraryRef disc) {
+        startDisc(disc);
+        seek(0);
+        refreshButtons();
+    };
+    if (m_discPreparation.prepareInSteps) {
+        if (auto steps = m_discPreparation.prepareInSteps()) {
+            m_discMaker->requestInSteps(std::move(steps), started);
+            return;
+        }
+        startDisc(nullptr);
+        return;
+    }
     if (!m_discPreparation.prepare) {
         startDisc(m_discSource ? m_discSource() : nullptr);
         return;
@@ -125,11 +138,7 @@ void PreviewViewController::updatePlayerMovie()
         startDisc(nullptr);
         return;
     }
-    m_discMaker->request(std::move(make), [this](DVDLibraryRef disc) {
-        startDisc(disc);
-        seek(0);
-        refreshButtons();
-    });
+    m_discMaker->request(std::move(make), started);
 }
 
 void PreviewViewController::startDisc(const DVDLibraryRef &disc)

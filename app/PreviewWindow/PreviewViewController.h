@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class DVDPlayer;
 class PreviewDiscMaker;
@@ -37,7 +39,17 @@ public:
     // function it returns (null: no disc) makes the disc on another thread.
     struct DiscPreparation
     {
-        std::function<std::function<DVDLibraryRef()>()> prepare;
+        using Prepare = std::function<std::function<DVDLibraryRef()>()>;
+        using PrepareInSteps
+            = std::function<std::function<std::optional<std::function<DVDLibraryRef()>>()>()>;
+        DiscPreparation(Prepare prepare = {}, PrepareInSteps prepareInSteps = {})
+            : prepare(std::move(prepare))
+            , prepareInSteps(std::move(prepareInSteps))
+        {}
+        Prepare prepare;
+        // In place of prepare when set: the first half in steps, one a turn of the event loop
+        // (PreviewDiscMaker::Steps), for a first half too long for one turn.
+        PrepareInSteps prepareInSteps;
     };
 
     PreviewViewController(DiscSource discSource, QWidget *parent);

@@ -6,10 +6,12 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/production/DVDChapterVideo.h"
 #include "app/production/DVDTitleVideo.h"
 #include "app/production/ProductionInput.h"
+#include "app/production/ProductionInputWalk.h"
 #include "app/production/ProductionLog.h"
 #include "platform/MainThread.h"
 
@@ -207,22 +209,25 @@ std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller)
     return make ? make() : nullptr;
 }
 
-std::function<std::shared_ptr<DVDLibrary>()>
-prepareDVDObj(MainWindowControllerInterface &controller)
+namespace {
+
+// The jumps and durations production needs stay on the project, as the windows show them; the
+// project makes them and tells its views. False when the controller has no disc.
+bool updatePagesForProduction(MainWindowControllerInterface &controller)
 {
-    DW_ASSERT_MAIN_THREAD(return nullptr);
     const auto editing = controller.dvd();
     if (!editing)
-        return nullptr;
-    // The jumps and durations production needs stay on the project, as the windows show them;
-    // the project makes them and tells its views.
+        return false;
     if (!editing->noMenu() && !controller.updateProductionPagesThroughProject(true)) {
         updateProductionPages(*editing, controller.tempDvdData().get());
         controller.changeCapacityValue();
     }
-    QString error;
-    std::optional<ProductionInput::Archived> archived
-        = ProductionInput::archiveController(controller, &error);
+    return true;
+}
+
+std::function<std::shared_ptr<DVDLibrary>()>
+secondHalf(std::optional<ProductionInput::Archived> archived, const QString &error)
+{
     if (!archived) {
         qCWarning(lcProduction).noquote()
             << "the project cannot be copied for production:" << error;
@@ -237,6 +242,70 @@ prepareDVDObj(MainWindowControllerInterface &controller)
             return nullptr;
         }
         return getDVDObj(*input);
+    };
+}
+
+} // namespace
+
+std::function<std::shared_ptr<DVDLibrary>()>
+prepareDVDObj(MainWindowControllerInterface &controller)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    if (!updatePagesForProduction(controller))
+        return nullptr;
+    QString error;
+    std::optional<ProductionInput::Archived> archived
+        = ProductionInput::archiveController(controller, &error);
+    return secondHalf(std::move(archived), error);
+}
+
+std::function<std::optional<std::function<std::shared_ptr<DVDLibrary>()>>()>
+prepareDVDObjInSteps(MainWindowControllerInterface &controller)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    using Work = std::function<std::shared_ptr<DVDLibrary>()>;
+    EditingProject *project = controller.project();
+    // A host without a project tells of no edits to watch for: its copy is made in one step.
+    if (!project) {
+        return [&controller]() -> std::optional<Work> { return prepareDVDObj(controller); };
+    }
+    // The walk and its watch of the project's edits, which go with the steps.
+    struct Copy
+    {
+        std::unique_ptr<ProductionInputWalk> walk;
+        QMetaObject::Connection ending;
+        ~Copy() { QObject::disconnect(ending); }
+    };
+    auto copy = std::make_shared<Copy>();
+    return [&controller, project, copy]() -> std::optional<Work> {
+        DW_ASSERT_MAIN_THREAD(return Work());
+        if (!copy->walk) {
+            if (!updatePagesForProduction(controller))
+                return Work();
+            copy->walk = std::make_unique<ProductionInputWalk>(
+                [&controller] {
+                    return ProductionInputWalk::Source{controller.dvd(),
+                                                       controller.tempDataArray(),
+                                                       controller.tempDvdData(),
+                                                       controller.pathForResourcePath(QString())};
+                },
+                [project] { return project->changeGeneration(); });
+            // An edit made before the last step finds the copy made of the project as it was.
+            copy->ending = QObject::connect(project,
+                                            &EditingProject::aboutToChange,
+                                            project,
+                                            [walk = copy->walk.get()] { walk->finishNow(); });
+        }
+        const std::unique_ptr<ProductionInputWalk> &walk = copy->walk;
+        if (!walk->step())
+            return std::nullopt;
+        QObject::disconnect(copy->ending);
+        QString error;
+        std::optional<ProductionInput::Archived> archived = walk->takeResult(&error);
+        if (walk->restarts() > 0)
+            qCDebug(lcProduction) << "the copy of the project began again" << walk->restarts()
+                                  << "times";
+        return secondHalf(std::move(archived), error);
     };
 }
 

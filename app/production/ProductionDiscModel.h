@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MainWindowControllerInterface;
 class TempDvdData;
@@ -34,6 +35,13 @@ std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller)
 // half, which a window must not wait for.
 std::function<std::shared_ptr<DVDLibrary>()>
 prepareDVDObj(MainWindowControllerInterface &controller);
+// prepareDVDObj with its first half in steps, each a turn of the event loop of the main thread's
+// (ProductionInputWalk): the function returned does a step at each call and answers nothing
+// until the last, which answers the second half (null when there is no disc or the project
+// cannot be archived). The copy is the project at the last step. The controller outlives the
+// steps. Main thread.
+std::function<std::optional<std::function<std::shared_ptr<DVDLibrary>()>>()>
+prepareDVDObjInSteps(MainWindowControllerInterface &controller);
 // The production disc of a production input; it takes the input's pages and titles as they are
 // and carries its settings (ProductionInput::settingsOfDisc). Any thread that owns the input.
 std::shared_ptr<DVDLibrary> getDVDObj(const ProductionInput &input);

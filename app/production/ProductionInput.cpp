@@ -67,6 +67,33 @@ std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibra
                                                                   const QString &packagePath,
                                                                   QString *error)
 {
+    platform::KeyedArchiver::Later walk;
+    return archive(walk, dvd, records, settings, packagePath, error);
+}
+
+ObjectList ProductionInput::partsOf(const DVDLibrary &dvd, const TempEditDataList &records)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    ObjectList parts = dvd.titles();
+    for (const DVDMenuRef &page : dvd.menus()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : page->items())
+            parts.append(item);
+    }
+    for (const auto &record : records)
+        parts.append(record);
+    return parts;
+}
+
+std::optional<ProductionInput::Archived>
+ProductionInput::archive(platform::KeyedArchiver::Later &walked,
+                         const DVDLibraryRef &dvd,
+                         const TempEditDataList &records,
+                         const TempDvdDataRef &settings,
+                         const QString &packagePath,
+                         QString *error)
+{
     DW_ASSERT_MAIN_THREAD(return std::nullopt);
     if (!dvd) {
         if (error)
@@ -83,7 +110,7 @@ std::optional<ProductionInput::Archived> ProductionInput::archive(const DVDLibra
         kSettingsKey,
         QVariant::fromValue(ObjectRef(settings ? settings : std::make_shared<TempDvdData>())));
     Archived archived;
-    archived.archive = platform::KeyedArchiver::archivedDataLater(root, error);
+    archived.archive = walked.finish(root, error);
     if (!archived.archive)
         return std::nullopt;
     // The clips find their copies in the package by this path, not by asking the window. Their

@@ -64,6 +64,16 @@ struct ProductionInput
     // The first half of fromController. Main thread.
     static std::optional<Archived> archiveController(MainWindowControllerInterface &controller,
                                                      QString *error = nullptr);
+    // archive in parts (ProductionInputWalk): the objects of the project that the walk may take
+    // ahead of the rest, each a few dozen keyed records at most (the titles, the pages' elements,
+    // the style records); then archive with what walked took ahead. Main thread.
+    static ObjectList partsOf(const DVDLibrary &dvd, const TempEditDataList &records);
+    static std::optional<Archived> archive(platform::KeyedArchiver::Later &walked,
+                                           const DVDLibraryRef &dvd,
+                                           const TempEditDataList &records,
+                                           const TempDvdDataRef &settings,
+                                           const QString &packagePath,
+                                           QString *error = nullptr);
 
     // The settings the menu pages of a production disc are drawn with (the highlight colour and
     // border), as the disc carries them; null for a disc that carries none (the editing disc).

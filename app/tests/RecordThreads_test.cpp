@@ -3,14 +3,17 @@
 // holds them.
 
 #include "Platterkit/model/DVDLibrary.h"
+#include "Platterkit/model/DVDMenuItem.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/production/ProductionInput.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "support/AppFakes.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -105,6 +108,48 @@ TEST(RecordThreads, ProductionsCopyIsTheProductionThreadsToWrite)
 
 // The project's records are the main thread's: a write from another thread is the race it would
 // be, caught where it is made.
+// Records ask for their elements' redraws from the threads that make their pictures: the main
+// thread hears of each element once a turn, and of the whole page when one request named none.
+TEST(RecordThreads, RedrawsAskedForFromThreadsReachTheMainThreadAsTheirElements)
+{
+    application();
+    EditingProject project;
+    const RecordContextRef context = project.recordContext();
+    const DVDMenuItemList elements{std::make_shared<DVDMenuItem>(),
+                                   std::make_shared<DVDMenuItem>(),
+                                   std::make_shared<DVDMenuItem>()};
+    QList<DVDMenuItemList> heard;
+    int wholePages = 0;
+    QObject::connect(&project,
+                     &EditingProject::recordItemsRedrawRequested,
+                     [&](const DVDMenuItemList &items) { heard << items; });
+    QObject::connect(&project, &EditingProject::recordsRedrawRequested, [&] { ++wholePages; });
+    const quint64 before = project.changeGeneration();
+
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i)
+                context->redrawItemLater(elements[(t + i) % 3]);
+        });
+    }
+    for (std::thread &asker : askers)
+        asker.join();
+    EXPECT_EQ(project.changeGeneration() - before, 200u) << "each request counts when asked";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].size(), 3);
+    for (const DVDMenuItemRef &element : elements)
+        EXPECT_TRUE(heard[0].contains(element));
+    EXPECT_EQ(wholePages, 0);
+
+    context->redrawItemLater(elements[0]);
+    context->redrawLater();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard.size(), 1);
+    EXPECT_EQ(wholePages, 1);
+}
+
 TEST(RecordThreadsDeathTest, AWriteToTheProjectsRecordsFromAnotherThreadIsCaught)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

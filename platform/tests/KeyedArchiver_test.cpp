@@ -373,6 +373,70 @@ TEST(KeyedArchive, AnArchiveFinishedLaterOnAnotherThreadHasTheSameBytesAndThePic
     EXPECT_TRUE(error.contains("QUrl")) << error.toStdString();
 }
 
+// The preview's copy of a large project is walked a part at a time across turns of the event
+// loop: objects walked ahead are written once and referred to from the rest, as in an archive
+// walked at once, and their pictures still wait for the reading thread.
+TEST(KeyedArchive, AGraphWalkedInPartsReadsBackAsTheGraphWalkedAtOnce)
+{
+    ensureGuiApplication();
+    auto root = node("root");
+    auto a = node("a");
+    auto b = node("b");
+    auto shared = node("shared");
+    root->m_children = {a, b};
+    a->m_partner = shared;
+    b->m_partner = shared;
+    auto typed = std::make_shared<ArchiveTyped>();
+    QImage still(12, 8, QImage::Format_RGB32);
+    still.fill(QColor(10, 120, 30));
+    typed->m_extra = {{"still", still}};
+    root->m_partner = typed;
+
+    QString error;
+    platform::KeyedArchiver::Later later;
+    later.encodeAhead(b);
+    later.encodeAhead(typed);
+    later.encodeAhead(b);
+    // Changed after its part was walked: the archive keeps the picture as walked.
+    still.fill(Qt::white);
+    typed->m_extra = {{"still", still}};
+    const auto pending = later.finish(QVariant::fromValue(ObjectRef(root)), &error);
+    ASSERT_TRUE(pending) << error.toStdString();
+    QByteArray bytes;
+    std::thread writer([&] { bytes = pending->data(&error); });
+    writer.join();
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const auto decoded = std::dynamic_pointer_cast<ArchiveNode>(
+        platform::KeyedUnarchiver::unarchive(bytes, &error).value<ObjectRef>());
+    ASSERT_TRUE(decoded) << error.toStdString();
+
+    ASSERT_EQ(decoded->m_children.size(), 2);
+    const auto a2 = decoded->m_children[0];
+    const auto b2 = decoded->m_children[1];
+    EXPECT_EQ(a2->m_name, "a");
+    EXPECT_EQ(b2->m_name, "b");
+    ASSERT_TRUE(a2->m_partner);
+    EXPECT_EQ(a2->m_partner, b2->m_partner) << "one object, walked ahead or not";
+    EXPECT_EQ(std::dynamic_pointer_cast<ArchiveNode>(a2->m_partner)->m_name, "shared");
+    const auto typed2 = std::dynamic_pointer_cast<ArchiveTyped>(decoded->m_partner);
+    ASSERT_TRUE(typed2);
+    EXPECT_EQ(typed2->m_extra.value("still").value<QImage>().pixelColor(2, 2), QColor(10, 120, 30));
+
+    // The same graph walked at once reads back alike: same names, one shared object.
+    const auto once = roundTrip(root);
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->m_children.size(), decoded->m_children.size());
+    EXPECT_EQ(once->m_children[0]->m_partner, once->m_children[1]->m_partner);
+
+    // A part the archive cannot hold fails the whole, as at once.
+    auto refused = std::make_shared<ArchiveTyped>();
+    refused->m_extra = {{"link", QUrl("x:y")}};
+    platform::KeyedArchiver::Later failing;
+    failing.encodeAhead(refused);
+    EXPECT_FALSE(failing.finish(QVariant::fromValue(ObjectRef(root)), &error));
+    EXPECT_TRUE(error.contains("QUrl")) << error.toStdString();
+}
+
 TEST(KeyedArchive, LayoutIsTheKeyedArchiverLayout)
 {
     auto root = node("root");

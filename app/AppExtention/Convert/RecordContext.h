@@ -42,6 +42,13 @@ public:
     // Asks what shows the records (the menu canvas) to redraw, once, later on the main thread;
     // requests made before it runs collapse into one. Any thread.
     virtual void redrawLater() = 0;
+    // redrawLater for a change that shows on item alone (a record's new look of its element):
+    // what shows the elements may redraw that one. Any thread.
+    virtual void redrawItemLater(const std::shared_ptr<DVDMenuItem> &item)
+    {
+        (void)item;
+        redrawLater();
+    }
 };
 
 using RecordContextRef = std::shared_ptr<RecordContext>;

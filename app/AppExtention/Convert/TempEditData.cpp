@@ -213,7 +213,7 @@ void TempEditData::joinProject(const std::shared_ptr<RecordContext> &context)
 void TempEditData::redrawLater() const
 {
     if (const std::shared_ptr<RecordContext> context = m_context.lock())
-        context->redrawLater();
+        context->redrawItemLater(m_currentMedia);
 }
 
 void TempEditData::updateItemShadow()

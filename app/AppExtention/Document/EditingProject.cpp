@@ -29,6 +29,28 @@ EditingProject::EditingProject(QObject *parent)
     m_recordContext = std::make_shared<ProjectRecordContext>(*this);
     adoptRecords();
     m_dvd->updateDVDMenu();
+    // Every signal that names a change counts, whoever made it: the walkers of the project need
+    // no list of the edits kept apart from the signals.
+    const auto count = [this] { ++m_changeGeneration; };
+    connect(this, &EditingProject::titlesInserted, this, count);
+    connect(this, &EditingProject::titlesRemoved, this, count);
+    connect(this, &EditingProject::titleMoved, this, count);
+    connect(this, &EditingProject::titleChanged, this, count);
+    connect(this, &EditingProject::pageItemsChanged, this, count);
+    connect(this, &EditingProject::pageItemsRewired, this, count);
+    connect(this, &EditingProject::styleRecordChanged, this, count);
+    connect(this, &EditingProject::pageAdded, this, count);
+    connect(this, &EditingProject::pageRemoved, this, count);
+    connect(this, &EditingProject::settingsChanged, this, count);
+    connect(this, &EditingProject::projectReplaced, this, count);
+    connect(this, &EditingProject::pagesRebuilt, this, count);
+}
+
+quint64 EditingProject::changeGeneration() const
+{
+    DW_ASSERT_MAIN_THREAD(return 0);
+    return m_changeGeneration
+           + static_cast<const ProjectRecordContext &>(*m_recordContext).redrawRequests();
 }
 
 EditingProject::~EditingProject()
@@ -152,6 +174,7 @@ DVDLibraryResource &EditingProject::templateLibrary() const
 void EditingProject::setContents(const ProjectContents &contents)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DW_ASSERT(contents.dvd && contents.tempDvdData, return );
     if (m_dvd != contents.dvd && RecordContext::of(*m_dvd) == m_recordContext)
         RecordContext::installOn(*m_dvd, nullptr);
@@ -205,6 +228,7 @@ void EditingProject::insertTitles(qsizetype row,
                                   const DVDMenuRef &placeOn)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     if (added.isEmpty())
         return;
     auto list = titles();
@@ -227,6 +251,7 @@ void EditingProject::insertTitles(qsizetype row,
 void EditingProject::removeTitles(qsizetype row, qsizetype count)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     auto list = titles();
     DW_ASSERT(row >= 0 && count > 0 && row + count <= list.size(), return );
     list.remove(row, count);
@@ -238,6 +263,7 @@ void EditingProject::removeTitles(qsizetype row, qsizetype count)
 void EditingProject::moveTitle(qsizetype from, qsizetype to)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     auto list = titles();
     DW_ASSERT(from >= 0 && from < list.size() && to >= 0 && to < list.size(), return );
     if (from == to)
@@ -251,6 +277,7 @@ void EditingProject::moveTitle(qsizetype from, qsizetype to)
 void EditingProject::renameTitle(qsizetype row, const QString &name)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     const auto list = titles();
     DW_ASSERT(row >= 0 && row < list.size(), return );
     if (list[row]->name() == name)
@@ -266,7 +293,9 @@ void EditingProject::noteTitleChanged(const DVDTitleDataRef &title)
     const qsizetype row = indexOfTitle(title);
     DW_ASSERT(row >= 0, return );
     changed();
+    m_titleChangeInPlace = true;
     emit titleChanged(row);
+    m_titleChangeInPlace = false;
 }
 
 // --- Pages and style records ------------------------------------------------------------------------
@@ -276,6 +305,7 @@ void EditingProject::setItemFrame(const DVDMenuRef &page,
                                   const QRectF &frame)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DW_ASSERT(page && item && page->items().contains(item), return );
     if (item->frame() == frame)
         return;
@@ -288,6 +318,7 @@ void EditingProject::setItemFrame(const DVDMenuRef &page,
 void EditingProject::setPageItems(const DVDMenuRef &page, const DVDMenuItemList &items)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DW_ASSERT(page, return );
     page->setItems(items);
     changed();
@@ -305,6 +336,7 @@ void EditingProject::notePageItemsChanged(const DVDMenuRef &page)
 void EditingProject::appendStyleRecord(const TempEditDataRef &record)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DW_ASSERT(record, return );
     if (m_tempDataArray.contains(record))
         return;
@@ -325,6 +357,7 @@ DVDMenuItemRef EditingProject::importTitleOnPage(const DVDMenuRef &page,
                                                  const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
+    emit aboutToChange();
     DW_ASSERT(page && title, return nullptr);
     const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
     TempEditDataList records = tempDataArray();
@@ -342,6 +375,7 @@ DVDMenuItemRef EditingProject::addTitleItemOnPage(const DVDMenuRef &page,
                                                   const QRectF &frame)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
+    emit aboutToChange();
     DW_ASSERT(page, return nullptr);
     const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
     TempEditDataList records = tempDataArray();
@@ -358,6 +392,7 @@ DVDMenuItemRef EditingProject::addTitleItemOnPage(const DVDMenuRef &page,
 void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     const qsizetype before = m_tempDataArray.size();
     MenuTitleItems::removeTempDataWhenDeleteMenuItem(*item, m_tempDataArray);
     if (m_tempDataArray.size() == before)
@@ -369,6 +404,7 @@ void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
 DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
+    emit aboutToChange();
     DW_ASSERT(item, return nullptr);
     TempEditDataList records = tempDataArray();
     const auto page = TitlePageEdits::createNewSubMenuPageForItem(*m_dvd, item, title, records);
@@ -385,6 +421,7 @@ DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDT
 void EditingProject::changeAspect(qint64 from, qint64 to)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     if ((from != 0) != (to != 0)) {
         // The exact page size of the aspect, never a scaled one that drifts at every switch.
         const QSizeF size = DVDMenu::menuSizeForAspectType(to);
@@ -408,6 +445,7 @@ void EditingProject::changeAspect(qint64 from, qint64 to)
 DVDMenuRef EditingProject::addBlankPage()
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
+    emit aboutToChange();
     const auto blank = TitlePageEdits::blankTemplatePage(m_dvd->aspectType() == 0 ? 0 : 1);
     if (!blank)
         return nullptr;
@@ -427,6 +465,7 @@ DVDMenuRef EditingProject::addBlankPage()
 void EditingProject::removePage(const DVDMenuRef &page)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DW_ASSERT(page && m_dvd->menus().contains(page), return );
     m_dvd->deleteDVDMenu(page);
     // The chains that held the page close up behind it.
@@ -440,6 +479,7 @@ void EditingProject::removePage(const DVDMenuRef &page)
 void EditingProject::setDvdBitrate(qint64 bitrateKbps)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     if (m_dvd->dvdBitrate() == bitrateKbps)
         return;
     m_dvd->setDvdBitrate(bitrateKbps);
@@ -450,6 +490,7 @@ void EditingProject::setDvdBitrate(qint64 bitrateKbps)
 void EditingProject::setDiscType(DiscSizeEstimate::DiscType type)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     if (m_discType == type)
         return;
     // The disc the gauge measures against is no part of the package: no change to save.
@@ -460,6 +501,7 @@ void EditingProject::setDiscType(DiscSizeEstimate::DiscType type)
 void EditingProject::setNoMenu(bool noMenu)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     if (m_dvd->noMenu() == noMenu)
         return;
     m_dvd->setNoMenu(noMenu);
@@ -477,6 +519,7 @@ void EditingProject::noteSettingsChanged()
 void EditingProject::updateDvdMenu()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     m_dvd->updateDVDMenu();
     emit pagesRebuilt();
     for (const auto &page : m_dvd->menus())
@@ -500,6 +543,7 @@ void insertClipsAt(MediaDataList &into, qsizetype at, const MediaDataList &clips
 bool EditingProject::requestRemoveClip(qsizetype row, qsizetype clip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size())
         return false;
@@ -519,6 +563,7 @@ bool EditingProject::requestInsertClips(qsizetype row,
                                         bool unfold)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || added.isEmpty() || added.contains(nullptr))
         return false;
@@ -544,6 +589,7 @@ bool EditingProject::requestMoveClip(qsizetype row,
                                      qsizetype toClip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || toRow < 0 || toRow >= list.size())
         return false;
@@ -575,6 +621,7 @@ bool EditingProject::requestMoveClip(qsizetype row,
 bool EditingProject::requestMoveClipsIntoTitle(qsizetype row, qsizetype intoRow, qsizetype toClip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || intoRow < 0 || intoRow >= list.size() || row == intoRow)
         return false;
@@ -596,6 +643,7 @@ bool EditingProject::requestMoveClipsIntoTitle(qsizetype row, qsizetype intoRow,
 bool EditingProject::requestClipToNewTitle(qsizetype row, qsizetype clip, qsizetype toRow)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     auto list = titles();
     if (row < 0 || row >= list.size())
         return false;
@@ -625,6 +673,7 @@ bool EditingProject::requestFillTitleSlot(const DVDMenuRef &page,
                                           const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     if (!page || !slot || !title || !m_dvd->menus().contains(page) || !page->items().contains(slot)
         || indexOfTitle(title) < 0) {
         return false;
@@ -642,6 +691,7 @@ bool EditingProject::requestItemButtonResource(
     const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryButtonResource> &source)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
     if (!page || !source)
         return false;
@@ -658,6 +708,7 @@ bool EditingProject::requestItemFrameResource(
     const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryFrameResource> &source)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
     if (!page || !source)
         return false;
@@ -672,6 +723,7 @@ bool EditingProject::requestItemFrameResource(
 bool EditingProject::requestShowPlayButtons(bool show)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    emit aboutToChange();
     bool any = m_tempDvdData->dvdShowPlayButton() != show;
     for (const auto &page : m_dvd->menus())
         if (page)
@@ -697,6 +749,7 @@ bool EditingProject::requestShowPlayButtons(bool show)
 void EditingProject::updateProductionPages(bool playJumps)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    emit aboutToChange();
     DVDMenuItemList rewired;
     const DVDMenuList pages
         = playJumps
@@ -719,6 +772,7 @@ void EditingProject::setEdited(bool edited)
 {
     DW_ASSERT_MAIN_THREAD(return );
     const bool was = isEdited();
+    ++m_changeGeneration;
     if (!edited || (m_dvd->titles().isEmpty() && packagePath().isEmpty()))
         m_changeCount = 0;
     else

@@ -61,6 +61,15 @@ public:
     DVDLibraryResource &templateLibrary() const;
     // An untitled project without titles never counts as edited.
     bool isEdited() const { return m_changeCount > 0; }
+    // Grows with every change of the project's objects that anyone is told of: each edit, each
+    // change signal (production's page updates included), each record's redraw request (a record
+    // that pushed a new look onto its element), a new project. A reader that walks the project
+    // over several turns of the event loop compares it to know that what it read still holds.
+    quint64 changeGeneration() const;
+    // True while the titleChanged of noteTitleChanged is told: an editor changed the title's
+    // clips in place (trims, volume, picture), which shows on the elements leading to the title
+    // alone. A rename or a clip added or taken may show elsewhere too.
+    bool isTitleChangeInPlace() const { return m_titleChangeInPlace; }
 
     // --- Edits, main thread -----------------------------------------------------------------------
     // A project opened or made new replaces everything; projectReplaced. The edited mark is the
@@ -138,6 +147,9 @@ public:
     void setEdited(bool edited);
 
 signals:
+    // An edit of the project's own (not a note of an editor's change) is about to be made: a reader
+    // that walks the project over several turns ends its walk now, with the project as it was.
+    void aboutToChange();
     void titlesInserted(qsizetype row, qsizetype count);
     void titlesRemoved(qsizetype row, qsizetype count);
     void titleMoved(qsizetype from, qsizetype to);
@@ -160,6 +172,9 @@ signals:
     // A record pushed a new look onto its element (RecordContext::redrawLater): what shows the
     // elements redraws. Not an edit; one per event-loop turn however many records asked.
     void recordsRedrawRequested();
+    // The same when each record that asked named its element (RecordContext::redrawItemLater):
+    // these alone show the new looks.
+    void recordItemsRedrawRequested(const DVDMenuItemList &items);
 
 public:
     // --- Requests of the title list and the canvas, main thread -----------------------------------
@@ -228,4 +243,6 @@ private:
     Discwright::DiscSizeEstimate::DiscType m_discType
         = Discwright::DiscSizeEstimate::DiscType::SingleLayer;
     int m_changeCount = 0;
+    quint64 m_changeGeneration = 0;
+    bool m_titleChangeInPlace = false;
 };

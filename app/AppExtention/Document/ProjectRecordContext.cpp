@@ -3,6 +3,8 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "platform/MainThread.h"
 
+#include <utility>
+
 ProjectRecordContext::ProjectRecordContext(EditingProject &project)
     : m_project(&project)
 {
@@ -41,11 +43,41 @@ QString ProjectRecordContext::packagePath() const
 
 void ProjectRecordContext::redrawLater()
 {
+    redrawItemLater(nullptr);
+}
+
+void ProjectRecordContext::redrawItemLater(const std::shared_ptr<DVDMenuItem> &item)
+{
+    ++m_redrawRequests;
+    {
+        std::lock_guard guard(m_redrawLock);
+        if (item && !m_redrawAll)
+            m_redrawItems.append(item);
+        else
+            m_redrawAll = true;
+    }
     if (m_redrawPending.exchange(true))
         return;
     platform::postToMainThread(this, [this] {
-        m_redrawPending.store(false);
-        if (m_project)
+        DVDMenuItemList items;
+        bool all = false;
+        {
+            std::lock_guard guard(m_redrawLock);
+            m_redrawPending.store(false);
+            items.swap(m_redrawItems);
+            all = std::exchange(m_redrawAll, false);
+        }
+        if (!m_project)
+            return;
+        if (all) {
             emit m_project->recordsRedrawRequested();
+            return;
+        }
+        DVDMenuItemList distinct;
+        for (const DVDMenuItemRef &item : items) {
+            if (!distinct.contains(item))
+                distinct.append(item);
+        }
+        emit m_project->recordItemsRedrawRequested(distinct);
     });
 }

@@ -10,6 +10,7 @@
 #include "app/AppExtention/Convert/RecordContext.h"
 
 #include <atomic>
+#include <mutex>
 
 class EditingProject;
 
@@ -26,8 +27,17 @@ public:
     TempDvdDataRef discSettings() const override;
     QString packagePath() const override;
     void redrawLater() override;
+    void redrawItemLater(const std::shared_ptr<DVDMenuItem> &item) override;
+    // How many redraws were asked so far, each counted when asked (before its redraw runs). Any
+    // thread.
+    quint64 redrawRequests() const { return m_redrawRequests.load(); }
 
 private:
     EditingProject *m_project;
     std::atomic<bool> m_redrawPending{false};
+    // The elements asked for until the redraw runs; all of them once one request named none.
+    std::mutex m_redrawLock;
+    DVDMenuItemList m_redrawItems;
+    bool m_redrawAll = false;
+    std::atomic<quint64> m_redrawRequests{0};
 };

@@ -183,8 +183,40 @@ void SourceTableView::makeAllRows()
     makePendingRows(int(m_pendingRows.size()));
 }
 
+bool SourceTableView::reloadTitle(const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    settleLayout();
+    const qsizetype i = title ? m_shown.indexOf(title) : -1;
+    if (i < 0 || i >= m_layout.titleRows.size())
+        return false;
+    const MediaDataList clips = title->mediaArray();
+    if (clips.size() < 2)
+        title->setIsExpand(false);
+    if (m_layout.clipRows[i].size() != clips.size()
+        || m_layout.expanded[i]
+               != SourceListGeometry::showsExpanded({int(clips.size()), title->isExpand()}))
+        return false;
+    // A title still waiting for its rows is filled in when they are made.
+    if (m_pendingRows.contains(title.get()))
+        return true;
+    // The clips' rows are those of the same clips: a clip in place of another has none.
+    if (clips.size() >= 2) {
+        for (const MediaDataRef &clip : clips) {
+            if (!m_mediaRows.contains(clip.get()))
+                return false;
+        }
+    }
+    placeTitle(i);
+    if (DVDTitleView *row = m_titleRows.value(title.get()))
+        row->stateView()->setState(m_titleState ? m_titleState(title)
+                                                : TitleStateView::State::Hidden);
+    return true;
+}
+
 void SourceTableView::placeTitle(qsizetype i)
 {
+    ++m_titlesPlaced;
     const int w = width();
     const DVDTitleDataRef &title = m_shown[i];
     DVDTitleView *row = m_titleRows.value(title.get());

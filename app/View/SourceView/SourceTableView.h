@@ -43,6 +43,13 @@ public:
     // height follows (never below the scroll area's viewport). Clears the insertion. Missing rows
     // out of sight past the first kRowsMadePerTurn are made over the next turns of the event loop.
     void reloadView(const QList<DVDTitleDataRef> &titles);
+    // The rows of title again after a change of that title alone (its name, its clips' times):
+    // the others stay as they are. False, with nothing done, when the change needs the whole list
+    // laid out again (reloadView): the title is not shown, or its clips or folding changed.
+    bool reloadTitle(const DVDTitleDataRef &title);
+    // How many times a title's rows were placed and filled in since the list was made: what the
+    // changes cost the window.
+    qsizetype titlesPlaced() const { return m_titlesPlaced; }
     // A reload its controller asked for and put off to the end of the event-loop turn: a read of
     // the rows, the layout or the insertion before then runs it first. Empty for none.
     void setPendingLayout(std::function<void()> layout) { m_pendingLayout = std::move(layout); }
@@ -137,6 +144,7 @@ private:
             std::exchange(m_pendingLayout, {})();
     }
 
+    qsizetype m_titlesPlaced = 0;
     InsertLineView *m_lineView = nullptr;
     SourceListGeometry::Layout m_layout;
     SourceListGeometry::Insertion m_insertion;
