@@ -161,7 +161,18 @@ void MainWindowController::setUpPreview()
         // turn of the event loop.
         PreviewViewController::DiscPreparation{
             [this] { return ProductionDiscModel::prepareDVDObj(*this); },
-            [this] { return ProductionDiscModel::prepareDVDObjInSteps(*this); }},
+            [this] {
+                EditingProject *edited = project();
+                ProductionDiscModel::ProjectEditWatch edits;
+                if (edited) {
+                    edits.changeGeneration = [edited] { return edited->changeGeneration(); };
+                    edits.onAboutToChange = [edited](std::function<void()> call) {
+                        return QObject::connect(
+                            edited, &EditingProject::aboutToChange, edited, std::move(call));
+                    };
+                }
+                return ProductionDiscModel::prepareDVDObjInSteps(*this, std::move(edits));
+            }},
         [this] {
             m_isOpenPreviewWnd = false;
             validateMenuItems();

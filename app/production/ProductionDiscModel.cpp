@@ -6,7 +6,6 @@
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
-#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/production/DVDChapterVideo.h"
 #include "app/production/DVDTitleVideo.h"
@@ -260,13 +259,12 @@ prepareDVDObj(MainWindowControllerInterface &controller)
 }
 
 std::function<std::optional<std::function<std::shared_ptr<DVDLibrary>()>>()>
-prepareDVDObjInSteps(MainWindowControllerInterface &controller)
+prepareDVDObjInSteps(MainWindowControllerInterface &controller, ProjectEditWatch edits)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
     using Work = std::function<std::shared_ptr<DVDLibrary>()>;
-    EditingProject *project = controller.project();
     // A host without a project tells of no edits to watch for: its copy is made in one step.
-    if (!project) {
+    if (!edits.changeGeneration || !edits.onAboutToChange) {
         return [&controller]() -> std::optional<Work> { return prepareDVDObj(controller); };
     }
     // The walk and its watch of the project's edits, which go with the steps.
@@ -277,7 +275,7 @@ prepareDVDObjInSteps(MainWindowControllerInterface &controller)
         ~Copy() { QObject::disconnect(ending); }
     };
     auto copy = std::make_shared<Copy>();
-    return [&controller, project, copy]() -> std::optional<Work> {
+    return [&controller, edits = std::move(edits), copy]() -> std::optional<Work> {
         DW_ASSERT_MAIN_THREAD(return Work());
         if (!copy->walk) {
             if (!updatePagesForProduction(controller))
@@ -289,12 +287,9 @@ prepareDVDObjInSteps(MainWindowControllerInterface &controller)
                                                        controller.tempDvdData(),
                                                        controller.pathForResourcePath(QString())};
                 },
-                [project] { return project->changeGeneration(); });
+                edits.changeGeneration);
             // An edit made before the last step finds the copy made of the project as it was.
-            copy->ending = QObject::connect(project,
-                                            &EditingProject::aboutToChange,
-                                            project,
-                                            [walk = copy->walk.get()] { walk->finishNow(); });
+            copy->ending = edits.onAboutToChange([walk = copy->walk.get()] { walk->finishNow(); });
         }
         const std::unique_ptr<ProductionInputWalk> &walk = copy->walk;
         if (!walk->step())

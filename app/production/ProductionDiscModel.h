@@ -13,6 +13,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "platform/Object.h"
 
+#include <QMetaObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,8 +41,16 @@ prepareDVDObj(MainWindowControllerInterface &controller);
 // until the last, which answers the second half (null when there is no disc or the project
 // cannot be archived). The copy is the project at the last step. The controller outlives the
 // steps. Main thread.
+// The project's edits reach the walk through edits: its count of changes, and a call made
+// before each edit is applied (answering the connection to end when the walk ends). Without
+// them the copy is made in one step.
+struct ProjectEditWatch
+{
+    std::function<quint64()> changeGeneration;
+    std::function<QMetaObject::Connection(std::function<void()>)> onAboutToChange;
+};
 std::function<std::optional<std::function<std::shared_ptr<DVDLibrary>()>>()>
-prepareDVDObjInSteps(MainWindowControllerInterface &controller);
+prepareDVDObjInSteps(MainWindowControllerInterface &controller, ProjectEditWatch edits);
 // The production disc of a production input; it takes the input's pages and titles as they are
 // and carries its settings (ProductionInput::settingsOfDisc). Any thread that owns the input.
 std::shared_ptr<DVDLibrary> getDVDObj(const ProductionInput &input);

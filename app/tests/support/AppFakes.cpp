@@ -46,11 +46,14 @@ ProjectOwner::ProjectOwner()
     m_project->setContents(
         {std::make_shared<DVDLibrary>(), TempEditDataList(), std::make_shared<TempDvdData>()});
     m_project->setPackagePath(QStringLiteral("/projects/test.dwproj"));
-    QObject::connect(m_project.get(), &EditingProject::recordsRedrawRequested, [this] {
+    // A record's new look asks its own element's redraw; either is a redraw of the page.
+    const auto counted = [this] {
         ++redraws;
         if (QThread::currentThread() != application().thread())
             ++redrawsOffMainThread;
-    });
+    };
+    QObject::connect(m_project.get(), &EditingProject::recordsRedrawRequested, counted);
+    QObject::connect(m_project.get(), &EditingProject::recordItemsRedrawRequested, counted);
 }
 
 ProjectOwner::~ProjectOwner()
