@@ -263,19 +263,20 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
                 m_lowerLayer.setDevicePixelRatio(ratio);
             }
             QPainter layer(&m_lowerLayer);
-            // One rectangle around the changes: drawing more of the layer again than changed is
-            // drawing it as it is, and a clip of one rectangle costs each item less than many.
-            const QRect redone = change.boundingRect();
-            const bool all = redone.contains(rect());
+            // Only where the changed items were and are: on a page whose elements overlap one
+            // another, one rectangle around changes far apart spans the page, and every item of
+            // the layer would be made and drawn again for a few thumbnails. Painting in order,
+            // bottom up, whatever reaches into these places leaves them as a whole paint would.
+            const bool all = QRegion(rect()).subtracted(change).isEmpty();
             if (!all)
-                layer.setClipRect(redone);
+                layer.setClipRegion(change);
             paintPageBackground(layer, *page);
             for (qsizetype i = 0; i < lower; ++i) {
                 const DVDMenuItemRef &item = items[i];
                 if (!item)
                     continue;
                 if (!all && !key.items[i].bounds.isNull()
-                    && !redone.intersects(key.items[i].bounds))
+                    && !change.intersects(key.items[i].bounds))
                     continue;
                 ++m_itemsDrawn;
                 Platterkit::render::drawElementImage(

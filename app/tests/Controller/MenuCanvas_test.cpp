@@ -964,6 +964,71 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
     }
 }
 
+// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
+// in one turn, and the lower layer was drawn again inside one rectangle around them: the
+// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
+// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
+// titles are, with the items that reach there alone.
+TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+{
+    host.page->setMenuSize(QSizeF(3840, 2160));
+    canvas->updateViewBoundsWhenMenuChange();
+    // Elements of 300 x 225, 250 apart across and 190 down: each covers part of its neighbours.
+    const QSize size(300, 225);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int row = 0; row < 11; ++row) {
+        for (int column = 0; column < 15; ++column) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((titles.size() * 23) % 360, 180, 200));
+            const auto item = titleItem(QRectF(QPointF(20 + 250 * column, 20 + 190 * row), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (titles.size() % 7 == 0)
+                item->setShadow(DLShadow{QPointF(8, -8), 4, QColor(0, 0, 0, 180)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+    }
+    paintedPage(*canvas);
+    const qsizetype lower = canvas->lowerLayerItemCount();
+    ASSERT_GT(lower, 60) << "most of the page lies in the layer";
+    ASSERT_GT(canvas->keptPictureCount(), 0);
+    const auto bounds = [&](qsizetype i) {
+        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas->menuTransform());
+    };
+    struct Case
+    {
+        const char *name;
+        QList<qsizetype> changed;
+    };
+    const Case cases[] = {
+        {"one title", {16}},
+        {"two at opposite corners of the layer", {0, lower - 1}},
+        {"a few across the layer", {2, 40, lower - 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QRegion where;
+        for (const qsizetype i : c.changed) {
+            titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 71) % 360, 255, 255));
+            where += bounds(i);
+        }
+        int reaching = 0;
+        for (qsizetype i = 0; i < lower; ++i)
+            reaching += where.intersects(bounds(i)) ? 1 : 0;
+        ASSERT_LT(reaching, lower / 2) << "the fixture's titles lie apart";
+        canvas->redrawChangedItems();
+        const int before = canvas->itemPicturesMade();
+        const QImage shown = paintedPage(*canvas);
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount() + reaching)
+            << "the kept ones on top, and in the layer what reaches the changed titles";
+        EXPECT_EQ(canvas->itemPicturesMade() - before, reaching);
+        EXPECT_EQ(shown, paintedAfresh(*canvas, host)) << "as a canvas painting afresh shows it";
+    }
+    shot(*canvas, QStringLiteral("thumbnails-far-apart"));
+}
+
 // A page of a thousand titles read from a project is painted before their thumbnails are made, and
 // then shows each frame over black: the titles in the lower layer share that one picture, made
 // once, and each still asks for its thumbnail, which shows once it comes.
