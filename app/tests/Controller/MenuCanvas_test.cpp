@@ -1029,6 +1029,71 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
     shot(*canvas, QStringLiteral("thumbnails-far-apart"));
 }
 
+// The thumbnails of a page of a thousand titles came all at once, and the paint after them drew
+// every item of the lower layer again, a third of a second of the main thread. A paint draws a
+// bounded number of them; the canvas shows the others as they were until the next paints, asked
+// for at once, draw them, and then shows the page as a fresh paint does.
+TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOverSeveralPaints)
+{
+    host.page->setMenuSize(QSizeF(3840, 2160));
+    canvas->updateViewBoundsWhenMenuChange();
+    // Elements of 200 x 150, 160 apart across and 120 down, each covering part of the next.
+    const QSize size(200, 150);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int row = 0; row < 17; ++row) {
+        for (int column = 0; column < 23; ++column) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail = filled(QSize(64, 48), QColor::fromHsv(200, 120, 90));
+            const auto item = titleItem(QRectF(QPointF(20 + 160 * column, 20 + 120 * row), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (titles.size() % 5 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 160)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+    }
+    const QImage before = paintedPage(*canvas);
+    const qsizetype lower = canvas->lowerLayerItemCount();
+    ASSERT_GT(lower, CanvasBgView::kLayerItemsPerPaint) << "more than one paint's worth";
+    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), lower) << "the layer made whole at first";
+
+    // Hidden, the canvas is painted here alone, one paint at a time.
+    canvas->hide();
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 13) % 360, 220, 230));
+    canvas->redrawChangedItems();
+    const QImage expected = paintedAfresh(*canvas, host);
+    int paints = 0;
+    int drawn = 0;
+    QImage shown;
+    do {
+        shown = paintedPage(*canvas);
+        ++paints;
+        EXPECT_LE(canvas->layerItemsDrawnLastPaint(), CanvasBgView::kLayerItemsPerPaint);
+        drawn += canvas->layerItemsDrawnLastPaint();
+        if (paints == 1) {
+            EXPECT_NE(shown, expected) << "a part shows at the first paint";
+            EXPECT_NE(shown, before) << "and the first paint shows a part";
+        }
+    } while (canvas->layerItemsDrawnLastPaint() > 0 && paints < 40);
+    EXPECT_GT(paints, 2);
+    EXPECT_GE(drawn, lower) << "every changed item drawn at last";
+    EXPECT_EQ(shown, expected) << "as a canvas painting afresh shows it";
+
+    // Shown, the canvas asks for its next paints itself.
+    canvas->show();
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 29) % 360, 200, 200));
+    canvas->redrawChangedItems();
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    shown = paintedPage(*canvas);
+    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), 0) << "drawn whole by the paints it asked for";
+    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    shot(*canvas, QStringLiteral("many-thumbnails-at-once"));
+}
+
 // A page of a thousand titles read from a project is painted before their thumbnails are made, and
 // then shows each frame over black: the titles in the lower layer share that one picture, made
 // once, and each still asks for its thumbnail, which shows once it comes.
