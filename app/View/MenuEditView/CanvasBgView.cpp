@@ -210,25 +210,69 @@ CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVD
     return key;
 }
 
-QRegion CanvasBgView::lowerLayerChange(const LowerLayerKey &key) const
+CanvasBgView::LayerPass CanvasBgView::lowerLayerPass(const LowerLayerKey &key) const
 {
-    const QRegion whole(rect());
+    LayerPass pass;
+    pass.drawn.fill(true, key.items.size());
+    pass.shown = key;
     if (m_lowerLayer.isNull() || !key.sameGround(m_lowerKey)
-        || key.items.size() != m_lowerKey.items.size())
-        return whole;
-    QRegion changed;
+        || key.items.size() != m_lowerKey.items.size()) {
+        pass.whole = true;
+        pass.region = QRegion(rect());
+        return pass;
+    }
+    QList<qsizetype> changed;
     for (qsizetype i = 0; i < key.items.size(); ++i) {
         const DrawnItem &now = key.items[i];
         const DrawnItem &was = m_lowerKey.items[i];
         if (now == was)
             continue;
         // Another item in this place changes what lies over what.
-        if (now.item != was.item || now.bounds.isNull() || was.bounds.isNull())
-            return whole;
-        changed += now.bounds;
-        changed += was.bounds;
+        if (now.item != was.item || now.bounds.isNull() || was.bounds.isNull()) {
+            pass.whole = true;
+            pass.region = QRegion(rect());
+            return pass;
+        }
+        changed.append(i);
     }
-    return changed;
+    pass.shown = m_lowerKey;
+    pass.drawn.fill(false);
+    if (changed.isEmpty())
+        return pass;
+    // Items drawn anywhere are drawn at each pass.
+    int drawing = 0;
+    for (qsizetype i = 0; i < key.items.size(); ++i) {
+        if (key.items[i].bounds.isNull()) {
+            pass.drawn[i] = true;
+            ++drawing;
+        }
+    }
+    // Painting in order, bottom up, whatever reaches where a changed item was or is leaves the
+    // place as a whole paint would; an item changed but left for later that reaches there is
+    // drawn there as it is now, and drawn whole when its turn comes.
+    QList<qsizetype> reaching;
+    for (qsizetype n = 0; n < changed.size(); ++n) {
+        const qsizetype c = changed[n];
+        const QRect now = key.items[c].bounds;
+        const QRect was = m_lowerKey.items[c].bounds;
+        reaching.clear();
+        for (qsizetype i = 0; i < key.items.size(); ++i) {
+            if (!pass.drawn[i]
+                && (key.items[i].bounds.intersects(now) || key.items[i].bounds.intersects(was)))
+                reaching.append(i);
+        }
+        if (n > 0 && drawing + reaching.size() > kLayerItemsPerPaint) {
+            pass.more = true;
+            break;
+        }
+        for (const qsizetype i : std::as_const(reaching))
+            pass.drawn[i] = true;
+        drawing += int(reaching.size());
+        pass.region += now;
+        pass.region += was;
+        pass.shown.items[c] = key.items[c];
+    }
+    return pass;
 }
 
 void CanvasBgView::paintEvent(QPaintEvent *event)
@@ -237,6 +281,7 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
     const DVDMenuRef page = m_host ? m_host->canvasPage() : nullptr;
     m_shownPage = page;
     m_itemsDrawn = 0;
+    m_layerItemsDrawn = 0;
     if (!page) {
         painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
         dropLowerLayer();
@@ -254,8 +299,8 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
         dropLowerLayer();
         paintPageBackground(painter, *page);
     } else {
-        const QRegion change = lowerLayerChange(key);
-        if (!change.isEmpty()) {
+        LayerPass pass = lowerLayerPass(key);
+        if (!pass.region.isEmpty()) {
             const qreal ratio = key.pixelRatio;
             const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
             if (m_lowerLayer.size() != pixels || m_lowerLayer.devicePixelRatio() != ratio) {
@@ -263,25 +308,26 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
                 m_lowerLayer.setDevicePixelRatio(ratio);
             }
             QPainter layer(&m_lowerLayer);
-            // One rectangle around the changes: drawing more of the layer again than changed is
-            // drawing it as it is, and a clip of one rectangle costs each item less than many.
-            const QRect redone = change.boundingRect();
-            const bool all = redone.contains(rect());
-            if (!all)
-                layer.setClipRect(redone);
+            // Only where the changed items were and are: on a page whose elements overlap one
+            // another, one rectangle around changes far apart spans the page, and every item of
+            // the layer would be made and drawn again for a few thumbnails. Painting in order,
+            // bottom up, whatever reaches into these places leaves them as a whole paint would.
+            if (!pass.whole)
+                layer.setClipRegion(pass.region);
             paintPageBackground(layer, *page);
             for (qsizetype i = 0; i < lower; ++i) {
                 const DVDMenuItemRef &item = items[i];
-                if (!item)
-                    continue;
-                if (!all && !key.items[i].bounds.isNull()
-                    && !redone.intersects(key.items[i].bounds))
+                if (!item || !pass.drawn[i])
                     continue;
                 ++m_itemsDrawn;
+                ++m_layerItemsDrawn;
                 Platterkit::render::drawElementImage(
                     layer, *item, lowerItemPicture(item), &m_shadows);
             }
-            m_lowerKey = std::move(key);
+            m_lowerKey = std::move(pass.shown);
+            if (pass.more)
+                QMetaObject::invokeMethod(
+                    this, [this] { update(); }, Qt::QueuedConnection);
         }
         // The layer covers the whole canvas with opaque pixels: what it holds is what painting
         // those items here would leave.

@@ -87,6 +87,14 @@ public:
     // Items drawn by the last paint (into the lower layer or onto the canvas), for the checks that
     // a repaint of a few items draws no others.
     int itemsDrawnLastPaint() const { return m_itemsDrawn; }
+    // Once the lower layer is made, a paint draws at most this many of its items again: when
+    // more changed (a thousand thumbnails come at once), the canvas shows the others as they were
+    // and the next paints, asked for at once, draw them in turn. Each item drawn costs the main
+    // thread a picture and its drawing, a tenth of a millisecond and more; a thousand held it
+    // for a third of a second.
+    static constexpr int kLayerItemsPerPaint = 160;
+    // Items drawn into the lower layer by the last paint.
+    int layerItemsDrawnLastPaint() const { return m_layerItemsDrawn; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -166,9 +174,22 @@ private:
     // The key of the lower layer this paint wants; no items when the page needs none (or none
     // can be told unchanged).
     LowerLayerKey lowerLayerKey(DVDMenu &page, const DVDMenuItemList &items);
-    // Where the layer of m_lowerKey differs from one of key: the whole canvas when more than items
-    // changed in place.
-    QRegion lowerLayerChange(const LowerLayerKey &key) const;
+    // What one paint draws again of the layer: where, which items, and what the layer shows
+    // after it.
+    struct LayerPass
+    {
+        bool whole = false;
+        QRegion region;
+        // By index in the layer's items: those drawn again (inside region).
+        QList<bool> drawn;
+        LowerLayerKey shown;
+        // Changed items left for the next paint.
+        bool more = false;
+    };
+    // The pass that brings the layer of m_lowerKey toward one of key: the whole canvas when more
+    // than items changed in place; else the changed items in order, as many as keep the items
+    // drawn within kLayerItemsPerPaint (one at least).
+    LayerPass lowerLayerPass(const LowerLayerKey &key) const;
     // The page's margin, black page and background, with the painter left clipped to the page
     // and in menu coordinates.
     void paintPageBackground(QPainter &painter, DVDMenu &page);
@@ -202,6 +223,7 @@ private:
     int m_picturesMade = 0;
     quint64 m_paints = 0;
     int m_itemsDrawn = 0;
+    int m_layerItemsDrawn = 0;
     // Casts of the items drawn at each repaint and of those drawn into the lower layer: the items
     // of one frame and size share one, so a page of a thousand titles keeps a few.
     Platterkit::render::ShadowCache m_shadows{16 * 1024 * 1024};

@@ -964,6 +964,136 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
     }
 }
 
+// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
+// in one turn, and the lower layer was drawn again inside one rectangle around them: the
+// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
+// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
+// titles are, with the items that reach there alone.
+TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+{
+    host.page->setMenuSize(QSizeF(3840, 2160));
+    canvas->updateViewBoundsWhenMenuChange();
+    // Elements of 300 x 225, 250 apart across and 190 down: each covers part of its neighbours.
+    const QSize size(300, 225);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int row = 0; row < 11; ++row) {
+        for (int column = 0; column < 15; ++column) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((titles.size() * 23) % 360, 180, 200));
+            const auto item = titleItem(QRectF(QPointF(20 + 250 * column, 20 + 190 * row), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (titles.size() % 7 == 0)
+                item->setShadow(DLShadow{QPointF(8, -8), 4, QColor(0, 0, 0, 180)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+    }
+    paintedPage(*canvas);
+    const qsizetype lower = canvas->lowerLayerItemCount();
+    ASSERT_GT(lower, 60) << "most of the page lies in the layer";
+    ASSERT_GT(canvas->keptPictureCount(), 0);
+    const auto bounds = [&](qsizetype i) {
+        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas->menuTransform());
+    };
+    struct Case
+    {
+        const char *name;
+        QList<qsizetype> changed;
+    };
+    const Case cases[] = {
+        {"one title", {16}},
+        {"two at opposite corners of the layer", {0, lower - 1}},
+        {"a few across the layer", {2, 40, lower - 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QRegion where;
+        for (const qsizetype i : c.changed) {
+            titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 71) % 360, 255, 255));
+            where += bounds(i);
+        }
+        int reaching = 0;
+        for (qsizetype i = 0; i < lower; ++i)
+            reaching += where.intersects(bounds(i)) ? 1 : 0;
+        ASSERT_LT(reaching, lower / 2) << "the fixture's titles lie apart";
+        canvas->redrawChangedItems();
+        const int before = canvas->itemPicturesMade();
+        const QImage shown = paintedPage(*canvas);
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount() + reaching)
+            << "the kept ones on top, and in the layer what reaches the changed titles";
+        EXPECT_EQ(canvas->itemPicturesMade() - before, reaching);
+        EXPECT_EQ(shown, paintedAfresh(*canvas, host)) << "as a canvas painting afresh shows it";
+    }
+    shot(*canvas, QStringLiteral("thumbnails-far-apart"));
+}
+
+// The thumbnails of a page of a thousand titles came all at once, and the paint after them drew
+// every item of the lower layer again, a third of a second of the main thread. A paint draws a
+// bounded number of them; the canvas shows the others as they were until the next paints, asked
+// for at once, draw them, and then shows the page as a fresh paint does.
+TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOverSeveralPaints)
+{
+    host.page->setMenuSize(QSizeF(3840, 2160));
+    canvas->updateViewBoundsWhenMenuChange();
+    // Elements of 200 x 150, 160 apart across and 120 down, each covering part of the next.
+    const QSize size(200, 150);
+    QList<std::shared_ptr<ThumbnailedTitle>> titles;
+    for (int row = 0; row < 17; ++row) {
+        for (int column = 0; column < 23; ++column) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail = filled(QSize(64, 48), QColor::fromHsv(200, 120, 90));
+            const auto item = titleItem(QRectF(QPointF(20 + 160 * column, 20 + 120 * row), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (titles.size() % 5 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 160)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+    }
+    const QImage before = paintedPage(*canvas);
+    const qsizetype lower = canvas->lowerLayerItemCount();
+    ASSERT_GT(lower, CanvasBgView::kLayerItemsPerPaint) << "more than one paint's worth";
+    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), lower) << "the layer made whole at first";
+
+    // Hidden, the canvas is painted here alone, one paint at a time.
+    canvas->hide();
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 13) % 360, 220, 230));
+    canvas->redrawChangedItems();
+    const QImage expected = paintedAfresh(*canvas, host);
+    int paints = 0;
+    int drawn = 0;
+    QImage shown;
+    do {
+        shown = paintedPage(*canvas);
+        ++paints;
+        EXPECT_LE(canvas->layerItemsDrawnLastPaint(), CanvasBgView::kLayerItemsPerPaint);
+        drawn += canvas->layerItemsDrawnLastPaint();
+        if (paints == 1) {
+            EXPECT_NE(shown, expected) << "a part shows at the first paint";
+            EXPECT_NE(shown, before) << "and the first paint shows a part";
+        }
+    } while (canvas->layerItemsDrawnLastPaint() > 0 && paints < 40);
+    EXPECT_GT(paints, 2);
+    EXPECT_GE(drawn, lower) << "every changed item drawn at last";
+    EXPECT_EQ(shown, expected) << "as a canvas painting afresh shows it";
+
+    // Shown, the canvas asks for its next paints itself.
+    canvas->show();
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 29) % 360, 200, 200));
+    canvas->redrawChangedItems();
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    shown = paintedPage(*canvas);
+    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), 0) << "drawn whole by the paints it asked for";
+    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    shot(*canvas, QStringLiteral("many-thumbnails-at-once"));
+}
+
 // A page of a thousand titles read from a project is painted before their thumbnails are made, and
 // then shows each frame over black: the titles in the lower layer share that one picture, made
 // once, and each still asks for its thumbnail, which shows once it comes.
