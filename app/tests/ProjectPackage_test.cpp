@@ -3,11 +3,13 @@
 // package half written.
 
 #include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/ProjectPackageJobs.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
 #include "support/DocumentHost.h"
@@ -266,6 +268,39 @@ TEST_F(ProjectPackageTest, ASnapshotIsWhatGetsWrittenWhateverHappensAfterIt)
     const ProjectContents read = open(package);
     EXPECT_EQ(titlesOf(read)[0]->name(), "Title 1");
     EXPECT_EQ(read.dvd->dvdBitrate(), 4000);
+}
+
+TEST_F(ProjectPackageTest, AClipEditMadeAfterASaveReachesTheNextArchive)
+{
+    // A save refreshes every clip's stored edits before its walk and the walk takes them as they
+    // are; an edit after it must still be refreshed by the next save and by any other archive
+    // of the clip.
+    ProjectContents project = makeProject({red});
+    const MediaDataRef clip = titlesOf(project)[0]->mediaArray().value(0);
+    ASSERT_TRUE(clip && clip->movie());
+    const auto storedVolume = [](const QByteArray &archive) {
+        const auto copy = std::dynamic_pointer_cast<MediaData>(
+            platform::objectFromVariant(platform::KeyedUnarchiver::unarchive(archive)));
+        return copy ? copy->movieAttributes().value("volume").toDouble() : -1.0;
+    };
+    const QString package = work.filePath("edits.dwproj");
+    const auto savedVolume = [&] {
+        const ProjectContents read = open(package);
+        const MediaDataRef saved = titlesOf(read)[0]->mediaArray().value(0);
+        return saved ? saved->movieAttributes().value("volume").toDouble() : -1.0;
+    };
+
+    ASSERT_TRUE(MovieAttributeKeyTable::setEngineValue(*clip->movie(), "volume", 0.25));
+    ASSERT_TRUE(save(project, QString(), package));
+    EXPECT_DOUBLE_EQ(savedVolume(), 0.25);
+
+    ASSERT_TRUE(MovieAttributeKeyTable::setEngineValue(*clip->movie(), "volume", 0.5));
+    EXPECT_DOUBLE_EQ(
+        storedVolume(platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(clip)))),
+        0.5);
+    ASSERT_TRUE(MovieAttributeKeyTable::setEngineValue(*clip->movie(), "volume", 0.75));
+    ASSERT_TRUE(save(project, package, package));
+    EXPECT_DOUBLE_EQ(savedVolume(), 0.75);
 }
 
 TEST_F(ProjectPackageTest, StyleRecordsOfItemsOnNoPageAreDroppedAtSaveAndOpen)

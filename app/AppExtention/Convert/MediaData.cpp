@@ -145,8 +145,20 @@ void MediaData::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     // Encoding a clip is what refreshes its stored edits; the record itself is otherwise left as
     // it was.
-    const_cast<MediaData *>(this)->newMediaEditDic();
+    if (!m_editsRefreshed)
+        const_cast<MediaData *>(this)->newMediaEditDic();
     CodingBase::encodeWithCoder(coder);
+}
+
+void MediaData::refreshBeforeEncoding()
+{
+    newMediaEditDic();
+    m_editsRefreshed = true;
+}
+
+void MediaData::endEncodingRefresh()
+{
+    m_editsRefreshed = false;
 }
 
 void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, PreviewTiming timing)

@@ -87,6 +87,13 @@ public:
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
     void newMediaEditDic();
+    // Encoding a clip refreshes its stored edits (newMediaEditDic) unless they were refreshed
+    // for it just before: a caller that archives many clips refreshes them all first, so that
+    // the maps that outlive the archive are not made in the middle of its short-lived tree,
+    // and ends with endEncodingRefresh, after which each encoding refreshes again. Main thread,
+    // as encoding is.
+    void refreshBeforeEncoding();
+    void endEncodingRefresh();
     void updateMovieAttributesToMovie();
 
     QString path() const { return m_path; }
@@ -188,6 +195,8 @@ private:
     QString m_path;
     QString m_resourceName;
     QVariantMap m_movieAttributes;
+    // Set by refreshBeforeEncoding until endEncodingRefresh.
+    bool m_editsRefreshed = false;
     MarkerItemList m_markerArray;
     qint64 m_audioTreamTag = kAllAudioTracks;
     std::weak_ptr<DVDTitleData> m_superData;

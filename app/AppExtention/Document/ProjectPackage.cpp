@@ -244,11 +244,21 @@ takeSnapshot(ProjectContents &contents, const QString &currentPackage, QString *
     root.insert(kDvdKey, QVariant::fromValue(ObjectRef(contents.dvd)));
     root.insert(kRecordsKey, records);
     root.insert(kDvdDataKey, QVariant::fromValue(ObjectRef(contents.tempDvdData)));
+    // The archive walk builds a tree of about a million small blocks on this thread, all freed
+    // once the bytes are written. Whatever the walk makes that lives on lands between them and
+    // keeps their pages from going back to the system: a clip's stored edits, refreshed by each
+    // encoding, were a thousand such maps for a thousand clips, and pinned nearly every page of
+    // the tree. They are refreshed here, before the tree, and the walk takes them as they are.
+    const MediaDataList clips = packageMedia(contents);
+    for (const auto &clip : clips)
+        clip->refreshBeforeEncoding();
     ProjectSnapshot snapshot;
     snapshot.archive = platform::KeyedArchiver::archivedDataLater(root, error);
+    for (const auto &clip : clips)
+        clip->endEncodingRefresh();
     if (!snapshot.archive)
         return std::nullopt;
-    for (const auto &clip : packageMedia(contents)) {
+    for (const auto &clip : clips) {
         if (clip->resourceName().isEmpty() || clip->path().isEmpty())
             continue;
         const QString resource = clip->resourcePath();
