@@ -412,6 +412,22 @@ int LMVideoConverter::placedQuarterTurns(const LMFFMovie &movie)
     return int(((std::lround(turns) % 4) + 4) % 4);
 }
 
+namespace {
+
+// A disc's subtitles are drawn into the picture: a clip from a disc showing some cannot skip
+// the drawing.
+bool drawsNoDiscSubtitles(const LMFFMovie &movie)
+{
+    const auto videos = movie.videos();
+    const auto source = videos.isEmpty() ? nullptr : videos.last()->source();
+    if (!source || !source->isDVD())
+        return true;
+    const auto subtitles = movie.selectSubtitleStreams();
+    return subtitles && subtitles->isEmpty();
+}
+
+} // namespace
+
 bool LMVideoConverter::isPlaceableMovie(const LMFFMovie &movie)
 {
     if (hasDrawnEdits(movie) || placedQuarterTurns(movie) < 0)
@@ -419,12 +435,7 @@ bool LMVideoConverter::isPlaceableMovie(const LMFFMovie &movie)
     const int32_t zoom = movie.zoomType();
     if (zoom < 1 || zoom > 5)
         return false;
-    const auto videos = movie.videos();
-    const auto source = videos.isEmpty() ? nullptr : videos.last()->source();
-    if (!source || !source->isDVD())
-        return true;
-    const auto subtitles = movie.selectSubtitleStreams();
-    return subtitles && subtitles->isEmpty();
+    return drawsNoDiscSubtitles(movie);
 }
 
 bool LMVideoConverter::isPlacedForMovie(const LMSegmentMovie &segment) const
@@ -449,12 +460,7 @@ bool LMVideoConverter::canPassThroughMovie(const LMFFMovie &movie)
 {
     if (!isNoneEditMovie(movie))
         return false;
-    const auto videos = movie.videos();
-    const auto source = videos.isEmpty() ? nullptr : videos.last()->source();
-    if (!source || !source->isDVD())
-        return true;
-    const auto subtitles = movie.selectSubtitleStreams();
-    return subtitles && subtitles->isEmpty();
+    return drawsNoDiscSubtitles(movie);
 }
 
 void LMVideoConverter::updateConverterContent()
