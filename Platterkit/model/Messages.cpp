@@ -47,6 +47,13 @@ bool sendSetVideoSize(QObject *target, QSizeF size)
         target, "setVideoSize", Qt::DirectConnection, Q_ARG(QSizeF, size));
 }
 
+bool answersItemFillImageAtTimeContext(QObject *target)
+{
+    return target
+           && (platform::conformsTo<DVDTitleResource>(target)
+               || answers(target, "itemFillImageAtTimeContext", "QObject*,qint64,QPainter*"));
+}
+
 bool sendItemFillImageAtTimeContext(QObject *target,
                                     QObject *item,
                                     qint64 timeUs,

@@ -27,6 +27,8 @@ bool sendItemFillImageAtTimeContext(QObject *target,
                                     QObject *item,
                                     qint64 timeUs,
                                     QPainter *context);
+// Whether target answers itemFillImageAtTimeContext, without sending it.
+bool answersItemFillImageAtTimeContext(QObject *target);
 
 // QImage validStaticImage(): the still picture a jump target offers for the elements leading to it.
 // std::nullopt when the target does not answer; a null QImage when it answers with no picture.

@@ -12,6 +12,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace Platterkit::render {
 namespace {
@@ -25,51 +26,75 @@ bool showsWhenNotValid(const DVDMenuItem &item, qint64 timeUs)
     return timeUs == kLayoutTimeUs || (timeUs == kThumbnailTimeUs && item.forceShowItem());
 }
 
-QImage titleImageAtTime(DVDMenuItem &item, qint64 timeUs)
+// The title picture as titleImageAtTime makes it, from values: the one path both the element's own
+// picture and its parts take, so that the two give the same pixels. frameImage and maskImage are
+// asked for only when drawn (a frame's pictures are read from disk on first use).
+QImage composeTitlePicture(const QSizeF &frameSize,
+                           double roundValue,
+                           bool behind,
+                           bool drawFrame,
+                           bool layout,
+                           const std::function<QImage()> &frameImage,
+                           const std::function<QImage()> &maskImage,
+                           const std::function<void(QPainter *)> &fill)
 {
-    const QRectF frame = item.frame();
-    const QRectF canvas = integralRect(QRectF(QPointF(0, 0), frame.size()));
-    // An empty title slot shows its frame in thumbnails, so the page list shows where titles go.
-    const bool drawFrame = item.useVideoFrame()
-                           || (timeUs == kThumbnailTimeUs && item.forceShowItem() && !item.jump());
+    const QRectF canvas = integralRect(QRectF(QPointF(0, 0), frameSize));
     MenuBitmap bitmap(canvas.size());
     if (bitmap.isNull())
         return QImage();
     QPainter &painter = *bitmap.painter();
     painter.save();
-    const QPainterPath rounded = roundedClipPath(frame.size(), item.roundValue());
+    const QPainterPath rounded = roundedClipPath(frameSize, roundValue);
     if (!rounded.isEmpty())
         painter.setClipPath(rounded);
 
-    if (item.itemBehind()) {
+    if (behind) {
         // Behind the background only the picture itself shows through, never a frame.
-        fillElementImageAtTime(item, timeUs, &painter);
+        fill(&painter);
+    } else if (layout) {
+        drawImageUpright(painter, canvas, frameImage());
     } else {
-        const auto resource = item.frameResource();
-        const QImage frameImage = resource->frameImage();
-        if (timeUs == kLayoutTimeUs) {
-            drawImageUpright(painter, canvas, frameImage);
-        } else {
-            painter.save();
-            painter.setBrush(Qt::black);
-            if (drawFrame) {
-                const QRectF inner = insetRect(canvas, kFrameInset, kFrameInset);
-                painter.fillRect(inner, Qt::black);
-                painter.setClipRect(inner, Qt::IntersectClip);
-            }
-            fillElementImageAtTime(item, timeUs, &painter);
-            painter.restore();
-            if (drawFrame) {
-                painter.setOpacity(1.0);
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-                drawImageUpright(painter, canvas, resource->maskImage());
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                drawImageUpright(painter, canvas, frameImage);
-            }
+        const QImage frame = frameImage();
+        painter.save();
+        painter.setBrush(Qt::black);
+        if (drawFrame) {
+            const QRectF inner = insetRect(canvas, kFrameInset, kFrameInset);
+            painter.fillRect(inner, Qt::black);
+            painter.setClipRect(inner, Qt::IntersectClip);
+        }
+        fill(&painter);
+        painter.restore();
+        if (drawFrame) {
+            painter.setOpacity(1.0);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            drawImageUpright(painter, canvas, maskImage());
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawImageUpright(painter, canvas, frame);
         }
     }
     painter.restore();
     return bitmap.finish();
+}
+
+// An empty title slot shows its frame in thumbnails, so the page list shows where titles go.
+bool drawsFrame(const DVDMenuItem &item, qint64 timeUs)
+{
+    return item.useVideoFrame()
+           || (timeUs == kThumbnailTimeUs && item.forceShowItem() && !item.jump());
+}
+
+QImage titleImageAtTime(DVDMenuItem &item, qint64 timeUs)
+{
+    const auto resource = item.frameResource();
+    return composeTitlePicture(
+        item.frame().size(),
+        item.roundValue(),
+        item.itemBehind(),
+        drawsFrame(item, timeUs),
+        timeUs == kLayoutTimeUs,
+        [&] { return resource->frameImage(); },
+        [&] { return resource->maskImage(); },
+        [&](QPainter *painter) { fillElementImageAtTime(item, timeUs, painter); });
 }
 
 } // namespace
@@ -123,6 +148,77 @@ void drawImageIntoContext(const QImage &picture, QPainter *context)
     context->setCompositionMode(QPainter::CompositionMode_SourceOver);
     drawImageUpright(*context, whole, picture, part);
     context->restore();
+}
+
+std::optional<ElementPictureParts>
+elementPictureParts(DVDMenuItem &item, qint64 timeUs, const TargetFill &fillOf)
+{
+    ElementPictureParts parts;
+    // The same questions, in the same order, as elementImageAtTime asks them.
+    if (!item.isValid() && !showsWhenNotValid(item, timeUs))
+        return parts;
+    if (item.isTextItem()) {
+        const DVDMenuTextResource *text = item.textResource();
+        parts.picture = text ? text->textSourceImage() : QImage();
+        return parts;
+    }
+    if (const auto button = item.buttonResource()) {
+        parts.picture = item.useStaticImage() && !item.menuStaticImage().isNull()
+                            ? item.menuStaticImage()
+                            : button->image();
+        return parts;
+    }
+    const auto resource = item.frameResource();
+    if (!resource)
+        return parts;
+    parts.title = true;
+    parts.frameSize = item.frame().size();
+    parts.roundValue = item.roundValue();
+    parts.behind = item.itemBehind();
+    parts.drawFrame = drawsFrame(item, timeUs);
+    parts.layout = timeUs == kLayoutTimeUs;
+    if (!parts.behind) {
+        parts.frameImage = resource->frameImage();
+        if (!parts.layout && parts.drawFrame)
+            parts.maskImage = resource->maskImage();
+    }
+    if (parts.layout && !parts.behind)
+        return parts;
+    // As fillElementImageAtTime fills the bitmap.
+    const QImage still = item.validStaticImage();
+    if (!still.isNull()) {
+        parts.fill = still;
+        return parts;
+    }
+    const ObjectRef target = item.jump();
+    if (!target)
+        return parts;
+    if (dynamic_cast<const DVDMenu *>(target.get()))
+        return std::nullopt;
+    if (!answersItemFillImageAtTimeContext(target.get()))
+        return parts;
+    const QSize pixels
+        = bitmapPixelSize(integralRect(QRectF(QPointF(0, 0), parts.frameSize)).size());
+    std::optional<QImage> fill = fillOf ? fillOf(target.get(), item, pixels) : std::nullopt;
+    if (!fill)
+        return std::nullopt;
+    parts.fill = *fill;
+    return parts;
+}
+
+QImage makeElementPicture(const ElementPictureParts &parts)
+{
+    if (!parts.title)
+        return parts.picture;
+    return composeTitlePicture(
+        parts.frameSize,
+        parts.roundValue,
+        parts.behind,
+        parts.drawFrame,
+        parts.layout,
+        [&] { return parts.frameImage; },
+        [&] { return parts.maskImage; },
+        [&](QPainter *painter) { drawImageIntoContext(parts.fill, painter); });
 }
 
 } // namespace Platterkit::render

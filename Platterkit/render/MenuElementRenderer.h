@@ -5,9 +5,13 @@
 // element is read, never changed.
 
 #include <QImage>
+#include <QSizeF>
 #include <QtGlobal>
+#include <functional>
+#include <optional>
 
 class DVDMenuItem;
+class QObject;
 class QPainter;
 
 namespace Platterkit::render {
@@ -32,5 +36,48 @@ void fillElementImageAtTime(DVDMenuItem &item, qint64 timeUs, QPainter *context)
  * part with the bitmap's aspect ratio, source-over at full opacity.
  */
 void drawImageIntoContext(const QImage &picture, QPainter *context);
+
+/**
+ * What an element's picture is made of, read from the element on the thread it belongs to, so that
+ * the picture can be made on any other (makeElementPicture) while the element changes on. Values
+ * only: the pictures are implicitly shared copies.
+ */
+struct ElementPictureParts
+{
+    // Not a title picture: this picture as it is (a button's, a text's; null for none).
+    QImage picture;
+    // A title picture, made from the rest.
+    bool title = false;
+    QSizeF frameSize;
+    double roundValue = 0.0;
+    bool behind = false;
+    bool drawFrame = false;
+    bool layout = false;
+    QImage frameImage;
+    QImage maskImage;
+    // What fills the frame, drawn over the whole bitmap (see drawImageIntoContext); null for none.
+    QImage fill;
+};
+
+/**
+ * The picture a target answering itemFillImageAtTimeContext fills an element's bitmap of pixels
+ * with (drawn as drawImageIntoContext draws it), or none when the target draws something else or
+ * its picture cannot be told without drawing.
+ */
+using TargetFill
+    = std::function<std::optional<QImage>(QObject *target, DVDMenuItem &item, const QSize &pixels)>;
+
+/**
+ * What elementImageAtTime(item, timeUs) is made of. None when part of it can only be drawn on the
+ * element's thread: the fill of a page jump, or of a target fillOf does not answer for. Runs on
+ * the element's thread.
+ */
+std::optional<ElementPictureParts>
+elementPictureParts(DVDMenuItem &item, qint64 timeUs, const TargetFill &fillOf);
+
+/**
+ * The picture of parts: the pixels elementImageAtTime gave when the parts were read. Any thread.
+ */
+QImage makeElementPicture(const ElementPictureParts &parts);
 
 } // namespace Platterkit::render

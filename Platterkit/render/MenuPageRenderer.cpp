@@ -154,16 +154,27 @@ void drawElementImage(QPainter &painter,
 {
     if (picture.isNull())
         return;
-    const QRectF frame = element.frame();
+    drawElementImage(
+        painter, element.frame(), element.rotation(), element.shadow(), picture, shadows);
+}
+
+void drawElementImage(QPainter &painter,
+                      const QRectF &frame,
+                      double rotation,
+                      const DLShadow &shadow,
+                      const QImage &picture,
+                      ShadowCache *shadows)
+{
+    if (picture.isNull())
+        return;
     const QRectF box = insetRect(frame, kElementInset, kElementInset);
     const QRectF dest = scaleRectIn(QRectF(0, 0, picture.width(), picture.height()), box);
     if (!(dest.width() > 1.0) || !(dest.height() > 1.0))
         return;
     painter.save();
-    painter.setWorldTransform(rotationAboutCentre(frame, element.rotation()), true);
+    painter.setWorldTransform(rotationAboutCentre(frame, rotation), true);
     painter.setOpacity(1.0);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const DLShadow shadow = element.shadow();
     if (shadow.isVisible())
         drawShadow(painter, dest, picture, shadow, shadows);
     drawImageUpright(painter, dest, picture);

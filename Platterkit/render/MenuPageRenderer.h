@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <QtGlobal>
 
+struct DLShadow;
 class DVDMenu;
 class DVDMenuElement;
 class QPainter;
@@ -37,6 +38,17 @@ QImage pageImageAtTime(DVDMenu &menu, qint64 timeUs);
  */
 void drawElementImage(QPainter &painter,
                       const DVDMenuElement &element,
+                      const QImage &picture,
+                      ShadowCache *shadows = nullptr);
+
+/**
+ * The same from values read off an element (its frame, rotation and shadow): for a painter on
+ * another thread than the element's.
+ */
+void drawElementImage(QPainter &painter,
+                      const QRectF &frame,
+                      double rotation,
+                      const DLShadow &shadow,
                       const QImage &picture,
                       ShadowCache *shadows = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "Platterkit/model/DLCustomDrawer.h"
 #include "Platterkit/model/DVDMenuItem.h"
+#include "Platterkit/render/MenuElementRenderer.h"
 #include "Platterkit/render/MenuGeometry.h"
 #include "Platterkit/render/MenuPageRenderer.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
@@ -23,6 +24,21 @@ namespace {
 // The slideshow drawer reads the largest time as its first picture.
 constexpr qint64 kCanvasTimeUs = std::numeric_limits<qint64>::max();
 
+// How a title fills its element's bitmap at the canvas's time (DVDTitleData's
+// itemFillImageAtTimeContext, when the element offers no still of its own): the element's picture
+// when it has one, else the title's thumbnail at the bitmap's pixels, asked for (and drawn black
+// meanwhile) when it is not there yet. Other targets draw themselves.
+std::optional<QImage> titleFill(QObject *target, DVDMenuItem &item, const QSize &pixels)
+{
+    const auto *title = dynamic_cast<const DVDTitleData *>(target);
+    if (!title)
+        return std::nullopt;
+    const QImage still = item.menuStaticImage();
+    if (!still.isNull())
+        return still;
+    return title->canvasPreviewImage(pixels);
+}
+
 } // namespace
 
 CanvasBgView::CanvasBgView(QWidget *parent)
@@ -33,6 +49,8 @@ CanvasBgView::CanvasBgView(QWidget *parent)
     m_shapeView = new ShapeView(this);
     m_shapeView->setGeometry(rect());
     m_shapeView->lower();
+    m_layerBuilder = new CanvasLayerBuilder(
+        [this](const CanvasLayerBuilder::Result &result) { layerArrived(result); }, this);
     updateViewBoundsWhenMenuChange();
 }
 
@@ -82,7 +100,7 @@ void CanvasBgView::redraw()
     // Not during a drag: the kept pictures are the drag's, and nothing else edits the page then.
     if (!m_reusePictures) {
         dropKeptPictures();
-        dropLowerLayer();
+        forgetLowerLayerItems();
     }
     update();
     m_shapeView->update();
@@ -113,13 +131,44 @@ void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
     m_keptBytes = 0;
-    m_looks.clear();
 }
 
 void CanvasBgView::dropLowerLayer()
 {
+    m_layerMore = false;
     m_lowerLayer = QImage();
     m_lowerKey = LowerLayerKey();
+    m_layerBuilder->cancel();
+    m_layerBuild = LayerBuild();
+}
+
+void CanvasBgView::forgetLowerLayerItems()
+{
+    m_layerMore = false;
+    m_lowerKey.items.clear();
+    m_layerBuilder->cancel();
+    m_layerBuild = LayerBuild();
+}
+
+void CanvasBgView::layerArrived(const CanvasLayerBuilder::Result &result)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_layerBuild.pending)
+        return;
+    m_lowerLayer = result.layer;
+    m_lowerKey = std::move(m_layerBuild.shown);
+    m_layerItemsDrawn = result.itemsDrawn;
+    m_layerItemsDrawnInAll += result.itemsDrawn;
+    m_layerMore = m_layerBuild.more;
+    m_picturesMade += result.picturesMade;
+    const bool whole = m_layerBuild.whole;
+    const QRegion region = m_layerBuild.region;
+    m_layerBuild = LayerBuild();
+    // Shown where it changed; a paint there takes the next snapshot when items were left over.
+    if (whole)
+        update();
+    else
+        update(region);
 }
 
 void CanvasBgView::resizeEvent(QResizeEvent *event)
@@ -130,28 +179,30 @@ void CanvasBgView::resizeEvent(QResizeEvent *event)
     m_shapeView->setGeometry(rect());
 }
 
-void CanvasBgView::paintPageBackground(QPainter &painter, DVDMenu &page)
+CanvasLayerBuilder::Ground CanvasBgView::ground(DVDMenu &page) const
 {
-    painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-    beginPageItems(painter);
-    const QRectF pageRect = menuBgRect();
-    painter.fillRect(pageRect, Qt::black);
-    DLCustomDrawer *drawer = page.use_menu_drawer() ? page.customDrawer() : nullptr;
-    if (drawer) {
-        painter.save();
-        drawer->drawInRectAtTime(&painter, pageRect, kCanvasTimeUs);
-        painter.restore();
-    } else if (!page.backgroundImage().isNull()) {
-        page.drawBackgroundImageRect(&painter, page.backgroundImage(), pageRect);
-    }
+    CanvasLayerBuilder::Ground ground;
+    ground.canvasRect = rect();
+    ground.transform = m_transform;
+    ground.pageRect = menuBgRect();
+    ground.background = page.backgroundImage();
+    ground.backgroundMode = page.backgroundImageDrawMode();
+    ground.backgroundPart = page.backgroundImageRect();
+    return ground;
 }
 
-void CanvasBgView::beginPageItems(QPainter &painter) const
+void CanvasBgView::paintPageBackground(QPainter &painter, DVDMenu &page)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(m_transform);
-    painter.setClipRect(menuBgRect(), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    DLCustomDrawer *drawer = page.use_menu_drawer() ? page.customDrawer() : nullptr;
+    CanvasLayerBuilder::Ground under = ground(page);
+    if (drawer)
+        under.background = QImage();
+    CanvasLayerBuilder::paintGround(painter, under);
+    if (drawer) {
+        painter.save();
+        drawer->drawInRectAtTime(&painter, under.pageRect, kCanvasTimeUs);
+        painter.restore();
+    }
 }
 
 bool CanvasBgView::LowerLayerKey::sameGround(const LowerLayerKey &other) const
@@ -261,7 +312,7 @@ CanvasBgView::LayerPass CanvasBgView::lowerLayerPass(const LowerLayerKey &key) c
                 && (key.items[i].bounds.intersects(now) || key.items[i].bounds.intersects(was)))
                 reaching.append(i);
         }
-        if (n > 0 && drawing + reaching.size() > kLayerItemsPerPaint) {
+        if (n > 0 && drawing + reaching.size() > kLayerItemsPerBuild) {
             pass.more = true;
             break;
         }
@@ -275,13 +326,51 @@ CanvasBgView::LayerPass CanvasBgView::lowerLayerPass(const LowerLayerKey &key) c
     return pass;
 }
 
+void CanvasBgView::requestLowerLayer(DVDMenu &page,
+                                     const DVDMenuItemList &items,
+                                     const LowerLayerKey &key)
+{
+    m_layerMore = false;
+    if (m_layerBuild.pending && m_layerBuild.wanted == key)
+        return;
+    // Taken against the layer shown: a layer being drawn toward another key is superseded.
+    LayerPass pass = lowerLayerPass(key);
+    if (pass.region.isEmpty()) {
+        // What is shown is what is wanted (an edit undone while its layer was drawn).
+        m_layerBuilder->cancel();
+        m_layerBuild = LayerBuild();
+        return;
+    }
+    CanvasLayerBuilder::Snapshot snapshot;
+    snapshot.pixelRatio = key.pixelRatio;
+    snapshot.pixels = QSize(qCeil(width() * key.pixelRatio), qCeil(height() * key.pixelRatio));
+    snapshot.ground = ground(page);
+    if (!pass.whole) {
+        snapshot.base = m_lowerLayer;
+        snapshot.region = pass.region;
+    }
+    for (qsizetype i = 0; i < key.items.size(); ++i) {
+        const DVDMenuItemRef &item = items[i];
+        if (!item || !pass.drawn[i])
+            continue;
+        snapshot.items.append(
+            {layerPictureParts(item), item->frame(), item->rotation(), item->shadow()});
+    }
+    m_layerBuild.pending = true;
+    m_layerBuild.wanted = key;
+    m_layerBuild.shown = std::move(pass.shown);
+    m_layerBuild.region = pass.region;
+    m_layerBuild.whole = pass.whole;
+    m_layerBuild.more = pass.more;
+    m_layerBuilder->build(std::move(snapshot));
+}
+
 void CanvasBgView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const DVDMenuRef page = m_host ? m_host->canvasPage() : nullptr;
     m_shownPage = page;
     m_itemsDrawn = 0;
-    m_layerItemsDrawn = 0;
     if (!page) {
         painter.fillRect(rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
         dropLowerLayer();
@@ -293,48 +382,24 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
     const QRegion dirty = event ? event->region() : QRegion(rect());
     const bool whole = QRegion(rect()).subtracted(dirty).isEmpty();
     const DVDMenuItemList items = m_host->sourceArrayForDraw();
-    LowerLayerKey key = lowerLayerKey(*page, items);
+    const LowerLayerKey key = lowerLayerKey(*page, items);
     const qsizetype lower = key.items.size();
     if (lower == 0) {
         dropLowerLayer();
         paintPageBackground(painter, *page);
     } else {
-        LayerPass pass = lowerLayerPass(key);
-        if (!pass.region.isEmpty()) {
-            const qreal ratio = key.pixelRatio;
-            const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-            if (m_lowerLayer.size() != pixels || m_lowerLayer.devicePixelRatio() != ratio) {
-                m_lowerLayer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                m_lowerLayer.setDevicePixelRatio(ratio);
-            }
-            QPainter layer(&m_lowerLayer);
-            // Only where the changed items were and are: on a page whose elements overlap one
-            // another, one rectangle around changes far apart spans the page, and every item of
-            // the layer would be made and drawn again for a few thumbnails. Painting in order,
-            // bottom up, whatever reaches into these places leaves them as a whole paint would.
-            if (!pass.whole)
-                layer.setClipRegion(pass.region);
-            paintPageBackground(layer, *page);
-            for (qsizetype i = 0; i < lower; ++i) {
-                const DVDMenuItemRef &item = items[i];
-                if (!item || !pass.drawn[i])
-                    continue;
-                ++m_itemsDrawn;
-                ++m_layerItemsDrawn;
-                Platterkit::render::drawElementImage(
-                    layer, *item, lowerItemPicture(item), &m_shadows);
-            }
-            m_lowerKey = std::move(pass.shown);
-            if (pass.more)
-                QMetaObject::invokeMethod(
-                    this, [this] { update(); }, Qt::QueuedConnection);
+        requestLowerLayer(*page, items, key);
+        if (!m_lowerLayer.isNull() && key.sameGround(m_lowerKey)) {
+            // The layer covers the whole canvas with opaque pixels: what it holds is what
+            // painting those items here would leave.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPointF(0, 0), m_lowerLayer);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            CanvasLayerBuilder::beginPageItems(painter, ground(*page));
+        } else {
+            // Until the first layer of this page and geometry comes.
+            paintPageBackground(painter, *page);
         }
-        // The layer covers the whole canvas with opaque pixels: what it holds is what painting
-        // those items here would leave.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), m_lowerLayer);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        beginPageItems(painter);
     }
     // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
     // the same pictures through the same transform, are the same as at the last repaint.
@@ -418,62 +483,30 @@ CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
     return in;
 }
 
-std::optional<CanvasBgView::PictureInputs> CanvasBgView::sharedLook(const PictureInputs &inputs)
-{
-    // A title waiting for its thumbnail, without a still, shows its frame over black: what it
-    // leads to is not in its picture.
-    if (!inputs.keepable || !inputs.clip || inputs.showsThumbnail || inputs.staticImageKey != 0
-        || inputs.validStaticImageKey != 0 || !inputs.buttonPath.isEmpty())
-        return std::nullopt;
-    PictureInputs look = inputs;
-    look.jump = nullptr;
-    look.clip = nullptr;
-    look.clipPreviewGeneration = 0;
-    look.frameResource = nullptr;
-    return look;
-}
-
-QImage CanvasBgView::lookPicture(const DVDMenuItemRef &item, const PictureInputs &look)
-{
-    const auto *title = dynamic_cast<const DVDTitleData *>(item->jump().get());
-    if (!title)
-        return QImage();
-    const QSize drawn = Platterkit::render::bitmapPixelSize(
-        Platterkit::render::integralRect(QRectF(QPointF(0, 0), look.size)).size());
-    for (const SharedLook &shared : std::as_const(m_looks)) {
-        // Asked for as making the item's own picture asks for it, so that it comes; come
-        // meanwhile, it is the item's own picture that shows it.
-        if (shared.look == look)
-            return title->canvasPreviewImage(drawn).isNull() ? shared.image : QImage();
-    }
-    ++m_picturesMade;
-    const QImage image = item->imageAtTime(kCanvasTimeUs);
-    // Made while the thumbnail came, the picture is the item's own.
-    if (sharedLook(pictureInputs(*item)) != look)
-        return image;
-    if (m_looks.size() >= kSharedLooks)
-        m_looks.removeFirst();
-    m_looks.append({look, image});
-    return image;
-}
-
-QImage CanvasBgView::lowerItemPicture(const DVDMenuItemRef &item)
+Platterkit::render::ElementPictureParts CanvasBgView::layerPictureParts(const DVDMenuItemRef &item)
 {
     const auto kept = m_keptPictures.find(item.get());
     if (kept != m_keptPictures.end()) {
         // Drawn into the layer, it stays only while a paint draws it on top.
-        if (kept->inputs == pictureInputs(*item) && kept->inputs.keepable)
-            return kept->image;
+        if (kept->inputs == pictureInputs(*item) && kept->inputs.keepable) {
+            Platterkit::render::ElementPictureParts parts;
+            parts.picture = kept->image;
+            return parts;
+        }
         m_keptBytes -= kept->image.sizeInBytes();
         m_keptPictures.erase(kept);
     }
-    if (const auto look = sharedLook(pictureInputs(*item))) {
-        const QImage shared = lookPicture(item, *look);
-        if (!shared.isNull())
-            return shared;
+    // A title's picture is made by the builder (and counted there); what is a picture already
+    // (a button's) counts as made here, as making it would.
+    if (auto parts = Platterkit::render::elementPictureParts(*item, kCanvasTimeUs, titleFill)) {
+        if (!parts->title)
+            ++m_picturesMade;
+        return *parts;
     }
     ++m_picturesMade;
-    return item->imageAtTime(kCanvasTimeUs);
+    Platterkit::render::ElementPictureParts parts;
+    parts.picture = item->imageAtTime(kCanvasTimeUs);
+    return parts;
 }
 
 QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)

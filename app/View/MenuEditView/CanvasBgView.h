@@ -10,6 +10,7 @@
 #include "Platterkit/model/DLShadow.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/render/ShadowCache.h"
+#include "app/View/MenuEditView/CanvasLayerBuilder.h"
 
 #include <QHash>
 #include <QImage>
@@ -69,32 +70,49 @@ public:
     // kept, and what lies under them (the page, its background and the other items) is kept as one
     // picture of the canvas, the lower layer: a repaint draws that and the kept pictures. When
     // items in the layer change, the layer is drawn again only where they were and are, with the
-    // items that reach there, from pictures made for it and let go after. Without a key for what
-    // the layer shows (a slideshow background, an item whose picture draws from state its inputs
-    // do not hold), the items past the bound are drawn at each repaint instead.
+    // items that reach there, from pictures made for it and let go after. The layer is drawn off
+    // the main thread (CanvasLayerBuilder): a paint takes a snapshot of what it should show and
+    // shows the layer it has (or, before the first, the page's ground) until the new one comes,
+    // and then paints again. Without a key for what the layer shows (a slideshow background, an
+    // item whose picture draws from state its inputs do not hold), the items past the bound are
+    // drawn at each repaint instead.
     static constexpr qint64 kKeptPictureBytes = 20 * 1024 * 1024;
     qint64 keptPictureBytes() const { return m_keptBytes; }
     qsizetype keptPictureCount() const { return m_keptPictures.size(); }
+    // The lower layer shown now; null without one.
+    QImage lowerLayer() const { return m_lowerLayer; }
     // The items the lower layer holds now; 0 without one.
     qsizetype lowerLayerItemCount() const { return m_lowerKey.items.size(); }
-    // Item pictures made since creation, for the checks that a move makes none.
+    // A layer a paint asked for is being drawn (or waits to be); the canvas paints again where
+    // it changed once it comes.
+    bool lowerLayerIsDrawing() const { return m_layerBuild.pending; }
+    // No layer is being drawn, and the last that came left nothing for the next paint: what the
+    // last paint showed is what the page holds (as far as that paint knew it). Tests wait for
+    // it before they compare pixels.
+    bool lowerLayerIsCurrent() const { return !m_layerBuild.pending && !m_layerMore; }
+    // Layers drawn on another thread than the main one and shown, since creation.
+    int layerBuildsOffMainThread() const { return m_layerBuilder->buildsOffMainThread(); }
+    // Item pictures made since creation (for the lower layer too, wherever made), for the checks
+    // that a move makes none.
     int itemPicturesMade() const { return m_picturesMade; }
-    // Item shadows blurred since creation; a shadow whose inputs are unchanged, or whose item's
-    // shape another item shares, is drawn from the cache instead.
-    int itemShadowsMade() const { return m_shadows.castsMade(); }
+    // Item shadows blurred since creation, over the canvas and into the lower layer (each keeps
+    // its own casts); a shadow whose inputs are unchanged, or whose item's shape another item
+    // shares, is drawn from the cache instead.
+    int itemShadowsMade() const { return m_shadows.castsMade() + m_layerBuilder->shadowsMade(); }
     // Bytes of the shadows kept between repaints.
-    qint64 keptShadowBytes() const { return m_shadows.bytes(); }
-    // Items drawn by the last paint (into the lower layer or onto the canvas), for the checks that
-    // a repaint of a few items draws no others.
+    qint64 keptShadowBytes() const { return m_shadows.bytes() + m_layerBuilder->shadowBytes(); }
+    // Items drawn onto the canvas by the last paint, the kept pictures over the layer, for the
+    // checks that a repaint of a few items draws no others.
     int itemsDrawnLastPaint() const { return m_itemsDrawn; }
-    // Once the lower layer is made, a paint draws at most this many of its items again: when
+    // Once the lower layer is made, a snapshot holds at most this many of its items again: when
     // more changed (a thousand thumbnails come at once), the canvas shows the others as they were
-    // and the next paints, asked for at once, draw them in turn. Each item drawn costs the main
-    // thread a picture and its drawing, a tenth of a millisecond and more; a thousand held it
-    // for a third of a second.
-    static constexpr int kLayerItemsPerPaint = 160;
-    // Items drawn into the lower layer by the last paint.
-    int layerItemsDrawnLastPaint() const { return m_layerItemsDrawn; }
+    // and the snapshots after it, taken as each layer comes, hold them in turn, so that each
+    // layer comes soon and a newer edit does not wait behind a long one.
+    static constexpr int kLayerItemsPerBuild = 160;
+    // Items drawn into the lower layer that came last, and into every layer that came since
+    // creation.
+    int layerItemsDrawnLastBuild() const { return m_layerItemsDrawn; }
+    int layerItemsDrawn() const { return m_layerItemsDrawnInAll; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -131,18 +149,18 @@ private:
     };
     static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
-    // An item's picture for the lower layer: a kept one when it is still the same, else made
-    // afresh and not kept.
-    QImage lowerItemPicture(const DVDMenuItemRef &item);
+    // What an item's picture in the lower layer is made of, for the builder: a kept picture when
+    // it is still the same, else the parts its picture is made from there (or, where they cannot
+    // be read, the picture made here), not kept.
+    Platterkit::render::ElementPictureParts layerPictureParts(const DVDMenuItemRef &item);
     void keepPicture(const DVDMenuItemRef &item, const PictureInputs &inputs, const QImage &image);
-    // The inputs of a picture that items leading elsewhere share, when what it leads to shows
-    // nothing in it yet; none when it may.
-    static std::optional<PictureInputs> sharedLook(const PictureInputs &inputs);
-    // The picture of a look, made once for every item in the lower layer that has it: a page of
-    // titles read from a project shows them all so until their thumbnails come.
-    QImage lookPicture(const DVDMenuItemRef &item, const PictureInputs &look);
     void dropKeptPictures();
+    // Lets go of the layer and of any being drawn.
     void dropLowerLayer();
+    // The layer shown stays until the next comes, but no item of it counts as drawn: the next
+    // layer is drawn whole.
+    void forgetLowerLayerItems();
+    void layerArrived(const CanvasLayerBuilder::Result &result);
 
     // What the lower layer's picture is made from: the canvas's geometry, the page and its
     // background picture, and for each item in it what its picture is made from and where and
@@ -170,6 +188,10 @@ private:
 
         // All but the items: what, changed, makes the whole layer again.
         bool sameGround(const LowerLayerKey &other) const;
+        bool operator==(const LowerLayerKey &other) const
+        {
+            return sameGround(other) && items == other.items;
+        }
     };
     // The key of the lower layer this paint wants; no items when the page needs none (or none
     // can be told unchanged).
@@ -188,12 +210,15 @@ private:
     };
     // The pass that brings the layer of m_lowerKey toward one of key: the whole canvas when more
     // than items changed in place; else the changed items in order, as many as keep the items
-    // drawn within kLayerItemsPerPaint (one at least).
+    // drawn within kLayerItemsPerBuild (one at least).
     LayerPass lowerLayerPass(const LowerLayerKey &key) const;
+    // Hands the builder the snapshot of the pass toward key, unless the layer being drawn is
+    // already the one for key.
+    void requestLowerLayer(DVDMenu &page, const DVDMenuItemList &items, const LowerLayerKey &key);
+    CanvasLayerBuilder::Ground ground(DVDMenu &page) const;
     // The page's margin, black page and background, with the painter left clipped to the page
     // and in menu coordinates.
     void paintPageBackground(QPainter &painter, DVDMenu &page);
-    void beginPageItems(QPainter &painter) const;
 
     struct KeptPicture
     {
@@ -204,6 +229,18 @@ private:
         quint64 paint = 0;
     };
 
+    // The layer being drawn: the key it was asked for, what the layer will show, and where.
+    struct LayerBuild
+    {
+        bool pending = false;
+        LowerLayerKey wanted;
+        LowerLayerKey shown;
+        QRegion region;
+        bool whole = false;
+        // Changed items were left for the snapshots after it.
+        bool more = false;
+    };
+
     MenuCanvasHost *m_host = nullptr;
     ShapeView *m_shapeView = nullptr;
     QTransform m_transform;
@@ -211,20 +248,18 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     qint64 m_keptBytes = 0;
-    struct SharedLook
-    {
-        PictureInputs look;
-        QImage image;
-    };
-    static constexpr qsizetype kSharedLooks = 8;
-    QList<SharedLook> m_looks;
     QImage m_lowerLayer;
     LowerLayerKey m_lowerKey;
+    LayerBuild m_layerBuild;
+    CanvasLayerBuilder *m_layerBuilder = nullptr;
     int m_picturesMade = 0;
     quint64 m_paints = 0;
     int m_itemsDrawn = 0;
     int m_layerItemsDrawn = 0;
-    // Casts of the items drawn at each repaint and of those drawn into the lower layer: the items
-    // of one frame and size share one, so a page of a thousand titles keeps a few.
+    int m_layerItemsDrawnInAll = 0;
+    // The layer that came last left changed items for the next paint's snapshot.
+    bool m_layerMore = false;
+    // Casts of the items drawn at each repaint (the lower layer's builder keeps its own): the
+    // items of one frame and size share one, so a page of a thousand titles keeps a few.
     Platterkit::render::ShadowCache m_shadows{16 * 1024 * 1024};
 };

@@ -795,10 +795,27 @@ QImage paintedAfresh(const CanvasBgView &canvas, const Host &host)
     return painted;
 }
 
+// Turns the event loop until the lower layer asked for has come (its builder hands it over
+// there).
+void waitForLowerLayer(CanvasBgView &view)
+{
+    QDeadlineTimer deadline(60000);
+    while (view.lowerLayerIsDrawing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(view.lowerLayerIsDrawing()) << "the lower layer came";
+}
+
+// The page as the canvas shows it once its lower layer is what the page holds: painted, and
+// painted again as each layer the paint asked for comes, until a paint asks for none.
 QImage paintedPage(CanvasBgView &view)
 {
     QImage painted(view.size(), QImage::Format_RGB32);
-    view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (int paints = 0; paints < 100; ++paints) {
+        view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        if (view.lowerLayerIsCurrent())
+            break;
+        waitForLowerLayer(view);
+    }
     return painted;
 }
 
@@ -827,16 +844,20 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         int remadeEachRepaint;
         // Pictures the repaint after an edit of the last item makes.
         int remadeAfterTopEdit;
+        // Shadows blurred for the shape: one over the layer and, drawn off the main thread with
+        // casts of its own, one in it.
+        int blurs;
     };
     const Case cases[] = {
-        {"a lower layer under the kept pictures", false, kElements - fitting, 0, 1},
+        {"a lower layer under the kept pictures", false, kElements - fitting, 0, 1, 2},
         // Without a layer the pictures kept are the first drawn: the last ones are made at
         // each repaint, edited or not.
         {"an item leading to a page at the bottom",
          true,
          0,
          kElements - fitting,
-         kElements - fitting},
+         kElements - fitting,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -865,7 +886,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         const int blurred = canvas->itemShadowsMade();
         const QImage first = paintedPage(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
-        EXPECT_EQ(canvas->itemShadowsMade() - blurred, 1) << "one shape, one blur";
+        EXPECT_EQ(canvas->itemShadowsMade() - blurred, c.blurs) << "one shape, one blur";
         EXPECT_LE(canvas->keptShadowBytes(), 1 << 20) << "and one cast kept";
         EXPECT_EQ(first, paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
@@ -954,11 +975,13 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
         titles[changed]->thumbnail = filled(QSize(64, 48), Qt::white);
         canvas->redrawChangedItems();
         const int before = canvas->itemPicturesMade();
+        const int layerDrawn = canvas->layerItemsDrawn();
         const QImage shown = paintedPage(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - before, 1);
-        EXPECT_EQ(canvas->itemsDrawnLastPaint(),
-                  canvas->keptPictureCount() + (changed < lower ? 1 : 0))
-            << "the kept ones on top, and in the layer the changed one alone";
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount())
+            << "the kept ones on top";
+        EXPECT_EQ(canvas->layerItemsDrawn() - layerDrawn, changed < lower ? 1 : 0)
+            << "and in the layer the changed one alone";
         EXPECT_EQ(shown, paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
     }
@@ -1020,20 +1043,25 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
         ASSERT_LT(reaching, lower / 2) << "the fixture's titles lie apart";
         canvas->redrawChangedItems();
         const int before = canvas->itemPicturesMade();
+        const int layerDrawn = canvas->layerItemsDrawn();
         const QImage shown = paintedPage(*canvas);
-        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount() + reaching)
-            << "the kept ones on top, and in the layer what reaches the changed titles";
-        EXPECT_EQ(canvas->itemPicturesMade() - before, reaching);
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount()) << "the kept ones";
+        EXPECT_EQ(canvas->layerItemsDrawn() - layerDrawn, reaching)
+            << "and in the layer what reaches the changed titles";
+        // Those drawn into the layer a moment before keep their pictures.
+        EXPECT_LE(canvas->itemPicturesMade() - before, reaching);
+        EXPECT_GE(canvas->itemPicturesMade() - before, c.changed.size());
         EXPECT_EQ(shown, paintedAfresh(*canvas, host)) << "as a canvas painting afresh shows it";
     }
     shot(*canvas, QStringLiteral("thumbnails-far-apart"));
 }
 
 // The thumbnails of a page of a thousand titles came all at once, and the paint after them drew
-// every item of the lower layer again, a third of a second of the main thread. A paint draws a
-// bounded number of them; the canvas shows the others as they were until the next paints, asked
-// for at once, draw them, and then shows the page as a fresh paint does.
-TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOverSeveralPaints)
+// every item of the lower layer again, a third of a second of the main thread. The layer is drawn
+// off the main thread, a bounded number of its items at a time: the canvas shows the others as
+// they were until the next layers, asked for as each comes, draw them, and then shows the page as
+// a fresh paint does. The main thread draws none of the layer's items.
+TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOffTheMainThreadInParts)
 {
     host.page->setMenuSize(QSizeF(3840, 2160));
     canvas->updateViewBoundsWhenMenuChange();
@@ -1053,10 +1081,12 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOverSeveralPaints)
             host.titles.append(item);
         }
     }
+    const int buildsBefore = canvas->layerBuildsOffMainThread();
     const QImage before = paintedPage(*canvas);
     const qsizetype lower = canvas->lowerLayerItemCount();
-    ASSERT_GT(lower, CanvasBgView::kLayerItemsPerPaint) << "more than one paint's worth";
-    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), lower) << "the layer made whole at first";
+    ASSERT_GT(lower, CanvasBgView::kLayerItemsPerBuild) << "more than one layer's worth";
+    EXPECT_EQ(canvas->layerItemsDrawnLastBuild(), lower) << "the layer made whole at first";
+    EXPECT_EQ(canvas->layerBuildsOffMainThread(), buildsBefore + 1) << "on another thread";
 
     // Hidden, the canvas is painted here alone, one paint at a time.
     canvas->hide();
@@ -1064,32 +1094,45 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOverSeveralPaints)
         titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 13) % 360, 220, 230));
     canvas->redrawChangedItems();
     const QImage expected = paintedAfresh(*canvas, host);
-    int paints = 0;
+    const int builds = canvas->layerBuildsOffMainThread();
+    int layers = 0;
     int drawn = 0;
-    QImage shown;
-    do {
-        shown = paintedPage(*canvas);
-        ++paints;
-        EXPECT_LE(canvas->layerItemsDrawnLastPaint(), CanvasBgView::kLayerItemsPerPaint);
-        drawn += canvas->layerItemsDrawnLastPaint();
+    QImage shown(canvas->size(), QImage::Format_RGB32);
+    for (int paints = 0; paints < 40; ++paints) {
+        canvas->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount())
+            << "the kept pictures alone on the main thread";
         if (paints == 1) {
-            EXPECT_NE(shown, expected) << "a part shows at the first paint";
-            EXPECT_NE(shown, before) << "and the first paint shows a part";
+            EXPECT_NE(shown, expected) << "a part shows once the first layer came";
+            EXPECT_NE(shown, before) << "and the first layer shows a part";
         }
-    } while (canvas->layerItemsDrawnLastPaint() > 0 && paints < 40);
-    EXPECT_GT(paints, 2);
+        if (canvas->lowerLayerIsCurrent())
+            break;
+        waitForLowerLayer(*canvas);
+        ++layers;
+        EXPECT_LE(canvas->layerItemsDrawnLastBuild(), CanvasBgView::kLayerItemsPerBuild);
+        drawn += canvas->layerItemsDrawnLastBuild();
+    }
+    EXPECT_GE(layers, 2) << "in parts";
+    EXPECT_EQ(canvas->layerBuildsOffMainThread(), builds + layers);
     EXPECT_GE(drawn, lower) << "every changed item drawn at last";
     EXPECT_EQ(shown, expected) << "as a canvas painting afresh shows it";
 
-    // Shown, the canvas asks for its next paints itself.
+    // Shown, the canvas paints itself as each layer comes and asks for the next.
     canvas->show();
     for (qsizetype i = 0; i < titles.size(); ++i)
         titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 29) % 360, 200, 200));
     canvas->redrawChangedItems();
-    for (int turn = 0; turn < 50; ++turn)
+    const int drawnBefore = canvas->layerItemsDrawn();
+    QDeadlineTimer deadline(60000);
+    while (canvas->layerItemsDrawn() - drawnBefore < lower && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    deadline = QDeadlineTimer(60000);
+    while (!canvas->lowerLayerIsCurrent() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int drawnShown = canvas->layerItemsDrawn();
     shown = paintedPage(*canvas);
-    EXPECT_EQ(canvas->layerItemsDrawnLastPaint(), 0) << "drawn whole by the paints it asked for";
+    EXPECT_EQ(canvas->layerItemsDrawn(), drawnShown) << "drawn whole by the paints it asked for";
     EXPECT_EQ(shown, paintedAfresh(*canvas, host));
     shot(*canvas, QStringLiteral("many-thumbnails-at-once"));
 }
@@ -1116,11 +1159,19 @@ TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
         titles.append(title);
         host.titles.append(item);
     }
+    // Hidden, the canvas paints here alone: the thumbnails that come while the layer is drawn
+    // are not shown until the next paint.
+    canvas->hide();
     const int made = canvas->itemPicturesMade();
-    const QImage waiting = paintedPage(*canvas);
+    QImage waiting(canvas->size(), QImage::Format_RGB32);
+    canvas->render(&waiting, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    waitForLowerLayer(*canvas);
     ASSERT_GT(canvas->lowerLayerItemCount(), 1);
     EXPECT_EQ(canvas->itemPicturesMade() - made, canvas->keptPictureCount() + 1)
         << "the kept ones, and one for the layer";
+    // The first title, in the layer, shows its frame over black.
+    EXPECT_EQ(qRed(canvas->lowerLayer().pixel(pixel(QPointF(8, 100)))), 0);
+    waiting = paintedPage(*canvas);
     EXPECT_EQ(waiting, paintedAfresh(*canvas, host));
 
     QDeadlineTimer deadline(60000);
@@ -1137,7 +1188,7 @@ TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
     EXPECT_EQ(shown, paintedAfresh(*canvas, host));
     // The first title shows where nothing covers it: its thumbnail, no longer black.
     EXPECT_GT(qRed(shown.pixel(pixel(QPointF(8, 100)))), 200);
-    EXPECT_EQ(qRed(waiting.pixel(pixel(QPointF(8, 100)))), 0);
+    canvas->show();
     shot(*canvas, QStringLiteral("titles-waiting-for-thumbnails"));
 }
 
