@@ -12,6 +12,7 @@
 #include "app/View/MenuEditView/ShapeView.h"
 #include "platform/MainThread.h"
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -401,6 +402,14 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
             paintPageBackground(painter, *page);
         }
     }
+    // Over a layer (a page of many items) the pictures not kept yet are made for a bounded time a
+    // paint, the rest by the paints after it, asked for at once: the first paint of a thousand
+    // titles would make hundreds. A drag makes what it moves at once.
+    const bool bounded = lower > 0 && !m_reusePictures;
+    QElapsedTimer making;
+    making.start();
+    const quint64 keptBefore = m_picturesKept;
+    bool left = false;
     // Shadows come from the cache: a drag moves one item, and the others' shadows, blurred from
     // the same pictures through the same transform, are the same as at the last repaint.
     for (qsizetype i = lower; i < items.size(); ++i) {
@@ -416,9 +425,21 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
                 continue;
             }
         }
+        // Only pictures that will be kept wait: one made afresh at each paint (a text's) is
+        // made now, and a paint that kept none leaves nothing, so that the paints end.
+        if (bounded && m_picturesKept > keptBefore && making.elapsed() >= kPictureMakingMsPerPaint
+            && waitsForKeptPicture(*item)) {
+            left = true;
+            continue;
+        }
         ++m_itemsDrawn;
         Platterkit::render::drawElementImage(painter, *item, itemPicture(item), &m_shadows);
     }
+    // A paint of a part leaves what an earlier one left outside it.
+    m_picturesLeft = left || (!whole && m_picturesLeft);
+    if (left)
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
     if (!whole)
         return;
     m_shadows.dropUnused();
@@ -509,6 +530,15 @@ Platterkit::render::ElementPictureParts CanvasBgView::layerPictureParts(const DV
     return parts;
 }
 
+bool CanvasBgView::waitsForKeptPicture(const DVDMenuItem &item) const
+{
+    const PictureInputs inputs = pictureInputs(item);
+    if (!inputs.keepable)
+        return false;
+    const auto kept = m_keptPictures.constFind(&item);
+    return kept == m_keptPictures.cend() || kept->inputs != inputs;
+}
+
 QImage CanvasBgView::itemPicture(const DVDMenuItemRef &item)
 {
     const auto kept = m_keptPictures.find(item.get());
@@ -545,4 +575,5 @@ void CanvasBgView::keepPicture(const DVDMenuItemRef &item,
         return;
     m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
     m_keptBytes += bytes;
+    ++m_picturesKept;
 }

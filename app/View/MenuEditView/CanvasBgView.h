@@ -89,7 +89,10 @@ public:
     // No layer is being drawn, and the last that came left nothing for the next paint: what the
     // last paint showed is what the page holds (as far as that paint knew it). Tests wait for
     // it before they compare pixels.
-    bool lowerLayerIsCurrent() const { return !m_layerBuild.pending && !m_layerMore; }
+    bool lowerLayerIsCurrent() const
+    {
+        return !m_layerBuild.pending && !m_layerMore && !m_picturesLeft;
+    }
     // Layers drawn on another thread than the main one and shown, since creation.
     int layerBuildsOffMainThread() const { return m_layerBuilder->buildsOffMainThread(); }
     // Item pictures made since creation (for the lower layer too, wherever made), for the checks
@@ -109,6 +112,9 @@ public:
     // and the snapshots after it, taken as each layer comes, hold them in turn, so that each
     // layer comes soon and a newer edit does not wait behind a long one.
     static constexpr int kLayerItemsPerBuild = 160;
+    // Over a lower layer, a paint makes the kept pictures it lacks for this long at most and
+    // leaves the others' items out, for the paints after it (asked for at once) to make.
+    static constexpr qint64 kPictureMakingMsPerPaint = 20;
     // Items drawn into the lower layer that came last, and into every layer that came since
     // creation.
     int layerItemsDrawnLastBuild() const { return m_layerItemsDrawn; }
@@ -149,6 +155,8 @@ private:
     };
     static PictureInputs pictureInputs(const DVDMenuItem &item);
     QImage itemPicture(const DVDMenuItemRef &item);
+    // Item's picture would be kept, and none is kept or the one kept is no longer the same.
+    bool waitsForKeptPicture(const DVDMenuItem &item) const;
     // What an item's picture in the lower layer is made of, for the builder: a kept picture when
     // it is still the same, else the parts its picture is made from there (or, where they cannot
     // be read, the picture made here), not kept.
@@ -259,6 +267,10 @@ private:
     int m_layerItemsDrawnInAll = 0;
     // The layer that came last left changed items for the next paint's snapshot.
     bool m_layerMore = false;
+    // The last paint left out items over the layer whose pictures it had no time to make.
+    bool m_picturesLeft = false;
+    // Pictures kept since creation.
+    quint64 m_picturesKept = 0;
     // Casts of the items drawn at each repaint (the lower layer's builder keeps its own): the
     // items of one frame and size share one, so a page of a thousand titles keeps a few.
     Platterkit::render::ShadowCache m_shadows{16 * 1024 * 1024};

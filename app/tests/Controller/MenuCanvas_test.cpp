@@ -810,7 +810,7 @@ void waitForLowerLayer(CanvasBgView &view)
 QImage paintedPage(CanvasBgView &view)
 {
     QImage painted(view.size(), QImage::Format_RGB32);
-    for (int paints = 0; paints < 100; ++paints) {
+    for (int paints = 0; paints < 400; ++paints) {
         view.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         if (view.lowerLayerIsCurrent())
             break;
@@ -1098,7 +1098,7 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOffTheMainThreadInPar
     int layers = 0;
     int drawn = 0;
     QImage shown(canvas->size(), QImage::Format_RGB32);
-    for (int paints = 0; paints < 40; ++paints) {
+    for (int paints = 0; paints < 200; ++paints) {
         canvas->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount())
             << "the kept pictures alone on the main thread";
@@ -1108,7 +1108,10 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOffTheMainThreadInPar
         }
         if (canvas->lowerLayerIsCurrent())
             break;
+        const int came = canvas->layerBuildsOffMainThread();
         waitForLowerLayer(*canvas);
+        if (canvas->layerBuildsOffMainThread() == came)
+            continue;
         ++layers;
         EXPECT_LE(canvas->layerItemsDrawnLastBuild(), CanvasBgView::kLayerItemsPerBuild);
         drawn += canvas->layerItemsDrawnLastBuild();
