@@ -175,10 +175,10 @@ TEST_F(MenuCanvasLayerThreads, ASupersededSnapshotsLayerIsDropped)
         snapshot.ground.transform = QTransform(1, 0, 0, -1, 10, 490);
         snapshot.ground.pageRect = QRectF(0, 0, 854, 480);
         snapshot.ground.background = filled(QSize(16, 9), ground);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 150; ++i) {
             CanvasLayerBuilder::Item item;
-            item.parts.picture = filled(QSize(400, 300), QColor::fromHsv(i % 360, 255, 255, 128));
-            item.frame = QRectF(i % 400, (i * 7) % 200, 420, 320);
+            item.parts.picture = filled(QSize(300, 200), QColor::fromHsv(i % 360, 255, 255, 128));
+            item.frame = QRectF(i * 2, (i * 7) % 200, 420, 320);
             item.shadow = DLShadow{QPointF(4, -4), double(1 + i % 13), QColor(0, 0, 0, 180)};
             snapshot.items.append(item);
         }
