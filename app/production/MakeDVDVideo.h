@@ -117,9 +117,12 @@ private:
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
     bool m_pagesTakeTitlePictures = true;
-    // A page's element picture is small (a 240x180 element holds 173 kB): with five titles on a
-    // page each keeps about a second and a half of pictures in memory.
-    int64_t m_keptPictureBytes = int64_t(24) << 20;
+    // A page's element picture is small (a 240x180 element holds 173 kB): with four titles on a
+    // page each keeps about half a second of pictures in memory. The titles that run ahead of the
+    // page write the rest to the work folder whatever the bound, and a slow title's pictures are
+    // taken soon after it keeps them: 24 MB held no picture more in memory than 8 MB, but the
+    // 24 MB lay on the run's peak beside the decoders' own.
+    int64_t m_keptPictureBytes = int64_t(8) << 20;
     mutable QMutex m_lock;
     // Guarded by m_lock.
     std::shared_ptr<MakeDVDVideoRun> m_run;
