@@ -117,11 +117,11 @@ private:
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
     bool m_pagesTakeTitlePictures = true;
-    // A page's element picture is small (a 240x180 element holds 173 kB): with four titles on a
-    // page each keeps about half a second of pictures in memory. The titles that run ahead of the
-    // page write the rest to the work folder whatever the bound, and a slow title's pictures are
-    // taken soon after it keeps them: 24 MB held no picture more in memory than 8 MB, but the
-    // 24 MB lay on the run's peak beside the decoders' own.
+    // A page's element picture is small (a 240x180 element holds 173 kB): with four titles
+    // keeping pictures for a page each holds 2 MB (a dozen pictures, half a second) in memory.
+    // A title that runs ahead of its page writes nearly all of them to the work folder whatever
+    // the bound (466 of 503 at 24 MB, 490 at 8 MB), and a page keeps up with a slow one from
+    // memory either way; the 16 MB more lay on the run's peak beside the decoders' own.
     int64_t m_keptPictureBytes = int64_t(8) << 20;
     mutable QMutex m_lock;
     // Guarded by m_lock.
