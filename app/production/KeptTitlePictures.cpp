@@ -46,8 +46,10 @@ KeptTitlePictures::KeptTitlePictures(int64_t byteBudget,
 
 KeptTitlePictures::~KeptTitlePictures()
 {
-    for (auto &[movie, clip] : m_clips)
+    for (auto &[movie, clip] : m_clips) {
         dropFile(clip);
+        dropAgain(clip);
+    }
     std::lock_guard guard(registryLock());
     auto &stores = registry();
     for (auto it = stores.begin(); it != stores.end();) {
@@ -169,7 +171,8 @@ void KeptTitlePictures::countMissed(Clip &clip)
     ++clip.missed;
 }
 
-QImage KeptTitlePictures::takenAgain(Clip &clip, int64_t sourceTime)
+QImage
+KeptTitlePictures::takenAgain(Clip &clip, int64_t sourceTime, std::unique_lock<std::mutex> &guard)
 {
     auto after = clip.again.upper_bound(sourceTime);
     if (after == clip.again.begin())
@@ -177,7 +180,67 @@ QImage KeptTitlePictures::takenAgain(Clip &clip, int64_t sourceTime)
     auto at = std::prev(after);
     if (sourceTime - at->first >= m_frameUs)
         return QImage();
-    return at->second;
+    if (!at->second.file)
+        return at->second.picture;
+    const std::shared_ptr<KeptPictureFile> file = at->second.file;
+    const KeptPictureFile::Place place = at->second.place;
+    guard.unlock();
+    QImage picture = file->read(place);
+    guard.lock();
+    return picture;
+}
+
+void KeptTitlePictures::keepAgain(Clip &clip,
+                                  int64_t time,
+                                  const QImage &picture,
+                                  const std::shared_ptr<KeptPictureFile> &keptFile,
+                                  const KeptPictureFile::Place &place,
+                                  std::unique_lock<std::mutex> &guard)
+{
+    if (time >= clip.againUntil || clip.again.count(time))
+        return;
+    // Taken from the clip's file: it stays readable there after the loop lets the file go.
+    if (place.isValid() && keptFile) {
+        clip.again.emplace(time, Again{QImage(), keptFile, place});
+        return;
+    }
+    const int64_t size = bytesOf(picture);
+    if (m_bytes + m_againBytes + size <= m_budget) {
+        // Shared, not copied: the page's own copy after a loop.
+        clip.again.emplace(time, Again{picture, nullptr, {}});
+        clip.againBytes += size;
+        m_againBytes += size;
+        m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
+        return;
+    }
+    if (!clip.againFile) {
+        clip.againFile = std::make_shared<KeptPictureFile>(
+            QDir(m_folder).filePath(QStringLiteral("kept-pictures-%1.tmp").arg(m_files++)));
+    }
+    const std::shared_ptr<KeptPictureFile> file = clip.againFile;
+    const uint64_t page = m_pages;
+    guard.unlock();
+    KeptPictureFile::Place written;
+    QString why;
+    // A picture that cannot be written is decoded by the page after the loop: the titles go on.
+    const bool kept = file->append(picture, &written, &why);
+    guard.lock();
+    if (!kept || !written.isValid() || page != m_pages || clip.givenUp || clip.againFile != file
+        || clip.again.count(time))
+        return;
+    clip.again.emplace(time, Again{QImage(), file, written});
+    ++m_spilled;
+    m_spilledBytes += written.bytes;
+}
+
+void KeptTitlePictures::dropAgain(Clip &clip)
+{
+    m_againBytes -= clip.againBytes;
+    clip.againBytes = 0;
+    clip.again.clear();
+    if (clip.againFile)
+        clip.againFile->remove();
+    clip.againFile.reset();
 }
 
 void KeptTitlePictures::giveUp(Clip &clip, const char *why)
@@ -189,9 +252,7 @@ void KeptTitlePictures::giveUp(Clip &clip, const char *why)
     clip.bytes = 0;
     clip.pictures.clear();
     dropFile(clip);
-    m_againBytes -= clip.againBytes;
-    clip.againBytes = 0;
-    clip.again.clear();
+    dropAgain(clip);
     m_changed.notify_all();
 }
 
@@ -364,7 +425,10 @@ QImage KeptTitlePictures::take(
             m_changed.notify_all();
         }
         clip.asked = sourceTime;
-        QImage picture = takenAgain(clip, sourceTime);
+        const uint64_t page = m_pages;
+        QImage picture = takenAgain(clip, sourceTime, guard);
+        if (page != m_pages || clip.givenUp)
+            return picture;
         if (picture.isNull()) {
             giveUp(clip, "asked again from an earlier time");
             return QImage();
@@ -381,7 +445,9 @@ QImage KeptTitlePictures::take(
             auto at = std::prev(after);
             if (sourceTime - at->first < m_frameUs) {
                 const int64_t time = at->first;
-                const bool fromFile = at->second.place.isValid();
+                const KeptPictureFile::Place place = at->second.place;
+                const bool fromFile = place.isValid();
+                const std::shared_ptr<KeptPictureFile> keptFile = fromFile ? clip.file : nullptr;
                 const uint64_t page = m_pages;
                 QImage picture = pictureOf(clip, at->second, guard);
                 // The page ended or the clip was given up while the file was read: the picture
@@ -392,14 +458,9 @@ QImage KeptTitlePictures::take(
                     giveUp(clip, "its kept picture could not be read back");
                     return QImage();
                 }
-                // Shared, not copied: the page's own copy after a loop.
-                if (time < clip.againUntil && !clip.again.count(time)
-                    && m_againBytes + bytesOf(picture) <= m_budget) {
-                    clip.again.emplace(time, picture);
-                    clip.againBytes += bytesOf(picture);
-                    m_againBytes += bytesOf(picture);
-                    m_peakBytes = std::max(m_peakBytes, m_bytes + m_againBytes);
-                }
+                keepAgain(clip, time, picture, keptFile, place, guard);
+                if (page != m_pages || clip.givenUp)
+                    return picture;
                 // The next question may ask the same picture again (a source slower than the
                 // disc): only those before it go.
                 dropBefore(clip, time);
@@ -457,6 +518,8 @@ void KeptTitlePictures::stop()
             clip.expected = false;
             // A page still asking reads on from the open file it holds.
             dropFile(clip);
+            if (clip.againFile)
+                clip.againFile->remove();
         }
     }
     m_changed.notify_all();
@@ -478,8 +541,7 @@ void KeptTitlePictures::pageEnded()
             clip.takenFromFile = 0;
             clip.missed = 0;
             clip.why = nullptr;
-            clip.again.clear();
-            clip.againBytes = 0;
+            dropAgain(clip);
             clip.againUntil = INT64_MIN;
             clip.looped = false;
         }

@@ -39,8 +39,10 @@ namespace Discwright {
  * has not reached yet.
  *
  * A page longer than the clip's stretch loops over it: the pictures of the stretch's start that
- * it will show again stay with the page after it took them (bounded by the budget too), and the
- * questions after a loop take them from there.
+ * it will show again stay with the page after it took them, and the questions after a loop take
+ * them from there. They share the budget with the titles' pictures; beyond it they go to a file of
+ * the clip's own in the work folder (or stay where the clip's file holds them already) and are
+ * read back after the loop. One that cannot be written is left to the page's own decoder.
  *
  * Where the page cannot have a picture it decodes it as before: for a title that does not start
  * with the run, when the title passed the picture without keeping it (the page shows the clip at
@@ -127,6 +129,13 @@ private:
         QImage picture;
         KeptPictureFile::Place place;
     };
+    // A picture the page took that it shows again after a loop: in memory, or in file.
+    struct Again
+    {
+        QImage picture;
+        std::shared_ptr<KeptPictureFile> file;
+        KeptPictureFile::Place place;
+    };
 
     struct Clip
     {
@@ -152,8 +161,11 @@ private:
         // A page longer than the clip's stretch loops over it and asks the stretch's start
         // again: what it took before this time stays (in again) for the questions after a loop.
         int64_t againUntil = INT64_MIN;
-        std::map<int64_t, QImage> again;
+        std::map<int64_t, Again> again;
+        // In memory.
         int64_t againBytes = 0;
+        // The pictures of again beyond the budget that were in memory when the page took them.
+        std::shared_ptr<KeptPictureFile> againFile;
         bool looped = false;
         int64_t bytes = 0;
         QString label;
@@ -172,7 +184,18 @@ private:
     int64_t share() const;
     void dropBefore(Clip &clip, int64_t sourceTime);
     // The picture of the stretch at sourceTime the page took before a loop; null when none.
-    QImage takenAgain(Clip &clip, int64_t sourceTime);
+    // Called with guard locked; unlocks it while reading the picture back from a file.
+    QImage takenAgain(Clip &clip, int64_t sourceTime, std::unique_lock<std::mutex> &guard);
+    // Keeps the picture the page took at time for after a loop (read from keptFile at place
+    // when that is valid). Called with guard locked; unlocks it while writing.
+    void keepAgain(Clip &clip,
+                   int64_t time,
+                   const QImage &picture,
+                   const std::shared_ptr<KeptPictureFile> &keptFile,
+                   const KeptPictureFile::Place &place,
+                   std::unique_lock<std::mutex> &guard);
+    // Lets the pictures kept for after a loop go, and their file.
+    void dropAgain(Clip &clip);
     // Also counts the question that found the clip given up as decoded.
     void giveUp(Clip &clip, const char *why);
     void countMissed(Clip &clip);
@@ -190,8 +213,8 @@ private:
     std::condition_variable m_changed;
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
     int64_t m_bytes = 0;
-    // The bytes of the pictures kept for after a loop, bounded by the budget on their own: the
-    // titles never wait for them.
+    // The bytes in memory of the pictures kept for after a loop, within the budget beside the
+    // titles' pictures: the titles never wait for them.
     int64_t m_againBytes = 0;
     bool m_stopped = false;
     bool m_firstLook = false;

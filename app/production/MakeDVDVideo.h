@@ -117,9 +117,12 @@ private:
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
     bool m_pagesTakeTitlePictures = true;
-    // A page's element picture is small (a 240x180 element holds 173 kB): with five titles on a
-    // page each keeps about a second and a half of pictures in memory.
-    int64_t m_keptPictureBytes = int64_t(24) << 20;
+    // A page's element picture is small (a 240x180 element holds 173 kB): with four titles
+    // keeping pictures for a page each holds 2 MB (a dozen pictures, half a second) in memory.
+    // A title that runs ahead of its page writes nearly all of them to the work folder whatever
+    // the bound (466 of 503 at 24 MB, 490 at 8 MB), and a page keeps up with a slow one from
+    // memory either way; the 16 MB more lay on the run's peak beside the decoders' own.
+    int64_t m_keptPictureBytes = int64_t(8) << 20;
     mutable QMutex m_lock;
     // Guarded by m_lock.
     std::shared_ptr<MakeDVDVideoRun> m_run;

@@ -178,6 +178,76 @@ TEST_F(KeptPicturesInTheWorkFolder, AFullDiskFailsTheTitleAndThePageNeverTakesAW
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
+// A page longer than its clip's stretch loops over it. The pictures it shows again after the loop
+// stay from its first pass; beyond the memory bound, which the title's pictures fill here, they
+// come back from the work folder (the clip's file or one of their own), never from the clip
+// decoded a second time (the 4K clip of a page whose picture time lies past the clip's start
+// lost 91 of its pictures to the page's own decoder when they had to fit in memory).
+class KeptPicturesForALoop : public KeptPicturesInTheWorkFolder
+{
+protected:
+    static constexpr int kStretch = 20;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        store = std::make_shared<KeptTitlePictures>(
+            kBudget, kFrameUs, int64_t(2) * kStretch * kFrameUs, work.path());
+        store->attach(&movie, QStringLiteral("title 0"));
+        store->expect(&movie);
+        store->setFirstLook(true);
+        bool early = false;
+        EXPECT_TRUE(takeInStretch(0, &early).isNull());
+        EXPECT_TRUE(early);
+        store->setFirstLook(false);
+        store->titleStarted(&movie);
+    }
+
+    QImage takeInStretch(int n, bool *early = nullptr)
+    {
+        return store->take(&movie, n * kFrameUs, kFill, int64_t(kStretch) * kFrameUs, early);
+    }
+};
+
+TEST_F(KeptPicturesForALoop, APageLoopingPastTheMemoryBoundTakesEveryPictureAgainFromTheWorkFolder)
+{
+    EXPECT_TRUE(keepAll());
+    store->titleEnded(&movie);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int n = 0; n < kStretch; ++n) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", picture " << n);
+            const QImage picture = takeInStretch(n);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture == pictureNumber(n));
+        }
+    }
+    EXPECT_EQ(store->takenCount(), 3 * kStretch);
+    EXPECT_EQ(store->missedCount(), 0);
+    EXPECT_LE(store->peakBytes(), kBudget);
+    EXPECT_FALSE(keptFiles(work.path()).isEmpty());
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+// The run stops while the page still loops: the files go from the folder at once, and what the
+// page takes after it is its own picture or nothing.
+TEST_F(KeptPicturesForALoop, AStopDuringALoopRemovesTheFilesAndNoWrongPictureIsTaken)
+{
+    EXPECT_TRUE(keepAll());
+    store->titleEnded(&movie);
+    for (int n = 0; n < kStretch; ++n)
+        takeInStretch(n);
+    store->stop();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+    for (int n = 0; n < kStretch; ++n) {
+        SCOPED_TRACE(n);
+        const QImage picture = takeInStretch(n);
+        EXPECT_TRUE(picture.isNull() || picture == pictureNumber(n));
+    }
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
 // A page that ends (or gives its clip up) removes the clip's file while its title may be writing
 // the next picture there: that write keeps nothing, makes no file again and is no failure, or the
 // title would fail for a disk that is not full.
