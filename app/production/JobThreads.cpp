@@ -54,8 +54,10 @@ JobThreads::choose(const std::vector<Work> &jobs, int jobsAtOnce, int cores)
         }
     }
     if (first < jobs.size() && jobs.size() > 1 && firstWork > kLastJobMargin * secondWork
-        && !jobs[first].largePictures && jobs[first].decodedPixels > 0)
+        && !jobs[first].largePictures && jobs[first].decodedPixels > 0) {
         choices[first].decode = critical;
+        choices[first].encode = most;
+    }
     return choices;
 }
 

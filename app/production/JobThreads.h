@@ -18,9 +18,11 @@ namespace Discwright {
  * run's last job, and once the shorter ones end, the cores they used idle unless its decoder has
  * threads to put on them. A frame thread costs a picture in flight and its own tables (about 5 MB
  * at full HD), little CPU: on a disc of five clips, three more for its 1080p50 title (six) held
- * 30 MB more at the run's peak, one more (five) 15 MB. Its encoder keeps its share by work: it
- * waited for pictures most of the time. Pictures larger than full HD never get the extra threads:
- * each of their frame threads holds a picture of 12 MB and more.
+ * 30 MB more at the run's peak, one more (five) 15 MB. Its encoder gets half the cores, as the
+ * job with the most pixels had before: slice contexts cost little memory, and where the encoder
+ * sets the pace (a full HD clip beside small ones) fewer made the run longer. Pictures larger than
+ * full HD never get the extra threads: each of their frame threads holds a picture of 12 MB and
+ * more.
  */
 class JobThreads
 {
@@ -45,10 +47,10 @@ public:
         }
     };
 
-    // An MPEG-2 encoding of a DVD frame, in source pixels decoded: measured on 1080p H.264 and a
-    // 720 x 576 MPEG-2 encoder with its rate-distortion decisions, one encoded frame took the time
-    // of about 1.6 million decoded pixels.
-    static constexpr double kEncodedPictureWork = 1.6e6;
+    // A DVD frame's resize and MPEG-2 encoding (with its rate-distortion decisions), in source
+    // pixels decoded: measured per thread on a 1080p50 H.264 title, its 1500 output frames took
+    // 8.2 CPU-s and its decoding 17.7 CPU-s for 4.7 G pixels, about 1.5 M pixels a frame.
+    static constexpr double kEncodedPictureWork = 1.5e6;
     // Of a source with more pictures a second than the disc, the share of the dropped pictures
     // still decoded (references of the others).
     static constexpr double kDroppedDecodedShare = 0.5;

@@ -48,7 +48,7 @@ TEST(JobThreads, DecodedPixelsCountTheDroppedPicturesHalf)
 }
 
 // The run's last job (the 60 s 1080p50 camera clip of a disc of five) decodes on half the cores and
-// one more from the start, its encoder on its share by work; the 20 s 4K clip, with more pixels a
+// one more from the start, its encoder on half of them; the 20 s 4K clip, with more pixels a
 // picture than full HD, and the short small titles keep their shares, as does the page.
 TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLarge)
 {
@@ -71,7 +71,7 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
           page},
          4,
          8,
-         {{2, 2}, {5, 3}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+         {{2, 2}, {5, 4}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
         {"the same on four cores: the share is one thread",
          {title(50, 30, kFullHd),
           title(60, 50, kFullHd),
