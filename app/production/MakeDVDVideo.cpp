@@ -11,6 +11,7 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/production/DVDMenuVideo.h"
 #include "app/production/DVDTitleVideo.h"
+#include "app/production/JobThreads.h"
 #include "app/production/KeptTitlePictures.h"
 #include "app/production/ProductionLog.h"
 #include "platform/KeyValue.h"
@@ -43,6 +44,8 @@ constexpr int kMenuImagePoolSize = 4;
 // with its edits (1.7 MB each; ten held 17 MB for a turned clip), scaled pictures of one that is
 // not.
 constexpr int kTitleImagePoolSize = 4;
+// Pictures larger than this decode on no more than their job's share of threads (JobThreads).
+constexpr double kFullHdPixels = 1920.0 * 1088;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -97,8 +100,9 @@ private:
         bool converterCounts = false;
         // What the job has finished of its own weight so far, as a fraction.
         double doneFraction = 0.0;
-        // Its video decoders' threads, and its video encoder's.
+        // Its video decoders' threads, and its video encoder's (JobThreads).
         int decodeThreads = 1;
+        int encodeThreads = 1;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
     };
@@ -208,24 +212,44 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
             }
         }
     }
-    std::vector<double> pixels;
+    const double discRate
+        = m_format.frameTime > 0 ? double(m_format.framerate) / m_format.frameTime : 0.0;
+    std::vector<Discwright::JobThreads::Work> work;
     for (const auto &job : m_jobs) {
         double sum = 0.0;
+        Discwright::JobThreads::Work each;
         for (const VCMovieRef &movie : job->movies) {
             const auto engine = movie ? movie->movie() : nullptr;
             if (engine && engine->hasVideo()) {
                 const QSizeF size = engine->videoSize();
-                sum += lm_ff_time_to_double(movie->trimDuration())
-                       * std::max(1.0f, engine->framerate()) * size.width() * size.height();
+                const double seconds = lm_ff_time_to_double(movie->trimDuration());
+                sum += seconds * std::max(1.0f, engine->framerate()) * size.width() * size.height();
+                each.decodedPixels += Discwright::JobThreads::decodedPixels(
+                    seconds, engine->framerate(), discRate, size.width(), size.height());
+                each.largePictures
+                    = each.largePictures || size.width() * size.height() > kFullHdPixels;
             }
         }
-        pixels.push_back(sum);
+        if (job->kind == Kind::Title)
+            each.encodedPictures = MakeDVDVideo::lengthFromMovies(job->movies) * discRate;
+        work.push_back(each);
         job->pixels = sum;
     }
-    const std::vector<int> threads = MakeDVDVideo::decodeThreadsByPixels(
-        pixels, int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))));
-    for (size_t i = 0; i < m_jobs.size(); ++i)
-        m_jobs[i]->decodeThreads = threads[i];
+    const std::vector<Discwright::JobThreads::Choice> threads = Discwright::JobThreads::choose(
+        work,
+        int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))),
+        std::max(1, int(std::thread::hardware_concurrency())));
+    for (size_t i = 0; i < m_jobs.size(); ++i) {
+        m_jobs[i]->decodeThreads = threads[i].decode;
+        m_jobs[i]->encodeThreads = threads[i].encode;
+        qCDebug(Discwright::lcProduction,
+                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads",
+                m_jobs[i]->kind == Kind::Title ? "title" : "menu",
+                static_cast<long long>(m_jobs[i]->index),
+                Discwright::JobThreads::workOf(work[i]) / 1e9,
+                threads[i].decode,
+                threads[i].encode);
+    }
 }
 
 bool MakeDVDVideoRun::run()
@@ -581,7 +605,7 @@ bool MakeDVDVideoRun::convert(Job &job,
     // job, woke more threads than there are cores for each picture. One slice context would spare
     // the MPEG-2 encoder's buffer sized for the worst picture (5.4 MB, zeroed, per encoder), but a
     // title of a two-title disc then took twice as long: the encoder set its pace.
-    converter->setVideoEncodeThreads(job.decodeThreads);
+    converter->setVideoEncodeThreads(job.encodeThreads);
     if (job.kind == Kind::Title)
         converter->setKeyPictures(job.keyPictures);
     // A page's pictures are drawn a frame at a time by its element threads and its encoder keeps

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+namespace Discwright {
+
+/**
+ * The threads each job of a production run gives its video decoders and its video encoder, from
+ * the work each job has ahead of it. Plain arithmetic: any thread.
+ *
+ * A job's work is what its pictures cost: the source pixels its decoders decode (seconds x
+ * pictures decoded a second x picture size; of a clip with more pictures a second than the disc
+ * shows, the dropped ones count half: the decoder skips those no other picture refers to) and the
+ * output pictures its encoder encodes, each counted as kEncodedPictureWork source pixels.
+ *
+ * Every job gets its share of the cores, more in proportion to its work, up to half the cores.
+ * The job with the most work decodes on half the cores and one more from the start: it is the
+ * run's last job, and once the shorter ones end, the cores they used idle unless its decoder has
+ * threads to put on them. A frame thread costs a picture in flight and its own tables (about 5 MB
+ * at full HD), little CPU: on a disc of five clips, three more for its 1080p50 title (six) held
+ * 30 MB more at the run's peak, one more (five) 15 MB. Its encoder gets half the cores, as the
+ * job with the most pixels had before: slice contexts cost little memory, and where the encoder
+ * sets the pace (a full HD clip beside small ones) fewer made the run longer. Pictures larger than
+ * full HD never get the extra threads: each of their frame threads holds a picture of 12 MB and
+ * more.
+ */
+class JobThreads
+{
+public:
+    struct Work
+    {
+        // Source pixels to decode, as above; 0 for a job without clips of its own (a page).
+        double decodedPixels = 0.0;
+        // Output pictures to encode.
+        double encodedPictures = 0.0;
+        // Whether any of its clips has pictures larger than full HD.
+        bool largePictures = false;
+    };
+
+    struct Choice
+    {
+        int decode = 1;
+        int encode = 1;
+        bool operator==(const Choice &other) const
+        {
+            return decode == other.decode && encode == other.encode;
+        }
+    };
+
+    // A DVD frame's resize and MPEG-2 encoding (with its rate-distortion decisions), in source
+    // pixels decoded: measured per thread on a 1080p50 H.264 title, its 1500 output frames took
+    // 8.2 CPU-s and its decoding 17.7 CPU-s for 4.7 G pixels, about 1.5 M pixels a frame.
+    static constexpr double kEncodedPictureWork = 1.5e6;
+    // Of a source with more pictures a second than the disc, the share of the dropped pictures
+    // still decoded (references of the others).
+    static constexpr double kDroppedDecodedShare = 0.5;
+    // How much more work than any other the last job has, at least, to get the extra threads.
+    static constexpr double kLastJobMargin = 1.2;
+
+    // The source pixels a clip of seconds at rate pictures a second of width x height costs to
+    // decode for a disc of discRate pictures a second.
+    static double
+    decodedPixels(double seconds, double rate, double discRate, double width, double height);
+    // One choice per job, in order; jobsAtOnce jobs run together on cores cores.
+    static std::vector<Choice> choose(const std::vector<Work> &jobs, int jobsAtOnce, int cores);
+    // The work of a job, in source pixels decoded.
+    static double workOf(const Work &job);
+};
+
+} // namespace Discwright
