@@ -708,33 +708,6 @@ int MakeDVDVideo::defaultConcurrentJobs()
     return std::clamp(cores / 2, 1, 4);
 }
 
-int MakeDVDVideo::decodeThreadsPerJob(int jobsAtOnce)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    return std::max(1, cores / std::max(1, jobsAtOnce));
-}
-
-std::vector<int> MakeDVDVideo::decodeThreadsByPixels(const std::vector<double> &pixels,
-                                                     int jobsAtOnce)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    const int share = decodeThreadsPerJob(jobsAtOnce);
-    // A job holding most of the disc's pixels to decode (a long high-definition clip beside short
-    // small ones) is the run's last: the cores of the jobs that end before it would otherwise
-    // idle while it decodes on its share. Half the cores at most: each decoding thread keeps
-    // pictures of its own.
-    double all = 0.0;
-    for (const double p : pixels)
-        all += std::max(p, 0.0);
-    std::vector<int> threads;
-    threads.reserve(pixels.size());
-    for (const double p : pixels) {
-        const int byPixels = all > 0 ? int(std::lround(cores * std::max(p, 0.0) / all)) : 0;
-        threads.push_back(std::clamp(byPixels, share, std::max(share, cores / 2)));
-    }
-    return threads;
-}
-
 void MakeDVDVideo::setMaxConcurrentJobs(int jobs)
 {
     m_maxConcurrentJobs = std::max(1, jobs);

@@ -73,16 +73,6 @@ public:
     // The default: half the cores, at least 1 and at most 4 (each job's encoder and decoders run
     // threads of their own).
     static int defaultConcurrentJobs();
-    // FFmpeg threads of each video decoder of a job when jobsAtOnce jobs run together: the cores
-    // shared out among the jobs, at least 1. Every frame thread of a decoder holds pictures of its
-    // own, so FFmpeg's own choice (a thread per core) in each of several jobs multiplies memory
-    // without adding speed.
-    static int decodeThreadsPerJob(int jobsAtOnce);
-    // The decoding threads of each job, from the pixels each has to decode (seconds x frame rate
-    // x picture size of its clips): its share of the cores, or more for a job with most of the
-    // pixels, up to half the cores.
-    static std::vector<int> decodeThreadsByPixels(const std::vector<double> &pixels,
-                                                  int jobsAtOnce);
 
     // Seconds of material of the whole run and of the jobs finished so far.
     double totalLength() const;

@@ -305,11 +305,15 @@ void DVDTitleData::itemFillImageAtTimeContext(QObject *itemObject, qint64 timeUs
         return;
     }
     QImage picture = still;
-    if (picture.isNull())
-        picture = item->menuStaticImage();
     if (picture.isNull()) {
         const QPaintDevice *device = context->device();
-        picture = canvasPreviewImage(device ? QSize(device->width(), device->height()) : QSize());
+        picture = stillFill(*item, device ? QSize(device->width(), device->height()) : QSize());
     }
     item->drawImageContext(picture, context);
+}
+
+QImage DVDTitleData::stillFill(const DVDMenuItem &item, QSize drawn) const
+{
+    const QImage picture = item.menuStaticImage();
+    return picture.isNull() ? canvasPreviewImage(drawn) : picture;
 }

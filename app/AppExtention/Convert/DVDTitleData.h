@@ -108,6 +108,9 @@ public:
     // The title messages of the authoring library.
     ObjectList vcmovies() const;
     bool useVideoFrame() const { return false; }
+    // What a title element leading here that offers no still of its own shows when it does not
+    // move: the element's own picture when it has one, else canvasPreviewImage(drawn).
+    QImage stillFill(const DVDMenuItem &item, QSize drawn) const;
     // Draws the still or moving picture of a title element that leads here.
     Q_INVOKABLE void itemFillImageAtTimeContext(QObject *item, qint64 timeUs, QPainter *context);
     void setExportMovie(bool) {}

@@ -34,10 +34,7 @@ std::optional<QImage> titleFill(QObject *target, DVDMenuItem &item, const QSize 
     const auto *title = dynamic_cast<const DVDTitleData *>(target);
     if (!title)
         return std::nullopt;
-    const QImage still = item.menuStaticImage();
-    if (!still.isNull())
-        return still;
-    return title->canvasPreviewImage(pixels);
+    return title->stillFill(item, pixels);
 }
 
 } // namespace

@@ -177,34 +177,6 @@ TEST(MakeDVDVideoFormat, DiscSettingsGiveTheDvdOutputFormat)
     }
 }
 
-// A long high-definition title beside short small ones decodes on more threads than its share,
-// so that it is not left alone at the end on a few; alike titles keep their shares.
-TEST(MakeDVDVideoFormat, ATitleWithMostOfTheDiscsPixelsDecodesOnMoreThreads)
-{
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    const int share = MakeDVDVideo::decodeThreadsPerJob(4);
-    const int most = std::max(share, cores / 2);
-    struct Row
-    {
-        const char *name;
-        std::vector<double> pixels;
-        std::vector<int> expected;
-    };
-    const double phone = 40 * 30 * 1920.0 * 1080, camcorder = 30 * 25 * 640.0 * 480;
-    const Row rows[] = {
-        {"alike titles keep their shares", {1e9, 1e9, 1e9, 1e9}, {share, share, share, share}},
-        {"a phone clip beside small ones",
-         {phone, camcorder, camcorder, 0},
-         {most, share, share, share}},
-        // A page's job decodes no clip of its own.
-        {"nothing to decode", {0, 0, 0, 0}, {share, share, share, share}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(MakeDVDVideo::decodeThreadsByPixels(row.pixels, 4), row.expected);
-    }
-}
-
 TEST(MakeDVDVideoFormat, EmptyTitleGivesOneSecondPlaceholderAndLengthsAddUp)
 {
     application();
