@@ -10,6 +10,7 @@
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/CanvasLayerBuilder.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
+#include "support/CanvasPaint.h"
 #include "support/ShellTesting.h"
 
 #include <QDeadlineTimer>
@@ -72,23 +73,6 @@ DVDMenuItemList buttons(int count, const QSize &size, int columns)
     return items;
 }
 
-// As a canvas without a layer paints the page: every item's picture made and drawn in turn.
-QImage paintedAfresh(const CanvasBgView &canvas, const Host &host)
-{
-    QImage painted(canvas.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.fillRect(painted.rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(canvas.menuTransform());
-    painter.setClipRect(canvas.menuBgRect());
-    painter.fillRect(canvas.menuBgRect(), Qt::black);
-    for (const DVDMenuItemRef &item : host.sourceArrayForDraw())
-        Platterkit::render::drawElementImage(
-            painter, *item, item->imageAtTime(std::numeric_limits<qint64>::max()), nullptr);
-    return painted;
-}
-
 QImage render(CanvasBgView &canvas)
 {
     QImage painted(canvas.size(), QImage::Format_RGB32);
@@ -144,8 +128,9 @@ TEST_F(MenuCanvasLayerThreads, TheLayerIsDrawnOnAnotherThreadAndShowsAsAFreshPai
     EXPECT_EQ(canvas.layerBuildsOffMainThread(), 1);
     EXPECT_GT(canvas.lowerLayerItemCount(), 0);
     EXPECT_EQ(canvas.layerItemsDrawn(), canvas.lowerLayerItemCount());
-    EXPECT_NE(first, paintedAfresh(canvas, host)) << "the ground shows until the layer comes";
-    EXPECT_EQ(renderedWhole(canvas), paintedAfresh(canvas, host));
+    EXPECT_NE(first, shell_testing::paintedAfresh(canvas, host))
+        << "the ground shows until the layer comes";
+    EXPECT_EQ(renderedWhole(canvas), shell_testing::paintedAfresh(canvas, host));
     EXPECT_TRUE(canvas.lowerLayerIsCurrent());
     QDir().mkpath(QStringLiteral(DW_BINARY_DIR "/shots/canvas"));
     canvas.grab().save(QStringLiteral(DW_BINARY_DIR "/shots/canvas/layer-thousand-elements.png"));
@@ -157,7 +142,7 @@ TEST_F(MenuCanvasLayerThreads, TheLayerIsDrawnOnAnotherThreadAndShowsAsAFreshPai
     render(canvas);
     ASSERT_TRUE(turnUntil([&] { return !canvas.lowerLayerIsDrawing(); }));
     EXPECT_EQ(canvas.layerBuildsOffMainThread(), 2);
-    EXPECT_EQ(renderedWhole(canvas), paintedAfresh(canvas, host));
+    EXPECT_EQ(renderedWhole(canvas), shell_testing::paintedAfresh(canvas, host));
     canvas.grab().save(QStringLiteral(DW_BINARY_DIR "/shots/canvas/layer-thousand-edited.png"));
 }
 

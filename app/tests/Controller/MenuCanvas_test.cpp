@@ -14,6 +14,7 @@
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
+#include "support/CanvasPaint.h"
 #include "support/ClipFixtures.h"
 #include "support/ShellTesting.h"
 
@@ -777,24 +778,6 @@ TEST_F(MenuCanvas, ATitlesThumbnailMadeAfterThePageWasPaintedShows)
     shot(*canvas, "thumbnail-came-later");
 }
 
-// The page as a canvas of few items paints it: item by item, each picture made for the paint and
-// each shadow blurred for it.
-QImage paintedAfresh(const CanvasBgView &canvas, const Host &host)
-{
-    QImage painted(canvas.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.fillRect(painted.rect(), QColor::fromRgbF(0.16, 0.16, 0.16));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(canvas.menuTransform());
-    painter.setClipRect(canvas.menuBgRect());
-    painter.fillRect(canvas.menuBgRect(), Qt::black);
-    for (const DVDMenuItemRef &item : host.sourceArrayForDraw())
-        Platterkit::render::drawElementImage(
-            painter, *item, item->imageAtTime(std::numeric_limits<qint64>::max()), nullptr);
-    return painted;
-}
-
 // Turns the event loop until the lower layer asked for has come (its builder hands it over
 // there).
 void waitForLowerLayer(CanvasBgView &view)
@@ -888,7 +871,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         EXPECT_EQ(canvas->itemPicturesMade() - made, kElements);
         EXPECT_EQ(canvas->itemShadowsMade() - blurred, c.blurs) << "one shape, one blur";
         EXPECT_LE(canvas->keptShadowBytes(), 1 << 20) << "and one cast kept";
-        EXPECT_EQ(first, paintedAfresh(*canvas, host));
+        EXPECT_EQ(first, shell_testing::paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
         EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
         EXPECT_EQ(canvas->lowerLayerItemCount(), c.lower);
@@ -909,7 +892,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         const QImage topEdited = paintedPage(*canvas);
         EXPECT_EQ(canvas->itemPicturesMade() - before, c.remadeAfterTopEdit);
         EXPECT_NE(topEdited, first);
-        EXPECT_EQ(topEdited, paintedAfresh(*canvas, host));
+        EXPECT_EQ(topEdited, shell_testing::paintedAfresh(*canvas, host));
 
         // The first items lie in the layer: it is drawn again where they are, with what reaches
         // there, and nowhere else.
@@ -925,7 +908,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         } else {
             EXPECT_EQ(remade, c.remadeEachRepaint + 1) << "the second item's, kept, besides";
         }
-        EXPECT_EQ(bottomEdited, paintedAfresh(*canvas, host))
+        EXPECT_EQ(bottomEdited, shell_testing::paintedAfresh(*canvas, host))
             << "as a canvas painting afresh shows it";
         EXPECT_EQ(bottomEdited.pixel(pixel(QPointF(70, 30))), qRgb(255, 255, 0));
         EXPECT_EQ(canvas->keptPictureCount(), kept);
@@ -935,7 +918,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         // Moved as a drag moves it: where it was and where it goes are drawn again.
         canvas->setReusesItemPictures(true);
         host.titles[3]->setFrame(host.titles[3]->frame().translated(300, 200));
-        EXPECT_EQ(paintedPage(*canvas), paintedAfresh(*canvas, host));
+        EXPECT_EQ(paintedPage(*canvas), shell_testing::paintedAfresh(*canvas, host));
         canvas->setReusesItemPictures(false);
 
         canvas->updateViewBoundsWhenMenuChange();
@@ -982,7 +965,7 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
             << "the kept ones on top";
         EXPECT_EQ(canvas->layerItemsDrawn() - layerDrawn, changed < lower ? 1 : 0)
             << "and in the layer the changed one alone";
-        EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+        EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host));
         EXPECT_LE(canvas->keptPictureBytes(), CanvasBgView::kKeptPictureBytes);
     }
 }
@@ -1051,7 +1034,8 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
         // Those drawn into the layer a moment before keep their pictures.
         EXPECT_LE(canvas->itemPicturesMade() - before, reaching);
         EXPECT_GE(canvas->itemPicturesMade() - before, c.changed.size());
-        EXPECT_EQ(shown, paintedAfresh(*canvas, host)) << "as a canvas painting afresh shows it";
+        EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host))
+            << "as a canvas painting afresh shows it";
     }
     shot(*canvas, QStringLiteral("thumbnails-far-apart"));
 }
@@ -1093,7 +1077,7 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOffTheMainThreadInPar
     for (qsizetype i = 0; i < titles.size(); ++i)
         titles[i]->thumbnail = filled(QSize(64, 48), QColor::fromHsv((i * 13) % 360, 220, 230));
     canvas->redrawChangedItems();
-    const QImage expected = paintedAfresh(*canvas, host);
+    const QImage expected = shell_testing::paintedAfresh(*canvas, host);
     const int builds = canvas->layerBuildsOffMainThread();
     int layers = 0;
     int drawn = 0;
@@ -1136,7 +1120,7 @@ TEST_F(MenuCanvas, ManyThumbnailsAtOnceAreDrawnIntoTheLayerOffTheMainThreadInPar
     const int drawnShown = canvas->layerItemsDrawn();
     shown = paintedPage(*canvas);
     EXPECT_EQ(canvas->layerItemsDrawn(), drawnShown) << "drawn whole by the paints it asked for";
-    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host));
     shot(*canvas, QStringLiteral("many-thumbnails-at-once"));
 }
 
@@ -1175,7 +1159,7 @@ TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
     // The first title, in the layer, shows its frame over black.
     EXPECT_EQ(qRed(canvas->lowerLayer().pixel(pixel(QPointF(8, 100)))), 0);
     waiting = paintedPage(*canvas);
-    EXPECT_EQ(waiting, paintedAfresh(*canvas, host));
+    EXPECT_EQ(waiting, shell_testing::paintedAfresh(*canvas, host));
 
     QDeadlineTimer deadline(60000);
     const auto allCame = [&] {
@@ -1188,7 +1172,7 @@ TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
     ASSERT_TRUE(allCame()) << "every title asked for its thumbnail";
     canvas->redrawChangedItems();
     const QImage shown = paintedPage(*canvas);
-    EXPECT_EQ(shown, paintedAfresh(*canvas, host));
+    EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host));
     // The first title shows where nothing covers it: its thumbnail, no longer black.
     EXPECT_GT(qRed(shown.pixel(pixel(QPointF(8, 100)))), 200);
     canvas->show();
