@@ -188,6 +188,7 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
     const auto engine = ffmovie();
     std::lock_guard guard(m_previewLock);
     m_previewPending = false;
+    m_previewCompact = CompactThumbnail();
     ++m_previewGeneration;
     // A clip that has media shows a still of it, never the stand-in of a clip that was offline.
     if (engine && knownPreview.isNull() && timing == PreviewTiming::WhenAsked) {
@@ -217,14 +218,26 @@ std::optional<QImage> MediaData::keptPreviewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::decodePreviewImage() const
+QImage MediaData::decodePreviewImage(CompactThumbnail *compact) const
 {
     QImage made;
     if (const auto engine = ffmovie()) {
-        made = thumbnailForMovie(*engine);
+        made = thumbnailForMovie(*engine, compact);
         engine->releaseDecoders();
     }
     return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
+}
+
+QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
+{
+    CompactThumbnail compact;
+    {
+        std::lock_guard guard(m_previewLock);
+        compact = m_previewCompact;
+    }
+    if (!compact.isNull())
+        return compact.picture();
+    return decodePreviewImage(made);
 }
 
 QImage MediaData::previewImage() const
@@ -236,17 +249,19 @@ QImage MediaData::previewImage() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    const QImage made = decodePreviewImage();
+    const QImage made = compactOrDecodedPreviewImage(nullptr);
     std::lock_guard guard(m_previewLock);
     // A picture set meanwhile (setPreviewImage) stands.
     if (m_previewPending) {
         m_previewImage = made;
         m_previewPending = false;
+        // Kept whole, the picture needs its compact form no more.
+        m_previewCompact = CompactThumbnail();
     }
     return m_previewImage;
 }
 
-QImage MediaData::previewImageNotKept() const
+QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -254,7 +269,33 @@ QImage MediaData::previewImageNotKept() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    return decodePreviewImage();
+    return compactOrDecodedPreviewImage(made);
+}
+
+void MediaData::keepCompactPreview(const CompactThumbnail &compact, quint64 generation)
+{
+    std::lock_guard guard(m_previewLock);
+    // A picture set or a file loaded since it was made stands.
+    if (m_previewPending && m_previewGeneration == generation && !compact.isNull())
+        m_previewCompact = compact;
+}
+
+QImage MediaData::preparedPreviewImage() const
+{
+    CompactThumbnail compact;
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+        compact = m_previewCompact;
+    }
+    return compact.picture();
+}
+
+qsizetype MediaData::compactPreviewBytes() const
+{
+    std::lock_guard guard(m_previewLock);
+    return m_previewCompact.byteCount();
 }
 
 quint64 MediaData::previewGeneration() const
@@ -268,6 +309,7 @@ void MediaData::setPreviewImage(const QImage &image)
     std::lock_guard guard(m_previewLock);
     m_previewImage = image;
     m_previewPending = false;
+    m_previewCompact = CompactThumbnail();
     ++m_previewGeneration;
 }
 
@@ -386,7 +428,7 @@ QString MediaData::fullResourcePath() const
     return fullResourcePathIn(package);
 }
 
-QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
+QImage MediaData::thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact)
 {
     const int64_t t = std::min(int64_t(5.5 * double(lm_default_time_base())), movie.duration() / 2);
     QSizeF size = movie.videoSize();
@@ -396,7 +438,12 @@ QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
     const QImage picture = movie.pictureThumbnailAtTimeSize(t, size);
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
-    return isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture;
+    QImage shown;
+    const CompactThumbnail kept = CompactThumbnail::fromPicture(
+        isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture, &shown);
+    if (compact)
+        *compact = kept;
+    return shown;
 }
 
 MarkerItemList MediaData::chaptersToMarks(const QList<QVariantMap> &chapters)
