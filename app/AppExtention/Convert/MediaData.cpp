@@ -28,6 +28,9 @@ namespace {
 
 std::atomic<int> g_openFileLimitRefusals{0};
 
+// FFmpeg threads of a decoder making a still the clip does not have yet (decodePreviewImage).
+constexpr int kStillDecodeThreads = 2;
+
 // Whether every pixel of image is fully opaque (false for a null image).
 bool isOpaque(const QImage &image)
 {
@@ -222,8 +225,13 @@ QImage MediaData::decodePreviewImage(CompactThumbnail *compact) const
 {
     QImage made;
     if (const auto engine = ffmovie()) {
+        // A still is one picture: FFmpeg's frame thread per core each held a picture and a
+        // context of its own for it, some 20 MB of a high-definition clip, while a page of a
+        // thousand titles has its stills made one after another behind whatever the person does.
+        engine->setVideoDecodeThreads(kStillDecodeThreads);
         made = thumbnailForMovie(*engine, compact);
-        engine->releaseDecoders();
+        // Back to the clip's own count for its next reader; this lets the decoders go as well.
+        engine->setVideoDecodeThreads(-1);
     }
     return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
 }
