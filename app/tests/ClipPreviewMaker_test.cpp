@@ -6,6 +6,7 @@
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/ThumbnailCopyCache.h"
 #include "platform/MainThread.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,121 @@ TEST_F(ClipPreviewMakerTest, APageElementKeepsItsOwnCopyAtItsSizeAndTheClipKeeps
     const QImage replaced = title->canvasPreviewImage(drawn);
     ASSERT_EQ(replaced.size(), drawn);
     EXPECT_EQ(replaced.pixelColor(45, 35), QColor(Qt::blue));
+}
+
+// The shared cache of element copies at a bound of a test's choosing, emptied before and after.
+class CopyCacheBound
+{
+public:
+    explicit CopyCacheBound(std::size_t bytes)
+        : m_saved(ThumbnailCopyCache::shared().byteLimit())
+    {
+        ThumbnailCopyCache::shared().clear();
+        ThumbnailCopyCache::shared().setByteLimit(bytes);
+    }
+    ~CopyCacheBound()
+    {
+        ThumbnailCopyCache::shared().clear();
+        ThumbnailCopyCache::shared().setByteLimit(m_saved);
+    }
+
+private:
+    std::size_t m_saved;
+};
+
+// Regression: a page of a thousand title elements kept a copy of every title's thumbnail at each
+// size it was drawn (some 175 KB a title, 175 MB for the page) for as long as the project was open.
+// The copies now share one bound; one dropped comes back, the same pixels, from the clip's compact
+// thumbnail, and the clip is not decoded again for it.
+TEST_F(ClipPreviewMakerTest, ElementCopiesOfManyTitlesStayWithinTheBoundAndComeBackWithoutADecode)
+{
+    const QString path = ClipFixtures::shared().fullHd10s();
+    ASSERT_FALSE(path.isEmpty());
+    const QSize drawn(90, 70);
+    const std::size_t copyBytes = std::size_t(drawn.width()) * drawn.height() * 4;
+    constexpr int kHeld = 5;
+    const CopyCacheBound bound(kHeld * copyBytes);
+    constexpr int kTitles = 16;
+    std::vector<DVDTitleDataRef> titles;
+    for (int i = 0; i < kTitles; ++i) {
+        auto title = std::make_shared<DVDTitleData>();
+        title->setMediaArray({clipWaitingForItsThumbnail(path)});
+        ASSERT_TRUE(title->mediaArray().first()->movie());
+        titles.push_back(title);
+    }
+    // As a page asks at each paint until every picture is there.
+    std::vector<QImage> first(kTitles);
+    ASSERT_TRUE(app_testing::runUntil(
+        [&] {
+            bool all = true;
+            for (int i = 0; i < kTitles; ++i) {
+                if (first[i].isNull())
+                    first[i] = titles[i]->canvasPreviewImage(drawn);
+                all = all && !first[i].isNull();
+            }
+            return all;
+        },
+        120000));
+    ThumbnailCopyCache &cache = ThumbnailCopyCache::shared();
+    EXPECT_LE(cache.keptBytes(), kHeld * copyBytes);
+    EXPECT_EQ(cache.count(), kHeld);
+
+    const quint64 made = ClipPreviewMaker::shared().picturesMade();
+    for (int i = 0; i < kTitles; ++i) {
+        const MediaDataRef clip = titles[i]->mediaArray().first();
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(clip->isPreviewPending()) << "the clip keeps no whole thumbnail";
+        // The whole thumbnail is 480 x 270 at three bytes a pixel; its JPEG a small part of it.
+        EXPECT_GT(clip->compactPreviewBytes(), 0);
+        EXPECT_LT(clip->compactPreviewBytes(), 480 * 270 * 3 / 8);
+        EXPECT_TRUE(titles[i]->showsCanvasThumbnail(drawn));
+        const QImage again = titles[i]->canvasPreviewImage(drawn);
+        ASSERT_EQ(again.size(), drawn);
+        EXPECT_EQ(again, first[i]) << "the same pixels at every paint";
+    }
+    EXPECT_EQ(ClipPreviewMaker::shared().picturesMade(), made) << "no clip decoded again";
+    EXPECT_EQ(ClipPreviewMaker::shared().pendingCount(), 0);
+    EXPECT_LE(cache.keptBytes(), kHeld * copyBytes);
+
+    // The thumbnail kept whole later (a save, the title list) shows the same pixels.
+    const MediaDataRef clip = titles[0]->mediaArray().first();
+    EXPECT_EQ(clip->previewImage(), clip->preparedPreviewImage());
+    EXPECT_EQ(clip->compactPreviewBytes(), 0) << "kept once";
+    EXPECT_EQ(elementShows(clip->previewImage(), drawn), elementShows(first[0], drawn));
+}
+
+// The cache drops the copy used longest ago, and a clip gone finds no copy, even one made at its
+// address by another clip.
+TEST_F(ClipPreviewMakerTest, TheCopyCacheDropsTheLeastRecentlyUsedAndForgetsClipsGone)
+{
+    const QSize drawn(10, 10);
+    const std::size_t copyBytes = 10 * 10 * 4;
+    ThumbnailCopyCache cache(2 * copyBytes);
+    const auto copyOf = [&](Qt::GlobalColor colour) {
+        QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return image;
+    };
+    auto a = std::make_shared<MediaData>();
+    auto b = std::make_shared<MediaData>();
+    auto c = std::make_shared<MediaData>();
+    cache.insert(a, 1, copyOf(Qt::red));
+    cache.insert(b, 1, copyOf(Qt::green));
+    EXPECT_FALSE(cache.find(a.get(), 1, drawn).isNull()) << "a is used again";
+    cache.insert(c, 1, copyOf(Qt::blue));
+    EXPECT_FALSE(cache.find(a.get(), 1, drawn).isNull());
+    EXPECT_TRUE(cache.find(b.get(), 1, drawn).isNull()) << "b was used longest ago";
+    EXPECT_FALSE(cache.find(c.get(), 1, drawn).isNull());
+    EXPECT_TRUE(cache.find(a.get(), 2, drawn).isNull()) << "another generation";
+    EXPECT_TRUE(cache.find(a.get(), 1, QSize(20, 20)).isNull()) << "another size";
+    EXPECT_EQ(cache.keptBytes(), 2 * copyBytes);
+
+    const MediaData *address = c.get();
+    c.reset();
+    EXPECT_TRUE(cache.find(address, 1, drawn).isNull()) << "the clip is gone";
+    // A copy larger than the bound is not held.
+    cache.insert(a, 3, QImage(QSize(100, 100), QImage::Format_ARGB32_Premultiplied));
+    EXPECT_LE(cache.keptBytes(), 2 * copyBytes);
 }
 
 } // namespace

@@ -11,11 +11,13 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "support/AppFakes.h"
+#include "testsupport/MediaFixtures.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,61 @@ TEST(RecordThreads, ProductionsCopyIsTheProductionThreadsToWrite)
     });
     EXPECT_EQ(copy->name(), QStringLiteral("Production's"));
     EXPECT_EQ(title->name(), QStringLiteral("Title 1"));
+}
+
+// A clip's still made on threads of its own while the main thread reads what the clip keeps: one
+// decode at a time, every picture the same pixels, and the compact form the clip's from when it is
+// kept on the main thread on.
+TEST(RecordThreads, AStillMadeOnThreadsIsTheSamePicturesAndKeptCompactOnlyWhereItIsHandedIn)
+{
+    application();
+    const QString path = fixtures::MediaFixtures::shared().testsrc2SineMp4(6);
+    ASSERT_FALSE(path.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    auto clip = std::make_shared<MediaData>();
+    clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(clip->movie());
+    const quint64 generation = clip->previewGeneration();
+
+    constexpr int kMakers = 3;
+    std::vector<QImage> made(kMakers);
+    std::vector<CompactThumbnail> compact(kMakers);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < kMakers; ++t)
+        makers.emplace_back([&, t] { made[t] = clip->previewImageNotKept(&compact[t]); });
+    int seenWhileMaking = 0;
+    for (int i = 0; i < 200; ++i) {
+        seenWhileMaking += clip->preparedPreviewImage().isNull() ? 0 : 1;
+        seenWhileMaking += clip->compactPreviewBytes() > 0 ? 1 : 0;
+    }
+    for (std::thread &maker : makers)
+        maker.join();
+    EXPECT_EQ(seenWhileMaking, 0) << "nothing is kept until it is handed in";
+    EXPECT_TRUE(clip->isPreviewPending());
+    for (int t = 0; t < kMakers; ++t) {
+        ASSERT_FALSE(made[t].isNull());
+        EXPECT_EQ(made[t], made[0]);
+        EXPECT_EQ(compact[t].picture(), made[0]);
+    }
+
+    clip->keepCompactPreview(compact[0], generation);
+    EXPECT_GT(clip->compactPreviewBytes(), 0);
+    std::vector<QImage> read(kMakers);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kMakers; ++t)
+        readers.emplace_back([&, t] { read[t] = clip->preparedPreviewImage(); });
+    const QImage whole = clip->previewImage();
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(whole, made[0]);
+    for (const QImage &picture : read)
+        EXPECT_EQ(picture, made[0]);
+    EXPECT_EQ(clip->compactPreviewBytes(), 0) << "kept whole, the picture is kept once";
+
+    // One made before the clip's file was loaded again is not taken.
+    clip->loadWithPath(path, QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(clip->isPreviewPending());
+    clip->keepCompactPreview(compact[1], generation);
+    EXPECT_EQ(clip->compactPreviewBytes(), 0);
 }
 
 // The project's records are the main thread's: a write from another thread is the race it would

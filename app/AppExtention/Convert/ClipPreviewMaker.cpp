@@ -60,17 +60,27 @@ void ClipPreviewMaker::startNext()
             continue;
         }
         m_running = true;
+        ++m_picturesMade;
         // The request stays on the main thread; the job has the clip alone.
         m_current = std::move(next);
         const bool keep = !m_current.delivered;
+        const quint64 generation = clip->previewGeneration();
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, keep, this](
+            [clip, keep, generation, this](
                 const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 QImage picture;
+                CompactThumbnail compact;
                 if (!token.isCancelled())
-                    picture = keep ? clip->previewImage() : clip->previewImageNotKept();
-                return [this, picture] { finished(picture); };
+                    picture = keep ? clip->previewImage() : clip->previewImageNotKept(&compact);
+                // The compact thumbnail is the clip's from here on, and on the main thread: a
+                // page painted meanwhile still waits for it, as a fresh paint of it would.
+                const std::weak_ptr<MediaData> made = clip;
+                return [this, picture, compact, generation, made] {
+                    if (const MediaDataRef kept = made.lock())
+                        kept->keepCompactPreview(compact, generation);
+                    finished(picture);
+                };
             },
             [this](const QString &) { finished(QImage()); });
         return;

@@ -34,12 +34,15 @@ public:
     // made runs on the main thread once clip's thumbnail is made, while receiver lives. A clip
     // whose thumbnail is already made answers on a later turn of the event loop all the same.
     void request(const MediaDataRef &clip, QObject *receiver, Made made);
-    // As request, but the clip does not keep a thumbnail made for this: delivered has it, on the
-    // main thread, to keep a copy at the size it is drawn (MediaData::previewImageNotKept).
+    // As request, but the clip keeps a thumbnail made for this only compact, from the delivery on
+    // (MediaData::keepCompactPreview): delivered has it whole, on the main thread, to keep a copy
+    // at the size it is drawn (MediaData::previewImageNotKept).
     using Delivered = std::function<void(const QImage &)>;
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
+    // Requests that reached a clip's thumbnail on the job, since the maker was made.
+    quint64 picturesMade() const { return m_picturesMade; }
 
 private:
     struct Request
@@ -61,4 +64,5 @@ private:
     bool m_running = false;
     Request m_current;
     Discwright::JobToken m_job;
+    quint64 m_picturesMade = 0;
 };

@@ -8,6 +8,7 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
+#include "app/AppExtention/Convert/ThumbnailCopyCache.h"
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"
 
@@ -168,20 +169,24 @@ QImage DVDTitleData::canvasPreviewImage(QSize drawn) const
     const MediaDataRef clip = m_mediaArray.isEmpty() ? nullptr : m_mediaArray.first();
     if (!clip)
         return QImage();
-    if (!platform::isMainThread())
-        return clip->previewImage();
+    if (!platform::isMainThread()) {
+        const QImage prepared = clip->preparedPreviewImage();
+        return prepared.isNull() ? clip->previewImage() : prepared;
+    }
     if (drawn.isEmpty()) {
-        if (!clip->isPreviewPending())
-            return clip->previewImage();
+        const QImage prepared = clip->preparedPreviewImage();
+        if (!prepared.isNull())
+            return prepared;
     } else {
         const quint64 generation = clip->previewGeneration();
-        for (const CanvasCopy &copy : m_canvasCopies) {
-            if (copy.clip == clip.get() && copy.generation == generation
-                && copy.image.size() == drawn)
-                return copy.image;
-        }
-        if (!clip->isPreviewPending())
-            return keepCanvasCopy(clip, generation, clip->previewImage(), drawn);
+        const QImage kept = ThumbnailCopyCache::shared().find(clip.get(), generation, drawn);
+        if (!kept.isNull())
+            return kept;
+        // A copy dropped from the cache comes back from the clip's kept thumbnail, the same
+        // pixels, without a decode.
+        const QImage prepared = clip->preparedPreviewImage();
+        if (!prepared.isNull())
+            return keepCanvasCopy(clip, generation, prepared, drawn);
     }
     // The window's page waits for the picture rather than the window for a decode: a page of a
     // thousand titles read from a project would be a thousand decodes in one paint.
@@ -216,14 +221,11 @@ bool DVDTitleData::showsCanvasThumbnail(QSize drawn) const
     const MediaDataRef clip = m_mediaArray.isEmpty() ? nullptr : m_mediaArray.first();
     if (!clip)
         return false;
-    if (!clip->isPreviewPending())
+    if (!clip->isPreviewPending() || clip->compactPreviewBytes() > 0)
         return true;
-    const quint64 generation = clip->previewGeneration();
-    for (const CanvasCopy &copy : m_canvasCopies) {
-        if (copy.clip == clip.get() && copy.generation == generation && copy.image.size() == drawn)
-            return true;
-    }
-    return false;
+    return !ThumbnailCopyCache::shared()
+                .find(clip.get(), clip->previewGeneration(), drawn)
+                .isNull();
 }
 
 QImage DVDTitleData::keepCanvasCopy(const MediaDataRef &clip,
@@ -244,12 +246,10 @@ QImage DVDTitleData::keepCanvasCopy(const MediaDataRef &clip,
         Platterkit::render::applyYUpTransform(painter, drawn.height());
         Platterkit::render::drawImageIntoContext(picture, &painter);
     }
-    // An element shows one size at a time; a few more cover a title on several pages.
-    constexpr qsizetype kKeptSizes = 4;
-    m_canvasCopies.prepend(CanvasCopy{clip.get(), generation, copy});
+    // One cache for every title holds the copies within its bytes; a page of a thousand
+    // elements would otherwise keep a copy of each for as long as the project is open.
+    ThumbnailCopyCache::shared().insert(clip, generation, copy);
     ++m_canvasCopiesKept;
-    while (m_canvasCopies.size() > kKeptSizes)
-        m_canvasCopies.removeLast();
     return copy;
 }
 

@@ -75,15 +75,17 @@ public:
     // drawn pixels; on the main thread a thumbnail not made yet is null until ClipPreviewMaker
     // has made it and the canvas redraws. On the main thread the answer is a copy at drawn,
     // the thumbnail already placed as drawImageIntoContext places it (so that drawn again there
-    // it shows pixel for pixel what the thumbnail would), made once and kept by the title; the
-    // clip itself keeps no thumbnail made for it.
+    // it shows pixel for pixel what the thumbnail would), held by the shared ThumbnailCopyCache
+    // within its bytes and made again, the same pixels, from the clip's compact thumbnail once
+    // dropped; the clip keeps no whole thumbnail made for it. The image returned is an ordinary
+    // implicitly shared one that any thread may draw.
     QImage canvasPreviewImage(QSize drawn = QSize()) const;
-    // Rises with every element-size copy kept, of any size, for the checks that one was made. A
+    // Rises with every element-size copy made, of any size, for the checks that one was made. A
     // view keeping element pictures asks showsCanvasThumbnail for the size it draws. Main thread.
     quint64 canvasCopiesKept() const { return m_canvasCopiesKept; }
     // Whether an element picture of drawn pixels made now shows the thumbnail rather than waiting
-    // for it: its copy at that size is kept, or the thumbnail is made and a copy can be made at
-    // once. What else a copy of another size (the preview's) or a thumbnail made off the main
+    // for it: its copy at that size is kept, or the thumbnail is made (whole or compact) and a
+    // copy can be made at once. What else a copy of another size (the preview's) or a thumbnail made off the main
     // thread changes leaves it as it was. Main thread.
     bool showsCanvasThumbnail(QSize drawn) const;
     // The first title element over the project's pages that leads here; null when none or without
@@ -136,18 +138,12 @@ private:
     std::optional<qint64> m_menuImageTimeUs;
     std::weak_ptr<RecordContext> m_context;
     platform::ThreadAffinity m_affinity;
-    // Element-size copies of the first clip's thumbnail, the latest first; main thread.
-    struct CanvasCopy
-    {
-        const MediaData *clip = nullptr;
-        quint64 generation = 0;
-        QImage image;
-    };
+    // Makes the element-size copy of the first clip's thumbnail and puts it in the shared
+    // ThumbnailCopyCache; main thread.
     QImage keepCanvasCopy(const MediaDataRef &clip,
                           quint64 generation,
                           const QImage &picture,
                           QSize drawn) const;
-    mutable QList<CanvasCopy> m_canvasCopies;
     mutable quint64 m_canvasCopiesKept = 0;
 };
 

@@ -28,6 +28,9 @@ namespace {
 
 std::atomic<int> g_openFileLimitRefusals{0};
 
+// FFmpeg threads of a decoder making a still the clip does not have yet (decodePreviewImage).
+constexpr int kStillDecodeThreads = 2;
+
 // Whether every pixel of image is fully opaque (false for a null image).
 bool isOpaque(const QImage &image)
 {
@@ -188,6 +191,7 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
     const auto engine = ffmovie();
     std::lock_guard guard(m_previewLock);
     m_previewPending = false;
+    m_previewCompact = CompactThumbnail();
     ++m_previewGeneration;
     // A clip that has media shows a still of it, never the stand-in of a clip that was offline.
     if (engine && knownPreview.isNull() && timing == PreviewTiming::WhenAsked) {
@@ -217,14 +221,31 @@ std::optional<QImage> MediaData::keptPreviewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::decodePreviewImage() const
+QImage MediaData::decodePreviewImage(CompactThumbnail *compact) const
 {
     QImage made;
     if (const auto engine = ffmovie()) {
-        made = thumbnailForMovie(*engine);
-        engine->releaseDecoders();
+        // A still is one picture: FFmpeg's frame thread per core each held a picture and a
+        // context of its own for it, some 20 MB of a high-definition clip, while a page of a
+        // thousand titles has its stills made one after another behind whatever the person does.
+        engine->setVideoDecodeThreads(kStillDecodeThreads);
+        made = thumbnailForMovie(*engine, compact);
+        // Back to the clip's own count for its next reader; this lets the decoders go as well.
+        engine->setVideoDecodeThreads(-1);
     }
     return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
+}
+
+QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
+{
+    CompactThumbnail compact;
+    {
+        std::lock_guard guard(m_previewLock);
+        compact = m_previewCompact;
+    }
+    if (!compact.isNull())
+        return compact.picture();
+    return decodePreviewImage(made);
 }
 
 QImage MediaData::previewImage() const
@@ -236,17 +257,19 @@ QImage MediaData::previewImage() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    const QImage made = decodePreviewImage();
+    const QImage made = compactOrDecodedPreviewImage(nullptr);
     std::lock_guard guard(m_previewLock);
     // A picture set meanwhile (setPreviewImage) stands.
     if (m_previewPending) {
         m_previewImage = made;
         m_previewPending = false;
+        // Kept whole, the picture needs its compact form no more.
+        m_previewCompact = CompactThumbnail();
     }
     return m_previewImage;
 }
 
-QImage MediaData::previewImageNotKept() const
+QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -254,7 +277,33 @@ QImage MediaData::previewImageNotKept() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    return decodePreviewImage();
+    return compactOrDecodedPreviewImage(made);
+}
+
+void MediaData::keepCompactPreview(const CompactThumbnail &compact, quint64 generation)
+{
+    std::lock_guard guard(m_previewLock);
+    // A picture set or a file loaded since it was made stands.
+    if (m_previewPending && m_previewGeneration == generation && !compact.isNull())
+        m_previewCompact = compact;
+}
+
+QImage MediaData::preparedPreviewImage() const
+{
+    CompactThumbnail compact;
+    {
+        std::lock_guard guard(m_previewLock);
+        if (!m_previewPending)
+            return m_previewImage;
+        compact = m_previewCompact;
+    }
+    return compact.picture();
+}
+
+qsizetype MediaData::compactPreviewBytes() const
+{
+    std::lock_guard guard(m_previewLock);
+    return m_previewCompact.byteCount();
 }
 
 quint64 MediaData::previewGeneration() const
@@ -268,6 +317,7 @@ void MediaData::setPreviewImage(const QImage &image)
     std::lock_guard guard(m_previewLock);
     m_previewImage = image;
     m_previewPending = false;
+    m_previewCompact = CompactThumbnail();
     ++m_previewGeneration;
 }
 
@@ -386,7 +436,7 @@ QString MediaData::fullResourcePath() const
     return fullResourcePathIn(package);
 }
 
-QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
+QImage MediaData::thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact)
 {
     const int64_t t = std::min(int64_t(5.5 * double(lm_default_time_base())), movie.duration() / 2);
     QSizeF size = movie.videoSize();
@@ -396,7 +446,12 @@ QImage MediaData::thumbnailForMovie(LMFFMovie &movie)
     const QImage picture = movie.pictureThumbnailAtTimeSize(t, size);
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
-    return isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture;
+    QImage shown;
+    const CompactThumbnail kept = CompactThumbnail::fromPicture(
+        isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture, &shown);
+    if (compact)
+        *compact = kept;
+    return shown;
 }
 
 MarkerItemList MediaData::chaptersToMarks(const QList<QVariantMap> &chapters)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reelsmith/archiving/CodingBase.h"
+#include "app/AppExtention/Convert/CompactThumbnail.h"
 #include "app/AppExtention/Convert/MarkerItem.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 
@@ -128,7 +129,19 @@ public:
     // The thumbnail as previewImage gives it, but one made here is not kept: for a view that keeps
     // its own copy at the size it draws (a page of a thousand elements, each a few pixels wide,
     // would otherwise keep a thousand thumbnails of 480 x 320). Any thread.
-    QImage previewImageNotKept() const;
+    // A thumbnail decoded here leaves its compact form in *made, for keepCompactPreview; one
+    // the clip keeps compact is not decoded again.
+    QImage previewImageNotKept(CompactThumbnail *made = nullptr) const;
+    // Keeps compact, made by previewImageNotKept while the clip's thumbnail was of generation, as
+    // the clip's thumbnail, unless one was set or the file loaded since: a copy dropped and made
+    // again then needs no decode of the clip. The views' thread calls it (ClipPreviewMaker, on
+    // delivering), so that whether a thumbnail is there changes where they look. Any thread.
+    void keepCompactPreview(const CompactThumbnail &compact, quint64 generation);
+    // The thumbnail when it can be had without a decode of the clip: the kept picture, or the one
+    // the compact thumbnail gives back; null otherwise. The same pixels at every call. Any thread.
+    QImage preparedPreviewImage() const;
+    // The bytes the compact thumbnail holds; 0 when none. Any thread.
+    qsizetype compactPreviewBytes() const;
     // Changes whenever the clip's thumbnail is set or its media loaded again, so that a copy made
     // from the thumbnail can tell it is out of date. Any thread.
     quint64 previewGeneration() const;
@@ -162,8 +175,10 @@ public:
 
     // The clip's picture (without the output's bars) at the smaller of 5.5 s and half the
     // duration, at most 480 x 320 (aspect kept); an opaque one in Format_RGB888. Null when the
-    // movie gives no picture there.
-    static QImage thumbnailForMovie(LMFFMovie &movie);
+    // movie gives no picture there. The picture is the one its compact form gives back
+    // (CompactThumbnail), kept in *compact when asked for, so that a thumbnail kept whole and one
+    // kept compact show the same pixels.
+    static QImage thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact = nullptr);
     // Markers at the chapters' starts after 0, ascending, listed by the chapter editor.
     static MarkerItemList chaptersToMarks(const QList<QVariantMap> &chapters);
 
@@ -209,10 +224,16 @@ private:
     // The picture made so far (takes m_previewLock), or nothing while it is still to be made.
     std::optional<QImage> keptPreviewImage() const;
     // Decodes the clip's thumbnail and lets its decoders go; the default picture when none comes.
-    QImage decodePreviewImage() const;
+    QImage decodePreviewImage(CompactThumbnail *compact = nullptr) const;
+    // The compact thumbnail's picture, or the clip decoded (its compact form in *made); the
+    // caller holds m_previewMaking.
+    QImage compactOrDecodedPreviewImage(CompactThumbnail *made) const;
     mutable std::mutex m_previewMaking;
     mutable QImage m_previewImage;
     mutable bool m_previewPending = false;
+    // The thumbnail kept compact while it stays pending (keepCompactPreview); takes
+    // m_previewLock.
+    mutable CompactThumbnail m_previewCompact;
     quint64 m_previewGeneration = 0;
     bool m_isSelected = false;
     QString m_openedPath;

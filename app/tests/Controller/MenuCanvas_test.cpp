@@ -1209,9 +1209,9 @@ TEST_F(MenuCanvas, ThumbnailsMadeForOthersRemakeNoPicture)
     EXPECT_GT(qBlue(paintedPage(*canvas).pixel(middle)), 200);
     const int made = canvas->itemPicturesMade();
 
-    // The preview's copy, at its size.
+    // The preview's copy, at its size: made at once from the clip's compact thumbnail.
     const quint64 copies = title->canvasCopiesKept();
-    EXPECT_TRUE(title->canvasPreviewImage(QSize(90, 60)).isNull()) << "made off the main thread";
+    EXPECT_EQ(title->canvasPreviewImage(QSize(90, 60)).size(), QSize(90, 60));
     ASSERT_TRUE(copiesAfter(copies));
     canvas->redrawChangedItems();
     paintedPage(*canvas);
