@@ -18,9 +18,16 @@ public:
     static CompactThumbnail fromPicture(const QImage &picture, QImage *shown);
 
     bool isNull() const { return m_bytes.isEmpty(); }
-    // The picture the bytes give back; the same pixels at every call. Null when none is kept.
+    // The picture the bytes give back (an opaque one in Format_RGB888, read back on the calling
+    // thread alone); the same pixels at every call. Null when none is kept.
     QImage picture() const;
     qsizetype byteCount() const { return m_bytes.size(); }
+
+    // picture in format, converted on the calling thread alone, the pixels convertToFormat gives.
+    // Qt splits a conversion of a large picture over its shared thread pool and waits for it,
+    // so that on the main thread it would wait behind whatever other threads' pictures hold the
+    // pool; this converts band by band, each small enough for Qt to convert where it is asked.
+    static QImage convertedOnThisThread(const QImage &picture, QImage::Format format);
 
 private:
     QByteArray m_bytes;

@@ -447,8 +447,12 @@ QImage MediaData::thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact)
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
     QImage shown;
+    // Converted on this thread alone: a clip's still is made behind what the person does, and in
+    // Qt's shared threads its parts would hold up a conversion the main thread waits for.
     const CompactThumbnail kept = CompactThumbnail::fromPicture(
-        isOpaque(picture) ? picture.convertToFormat(QImage::Format_RGB888) : picture, &shown);
+        isOpaque(picture) ? CompactThumbnail::convertedOnThisThread(picture, QImage::Format_RGB888)
+                          : picture,
+        &shown);
     if (compact)
         *compact = kept;
     return shown;
