@@ -2,11 +2,11 @@
 
 // The keyed archive in the making: the property-list nodes of its objects, kept in a few large
 // blocks (one table of nodes, one buffer of their text and bytes) rather than as a heap block or
-// two per node. A thousand-title project's archive is about half a million nodes; made as
-// libplist nodes on the thread that owns the graph, they were a million small blocks among that
-// thread's long-lived ones, and once freed left tens of megabytes of pages pinned by the blocks
-// made meanwhile. This store's blocks go back whole, and the libplist form that the binary
-// writer needs is made from it only for the writing, and freed straight after.
+// two per node. A thousand-title project's archive is some half a million nodes; made as libplist
+// nodes on the thread that owns the graph (the main thread), they were as many small blocks among
+// that thread's long-lived ones, whose pages the blocks made meanwhile could pin once the nodes
+// were freed. This store's blocks go back whole, and the libplist form that the binary writer
+// needs is made from it only for the writing, on the writer's thread, and freed straight after.
 //
 // Internal to the platform library. One thread at a time; a store may be handed to another
 // thread between uses.
