@@ -29,7 +29,9 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,6 +48,10 @@ constexpr int kMenuImagePoolSize = 4;
 constexpr int kTitleImagePoolSize = 4;
 // Pictures larger than this decode on no more than their job's share of threads (JobThreads).
 constexpr double kFullHdPixels = 1920.0 * 1088;
+// The priority a yielding job's threads lose per step (JobThreads): a step halves a thread's share
+// of a busy core against a normal one, so that the jobs yielded to get the cores they can use while
+// the yielding ones still move on.
+constexpr int kYieldStepNice = 3;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -103,6 +109,8 @@ private:
         // Its video decoders' threads, and its video encoder's (JobThreads).
         int decodeThreads = 1;
         int encodeThreads = 1;
+        // How far its threads give way to the other jobs' (JobThreads).
+        int yields = 0;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
     };
@@ -242,13 +250,16 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
     for (size_t i = 0; i < m_jobs.size(); ++i) {
         m_jobs[i]->decodeThreads = threads[i].decode;
         m_jobs[i]->encodeThreads = threads[i].encode;
+        m_jobs[i]->yields = threads[i].yields;
         qCDebug(Discwright::lcProduction,
-                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads",
+                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads, "
+                "yielding %d steps",
                 m_jobs[i]->kind == Kind::Title ? "title" : "menu",
                 static_cast<long long>(m_jobs[i]->index),
                 Discwright::JobThreads::workOf(work[i]) / 1e9,
                 threads[i].decode,
-                threads[i].encode);
+                threads[i].encode,
+                threads[i].yields);
     }
 }
 
@@ -380,22 +391,37 @@ QString MakeDVDVideoRun::error() const
 void MakeDVDVideoRun::workerLoop()
 {
     while (Job *job = takeJob()) {
-        // The job's name on its thread, which the threads it starts (the converter's, the
-        // decoders' frame threads, the encoder's slice team) inherit: a per-thread CPU reading
-        // then says which title or page the time went to.
-        const QByteArray name = QByteArray(job->kind == Kind::Title ? "title " : "menu ")
-                                + QByteArray::number(static_cast<qlonglong>(job->index));
-        pthread_setname_np(pthread_self(), name.left(15).constData());
-        QElapsedTimer clock;
-        clock.start();
-        const bool succeeded = job->kind == Kind::Title ? runTitle(*job) : runMenu(*job);
-        // One line per job, so that a slow run shows which title or page took the time.
-        qCDebug(Discwright::lcProduction,
-                "%s %lld %s in %.3f s",
-                job->kind == Kind::Title ? "title" : "menu",
-                static_cast<long long>(job->index),
-                succeeded ? "succeeded" : "failed",
-                double(clock.nsecsElapsed()) / 1e9);
+        bool succeeded = false;
+        // Each job on a thread of its own: a yielding job lowers its thread's priority, which a
+        // thread cannot raise again, and the threads it starts inherit both its priority and its
+        // name.
+        std::thread runner([this, job, &succeeded] {
+            // The job's name on its thread, which the threads it starts (the converter's, the
+            // decoders' frame threads, the encoder's slice team) inherit: a per-thread CPU
+            // reading then says which title or page the time went to.
+            const QByteArray name = QByteArray(job->kind == Kind::Title ? "title " : "menu ")
+                                    + QByteArray::number(static_cast<qlonglong>(job->index));
+            pthread_setname_np(pthread_self(), name.left(15).constData());
+            // Lower than the run's own priority, whatever that is.
+            if (job->yields > 0) {
+                const id_t self = id_t(::gettid());
+                ::setpriority(
+                    PRIO_PROCESS,
+                    self,
+                    std::min(::getpriority(PRIO_PROCESS, self) + kYieldStepNice * job->yields, 19));
+            }
+            QElapsedTimer clock;
+            clock.start();
+            succeeded = job->kind == Kind::Title ? runTitle(*job) : runMenu(*job);
+            // One line per job, so that a slow run shows which title or page took the time.
+            qCDebug(Discwright::lcProduction,
+                    "%s %lld %s in %.3f s",
+                    job->kind == Kind::Title ? "title" : "menu",
+                    static_cast<long long>(job->index),
+                    succeeded ? "succeeded" : "failed",
+                    double(clock.nsecsElapsed()) / 1e9);
+        });
+        runner.join();
         endJob(*job, succeeded);
     }
 }
