@@ -53,22 +53,17 @@ JobThreads::choose(const std::vector<Work> &jobs, int jobsAtOnce, int cores)
             secondWork = std::max(secondWork, work);
         }
     }
-    const bool wide = first < jobs.size() && jobs.size() > 1
-                      && firstWork > kLastJobMargin * secondWork && !jobs[first].largePictures
-                      && jobs[first].decodedPixels > 0;
-    if (wide) {
+    if (first < jobs.size() && jobs.size() > 1 && firstWork > kLastJobMargin * secondWork
+        && !jobs[first].largePictures && jobs[first].decodedPixels > 0) {
         choices[first].decode = critical;
         choices[first].encode = most;
     }
-    // Titles beside one whose large pictures hold its decoder to few threads give way to it, the
-    // one that spreads widest the furthest.
+    // Titles beside one whose large pictures hold its decoder to few threads give way to it.
     const bool held = std::any_of(jobs.begin(), jobs.end(), [](const Work &job) {
         return job.largePictures && job.decodedPixels > 0;
     });
-    for (size_t i = 0; held && i < jobs.size(); ++i) {
-        if (!jobs[i].largePictures && jobs[i].decodedPixels > 0)
-            choices[i].yields = wide && i == first ? 2 : 1;
-    }
+    for (size_t i = 0; held && i < jobs.size(); ++i)
+        choices[i].yields = !jobs[i].largePictures && jobs[i].decodedPixels > 0;
     return choices;
 }
 

@@ -48,10 +48,12 @@ constexpr int kMenuImagePoolSize = 4;
 constexpr int kTitleImagePoolSize = 4;
 // Pictures larger than this decode on no more than their job's share of threads (JobThreads).
 constexpr double kFullHdPixels = 1920.0 * 1088;
-// The priority a yielding job's threads lose per step (JobThreads): a step halves a thread's share
-// of a busy core against a normal one, so that the jobs yielded to get the cores they can use while
-// the yielding ones still move on.
-constexpr int kYieldStepNice = 3;
+// The priority a yielding job's threads lose (JobThreads): it halves a thread's share of a busy
+// core against a normal one, so that the jobs yielded to get the cores they can use while the
+// yielding ones still move on. Mild on purpose: a yielding job loses as much against every other
+// program on the machine (on a shared, busy machine, a disc whose titles yielded twice as far took
+// a third longer).
+constexpr int kYieldingJobNice = 3;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -109,8 +111,8 @@ private:
         // Its video decoders' threads, and its video encoder's (JobThreads).
         int decodeThreads = 1;
         int encodeThreads = 1;
-        // How far its threads give way to the other jobs' (JobThreads).
-        int yields = 0;
+        // Whether its threads give way to the other jobs' (JobThreads).
+        bool yields = false;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
     };
@@ -252,14 +254,13 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         m_jobs[i]->encodeThreads = threads[i].encode;
         m_jobs[i]->yields = threads[i].yields;
         qCDebug(Discwright::lcProduction,
-                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads, "
-                "yielding %d steps",
+                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads%s",
                 m_jobs[i]->kind == Kind::Title ? "title" : "menu",
                 static_cast<long long>(m_jobs[i]->index),
                 Discwright::JobThreads::workOf(work[i]) / 1e9,
                 threads[i].decode,
                 threads[i].encode,
-                threads[i].yields);
+                threads[i].yields ? ", yielding" : "");
     }
 }
 
@@ -403,12 +404,11 @@ void MakeDVDVideoRun::workerLoop()
                                     + QByteArray::number(static_cast<qlonglong>(job->index));
             pthread_setname_np(pthread_self(), name.left(15).constData());
             // Lower than the run's own priority, whatever that is.
-            if (job->yields > 0) {
+            if (job->yields) {
                 const id_t self = id_t(::gettid());
-                ::setpriority(
-                    PRIO_PROCESS,
-                    self,
-                    std::min(::getpriority(PRIO_PROCESS, self) + kYieldStepNice * job->yields, 19));
+                ::setpriority(PRIO_PROCESS,
+                              self,
+                              std::min(::getpriority(PRIO_PROCESS, self) + kYieldingJobNice, 19));
             }
             QElapsedTimer clock;
             clock.start();

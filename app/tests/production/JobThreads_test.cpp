@@ -109,9 +109,8 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
     }
 }
 
-// Beside a job whose large pictures hold its decoder to its share, the other titles give way to it
-// (the one with the extra threads furthest, as it fills whatever cores the others leave at the
-// end); the held job and the page keep their priority. Where no decoder is held, none yields.
+// Beside a job whose large pictures hold its decoder to its share, the other titles give way to it;
+// the held job and the page keep their priority. Where no decoder is held, none yields.
 TEST(JobThreads, TitlesYieldToOneWhoseLargePicturesHoldItsDecoderNarrow)
 {
     struct Row
@@ -119,7 +118,7 @@ TEST(JobThreads, TitlesYieldToOneWhoseLargePicturesHoldItsDecoderNarrow)
         const char *name;
         std::vector<JobThreads::Work> jobs;
         int jobsAtOnce;
-        std::vector<int> expected;
+        std::vector<bool> expected;
     };
     const JobThreads::Work page;
     const Row rows[] = {
@@ -131,20 +130,20 @@ TEST(JobThreads, TitlesYieldToOneWhoseLargePicturesHoldItsDecoderNarrow)
           title(40, 30, 1280.0 * 720),
           page},
          4,
-         {1, 2, 1, 0, 1, 0}},
+         {true, true, true, false, true, false}},
         {"a long 4K clip beside small ones: it is also the one with the most work",
          {title(120, 25, kUhd, true), title(30, 25, kPal), title(30, 25, kPal)},
          3,
-         {0, 1, 1}},
+         {false, true, true}},
         {"two 4K clips: both are held alike",
          {title(20, 25, kUhd, true), title(30, 25, kUhd, true), page},
          2,
-         {0, 0, 0}},
+         {false, false, false}},
         {"four ordinary clips and a page: nothing is held",
          {title(50, 30, kFullHd), title(30, 25, 640.0 * 480), title(40, 25, 1280.0 * 720), page},
          4,
-         {0, 0, 0, 0}},
-        {"two alike titles", {title(120, 25, kPal), title(110, 25, kPal)}, 2, {0, 0}},
+         {false, false, false, false}},
+        {"two alike titles", {title(120, 25, kPal), title(110, 25, kPal)}, 2, {false, false}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -153,7 +152,7 @@ TEST(JobThreads, TitlesYieldToOneWhoseLargePicturesHoldItsDecoderNarrow)
         ASSERT_EQ(choices.size(), row.expected.size());
         for (size_t i = 0; i < choices.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(choices[i].yields, row.expected[i]);
+            EXPECT_EQ(choices[i].yields, bool(row.expected[i]));
         }
     }
 }
