@@ -25,6 +25,7 @@
 #include <QSet>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -74,7 +75,8 @@ public:
                     QString workFolder,
                     int maxJobs,
                     bool keepPictures,
-                    int64_t keptPictureBytes);
+                    int64_t keptPictureBytes,
+                    MakeDVDVideo::Yielding yielding);
 
     // Blocks until every job has ended or the run was stopped. True when all succeeded.
     bool run();
@@ -173,7 +175,8 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
                                  QString workFolder,
                                  int maxJobs,
                                  bool keepPictures,
-                                 int64_t keptPictureBytes)
+                                 int64_t keptPictureBytes,
+                                 MakeDVDVideo::Yielding yielding)
     : m_dvd(dvd)
     , m_workFolder(std::move(workFolder))
     , m_maxJobs(std::max(1, maxJobs))
@@ -249,10 +252,17 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         work,
         int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))),
         std::max(1, int(std::thread::hardware_concurrency())));
+    // A lower priority only moves this run's work to its held title while the run is what keeps
+    // the cores busy: beside other busy programs a yielding title gives its share to them rather
+    // than to the held title, and the whole run takes longer for it.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    double load = 0.0;
+    const bool quiet = getloadavg(&load, 1) != 1 || load < cores / 2.0;
+    const bool yieldingOn = yielding == MakeDVDVideo::Yielding::Always || quiet;
     for (size_t i = 0; i < m_jobs.size(); ++i) {
         m_jobs[i]->decodeThreads = threads[i].decode;
         m_jobs[i]->encodeThreads = threads[i].encode;
-        m_jobs[i]->yields = threads[i].yields;
+        m_jobs[i]->yields = threads[i].yields && yieldingOn;
         qCDebug(Discwright::lcProduction,
                 "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads%s",
                 m_jobs[i]->kind == Kind::Title ? "title" : "menu",
@@ -260,7 +270,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
                 Discwright::JobThreads::workOf(work[i]) / 1e9,
                 threads[i].decode,
                 threads[i].encode,
-                threads[i].yields ? ", yielding" : "");
+                m_jobs[i]->yields ? ", yielding" : "");
     }
 }
 
@@ -751,8 +761,12 @@ bool MakeDVDVideo::makeDVDVideoTo(const DVDLibraryRef &dvd, const QString &workF
         m_lastError = QStringLiteral("There is no disc or no work folder to convert into.");
         return false;
     }
-    auto run = std::make_shared<MakeDVDVideoRun>(
-        dvd, workFolder, m_maxConcurrentJobs, m_pagesTakeTitlePictures, m_keptPictureBytes);
+    auto run = std::make_shared<MakeDVDVideoRun>(dvd,
+                                                 workFolder,
+                                                 m_maxConcurrentJobs,
+                                                 m_pagesTakeTitlePictures,
+                                                 m_keptPictureBytes,
+                                                 m_yielding);
     {
         QMutexLocker locker(&m_lock);
         m_run = run;

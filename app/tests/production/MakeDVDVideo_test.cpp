@@ -301,6 +301,8 @@ TEST_F(MakeDVDVideoTest, OnlyTheTitlesBesideAHeldOneRunAtALowerPriority)
                                makeTitleOf({{blue, 0.0, 1.0}})});
     MakeDVDVideo make;
     make.setMaxConcurrentJobs(1);
+    // Whatever else keeps the test machine busy.
+    make.setYielding(MakeDVDVideo::Yielding::Always);
     const int base = getpriority(PRIO_PROCESS, id_t(gettid()));
     // Every priority seen on each job's threads (named after the job), read from the kernel while
     // the run goes on.
