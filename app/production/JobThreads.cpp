@@ -58,6 +58,12 @@ JobThreads::choose(const std::vector<Work> &jobs, int jobsAtOnce, int cores)
         choices[first].decode = critical;
         choices[first].encode = most;
     }
+    // Titles beside one whose large pictures hold its decoder to few threads give way to it.
+    const bool held = std::any_of(jobs.begin(), jobs.end(), [](const Work &job) {
+        return job.largePictures && job.decodedPixels > 0;
+    });
+    for (size_t i = 0; held && i < jobs.size(); ++i)
+        choices[i].yields = !jobs[i].largePictures && jobs[i].decodedPixels > 0;
     return choices;
 }
 

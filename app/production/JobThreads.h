@@ -23,6 +23,14 @@ namespace Discwright {
  * sets the pace (a full HD clip beside small ones) fewer made the run longer. Pictures larger than
  * full HD never get the extra threads: each of their frame threads holds a picture of 12 MB and
  * more.
+ *
+ * Such a job is held narrow: its decoder cannot spread over the cores the others leave, so it
+ * sets the run's pace unless it gets its few cores whenever it can use them. Beside one, the
+ * other titles yield (run at a lower priority): the held job and the page, which follows the
+ * titles' pictures, take the cores they can use and the yielding titles share the rest. A
+ * yielding job still takes every core no one else wants, so no core idles for the order. Where
+ * no job is held, none yields. One step only: the job with the extra threads does its scaling and
+ * encoding on one thread (5.5 CPU-s of a 60 s 1080p50 title), which must not be left for the end.
  */
 class JobThreads
 {
@@ -41,9 +49,12 @@ public:
     {
         int decode = 1;
         int encode = 1;
+        // Whether the job's threads give way to the others' when the cores are short (a lower
+        // scheduling priority). Set only beside a job whose decoders are held to few threads.
+        bool yields = false;
         bool operator==(const Choice &other) const
         {
-            return decode == other.decode && encode == other.encode;
+            return decode == other.decode && encode == other.encode && yields == other.yields;
         }
     };
 
