@@ -23,6 +23,14 @@ namespace Discwright {
  * sets the pace (a full HD clip beside small ones) fewer made the run longer. Pictures larger than
  * full HD never get the extra threads: each of their frame threads holds a picture of 12 MB and
  * more.
+ *
+ * Beside such a last job the other jobs encode on one slice context each. With more than one the
+ * MPEG-2 encoder writes each slice into its own part of a buffer sized for the worst picture
+ * (5.4 MB, zeroed, per encoder); with one it grows a small buffer to the pictures it writes. The
+ * other jobs have less work than the last one, and their encoders (about 1 CPU-s a minute of
+ * title) keep up with their decoders: on a disc of five clips this spared about 20 MB at the
+ * run's peak (five such buffers) and cost its wall time nothing. Among alike jobs (two titles of
+ * one kind) the encoders set the pace and keep their threads.
  */
 class JobThreads
 {
