@@ -31,6 +31,14 @@ namespace Discwright {
  * yielding job still takes every core no one else wants, so no core idles for the order. Where
  * no job is held, none yields. One step only: the job with the extra threads does its scaling and
  * encoding on one thread (5.5 CPU-s of a 60 s 1080p50 title), which must not be left for the end.
+ *
+ * Beside such a last job the other jobs encode on one slice context each. With more than one the
+ * MPEG-2 encoder writes each slice into its own part of a buffer sized for the worst picture
+ * (5.4 MB, zeroed, per encoder); with one it grows a small buffer to the pictures it writes. The
+ * other jobs have less work than the last one, and their encoders (about 1 CPU-s a minute of
+ * title) keep up with their decoders: on a disc of five clips this spared about 20 MB at the
+ * run's peak (five such buffers) and cost its wall time nothing. Among alike jobs (two titles of
+ * one kind) the encoders set the pace and keep their threads.
  */
 class JobThreads
 {

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -41,8 +42,10 @@ const QString kCancelled = QStringLiteral("cancelled");
 
 // Decoder threads of each moving title picture on a page (see runMenu).
 constexpr int kMenuPictureDecodeThreads = 2;
-// Output pictures a page's converter draws ahead of its encoder.
-constexpr int kMenuImagePoolSize = 4;
+// Output pictures a page's converter draws ahead of its encoder (1.7 MB each): one drawn while
+// the encoder takes the other. Its encoder keeps up with the drawing, and two more only waited
+// beside the titles' decoders at the run's peak.
+constexpr int kMenuImagePoolSize = 2;
 // Pictures a title's converter holds ahead of its encoder: output-size bitmaps of a title drawn
 // with its edits (1.7 MB each; ten held 17 MB for a turned clip), scaled pictures of one that is
 // not.
@@ -513,6 +516,10 @@ void MakeDVDVideoRun::endJob(Job &job, bool succeeded)
                 step->cancel();
         }
     }
+    // The ended job's pictures, tables and buffers go back to the system before the next job
+    // starts: the allocator keeps what its threads freed in their own arenas, where the next
+    // job's new threads seldom take it, and the run's peak held both.
+    malloc_trim(0);
     m_changed.notify_all();
     // No title starts any more: a page waiting for one takes no picture from it.
     if (!succeeded && m_kept)

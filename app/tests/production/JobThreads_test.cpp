@@ -49,7 +49,9 @@ TEST(JobThreads, DecodedPixelsCountTheDroppedPicturesHalf)
 
 // The run's last job (the 60 s 1080p50 camera clip of a disc of five) decodes on half the cores and
 // one more from the start, its encoder on half of them; the 20 s 4K clip, with more pixels a
-// picture than full HD, and the short small titles keep their shares, as does the page.
+// picture than full HD, and the short small titles keep their shares of decoding threads, as does
+// the page, and beside the last job they encode on one slice context. Alike jobs and a long 4K
+// clip (no last job) keep their encoders' shares.
 TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLarge)
 {
     struct Row
@@ -71,7 +73,7 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
           page},
          4,
          8,
-         {{2, 2}, {5, 4}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+         {{2, 1}, {5, 4}, {2, 1}, {2, 1}, {2, 1}, {2, 1}}},
         {"the same on four cores: the share is one thread",
          {title(50, 30, kFullHd),
           title(60, 50, kFullHd),
@@ -81,7 +83,7 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
           page},
          2,
          4,
-         {{2, 2}, {3, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+         {{2, 1}, {3, 2}, {2, 1}, {2, 1}, {2, 1}, {2, 1}}},
         {"a long 4K clip beside small ones: up to half the cores, no more",
          {title(120, 25, kUhd, true), title(30, 25, kPal), title(30, 25, kPal)},
          3,
