@@ -32,7 +32,7 @@
 // source (the interlaced clip field by field). Every run of ours prints where its CPU time went,
 // by thread name (a job's threads carry the job's name).
 //
-//     discwright-bench-production [four-clips | hd-mix]
+//     discwright-bench-production [two-titles | four-clips | hd-mix]
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
@@ -1742,6 +1742,8 @@ int main(int argc, char **argv)
         QDir(fourDir).removeRecursively();
         return ok ? 0 : 1;
     }
+    // `two-titles` runs the two-title disc's folder and image alone.
+    const bool twoTitlesOnly = argc >= 2 && std::strcmp(argv[1], "two-titles") == 0;
     QString error;
     QStringList longClips;
     QStringList shortClips;
@@ -1824,6 +1826,10 @@ int main(int argc, char **argv)
                 image.figure("wall") / referenceImage,
                 ssim[1],
                 ssim[2]);
+    if (twoTitlesOnly) {
+        QDir(dir).removeRecursively();
+        return 0;
+    }
     const bool four = benchFourClips(dir);
     const bool mix = benchHdMix(dir);
     QDir(dir).removeRecursively();
