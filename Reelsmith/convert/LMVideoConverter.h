@@ -64,10 +64,9 @@ class FrameScaler;
  * its own, which encodes and writes. Every read of a movie (pictures, packets, samples) runs on
  * that movie's decode queue and hands its result over through a small bounded list, so decoding
  * the next frames overlaps encoding this one, and decoding never runs more than pool_cache_count
- * pictures ahead. Unedited pictures are scaled to the output's size by a side job of the decode
- * queue, beside the decoding of the next one, so that the job's thread only encodes and the decode
- * queue stays free to feed the decoder's threads. Delegate messages arrive on the receiver's
- * thread.
+ * pictures ahead. Unedited pictures up to full HD cross as the decoder gave them (a few at a time,
+ * bounded in bytes) and are scaled on the job's thread, which keeps the decode queue free to feed
+ * the decoder's threads. Delegate messages arrive on the receiver's thread.
  *
  * The segment seam: the protected virtuals below are how a segment is switched, moved, asked for
  * a picture and named; a subclass whose segments draw their own pictures overrides them.
@@ -337,8 +336,8 @@ private:
     QRect placeOf(const LMFFMovie &movie) const;
     // decoded placed into an output picture of run's pool; null when it cannot be. Decode queue.
     static AVFrame *placedFrame(SegmentRun &run, const AVFrame *decoded);
-    // Encodes a pass-through picture, scaling it first should it not be at the output's size (the
-    // last picture written again when it cannot be); null: black. Job thread.
+    // Encodes a pass-through picture, scaling it first when the decode queue left it as decoded
+    // (the last picture written again when it cannot be); null: black. Job thread.
     void writePicture(AVFrame *frame);
     bool stoppedReading(SegmentRun &run, int64_t sourceTime);
     // A pass-through picture's item keeps the picture as the last good one or, without one,
@@ -379,7 +378,7 @@ private:
     // Buffers of the scaled pass-through pictures, reused: a fresh allocation per frame costs
     // more in page faults than the scaling itself.
     AVBufferPool *m_framePool = nullptr;
-    // The writer's own scaling of a picture that reaches it not at the output's size, the
+    // The writer's own scaling of the pictures the decode queue hands over as decoded, the
     // output's picture format, the last picture written (a stand-in for one that cannot be
     // scaled) and how many stood in. Job thread.
     std::unique_ptr<Reelsmith::detail::FrameScaler> m_writerScaler;

@@ -293,10 +293,11 @@ TEST_F(VideoConverter, SilentSourceStillGetsDvdSound)
     EXPECT_EQ(audio.value("codec_name").toString(), "ac3");
 }
 
-// Pictures of an unedited clip are scaled where they are decoded, beside the decoding of the next
-// one (larger than full HD with slice threads and, for a shrink to a third or less, the luma
-// halved first): every picture once and in order. The clip brightens from black to white over its
-// pictures, so each picture of the title must be brighter than the one before it.
+// Pictures of an unedited clip reach the encoder either as decoded (scaled on the writing thread)
+// or scaled where they are decoded (larger than full HD, with slice threads and, for a shrink to a
+// third or less, the luma halved first): either way every picture once and in order. The clip
+// brightens from black to white over its pictures, so each picture of the title must be brighter
+// than the one before it.
 TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
 {
     for (const char *size : {"320x180", "1920x1080", "2304x1728"}) {
@@ -357,100 +358,89 @@ TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
     }
 }
 
-// Pictures are scaled beside the decoder while it decodes the next one, and handed over by that
-// job while the sound goes in beside them; no more pictures wait for the writer than its pool
-// holds. Two trimmed stretches of one clip with sound, each picture brighter than the one before
-// it: every picture once and in order, through the seam between the stretches, the sound as long
-// as the pictures, and a cancel in the middle of such a stretch ends the run cleanly. At the size
-// of a two-title disc's clips and larger than full HD.
-TEST_F(VideoConverter, PicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegments)
+// Pictures larger than full HD are scaled beside the decoder while it decodes the next one, and
+// handed over by that job while the sound goes in beside them. Two trimmed stretches of one clip
+// with sound, each picture brighter than the one before it: every picture once and in order,
+// through the seam between the stretches, the sound as long as the pictures, and a cancel in the
+// middle of such a stretch ends the run cleanly.
+TEST_F(VideoConverter, LargePicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegments)
 {
-    for (const char *size : {"1280x720", "2304x1296"}) {
-        SCOPED_TRACE(size);
-        const QString name = QString::fromLatin1(size);
-        const QString source = file(QStringLiteral("fade-beside-%1.mp4").arg(name));
-        QString error;
-        ASSERT_TRUE(runFfmpeg({"-f",
-                               "lavfi",
-                               "-i",
-                               QStringLiteral("color=c=white:size=%1:rate=25:duration=4,"
-                                              "fade=t=in:st=0:d=4")
-                                   .arg(name),
-                               "-f",
-                               "lavfi",
-                               "-i",
-                               "sine=frequency=440:sample_rate=48000:duration=4",
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "ultrafast",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "aac",
-                               "-shortest",
-                               source},
-                              source,
-                              &error))
-            << error.toStdString();
-        auto first = LMSegmentMovie::movieWithPath(source);
-        ASSERT_TRUE(first);
-        first->setStart(kSecond / 2);
-        first->setStop(3 * kSecond / 2);
-        auto second = LMSegmentMovie::movieWithFFmovie(first->ffmovie());
-        second->setStart(5 * kSecond / 2);
-        second->setStop(7 * kSecond / 2);
-        const QString path = file(QStringLiteral("fade-beside-%1.dvd").arg(name));
-        auto converter = converterFor({first, second}, path, dvdFormat());
-        runToEnd(*converter);
-        ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
-        EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
-        EXPECT_LE(converter->maxPendingPictures(), converter->pool_cache_count());
+    const QString source = file(QStringLiteral("fade-large.mp4"));
+    QString error;
+    ASSERT_TRUE(runFfmpeg({"-f",
+                           "lavfi",
+                           "-i",
+                           "color=c=white:size=2304x1296:rate=25:duration=4,fade=t=in:st=0:d=4",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=frequency=440:sample_rate=48000:duration=4",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "ultrafast",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "aac",
+                           "-shortest",
+                           source},
+                          source,
+                          &error))
+        << error.toStdString();
+    auto first = LMSegmentMovie::movieWithPath(source);
+    ASSERT_TRUE(first);
+    first->setStart(kSecond / 2);
+    first->setStop(3 * kSecond / 2);
+    auto second = LMSegmentMovie::movieWithFFmovie(first->ffmovie());
+    second->setStart(5 * kSecond / 2);
+    second->setStop(7 * kSecond / 2);
+    const QString path = file(QStringLiteral("fade-large.dvd"));
+    auto converter = converterFor({first, second}, path, dvdFormat());
+    runToEnd(*converter);
+    ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
+    EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
 
-        const QString grey = path + QStringLiteral(".grey");
-        QString log;
-        ASSERT_EQ(
-            runTool(QStringLiteral("ffmpeg"),
-                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
-                    &log),
-            0)
-            << log.toStdString();
-        QFile pictures(grey);
-        ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pictures.readAll();
-        constexpr qsizetype kPicture = 720 * 576;
-        ASSERT_EQ(bytes.size() % kPicture, 0);
-        const qsizetype count = bytes.size() / kPicture;
-        EXPECT_EQ(count, 50);
-        double previous = -1000;
-        for (qsizetype i = 0; i < count; ++i) {
-            double sum = 0;
-            for (qsizetype k = 0; k < kPicture; ++k)
-                sum += uchar(bytes[i * kPicture + k]);
-            const double mean = sum / double(kPicture);
-            // About 2.2 levels a picture, a second's worth at the seam.
-            EXPECT_GT(mean, previous + 0.8) << "picture " << i;
-            previous = mean;
-        }
-        const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
-        EXPECT_NEAR(audio.value("duration").toString().toDouble(), 2.0, 0.1);
+    const QString grey = path + QStringLiteral(".grey");
+    QString log;
+    ASSERT_EQ(runTool(QStringLiteral("ffmpeg"),
+                      {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
+                      &log),
+              0)
+        << log.toStdString();
+    QFile pictures(grey);
+    ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pictures.readAll();
+    constexpr qsizetype kPicture = 720 * 576;
+    ASSERT_EQ(bytes.size() % kPicture, 0);
+    const qsizetype count = bytes.size() / kPicture;
+    EXPECT_EQ(count, 50);
+    double previous = -1000;
+    for (qsizetype i = 0; i < count; ++i) {
+        double sum = 0;
+        for (qsizetype k = 0; k < kPicture; ++k)
+            sum += uchar(bytes[i * kPicture + k]);
+        const double mean = sum / double(kPicture);
+        // About 2.2 levels a picture, a second's worth at the seam.
+        EXPECT_GT(mean, previous + 0.8) << "picture " << i;
+        previous = mean;
+    }
+    const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
+    EXPECT_NEAR(audio.value("duration").toString().toDouble(), 2.0, 0.1);
 
-        auto cancelled = LMSegmentMovie::movieWithPath(source);
-        ASSERT_TRUE(cancelled);
-        const QString cancelledPath
-            = file(QStringLiteral("fade-beside-%1-cancelled.dvd").arg(name));
-        auto stopped = converterFor({cancelled}, cancelledPath, dvdFormat());
-        stopped->startConvert();
-        EXPECT_TRUE(
-            waitUntil([&] { return stopped->progress() >= 0.2 || stopped->isEnded(); }, 60000));
-        // A run that ended first has nothing left to cancel.
-        const bool running = !stopped->isEnded();
-        stopped->cancel();
-        stopped->waitUntilFinished();
-        if (running) {
-            EXPECT_TRUE(stopped->isCanceled());
-            EXPECT_FALSE(QFileInfo::exists(cancelledPath));
-        }
+    auto cancelled = LMSegmentMovie::movieWithPath(source);
+    ASSERT_TRUE(cancelled);
+    const QString cancelledPath = file(QStringLiteral("fade-large-cancelled.dvd"));
+    auto stopped = converterFor({cancelled}, cancelledPath, dvdFormat());
+    stopped->startConvert();
+    EXPECT_TRUE(waitUntil([&] { return stopped->progress() >= 0.2 || stopped->isEnded(); }, 60000));
+    // A run that ended first has nothing left to cancel.
+    const bool running = !stopped->isEnded();
+    stopped->cancel();
+    stopped->waitUntilFinished();
+    if (running) {
+        EXPECT_TRUE(stopped->isCanceled());
+        EXPECT_FALSE(QFileInfo::exists(cancelledPath));
     }
 }
 
