@@ -65,12 +65,15 @@ constexpr std::chrono::milliseconds kPausedWait{50};
 constexpr int32_t kSilentClockRate = 10000;
 // Row alignment of the scaled pictures, for the scaler's and the encoder's vector code.
 constexpr int kPictureAlign = 64;
-// Unedited pictures of every size are scaled on the decode queue's side thread, beside the
-// decoding of the next one, and reach the writing thread at the DVD frame's size. Scaled on the
-// writing thread (as pictures up to full HD once were), a 1280x720 title's writer scaled and then
-// encoded each picture, waiting on the scaler's slice thread and then on the encoder's: the
-// writer was the title's slowest step and the scale a third of its time, while the decode side
-// had time to spare. No more than a DVD frame's bytes wait in the hand-over for each picture.
+// Unedited pictures up to full HD travel to the writing thread as the decoder gave them and are
+// scaled there: the decoding thread feeds the decoder's frame threads, and every millisecond it
+// spends on a picture holds them back, while the writer waits for pictures most of the time.
+// Larger ones (4K) are scaled on the decode queue's side thread, so that no more than a DVD
+// frame's bytes wait in the hand-over for each.
+constexpr int64_t kWriterScaledPixels = int64_t(1920) * 1088;
+// What the decoder's pictures waiting for the writer may hold of its buffers: about the bytes of
+// the scaled pictures they stand for, and never fewer than two pictures.
+constexpr int64_t kDecodedBytesAhead = int64_t(8) << 20;
 
 double steadySeconds()
 {
@@ -127,6 +130,9 @@ struct LMVideoConverter::SegmentRun
     int64_t fadeOutSamples = 0;
     LMFFVideoFormat picture{-1, 0, 0};
     AVBufferPool *framePool = nullptr;
+    // Pass-through pictures handed to the writer unscaled, at most this many at once; 0: each is
+    // scaled on the decode queue.
+    int decodedAhead = 0;
     QString clipName;
     int64_t decodeErrorsBefore = 0;
 
@@ -873,6 +879,13 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
         run->place = placeOf(*run->movie);
         run->quarterTurns = placedQuarterTurns(*run->movie);
     }
+    if (run->mode == PictureMode::PassThrough) {
+        const QSizeF size = run->movie->videoSize();
+        const int64_t pixels = int64_t(size.width()) * int64_t(size.height());
+        if (pixels > 0 && pixels <= kWriterScaledPixels)
+            run->decodedAhead = int(std::clamp<int64_t>(
+                kDecodedBytesAhead / (pixels * 3 / 2), 2, std::max(2, m_poolCacheCount)));
+    }
     const int64_t writerStandInsBefore = m_writerStandIns;
     run->clipName = clipName(*segment);
 
@@ -958,6 +971,8 @@ bool LMVideoConverter::canProduce(const SegmentRun &run) const
 {
     const bool picture = run.needPicture.load();
     if (!m_handOver->hasRoom(picture))
+        return false;
+    if (picture && run.decodedAhead > 0 && m_handOver->pictureCount() >= run.decodedAhead)
         return false;
     return !(picture && run.mode == PictureMode::Composed && m_imagePool->freeCount() == 0);
 }
@@ -1123,6 +1138,10 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             if (run.mode == PictureMode::Placed) {
                 item.frame = placedFrame(run, decoded);
                 keepLastGood(run, item);
+            } else if (run.decodedAhead > 0 && canScale(run.picture, decoded)
+                       && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
+                item.frame = av_frame_clone(decoded);
+                keepLastGood(run, item);
             } else {
                 // Scaled beside the next decode, from a reference of its own: the decoder's
                 // picture stays as long as the stream would hold it anyway, until the next one.
@@ -1246,9 +1265,9 @@ AVFrame *LMVideoConverter::scaledFrame(const LMFFVideoFormat &picture,
         av_frame_free(&frame);
         return nullptr;
     }
-    // A picture is scaled beside the decoding thread while it decodes the next, but still once a
-    // picture on the path the decoders' frame threads wait on: slice threads share it, a thread
-    // per 1280x720 of source, up to three. A sharp shrink of 4:2:0 (a 4K clip to a DVD
+    // A picture larger than full HD is scaled beside the decoding thread while it decodes the
+    // next, but still once a picture on the path the decoders' frame threads wait on: slice
+    // threads share it, a thread per 1280x720 of source, up to three. A sharp shrink of 4:2:0 (a 4K clip to a DVD
     // frame) first halves its luma, which leaves the resize a third of the samples to read.
     if (!scaler) {
         const int64_t pixels = int64_t(decoded->width) * decoded->height;
