@@ -32,7 +32,7 @@
 // source (the interlaced clip field by field). Every run of ours prints where its CPU time went,
 // by thread name (a job's threads carry the job's name).
 //
-//     discwright-bench-production [four-clips | hd-mix]
+//     discwright-bench-production [two-titles | four-clips | hd-mix]
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
@@ -389,45 +389,11 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// The authoring tools of a run of ours are started through links to this program in a tools
-// folder (DISCWRIGHT_TOOLS_DIR): it runs the real tool and notes the tool's peak memory in
-// "peaks.log" beside the link (the tools get an environment of their own, so the folder is the
-// one thing they share with the run). Measured in the tool's own parent, the figure is the
-// tool's: the getrusage figure of a child of the run would count the run it was spawned from.
+// The authoring tools of a run of ours are started through links to discwright-bench-tool-peak
+// (beside this program) in a tools folder (DISCWRIGHT_TOOLS_DIR): it runs the real tool and notes
+// the tool's peak memory in "peaks.log" beside the link (the tools get an environment of their
+// own, so the folder is the one thing they share with the run).
 const char *const kToolNames[] = {"dvdauthor", "spumux", "mkisofs"};
-
-int runTool(const char *name, int argc, char **argv)
-{
-    const QString real = QStandardPaths::findExecutable(
-        QString::fromLatin1(name),
-        {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
-    if (real.isEmpty())
-        return 127;
-    QStringList command{real};
-    for (int i = 1; i < argc; ++i)
-        command << QString::fromLocal8Bit(argv[i]);
-    std::vector<QByteArray> words;
-    for (const QString &word : command)
-        words.push_back(word.toLocal8Bit());
-    std::vector<char *> args;
-    for (QByteArray &word : words)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return 127;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return 127;
-    {
-        QFile file(QFileInfo(QFile::decodeName(argv[0])).absolutePath()
-                   + QStringLiteral("/peaks.log"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(QByteArray(name) + ' ' + QByteArray::number(qint64(usage.ru_maxrss)) + '\n');
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The largest peak memory of the tools the run started, in kB (they run one after another).
 long toolsPeakKb(const QString &log)
@@ -484,7 +450,9 @@ int runOurs(int argc, char **argv)
     for (const char *name : kToolNames) {
         const QString link = tools + u'/' + QString::fromLatin1(name);
         QFile::remove(link);
-        QFile::link(QCoreApplication::applicationFilePath(), link);
+        QFile::link(QCoreApplication::applicationDirPath()
+                        + QStringLiteral("/discwright-bench-tool-peak"),
+                    link);
     }
     const QString toolLog = tools + QStringLiteral("/peaks.log");
     QFile::remove(toolLog);
@@ -1708,11 +1676,6 @@ bool benchHdMix(const QString &dir)
 
 int main(int argc, char **argv)
 {
-    const QByteArray called = QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit();
-    for (const char *name : kToolNames) {
-        if (called == name)
-            return runTool(name, argc, argv);
-    }
     if (argc >= 5 && std::strcmp(argv[1], "--run") == 0)
         return runOurs(argc, argv);
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--window") == 0
@@ -1742,6 +1705,8 @@ int main(int argc, char **argv)
         QDir(fourDir).removeRecursively();
         return ok ? 0 : 1;
     }
+    // `two-titles` runs the two-title disc's folder and image alone.
+    const bool twoTitlesOnly = argc >= 2 && std::strcmp(argv[1], "two-titles") == 0;
     QString error;
     QStringList longClips;
     QStringList shortClips;
@@ -1824,6 +1789,10 @@ int main(int argc, char **argv)
                 image.figure("wall") / referenceImage,
                 ssim[1],
                 ssim[2]);
+    if (twoTitlesOnly) {
+        QDir(dir).removeRecursively();
+        return 0;
+    }
     const bool four = benchFourClips(dir);
     const bool mix = benchHdMix(dir);
     QDir(dir).removeRecursively();

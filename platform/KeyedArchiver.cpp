@@ -1,6 +1,7 @@
 #include "platform/KeyedArchiver.h"
 
 #include "platform/ArchiveFormat.h"
+#include "platform/ArchiveTree.h"
 #include "platform/AtomicFile.h"
 #include "platform/GeometryText.h"
 #include "platform/KeyedObject.h"
@@ -29,10 +30,15 @@ using namespace archive;
 
 struct KeyedArchiver::Private
 {
-    // $objects in the making; a slot stays null while its object is being encoded.
-    std::vector<plist_t> objects;
+    using Node = ArchiveTree::Node;
+    static constexpr Node kNoNode = ArchiveTree::kNoNode;
+
+    // Every node of the archive; handed to Pending when the walk ends.
+    ArchiveTree tree;
+    // $objects in the making; a slot stays kNoNode while its object is being encoded.
+    std::vector<Node> objects;
     // Dictionaries that encodeObject writes into: $top first, then the objects being encoded.
-    std::vector<plist_t> open;
+    std::vector<Node> open;
     QHash<const QObject *, quint64> objectUids;
     QHash<QString, quint64> classUids;
     // Holds every encoded object until the end, so that no address is reused mid-archive.
@@ -44,21 +50,12 @@ struct KeyedArchiver::Private
     bool finished = false;
     // archivedDataLater: each picture's dictionary (held in objects) waits for its PNG.
     bool deferImages = false;
-    std::vector<std::pair<plist_t, QImage>> deferredImages;
+    std::vector<std::pair<Node, QImage>> deferredImages;
 
     Private()
     {
-        objects.push_back(plist_new_string(kNull));
-        open.push_back(plist_new_dict());
-    }
-
-    ~Private()
-    {
-        for (plist_t node : objects)
-            if (node)
-                plist_free(node);
-        for (plist_t node : open)
-            plist_free(node);
+        objects.push_back(tree.string(kNull));
+        open.push_back(tree.dict());
     }
 
     void fail(const QString &message)
@@ -72,7 +69,7 @@ struct KeyedArchiver::Private
         return currentKey.isEmpty() ? QString() : QStringLiteral(" (key \"%1\")").arg(currentKey);
     }
 
-    quint64 add(plist_t node)
+    quint64 add(Node node)
     {
         objects.push_back(node);
         return objects.size() - 1;
@@ -83,25 +80,25 @@ struct KeyedArchiver::Private
         const auto found = classUids.constFind(className);
         if (found != classUids.constEnd())
             return *found;
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, kClassNameKey, plist_new_string(className.toUtf8().constData()));
-        plist_t chain = plist_new_array();
+        const Node dict = tree.dict();
+        tree.set(dict, kClassNameKey, tree.string(className.toUtf8()));
+        const Node chain = tree.array();
         for (const QString &name : classes)
-            plist_array_append_item(chain, plist_new_string(name.toUtf8().constData()));
-        plist_dict_set_item(dict, kClassesKey, chain);
+            tree.append(chain, tree.string(name.toUtf8()));
+        tree.set(dict, kClassesKey, chain);
         const quint64 uid = add(dict);
         classUids.insert(className, uid);
         return uid;
     }
 
     // A value object of our own class: a dictionary with $class and its inline fields.
-    plist_t valueObject(const char *className)
+    Node valueObject(const char *className)
     {
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict,
-                            kClassKey,
-                            plist_new_uid(classUid(QString::fromLatin1(className),
-                                                   {QString::fromLatin1(className)})));
+        const Node dict = tree.dict();
+        tree.set(
+            dict,
+            kClassKey,
+            tree.uid(classUid(QString::fromLatin1(className), {QString::fromLatin1(className)})));
         return dict;
     }
 
@@ -110,13 +107,13 @@ struct KeyedArchiver::Private
     quint64 encodeList(const QVariantList &list);
     quint64 encodeMap(const QVariantMap &map);
     quint64 encodeImage(const QImage &image);
-    // Ends the archive: its top dictionary, owned by the caller, or null with *error set.
-    plist_t finishTop(QString *error);
+    // Ends the archive: its top dictionary in tree, or kNoNode with *error set.
+    Node finishTop(QString *error);
     quint64 encodeDate(const QDateTime &date);
     quint64 encodeText(const char *className, const QString &text)
     {
-        plist_t dict = valueObject(className);
-        plist_dict_set_item(dict, kTextField, plist_new_string(text.toUtf8().constData()));
+        const Node dict = valueObject(className);
+        tree.set(dict, kTextField, tree.string(text.toUtf8()));
         return add(dict);
     }
 };
@@ -135,14 +132,14 @@ quint64 KeyedArchiver::Private::encodeValue(const QVariant &value)
     const QMetaType type = value.metaType();
     switch (type.id()) {
     case QMetaType::Bool:
-        return add(plist_new_bool(value.toBool() ? 1 : 0));
+        return add(tree.boolean(value.toBool()));
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-        return add(plist_new_uint(static_cast<uint64_t>(value.toLongLong())));
+        return add(tree.integer(static_cast<uint64_t>(value.toLongLong())));
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
@@ -150,16 +147,16 @@ quint64 KeyedArchiver::Private::encodeValue(const QVariant &value)
     case QMetaType::ULongLong:
         // Integers are signed 64-bit in the archive; the largest unsigned values come back as
         // their two's-complement bits, which convert back to the same unsigned property value.
-        return add(plist_new_uint(value.toULongLong()));
+        return add(tree.integer(value.toULongLong()));
     case QMetaType::Float:
     case QMetaType::Double:
-        return add(plist_new_real(value.toDouble()));
+        return add(tree.real(value.toDouble()));
     case QMetaType::QString:
     case QMetaType::QChar:
-        return add(plist_new_string(value.toString().toUtf8().constData()));
+        return add(tree.string(value.toString().toUtf8()));
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return add(plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size())));
+        return add(tree.data(bytes));
     }
     case QMetaType::QDateTime:
         return encodeDate(value.toDateTime());
@@ -187,27 +184,25 @@ quint64 KeyedArchiver::Private::encodeValue(const QVariant &value)
             return 0;
         float rgba[4];
         color.getRgbF(&rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-        plist_t dict = valueObject(kColorClass);
-        plist_t components = plist_new_array();
+        const Node dict = valueObject(kColorClass);
+        const Node components = tree.array();
         for (float component : rgba)
-            plist_array_append_item(components, plist_new_real(component));
-        plist_dict_set_item(dict, kRgbaField, components);
+            tree.append(components, tree.real(component));
+        tree.set(dict, kRgbaField, components);
         return add(dict);
     }
     case QMetaType::QImage:
         return encodeImage(value.value<QImage>());
     case QMetaType::QFont: {
-        plist_t dict = valueObject(kFontClass);
-        plist_dict_set_item(dict,
-                            kFontField,
-                            plist_new_string(value.value<QFont>().toString().toUtf8().constData()));
+        const Node dict = valueObject(kFontClass);
+        tree.set(dict, kFontField, tree.string(value.value<QFont>().toString().toUtf8()));
         return add(dict);
     }
     default:
         break;
     }
     if (type.flags().testFlag(QMetaType::IsEnumeration))
-        return add(plist_new_uint(static_cast<uint64_t>(value.toLongLong())));
+        return add(tree.integer(static_cast<uint64_t>(value.toLongLong())));
     if (value.canConvert<QVariantList>()
         && QMetaType::canView(type, QMetaType::fromType<QSequentialIterable>()))
         return encodeList(value.toList());
@@ -240,7 +235,7 @@ quint64 KeyedArchiver::Private::encodeObject(const ObjectRef &object)
 
     // The slot is taken before the contents are encoded, so that a reference back to this object
     // from inside its own graph finds its UID.
-    objects.push_back(nullptr);
+    objects.push_back(kNoNode);
     const quint64 uid = objects.size() - 1;
     objectUids.insert(object.get(), uid);
     keepAlive.push_back(object);
@@ -248,8 +243,8 @@ quint64 KeyedArchiver::Private::encodeObject(const ObjectRef &object)
     QStringList classes;
     for (const QMetaObject *m = meta; m; m = m->superClass())
         classes.append(QString::fromLatin1(m->className()));
-    plist_t dict = plist_new_dict();
-    plist_dict_set_item(dict, kClassKey, plist_new_uid(classUid(classes.first(), classes)));
+    const Node dict = tree.dict();
+    tree.set(dict, kClassKey, tree.uid(classUid(classes.first(), classes)));
 
     const QString outerKey = currentKey;
     ++depth;
@@ -269,12 +264,12 @@ quint64 KeyedArchiver::Private::encodeList(const QVariantList &list)
         return 0;
     }
     ++depth;
-    plist_t uids = plist_new_array();
+    const Node uids = tree.array();
     for (const QVariant &item : list)
-        plist_array_append_item(uids, plist_new_uid(encodeValue(item)));
+        tree.append(uids, tree.uid(encodeValue(item)));
     --depth;
-    plist_t dict = valueObject(kArrayClass);
-    plist_dict_set_item(dict, kObjectsField, uids);
+    const Node dict = valueObject(kArrayClass);
+    tree.set(dict, kObjectsField, uids);
     return add(dict);
 }
 
@@ -285,17 +280,16 @@ quint64 KeyedArchiver::Private::encodeMap(const QVariantMap &map)
         return 0;
     }
     ++depth;
-    plist_t keys = plist_new_array();
-    plist_t values = plist_new_array();
+    const Node keys = tree.array();
+    const Node values = tree.array();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        plist_array_append_item(
-            keys, plist_new_uid(add(plist_new_string(it.key().toUtf8().constData()))));
-        plist_array_append_item(values, plist_new_uid(encodeValue(it.value())));
+        tree.append(keys, tree.uid(add(tree.string(it.key().toUtf8()))));
+        tree.append(values, tree.uid(encodeValue(it.value())));
     }
     --depth;
-    plist_t dict = valueObject(kDictionaryClass);
-    plist_dict_set_item(dict, kKeysField, keys);
-    plist_dict_set_item(dict, kObjectsField, values);
+    const Node dict = valueObject(kDictionaryClass);
+    tree.set(dict, kKeysField, keys);
+    tree.set(dict, kObjectsField, values);
     return add(dict);
 }
 
@@ -312,10 +306,9 @@ bool encodePng(const QImage &image, QByteArray *png, QString *why)
     return false;
 }
 
-void setPng(plist_t dict, const QByteArray &png)
+void setPng(ArchiveTree &tree, ArchiveTree::Node dict, const QByteArray &png)
 {
-    plist_dict_set_item(
-        dict, kPngField, plist_new_data(png.constData(), static_cast<uint64_t>(png.size())));
+    tree.set(dict, kPngField, tree.data(png));
 }
 
 QByteArray binaryData(plist_t top, QString *error)
@@ -335,28 +328,40 @@ QByteArray binaryData(plist_t top, QString *error)
     return data;
 }
 
+// The binary property list of the archive whose top dictionary is top, through libplist's
+// writer; the store is emptied once libplist's form is made from it, so that the two are not held
+// at once longer than needed.
+QByteArray binaryData(ArchiveTree &tree, ArchiveTree::Node top, QString *error)
+{
+    plist_t plist = tree.toPlist(top);
+    tree.clear();
+    QByteArray data = binaryData(plist, error);
+    plist_free(plist);
+    return data;
+}
+
 } // namespace
 
 quint64 KeyedArchiver::Private::encodeImage(const QImage &image)
 {
     if (image.isNull())
         return 0;
-    plist_t dict = valueObject(kImageClass);
+    const Node dict = valueObject(kImageClass);
     if (deferImages) {
         // Its place in the dictionary is taken now, so that the keys come in the same order.
-        setPng(dict, QByteArray());
+        setPng(tree, dict, QByteArray());
         deferredImages.emplace_back(dict, image);
     } else {
         QByteArray png;
         QString why;
         if (!encodePng(image, &png, &why)) {
-            plist_free(dict);
+            // The dictionary stays in the store unreferenced, and the failed archive is dropped.
             fail(QStringLiteral("cannot store an image as PNG: %1%2").arg(why, where()));
             return 0;
         }
-        setPng(dict, png);
+        setPng(tree, dict, png);
     }
-    plist_dict_set_item(dict, kFormatField, plist_new_uint(static_cast<uint64_t>(image.format())));
+    tree.set(dict, kFormatField, tree.integer(static_cast<uint64_t>(image.format())));
     return add(dict);
 }
 
@@ -365,8 +370,8 @@ quint64 KeyedArchiver::Private::encodeDate(const QDateTime &date)
     if (!date.isValid())
         return 0;
     const double seconds = double(date.toMSecsSinceEpoch() - kReferenceDateMSecs) / 1000.0;
-    plist_t dict = valueObject(kDateClass);
-    plist_dict_set_item(dict, kTimeField, plist_new_real(seconds));
+    const Node dict = valueObject(kDateClass);
+    tree.set(dict, kTimeField, tree.real(seconds));
     return add(dict);
 }
 
@@ -390,7 +395,7 @@ void KeyedArchiver::encodeObject(const QVariant &value, const QString &key)
     d->currentKey = key;
     const quint64 uid = d->encodeValue(value);
     d->currentKey = outerKey;
-    plist_dict_set_item(d->open.back(), archive::escapedKey(key).constData(), plist_new_uid(uid));
+    d->tree.set(d->open.back(), archive::escapedKey(key).constData(), d->tree.uid(uid));
 }
 
 void KeyedArchiver::failWithError(const QString &error)
@@ -408,7 +413,7 @@ QString KeyedArchiver::lastError() const
     return d->error;
 }
 
-plist_t KeyedArchiver::Private::finishTop(QString *error)
+ArchiveTree::Node KeyedArchiver::Private::finishTop(QString *error)
 {
     if (finished && this->error.isEmpty())
         fail(QStringLiteral("the archive was already finished"));
@@ -417,40 +422,38 @@ plist_t KeyedArchiver::Private::finishTop(QString *error)
         qCDebug(lcArchive) << "archive failed:" << this->error;
         if (error)
             *error = this->error;
-        return nullptr;
+        return kNoNode;
     }
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, kArchiverKey, plist_new_string(kArchiverName));
-    plist_dict_set_item(top, kVersionKey, plist_new_uint(kVersion));
-    plist_dict_set_item(top, kTopKey, open.front());
+    const Node top = tree.dict();
+    tree.set(top, kArchiverKey, tree.string(kArchiverName));
+    tree.set(top, kVersionKey, tree.integer(kVersion));
+    tree.set(top, kTopKey, open.front());
     open.clear();
-    plist_t array = plist_new_array();
-    for (plist_t &node : objects) {
-        // Every reserved slot is filled once its object is done; a null here would mean an object
-        // still open, which the call structure rules out.
-        plist_array_append_item(array, node ? node : plist_new_string(kNull));
-        node = nullptr;
+    const Node array = tree.array();
+    for (const Node node : objects) {
+        // Every reserved slot is filled once its object is done; an empty one here would mean an
+        // object still open, which the call structure rules out.
+        tree.append(array, node != kNoNode ? node : tree.string(kNull));
     }
-    objects.clear();
-    plist_dict_set_item(top, kObjectsKey, array);
+    std::vector<Node>().swap(objects);
+    tree.set(top, kObjectsKey, array);
     return top;
 }
 
 QByteArray KeyedArchiver::encodedData(QString *error)
 {
-    plist_t top = d->finishTop(error);
-    if (!top)
+    const ArchiveTree::Node top = d->finishTop(error);
+    if (top == ArchiveTree::kNoNode)
         return {};
-    QByteArray data = binaryData(top, error);
-    plist_free(top);
-    return data;
+    return binaryData(d->tree, top, error);
 }
 
 struct KeyedArchiver::Pending::State
 {
     std::mutex lock;
-    plist_t top = nullptr;
-    std::vector<std::pair<plist_t, QImage>> images;
+    ArchiveTree tree;
+    ArchiveTree::Node top = ArchiveTree::kNoNode;
+    std::vector<std::pair<ArchiveTree::Node, QImage>> images;
     bool done = false;
     QByteArray data;
     QString error;
@@ -460,11 +463,7 @@ KeyedArchiver::Pending::Pending()
     : s(std::make_unique<State>())
 {}
 
-KeyedArchiver::Pending::~Pending()
-{
-    if (s->top)
-        plist_free(s->top);
-}
+KeyedArchiver::Pending::~Pending() = default;
 
 QByteArray KeyedArchiver::Pending::data(QString *error) const
 {
@@ -478,13 +477,13 @@ QByteArray KeyedArchiver::Pending::data(QString *error) const
                 s->error = QStringLiteral("cannot store an image as PNG: %1").arg(why);
                 break;
             }
-            setPng(dict, png);
+            setPng(s->tree, dict, png);
         }
         s->images.clear();
         if (s->error.isEmpty())
-            s->data = binaryData(s->top, &s->error);
-        plist_free(s->top);
-        s->top = nullptr;
+            s->data = binaryData(s->tree, s->top, &s->error);
+        s->tree.clear();
+        s->top = ArchiveTree::kNoNode;
     }
     if (s->data.isEmpty() && error)
         *error = s->error;
@@ -521,11 +520,13 @@ std::shared_ptr<const KeyedArchiver::Pending> KeyedArchiver::Later::finish(const
                                                                            QString *error)
 {
     m_archiver->encodeObject(root, QString::fromLatin1(kRootKey));
-    std::vector<std::pair<plist_t, QImage>> images = std::move(m_archiver->d->deferredImages);
-    plist_t top = m_archiver->d->finishTop(error);
-    if (!top)
+    std::vector<std::pair<ArchiveTree::Node, QImage>> images
+        = std::move(m_archiver->d->deferredImages);
+    const ArchiveTree::Node top = m_archiver->d->finishTop(error);
+    if (top == ArchiveTree::kNoNode)
         return nullptr;
     std::shared_ptr<Pending> pending(new Pending);
+    pending->s->tree = std::move(m_archiver->d->tree);
     pending->s->top = top;
     pending->s->images = std::move(images);
     return pending;

@@ -72,6 +72,36 @@ void logCallback(void *object, int level, const char *format, va_list args)
     pendingLevel = AV_LOG_TRACE;
 }
 
+void tuneAllocator()
+{
+#if defined(__GLIBC__)
+    // glibc gives every thread that allocates an arena of its own, up to eight per core. The
+    // engine's decode, compose and encode threads (FFmpeg's frame and slice threads among
+    // them) each free pictures into their arenas and keep the pages: with a few jobs at once
+    // that was over a hundred megabytes of a production's peak. One arena per core keeps
+    // the threads from contending without that.
+    mallopt(M_ARENA_MAX, std::max(2, int(std::thread::hardware_concurrency())));
+    // A block of a megabyte or more (a high-definition or 4K picture plane, a decoder's
+    // buffer pool, a composed bitmap) is mapped on its own and given back when freed. Left to
+    // itself glibc raises that limit to the largest block freed so far, and from then on such
+    // blocks came from the arenas, which kept the pages of the decoders a job had closed: a
+    // production of five high-definition clips peaked at 668 MB so and at 521 MB with the
+    // limit fixed, for the same CPU time. Smaller blocks (standard-definition pictures made
+    // for every frame) stay in the arenas, where reuse is cheap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+// glibc reads the arena bound once, when a ninth arena is first wanted. Set any later (when the
+// engine's first media opens, with the window system's and the thread pools' threads running
+// already) it is never read: a thousand-title project's open, save and editor then left more than
+// forty arenas, each keeping the free pages of its own threads. So the tuning is set when the
+// library is loaded, before the program's first thread starts.
+[[gnu::constructor]] void tuneAllocatorAtLoad()
+{
+    tuneAllocator();
+}
+
 } // namespace
 
 void ensureLibrarySetUp()
@@ -80,22 +110,6 @@ void ensureLibrarySetUp()
     std::call_once(once, [] {
         av_log_set_level(ffmpegLevelForCategory());
         av_log_set_callback(logCallback);
-#if defined(__GLIBC__)
-        // glibc gives every thread that allocates an arena of its own, up to eight per core. The
-        // engine's decode, compose and encode threads (FFmpeg's frame and slice threads among
-        // them) each free pictures into their arenas and keep the pages: with a few jobs at once
-        // that was over a hundred megabytes of a production's peak. One arena per core keeps
-        // the threads from contending without that.
-        mallopt(M_ARENA_MAX, std::max(2, int(std::thread::hardware_concurrency())));
-        // A block of a megabyte or more (a high-definition or 4K picture plane, a decoder's
-        // buffer pool, a composed bitmap) is mapped on its own and given back when freed. Left to
-        // itself glibc raises that limit to the largest block freed so far, and from then on such
-        // blocks came from the arenas, which kept the pages of the decoders a job had closed: a
-        // production of five high-definition clips peaked at 668 MB so and at 521 MB with the
-        // limit fixed, for the same CPU time. Smaller blocks (standard-definition pictures made
-        // for every frame) stay in the arenas, where reuse is cheap.
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
     });
 }
 

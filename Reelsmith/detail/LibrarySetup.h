@@ -3,6 +3,9 @@
 // The engine's one-time, process-wide set-up. Every entry object of the engine (a movie, a media,
 // a media source) runs it when it is made, so FFmpeg's log goes where the engine's log goes before
 // the first probe writes to it. Any thread; the set-up runs once.
+//
+// The allocator's tuning (glibc: one malloc arena per core, large blocks mapped on their own) is
+// not part of it: that is set when the library is loaded, before the program's first thread.
 
 #include <QLoggingCategory>
 
@@ -15,7 +18,6 @@ namespace Reelsmith::detail {
 
 // Routes FFmpeg's log into lcFfmpeg (av_log_set_callback) and sets FFmpeg's own level to the most
 // detailed level that category lets through, so FFmpeg does not format messages nobody reads.
-// Bounds the process's malloc arenas to one per core (glibc), see the set-up.
 void ensureLibrarySetUp();
 
 } // namespace Reelsmith::detail

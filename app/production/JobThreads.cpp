@@ -57,7 +57,20 @@ JobThreads::choose(const std::vector<Work> &jobs, int jobsAtOnce, int cores)
         && !jobs[first].largePictures && jobs[first].decodedPixels > 0) {
         choices[first].decode = critical;
         choices[first].encode = most;
+        // The others end before it: their encoders, one slice context each, keep up with their
+        // decoders and spare the encoder's buffer for the worst picture that a context of its own
+        // per slice thread needs.
+        for (size_t i = 0; i < choices.size(); ++i) {
+            if (i != first)
+                choices[i].encode = 1;
+        }
     }
+    // Titles beside one whose large pictures hold its decoder to few threads give way to it.
+    const bool held = std::any_of(jobs.begin(), jobs.end(), [](const Work &job) {
+        return job.largePictures && job.decodedPixels > 0;
+    });
+    for (size_t i = 0; held && i < jobs.size(); ++i)
+        choices[i].yields = !jobs[i].largePictures && jobs[i].decodedPixels > 0;
     return choices;
 }
 

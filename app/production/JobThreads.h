@@ -23,6 +23,22 @@ namespace Discwright {
  * sets the pace (a full HD clip beside small ones) fewer made the run longer. Pictures larger than
  * full HD never get the extra threads: each of their frame threads holds a picture of 12 MB and
  * more.
+ *
+ * Such a job is held narrow: its decoder cannot spread over the cores the others leave, so it
+ * sets the run's pace unless it gets its few cores whenever it can use them. Beside one, the
+ * other titles yield (run at a lower priority): the held job and the page, which follows the
+ * titles' pictures, take the cores they can use and the yielding titles share the rest. A
+ * yielding job still takes every core no one else wants, so no core idles for the order. Where
+ * no job is held, none yields. One step only: the job with the extra threads does its scaling and
+ * encoding on one thread (5.5 CPU-s of a 60 s 1080p50 title), which must not be left for the end.
+ *
+ * Beside such a last job the other jobs encode on one slice context each. With more than one the
+ * MPEG-2 encoder writes each slice into its own part of a buffer sized for the worst picture
+ * (5.4 MB, zeroed, per encoder); with one it grows a small buffer to the pictures it writes. The
+ * other jobs have less work than the last one, and their encoders (about 1 CPU-s a minute of
+ * title) keep up with their decoders: on a disc of five clips this spared about 20 MB at the
+ * run's peak (five such buffers) and cost its wall time nothing. Among alike jobs (two titles of
+ * one kind) the encoders set the pace and keep their threads.
  */
 class JobThreads
 {
@@ -41,9 +57,12 @@ public:
     {
         int decode = 1;
         int encode = 1;
+        // Whether the job's threads give way to the others' when the cores are short (a lower
+        // scheduling priority). Set only beside a job whose decoders are held to few threads.
+        bool yields = false;
         bool operator==(const Choice &other) const
         {
-            return decode == other.decode && encode == other.encode;
+            return decode == other.decode && encode == other.encode && yields == other.yields;
         }
     };
 

@@ -25,11 +25,15 @@
 #include <QSet>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,14 +42,22 @@ const QString kCancelled = QStringLiteral("cancelled");
 
 // Decoder threads of each moving title picture on a page (see runMenu).
 constexpr int kMenuPictureDecodeThreads = 2;
-// Output pictures a page's converter draws ahead of its encoder.
-constexpr int kMenuImagePoolSize = 4;
+// Output pictures a page's converter draws ahead of its encoder (1.7 MB each): one drawn while
+// the encoder takes the other. Its encoder keeps up with the drawing, and two more only waited
+// beside the titles' decoders at the run's peak.
+constexpr int kMenuImagePoolSize = 2;
 // Pictures a title's converter holds ahead of its encoder: output-size bitmaps of a title drawn
 // with its edits (1.7 MB each; ten held 17 MB for a turned clip), scaled pictures of one that is
 // not.
 constexpr int kTitleImagePoolSize = 4;
 // Pictures larger than this decode on no more than their job's share of threads (JobThreads).
 constexpr double kFullHdPixels = 1920.0 * 1088;
+// The priority a yielding job's threads lose (JobThreads): it halves a thread's share of a busy
+// core against a normal one, so that the jobs yielded to get the cores they can use while the
+// yielding ones still move on. Mild on purpose: a yielding job loses as much against every other
+// program on the machine (on a shared, busy machine, a disc whose titles yielded twice as far took
+// a third longer).
+constexpr int kYieldingJobNice = 3;
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -66,7 +78,8 @@ public:
                     QString workFolder,
                     int maxJobs,
                     bool keepPictures,
-                    int64_t keptPictureBytes);
+                    int64_t keptPictureBytes,
+                    MakeDVDVideo::Yielding yielding);
 
     // Blocks until every job has ended or the run was stopped. True when all succeeded.
     bool run();
@@ -103,6 +116,8 @@ private:
         // Its video decoders' threads, and its video encoder's (JobThreads).
         int decodeThreads = 1;
         int encodeThreads = 1;
+        // Whether its threads give way to the other jobs' (JobThreads).
+        bool yields = false;
         // A title's chapter starts, where its encoder begins a closed group of pictures.
         QList<int64_t> keyPictures;
     };
@@ -163,7 +178,8 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
                                  QString workFolder,
                                  int maxJobs,
                                  bool keepPictures,
-                                 int64_t keptPictureBytes)
+                                 int64_t keptPictureBytes,
+                                 MakeDVDVideo::Yielding yielding)
     : m_dvd(dvd)
     , m_workFolder(std::move(workFolder))
     , m_maxJobs(std::max(1, maxJobs))
@@ -239,16 +255,25 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         work,
         int(std::min<size_t>(size_t(m_maxJobs), std::max<size_t>(m_jobs.size(), 1))),
         std::max(1, int(std::thread::hardware_concurrency())));
+    // A lower priority only moves this run's work to its held title while the run is what keeps
+    // the cores busy: beside other busy programs a yielding title gives its share to them rather
+    // than to the held title, and the whole run takes longer for it.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    double load = 0.0;
+    const bool quiet = getloadavg(&load, 1) != 1 || load < cores / 2.0;
+    const bool yieldingOn = yielding == MakeDVDVideo::Yielding::Always || quiet;
     for (size_t i = 0; i < m_jobs.size(); ++i) {
         m_jobs[i]->decodeThreads = threads[i].decode;
         m_jobs[i]->encodeThreads = threads[i].encode;
+        m_jobs[i]->yields = threads[i].yields && yieldingOn;
         qCDebug(Discwright::lcProduction,
-                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads",
+                "%s %lld: work of %.2f G source pixels, %d decoding and %d encoding threads%s",
                 m_jobs[i]->kind == Kind::Title ? "title" : "menu",
                 static_cast<long long>(m_jobs[i]->index),
                 Discwright::JobThreads::workOf(work[i]) / 1e9,
                 threads[i].decode,
-                threads[i].encode);
+                threads[i].encode,
+                m_jobs[i]->yields ? ", yielding" : "");
     }
 }
 
@@ -380,22 +405,36 @@ QString MakeDVDVideoRun::error() const
 void MakeDVDVideoRun::workerLoop()
 {
     while (Job *job = takeJob()) {
-        // The job's name on its thread, which the threads it starts (the converter's, the
-        // decoders' frame threads, the encoder's slice team) inherit: a per-thread CPU reading
-        // then says which title or page the time went to.
-        const QByteArray name = QByteArray(job->kind == Kind::Title ? "title " : "menu ")
-                                + QByteArray::number(static_cast<qlonglong>(job->index));
-        pthread_setname_np(pthread_self(), name.left(15).constData());
-        QElapsedTimer clock;
-        clock.start();
-        const bool succeeded = job->kind == Kind::Title ? runTitle(*job) : runMenu(*job);
-        // One line per job, so that a slow run shows which title or page took the time.
-        qCDebug(Discwright::lcProduction,
-                "%s %lld %s in %.3f s",
-                job->kind == Kind::Title ? "title" : "menu",
-                static_cast<long long>(job->index),
-                succeeded ? "succeeded" : "failed",
-                double(clock.nsecsElapsed()) / 1e9);
+        bool succeeded = false;
+        // Each job on a thread of its own: a yielding job lowers its thread's priority, which a
+        // thread cannot raise again, and the threads it starts inherit both its priority and its
+        // name.
+        std::thread runner([this, job, &succeeded] {
+            // The job's name on its thread, which the threads it starts (the converter's, the
+            // decoders' frame threads, the encoder's slice team) inherit: a per-thread CPU
+            // reading then says which title or page the time went to.
+            const QByteArray name = QByteArray(job->kind == Kind::Title ? "title " : "menu ")
+                                    + QByteArray::number(static_cast<qlonglong>(job->index));
+            pthread_setname_np(pthread_self(), name.left(15).constData());
+            // Lower than the run's own priority, whatever that is.
+            if (job->yields) {
+                const id_t self = id_t(::gettid());
+                ::setpriority(PRIO_PROCESS,
+                              self,
+                              std::min(::getpriority(PRIO_PROCESS, self) + kYieldingJobNice, 19));
+            }
+            QElapsedTimer clock;
+            clock.start();
+            succeeded = job->kind == Kind::Title ? runTitle(*job) : runMenu(*job);
+            // One line per job, so that a slow run shows which title or page took the time.
+            qCDebug(Discwright::lcProduction,
+                    "%s %lld %s in %.3f s",
+                    job->kind == Kind::Title ? "title" : "menu",
+                    static_cast<long long>(job->index),
+                    succeeded ? "succeeded" : "failed",
+                    double(clock.nsecsElapsed()) / 1e9);
+        });
+        runner.join();
         endJob(*job, succeeded);
     }
 }
@@ -477,6 +516,10 @@ void MakeDVDVideoRun::endJob(Job &job, bool succeeded)
                 step->cancel();
         }
     }
+    // The ended job's pictures, tables and buffers go back to the system before the next job
+    // starts: the allocator keeps what its threads freed in their own arenas, where the next
+    // job's new threads seldom take it, and the run's peak held both.
+    malloc_trim(0);
     m_changed.notify_all();
     // No title starts any more: a page waiting for one takes no picture from it.
     if (!succeeded && m_kept)
@@ -725,8 +768,12 @@ bool MakeDVDVideo::makeDVDVideoTo(const DVDLibraryRef &dvd, const QString &workF
         m_lastError = QStringLiteral("There is no disc or no work folder to convert into.");
         return false;
     }
-    auto run = std::make_shared<MakeDVDVideoRun>(
-        dvd, workFolder, m_maxConcurrentJobs, m_pagesTakeTitlePictures, m_keptPictureBytes);
+    auto run = std::make_shared<MakeDVDVideoRun>(dvd,
+                                                 workFolder,
+                                                 m_maxConcurrentJobs,
+                                                 m_pagesTakeTitlePictures,
+                                                 m_keptPictureBytes,
+                                                 m_yielding);
     {
         QMutexLocker locker(&m_lock);
         m_run = run;

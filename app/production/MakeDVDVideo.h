@@ -67,6 +67,13 @@ public:
     // writes the pictures after them to the work folder. Set before the run.
     int64_t keptPictureBytes() const { return m_keptPictureBytes; }
     void setKeptPictureBytes(int64_t bytes) { m_keptPictureBytes = std::max<int64_t>(bytes, 0); }
+    // When the titles beside a title held to few decoder threads yield to it (JobThreads):
+    // WhenQuiet only when other programs left the machine quiet at the run's start (its load
+    // average below half the cores), as a yielding title loses its share to them as much as to the
+    // held one; Always whatever the machine does. WhenQuiet at creation; set before the run.
+    enum class Yielding { WhenQuiet, Always };
+    Yielding yielding() const { return m_yielding; }
+    void setYielding(Yielding yielding) { m_yielding = yielding; }
     // Of the last run: the pages' title pictures taken from the titles, and those they decoded.
     int pagePicturesTaken() const;
     int pagePicturesDecoded() const;
@@ -107,12 +114,14 @@ private:
     std::atomic<bool> m_started{false};
     int m_maxConcurrentJobs;
     bool m_pagesTakeTitlePictures = true;
+    Yielding m_yielding = Yielding::WhenQuiet;
     // A page's element picture is small (a 240x180 element holds 173 kB): with four titles
-    // keeping pictures for a page each holds 2 MB (a dozen pictures, half a second) in memory.
-    // A title that runs ahead of its page writes nearly all of them to the work folder whatever
-    // the bound (466 of 503 at 24 MB, 490 at 8 MB), and a page keeps up with a slow one from
-    // memory either way; the 16 MB more lay on the run's peak beside the decoders' own.
-    int64_t m_keptPictureBytes = int64_t(8) << 20;
+    // keeping pictures for a page each holds 1 MB (six pictures, a quarter of a second) in
+    // memory. A title that runs ahead of its page writes nearly all of them to the work folder
+    // whatever the bound (466 of 503 at 24 MB, 490 at 8 MB), and a page keeps up with a slow one
+    // from memory either way; the 20 MB more at 24 MB and 4 MB more at 8 MB lay on the run's peak
+    // beside the decoders' own.
+    int64_t m_keptPictureBytes = int64_t(4) << 20;
     mutable QMutex m_lock;
     // Guarded by m_lock.
     std::shared_ptr<MakeDVDVideoRun> m_run;

@@ -49,7 +49,9 @@ TEST(JobThreads, DecodedPixelsCountTheDroppedPicturesHalf)
 
 // The run's last job (the 60 s 1080p50 camera clip of a disc of five) decodes on half the cores and
 // one more from the start, its encoder on half of them; the 20 s 4K clip, with more pixels a
-// picture than full HD, and the short small titles keep their shares, as does the page.
+// picture than full HD, and the short small titles keep their shares of decoding threads, as does
+// the page, and beside the last job they encode on one slice context. Alike jobs and a long 4K
+// clip (no last job) keep their encoders' shares.
 TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLarge)
 {
     struct Row
@@ -71,7 +73,7 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
           page},
          4,
          8,
-         {{2, 2}, {5, 4}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+         {{2, 1}, {5, 4}, {2, 1}, {2, 1}, {2, 1}, {2, 1}}},
         {"the same on four cores: the share is one thread",
          {title(50, 30, kFullHd),
           title(60, 50, kFullHd),
@@ -81,7 +83,7 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
           page},
          2,
          4,
-         {{2, 2}, {3, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+         {{2, 1}, {3, 2}, {2, 1}, {2, 1}, {2, 1}, {2, 1}}},
         {"a long 4K clip beside small ones: up to half the cores, no more",
          {title(120, 25, kUhd, true), title(30, 25, kPal), title(30, 25, kPal)},
          3,
@@ -105,6 +107,54 @@ TEST(JobThreads, TheJobWithTheMostWorkDecodesOnMoreThreadsUnlessItsPicturesAreLa
             SCOPED_TRACE(i);
             EXPECT_EQ(choices[i].decode, row.expected[i].decode);
             EXPECT_EQ(choices[i].encode, row.expected[i].encode);
+        }
+    }
+}
+
+// Beside a job whose large pictures hold its decoder to its share, the other titles give way to it;
+// the held job and the page keep their priority. Where no decoder is held, none yields.
+TEST(JobThreads, TitlesYieldToOneWhoseLargePicturesHoldItsDecoderNarrow)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<JobThreads::Work> jobs;
+        int jobsAtOnce;
+        std::vector<bool> expected;
+    };
+    const JobThreads::Work page;
+    const Row rows[] = {
+        {"a disc of five clips and its page",
+         {title(50, 30, kFullHd),
+          title(60, 50, kFullHd),
+          title(50, 25, kPal),
+          title(20, 25, kUhd, true),
+          title(40, 30, 1280.0 * 720),
+          page},
+         4,
+         {true, true, true, false, true, false}},
+        {"a long 4K clip beside small ones: it is also the one with the most work",
+         {title(120, 25, kUhd, true), title(30, 25, kPal), title(30, 25, kPal)},
+         3,
+         {false, true, true}},
+        {"two 4K clips: both are held alike",
+         {title(20, 25, kUhd, true), title(30, 25, kUhd, true), page},
+         2,
+         {false, false, false}},
+        {"four ordinary clips and a page: nothing is held",
+         {title(50, 30, kFullHd), title(30, 25, 640.0 * 480), title(40, 25, 1280.0 * 720), page},
+         4,
+         {false, false, false, false}},
+        {"two alike titles", {title(120, 25, kPal), title(110, 25, kPal)}, 2, {false, false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<JobThreads::Choice> choices
+            = JobThreads::choose(row.jobs, row.jobsAtOnce, 8);
+        ASSERT_EQ(choices.size(), row.expected.size());
+        for (size_t i = 0; i < choices.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(choices[i].yields, bool(row.expected[i]));
         }
     }
 }

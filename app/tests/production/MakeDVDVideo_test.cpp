@@ -24,13 +24,18 @@
 #include "testsupport/ProbeFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -281,6 +286,63 @@ TEST_F(MakeDVDVideoTest, TitlesSharingAClipEachGetTheirOwnDecoder)
     EXPECT_EQ(a.videoFrames, 75);
     EXPECT_EQ(b.videoFrames, 75);
     EXPECT_EQ(a.audioFrames, b.audioFrames);
+}
+
+// Beside a title of pictures larger than full HD, whose decoder is held to few threads, the other
+// titles run at a lower priority, and only they: with one job at a time the same worker runs a
+// yielding title and then the held one, which must not inherit the lowered priority.
+TEST_F(MakeDVDVideoTest, OnlyTheTitlesBesideAHeldOneRunAtALowerPriority)
+{
+    const QString large = ClipFixtures::shared().largePictures2s();
+    ASSERT_FALSE(large.isEmpty());
+    // Run in the order of their lengths: red, the large one, blue.
+    const auto dvd = makeDisc({makeTitleOf({{red, 0.0, 3.0}}),
+                               makeTitleOf({{large, 0.0, 2.0}}),
+                               makeTitleOf({{blue, 0.0, 1.0}})});
+    MakeDVDVideo make;
+    make.setMaxConcurrentJobs(1);
+    // Whatever else keeps the test machine busy.
+    make.setYielding(MakeDVDVideo::Yielding::Always);
+    const int base = getpriority(PRIO_PROCESS, id_t(gettid()));
+    // Every priority seen on each job's threads (named after the job), read from the kernel while
+    // the run goes on.
+    std::map<std::string, std::set<int>> seen;
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        while (!ended.load()) {
+            for (const QString &task : QDir(QStringLiteral("/proc/self/task"))
+                                           .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray line = stat.readAll();
+                const qsizetype open = line.indexOf('(');
+                const qsizetype close = line.lastIndexOf(')');
+                if (open < 0 || close < open)
+                    continue;
+                const QByteArray name = line.mid(open + 1, close - open - 1);
+                if (!name.startsWith("title "))
+                    continue;
+                // After the name: state is field 3, nice field 19.
+                const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+                if (fields.size() > 16)
+                    seen[name.left(7).toStdString()].insert(fields[16].toInt());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const bool converted = runConversion(make, dvd, work.path());
+    ended.store(true);
+    watcher.join();
+    ASSERT_TRUE(converted) << qPrintable(make.lastError());
+    EXPECT_EQ(seen["title 1"], std::set<int>{base}) << "the held title gave way";
+    for (const char *yielding : {"title 0", "title 2"}) {
+        SCOPED_TRACE(yielding);
+        ASSERT_FALSE(seen[yielding].empty()) << "its threads were never seen";
+        EXPECT_EQ(seen[yielding], std::set<int>{base + 3});
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(countStreams(work.filePath(MakeDVDVideo::titleFileName(i))).videoFrames, 0);
 }
 
 TEST_F(MakeDVDVideoTest, ProgressNeverFallsAndStaysBelowOneUntilTheEnd)

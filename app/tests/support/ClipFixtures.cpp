@@ -90,6 +90,27 @@ QString ClipFixtures::chaptered20s()
                  "-shortest"});
 }
 
+QString ClipFixtures::largePictures2s()
+{
+    return make(QStringLiteral("large.mp4"),
+                {"-f",
+                 "lavfi",
+                 "-i",
+                 "testsrc=size=2560x1440:rate=25:duration=2",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=440:duration=2",
+                 "-c:v",
+                 "libx264",
+                 "-preset",
+                 "ultrafast",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-c:a",
+                 "aac"});
+}
+
 QString ClipFixtures::fullHd10s()
 {
     return make(QStringLiteral("fullhd.mp4"),

@@ -20,6 +20,8 @@ public:
     QString chaptered20s();
     // 10 s 1920x1080 5 fps H.264 (testsrc), no audio.
     QString fullHd10s();
+    // 2 s of 2560x1440 25 fps H.264 (testsrc) with AAC: pictures larger than full HD.
+    QString largePictures2s();
     // seconds of a plain colour ("red", "blue") at 160x120 25 fps, H.264 with AAC.
     QString colour(const QString &colour, int seconds);
     // seconds (fractions too) of a plain colour at 160x120 25 fps, H.264 without audio.
