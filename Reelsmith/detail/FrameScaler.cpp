@@ -21,24 +21,36 @@ namespace {
 
 void keepPlanes(void *, uint8_t *) {}
 
-// The same planes in a frame whose buffer frees nothing. sws_scale_frame takes a reference to
-// each frame, and a reference to a frame without a buffer copies the source's planes, or gives
-// the destination new ones that the caller never sees.
-FramePtr borrowingView(const AVFrame *frame)
+// Planes in a frame whose buffer frees nothing. sws_scale_frame takes a reference to each frame,
+// and a reference to a frame without a buffer copies the source's planes, or gives the
+// destination new ones that the caller never sees.
+FramePtr borrowingView(
+    int width, int height, int format, uint8_t *const data[], const int linesize[], int planes)
 {
     FramePtr view = makeFrame();
     if (!view)
         return {};
-    view->width = frame->width;
-    view->height = frame->height;
-    view->format = frame->format;
-    std::memcpy(view->data, frame->data, sizeof view->data);
-    std::memcpy(view->linesize, frame->linesize, sizeof view->linesize);
-    const size_t size = size_t(std::abs(frame->linesize[0])) * size_t(frame->height);
-    view->buf[0] = av_buffer_create(frame->data[0], size, keepPlanes, nullptr, 0);
+    view->width = width;
+    view->height = height;
+    view->format = format;
+    std::copy_n(data, planes, view->data);
+    std::copy_n(linesize, planes, view->linesize);
+    const size_t size = size_t(std::abs(linesize[0])) * size_t(height);
+    view->buf[0] = av_buffer_create(data[0], size, keepPlanes, nullptr, 0);
     if (!view->buf[0])
         return {};
     return view;
+}
+
+// The same planes as frame's.
+FramePtr borrowingView(const AVFrame *frame)
+{
+    return borrowingView(frame->width,
+                         frame->height,
+                         frame->format,
+                         frame->data,
+                         frame->linesize,
+                         AV_NUM_DATA_POINTERS);
 }
 
 bool hasPixels(const AVFrame *frame)
@@ -69,7 +81,9 @@ void FrameScaler::setOptions(int threads, bool sharpResize)
     m_context.reset();
     m_second.reset();
     m_middle.reset();
-    m_halfLuma.reset();
+    m_halvings = {};
+    for (auto &steps : m_halved)
+        steps.clear();
 }
 
 int FrameScaler::writerThreads()
@@ -133,18 +147,39 @@ SwsContextPtr FrameScaler::makeContext(
     return context;
 }
 
-bool FrameScaler::halves(const Shape &shape) const
+FrameScaler::Halvings FrameScaler::halvings(const Shape &shape) const
 {
-    // A sharp shrink to a third or less on both axes: the bicubic resize reads every source
-    // sample with a support that grows with the ratio, and most of them are the luma's. With the
-    // luma halved it reads a third of them; the chroma already has the halved size, and keeps all
-    // of its detail in the 4:4:4 picture the two make. A full-HD frame to a phone picture's size
-    // took 1.8 ms on one thread, and 1.3 ms so. A cheap resize gains nothing: its one bilinear
-    // step into RGB is faster than any from 4:4:4.
-    return m_sharpResize
-           && (shape.srcFormat == AV_PIX_FMT_YUV420P || shape.srcFormat == AV_PIX_FMT_YUVJ420P)
-           && shape.srcWidth >= 3 * std::max(shape.dstWidth, 1)
-           && shape.srcHeight >= 3 * std::max(shape.dstHeight, 1);
+    // A shrink to a third or less on both axes: the bicubic resize reads every source sample with
+    // a support that grows with the ratio, and most of them are the luma's. With the luma halved
+    // it reads a third of them; the chroma already has the halved size, and keeps all of its
+    // detail in the 4:4:4 picture the two make. A full-HD frame to a phone picture's size took
+    // 1.8 ms on one thread, and 1.3 ms so.
+    //
+    // Halved again while a third or less is left: a 4K frame drawn as a menu picture of 320x180
+    // is a shrink of twelve, where the resize's support spans some fifty source samples on each
+    // axis and reads each 4K sample many times over; three halvings leave it a shrink of one and
+    // a half. The chroma is halved once less than the luma and joins it as 4:4:4.
+    //
+    // A cheap resize (one bilinear step, straight into RGB) gains nothing from a single halving:
+    // the step is faster than any from 4:4:4. Halved twice or more it stays 4:2:0, its chroma
+    // halved with its luma, and still takes its one step from there: a 4K frame to a menu
+    // picture's size took 5.3 ms in one step.
+    constexpr int kMostHalvings = 3;
+    if (shape.srcFormat != AV_PIX_FMT_YUV420P && shape.srcFormat != AV_PIX_FMT_YUVJ420P)
+        return {};
+    const int dstWidth = std::max(shape.dstWidth, 1);
+    const int dstHeight = std::max(shape.dstHeight, 1);
+    int count = 0;
+    for (int width = shape.srcWidth, height = shape.srcHeight;
+         count < kMostHalvings && width >= 3 * dstWidth && height >= 3 * dstHeight;
+         width = halvedSide(width), height = halvedSide(height))
+        ++count;
+    const bool full = shape.srcFormat == AV_PIX_FMT_YUVJ420P;
+    if (m_sharpResize && count > 0)
+        return {count, count - 1, full ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P};
+    if (!m_sharpResize && count > 1)
+        return {count, count, full ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P};
+    return {};
 }
 
 bool FrameScaler::prepare(const Shape &shape)
@@ -154,23 +189,32 @@ bool FrameScaler::prepare(const Shape &shape)
     m_context.reset();
     m_second.reset();
     m_middle.reset();
-    m_halfLuma.reset();
+    m_halvings = halvings(shape);
+    for (auto &steps : m_halved)
+        steps.clear();
     Shape from = shape;
-    if (halves(shape)) {
-        m_halfLuma = makeFrame();
-        if (!m_halfLuma)
-            return false;
-        m_halfLuma->width = halvedSide(shape.srcWidth);
-        m_halfLuma->height = halvedSide(shape.srcHeight);
-        m_halfLuma->format = AV_PIX_FMT_GRAY8;
-        if (av_frame_get_buffer(m_halfLuma.get(), 0) < 0) {
-            m_halfLuma.reset();
-            return false;
+    if (m_halvings.luma > 0) {
+        for (int plane = 0; plane < 3; ++plane) {
+            int width = plane == 0 ? shape.srcWidth : halvedSide(shape.srcWidth);
+            int height = plane == 0 ? shape.srcHeight : halvedSide(shape.srcHeight);
+            const int times = plane == 0 ? m_halvings.luma : m_halvings.chroma;
+            for (int step = 0; step < times; ++step) {
+                width = halvedSide(width);
+                height = halvedSide(height);
+                FramePtr halved = makeFrame();
+                if (!halved)
+                    return false;
+                halved->width = width;
+                halved->height = height;
+                halved->format = AV_PIX_FMT_GRAY8;
+                if (av_frame_get_buffer(halved.get(), 0) < 0)
+                    return false;
+                m_halved[plane].push_back(std::move(halved));
+            }
         }
-        from.srcWidth = m_halfLuma->width;
-        from.srcHeight = m_halfLuma->height;
-        from.srcFormat
-            = shape.srcFormat == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+        from.srcWidth = m_halved[0].back()->width;
+        from.srcHeight = m_halved[0].back()->height;
+        from.srcFormat = m_halvings.format;
     }
     const int middle = m_sharpResize ? middleFormat(from) : AV_PIX_FMT_NONE;
     if (middle == AV_PIX_FMT_NONE) {
@@ -196,10 +240,8 @@ bool FrameScaler::prepare(const Shape &shape)
         if (!m_second)
             m_context.reset();
     }
-    if (!m_context) {
-        m_halfLuma.reset();
+    if (!m_context)
         return false;
-    }
     m_shape = shape;
     return true;
 }
@@ -227,23 +269,33 @@ bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
     const AVFrame *from = srcView ? srcView.get() : src;
     AVFrame *to = dstView ? dstView.get() : dst;
     FramePtr halved;
-    if (m_halfLuma) {
-        halvePlane(src->data[0],
-                   src->linesize[0],
-                   src->width,
-                   src->height,
-                   m_halfLuma->data[0],
-                   m_halfLuma->linesize[0]);
-        // The halved luma beside the source's own chroma planes, which are already that size.
-        halved = borrowingView(m_halfLuma.get());
+    if (m_halvings.luma > 0) {
+        // Each plane halved step by step; a plane halved no times is the source's own.
+        uint8_t *data[3];
+        int linesize[3];
+        for (int plane = 0; plane < 3; ++plane) {
+            const uint8_t *samples = src->data[plane];
+            int stride = src->linesize[plane];
+            int width = plane == 0 ? src->width : halvedSide(src->width);
+            int height = plane == 0 ? src->height : halvedSide(src->height);
+            for (const FramePtr &step : m_halved[plane]) {
+                halvePlane(samples, stride, width, height, step->data[0], step->linesize[0]);
+                samples = step->data[0];
+                stride = step->linesize[0];
+                width = step->width;
+                height = step->height;
+            }
+            data[plane] = const_cast<uint8_t *>(samples);
+            linesize[plane] = stride;
+        }
+        halved = borrowingView(m_halved[0].back()->width,
+                               m_halved[0].back()->height,
+                               m_halvings.format,
+                               data,
+                               linesize,
+                               3);
         if (!halved)
             return false;
-        halved->format
-            = m_shape.srcFormat == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
-        for (int plane = 1; plane < 3; ++plane) {
-            halved->data[plane] = src->data[plane];
-            halved->linesize[plane] = src->linesize[plane];
-        }
         from = halved.get();
     }
     if (!m_middle)

@@ -2,12 +2,14 @@
 
 // Scales and converts pictures through libswscale (bilinear at the same size, bicubic when
 // resizing; a resize from YUV into RGB goes through 4:4:4 at the new size; a 4:2:0 frame shrunk
-// sharply to a third or less first has its luma halved by a two by two mean), keeping
-// its contexts while the sizes and pixel formats stay the same. With more than one thread,
+// to a third or less first has its planes halved by two by two means, again while a third or
+// less is left), keeping its contexts while the sizes and pixel formats stay the same. With more than one thread,
 // libswscale's own slice threads each convert a band of output rows; the output bytes are the
 // same at any thread count. A scaler belongs to its caller, who uses it from one thread at a time.
 
 #include "Reelsmith/detail/FFmpegPointers.h"
+
+#include <vector>
 
 namespace Reelsmith::detail {
 
@@ -49,10 +51,16 @@ private:
         bool operator==(const Shape &) const = default;
     };
 
-    // Whether a resize of shape first halves the source's luma (PlaneHalver) and resizes it with
-    // the source's chroma as one 4:4:4 picture: 4:2:0 shrunk sharply to a third or less on both
-    // axes.
-    bool halves(const Shape &shape) const;
+    // How a resize of shape first halves the source's planes by two by two means (PlaneHalver):
+    // the luma's and the chroma's count of halvings, and the format of the smaller picture they
+    // make together. None (all zero) for a resize that takes the source as it is.
+    struct Halvings
+    {
+        int luma = 0;
+        int chroma = 0;
+        int format = -1;
+    };
+    Halvings halvings(const Shape &shape) const;
     // The 4:4:4 format a resize of shape into packed RGB goes through, or AV_PIX_FMT_NONE for one
     // step.
     static int middleFormat(const Shape &shape);
@@ -71,7 +79,9 @@ private:
     SwsContextPtr m_context;
     SwsContextPtr m_second; // from m_middle to the output, in two steps
     FramePtr m_middle;
-    FramePtr m_halfLuma; // the source's luma halved, for a shape that halves
+    Halvings m_halvings; // of m_shape
+    // Per plane, its halved samples after each halving (GRAY8 frames, the smallest last).
+    std::vector<FramePtr> m_halved[3];
 };
 
 } // namespace Reelsmith::detail

@@ -319,6 +319,145 @@ TEST(FrameScaler, AFrameShrunkToAThirdOrLessIsHalvedFirstAndLooksTheSame)
     EXPECT_TRUE(pixels(dst.get()) == singleContextConversion(src.get(), pal));
 }
 
+// The planes of a 4:2:0 frame halved step by step as the scaler halves them: the luma `luma`
+// times, the chroma `chroma` times, together as one picture of format.
+FramePtr halvedPlanes(const AVFrame *src, int luma, int chroma, AVPixelFormat format)
+{
+    using Reelsmith::detail::halvedSide;
+    int width = src->width;
+    int height = src->height;
+    for (int step = 0; step < luma; ++step) {
+        width = halvedSide(width);
+        height = halvedSide(height);
+    }
+    FramePtr out = blankFrame({width, height, format});
+    if (!out)
+        return {};
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane == 0 ? src->width : halvedSide(src->width);
+        int h = plane == 0 ? src->height : halvedSide(src->height);
+        std::vector<uint8_t> samples(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::copy_n(src->data[plane] + ptrdiff_t(y) * src->linesize[plane],
+                        w,
+                        samples.begin() + ptrdiff_t(y) * w);
+        for (int step = 0; step < (plane == 0 ? luma : chroma); ++step) {
+            std::vector<uint8_t> half(size_t(halvedSide(w)) * size_t(halvedSide(h)));
+            Reelsmith::detail::halvePlanePlain(samples.data(), w, w, h, half.data(), halvedSide(w));
+            samples.swap(half);
+            w = halvedSide(w);
+            h = halvedSide(h);
+        }
+        for (int y = 0; y < h; ++y)
+            std::copy_n(samples.begin() + ptrdiff_t(y) * w,
+                        w,
+                        out->data[plane] + ptrdiff_t(y) * out->linesize[plane]);
+    }
+    return out;
+}
+
+// A frame far larger than its drawn size (a 4K clip as a menu picture) is halved again while a
+// third or less is left, up to three times: the luma each time, the chroma once less, joined as
+// 4:4:4; a cheap resize halved twice or more stays 4:2:0, its chroma halved with its luma. The
+// bytes are those of the halvings and one resize from there at any thread count, and the
+// picture stays the one swscale makes from the whole frame.
+TEST(FrameScaler, AFrameShrunkFarIsHalvedAgainWhileAThirdOrLessIsLeft)
+{
+    struct Case
+    {
+        const char *name;
+        Shape from;
+        Shape to;
+        bool sharp;
+        // The halvings expected of the luma and the chroma, and the picture they make.
+        int luma;
+        int chroma;
+        AVPixelFormat halvedFormat;
+        // The least PSNR against swscale's one resize from the whole frame.
+        double leastPsnr;
+    };
+    const Case cases[] = {
+        {"4K to a menu picture, into RGBA",
+         {3840, 2160, AV_PIX_FMT_YUV420P},
+         {320, 180, AV_PIX_FMT_RGBA},
+         true,
+         3,
+         2,
+         AV_PIX_FMT_YUV444P,
+         35.0},
+        {"4K to a DVD frame, halved once as before",
+         {3840, 2160, AV_PIX_FMT_YUV420P},
+         {720, 576, AV_PIX_FMT_YUV420P},
+         true,
+         1,
+         0,
+         AV_PIX_FMT_YUV444P,
+         40.0},
+        {"full range, odd sizes, twice into 4:2:0",
+         {1999, 1123, AV_PIX_FMT_YUVJ420P},
+         {161, 95, AV_PIX_FMT_YUV420P},
+         true,
+         2,
+         1,
+         AV_PIX_FMT_YUVJ444P,
+         35.0},
+        {"full HD to a small strip picture, cheap, twice",
+         {1920, 1080, AV_PIX_FMT_YUV420P},
+         {240, 135, AV_PIX_FMT_RGBA},
+         false,
+         2,
+         2,
+         AV_PIX_FMT_YUV420P,
+         30.0},
+        {"4K to a menu picture, cheap, three times",
+         {3840, 2160, AV_PIX_FMT_YUV420P},
+         {320, 180, AV_PIX_FMT_RGBA},
+         false,
+         3,
+         3,
+         AV_PIX_FMT_YUV420P,
+         30.0},
+        {"no more than three halvings",
+         {4096, 2160, AV_PIX_FMT_YUV420P},
+         {96, 54, AV_PIX_FMT_RGBA},
+         true,
+         3,
+         2,
+         AV_PIX_FMT_YUV444P,
+         30.0},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const FramePtr src = wavesFrame(row.from);
+        ASSERT_TRUE(src);
+        const FramePtr half = halvedPlanes(src.get(), row.luma, row.chroma, row.halvedFormat);
+        ASSERT_TRUE(half);
+        FramePtr expectedFrame = blankFrame(row.to);
+        const std::vector<uint8_t> expected
+            = row.sharp ? singleContextConversion(half.get(), row.to)
+                        : plainConversion(half.get(), expectedFrame.get(), true);
+        ASSERT_FALSE(expected.empty());
+        for (const int threads : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            FrameScaler scaler;
+            scaler.setOptions(threads, row.sharp);
+            const FramePtr dst = blankFrame(row.to);
+            ASSERT_TRUE(scaler.scale(src.get(), dst.get()));
+            EXPECT_TRUE(pixels(dst.get()) == expected);
+            // Borrowed planes: the halvings read the caller's memory.
+            const auto borrowedSrc = borrowedFrame(src.get());
+            const FramePtr again = blankFrame(row.to);
+            ASSERT_TRUE(scaler.scale(borrowedSrc.get(), again.get()));
+            EXPECT_TRUE(pixels(again.get()) == expected) << "borrowed source";
+        }
+        FramePtr directFrame = blankFrame(row.to);
+        const std::vector<uint8_t> direct
+            = row.sharp ? singleContextConversion(src.get(), row.to)
+                        : plainConversion(src.get(), directFrame.get(), true);
+        EXPECT_GT(psnr(expected, direct), row.leastPsnr);
+    }
+}
+
 TEST(FrameScaler, AChangeOfShapeMakesANewContextAndBackAgain)
 {
     const Shape menu{720, 576, AV_PIX_FMT_YUV420P};
