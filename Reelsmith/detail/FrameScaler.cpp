@@ -82,8 +82,8 @@ void FrameScaler::setOptions(int threads, bool sharpResize)
     m_second.reset();
     m_middle.reset();
     m_halvings = {};
-    for (auto &steps : m_halved)
-        steps.clear();
+    for (auto &halved : m_halved)
+        halved.reset();
 }
 
 int FrameScaler::writerThreads()
@@ -157,13 +157,16 @@ FrameScaler::Halvings FrameScaler::halvings(const Shape &shape) const
     //
     // Halved again while a third or less is left: a 4K frame drawn as a menu picture of 320x180
     // is a shrink of twelve, where the resize's support spans some fifty source samples on each
-    // axis and reads each 4K sample many times over; three halvings leave it a shrink of one and
-    // a half. The chroma is halved once less than the luma and joins it as 4:4:4.
+    // axis; three halvings leave it a shrink of one and a half. The chroma is halved once less
+    // than the luma and joins it as 4:4:4. On one thread, a 4K frame into such an RGBA picture
+    // took 4.3 to 4.5 ms halved once and 3.5 ms halved three times (thread CPU time, busy
+    // machine): the halvings read the frame once, at memory speed, and the rest is small.
     //
     // A cheap resize (one bilinear step, straight into RGB) gains nothing from a single halving:
     // the step is faster than any from 4:4:4. Halved twice or more it stays 4:2:0, its chroma
-    // halved with its luma, and still takes its one step from there: a 4K frame to a menu
-    // picture's size took 5.3 ms in one step.
+    // halved with its luma, and still takes its one step from there: the same 4K frame took 3.2
+    // to 3.8 ms in the one step and 3.0 to 3.2 ms halved three times first, the bilinear step's
+    // support being as wide as the shrink.
     constexpr int kMostHalvings = 3;
     if (shape.srcFormat != AV_PIX_FMT_YUV420P && shape.srcFormat != AV_PIX_FMT_YUVJ420P)
         return {};
@@ -190,30 +193,32 @@ bool FrameScaler::prepare(const Shape &shape)
     m_second.reset();
     m_middle.reset();
     m_halvings = halvings(shape);
-    for (auto &steps : m_halved)
-        steps.clear();
+    for (auto &halved : m_halved)
+        halved.reset();
     Shape from = shape;
     if (m_halvings.luma > 0) {
         for (int plane = 0; plane < 3; ++plane) {
             int width = plane == 0 ? shape.srcWidth : halvedSide(shape.srcWidth);
             int height = plane == 0 ? shape.srcHeight : halvedSide(shape.srcHeight);
             const int times = plane == 0 ? m_halvings.luma : m_halvings.chroma;
+            if (times == 0)
+                continue;
             for (int step = 0; step < times; ++step) {
                 width = halvedSide(width);
                 height = halvedSide(height);
-                FramePtr halved = makeFrame();
-                if (!halved)
-                    return false;
-                halved->width = width;
-                halved->height = height;
-                halved->format = AV_PIX_FMT_GRAY8;
-                if (av_frame_get_buffer(halved.get(), 0) < 0)
-                    return false;
-                m_halved[plane].push_back(std::move(halved));
             }
+            FramePtr halved = makeFrame();
+            if (!halved)
+                return false;
+            halved->width = width;
+            halved->height = height;
+            halved->format = AV_PIX_FMT_GRAY8;
+            if (av_frame_get_buffer(halved.get(), 0) < 0)
+                return false;
+            m_halved[plane] = std::move(halved);
         }
-        from.srcWidth = m_halved[0].back()->width;
-        from.srcHeight = m_halved[0].back()->height;
+        from.srcWidth = m_halved[0]->width;
+        from.srcHeight = m_halved[0]->height;
         from.srcFormat = m_halvings.format;
     }
     const int middle = m_sharpResize ? middleFormat(from) : AV_PIX_FMT_NONE;
@@ -270,30 +275,29 @@ bool FrameScaler::scale(const AVFrame *src, AVFrame *dst)
     AVFrame *to = dstView ? dstView.get() : dst;
     FramePtr halved;
     if (m_halvings.luma > 0) {
-        // Each plane halved step by step; a plane halved no times is the source's own.
+        // Each plane halved its times over; a plane halved no times is the source's own.
         uint8_t *data[3];
         int linesize[3];
         for (int plane = 0; plane < 3; ++plane) {
-            const uint8_t *samples = src->data[plane];
-            int stride = src->linesize[plane];
-            int width = plane == 0 ? src->width : halvedSide(src->width);
-            int height = plane == 0 ? src->height : halvedSide(src->height);
-            for (const FramePtr &step : m_halved[plane]) {
-                halvePlane(samples, stride, width, height, step->data[0], step->linesize[0]);
-                samples = step->data[0];
-                stride = step->linesize[0];
-                width = step->width;
-                height = step->height;
+            const AVFrame *own = m_halved[plane].get();
+            if (!own) {
+                data[plane] = src->data[plane];
+                linesize[plane] = src->linesize[plane];
+                continue;
             }
-            data[plane] = const_cast<uint8_t *>(samples);
-            linesize[plane] = stride;
+            halvePlaneRepeatedly(src->data[plane],
+                                 src->linesize[plane],
+                                 plane == 0 ? src->width : halvedSide(src->width),
+                                 plane == 0 ? src->height : halvedSide(src->height),
+                                 plane == 0 ? m_halvings.luma : m_halvings.chroma,
+                                 own->data[0],
+                                 own->linesize[0],
+                                 m_halvingRows);
+            data[plane] = own->data[0];
+            linesize[plane] = own->linesize[0];
         }
-        halved = borrowingView(m_halved[0].back()->width,
-                               m_halved[0].back()->height,
-                               m_halvings.format,
-                               data,
-                               linesize,
-                               3);
+        halved = borrowingView(
+            m_halved[0]->width, m_halved[0]->height, m_halvings.format, data, linesize, 3);
         if (!halved)
             return false;
         from = halved.get();

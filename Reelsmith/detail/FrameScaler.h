@@ -80,8 +80,9 @@ private:
     SwsContextPtr m_second; // from m_middle to the output, in two steps
     FramePtr m_middle;
     Halvings m_halvings; // of m_shape
-    // Per plane, its halved samples after each halving (GRAY8 frames, the smallest last).
-    std::vector<FramePtr> m_halved[3];
+    // Per plane, its samples after its halvings (a GRAY8 frame; none for a plane taken as it is).
+    FramePtr m_halved[3];
+    std::vector<uint8_t> m_halvingRows; // the rows between halvings (halvePlaneRepeatedly)
 };
 
 } // namespace Reelsmith::detail

@@ -1,7 +1,9 @@
 #include "Reelsmith/detail/PlaneHalver.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <emmintrin.h>
+#include <vector>
 
 namespace Reelsmith::detail {
 
@@ -17,6 +19,50 @@ void halveRowTail(
         const int right = left + 1 < width ? left + 1 : left;
         dst[x] = uint8_t((top[left] + top[right] + bottom[left] + bottom[right] + 2) >> 2);
     }
+}
+
+// Two rows of one step between the source and the last step.
+struct Step
+{
+    int width = 0;
+    int height = 0;
+    uint8_t *rows = nullptr;
+    int stride = 0;
+};
+
+// Writes row `row` of step `step` (1 is the source halved once) at out: from its two rows of the
+// step before, made first into that step's two rows unless they are the source's.
+void writeHalvedRow(const Step *steps,
+                    const uint8_t *src,
+                    int srcStride,
+                    int srcWidth,
+                    int srcHeight,
+                    int step,
+                    int row,
+                    uint8_t *out)
+{
+    const int belowWidth = step == 1 ? srcWidth : steps[step - 2].width;
+    const int belowHeight = step == 1 ? srcHeight : steps[step - 2].height;
+    const int top = 2 * row;
+    const bool hasBottom = top + 1 < belowHeight;
+    const uint8_t *pair = src + std::ptrdiff_t(top) * srcStride;
+    int pairStride = srcStride;
+    if (step > 1) {
+        const Step &below = steps[step - 2];
+        writeHalvedRow(steps, src, srcStride, srcWidth, srcHeight, step - 1, top, below.rows);
+        if (hasBottom)
+            writeHalvedRow(steps,
+                           src,
+                           srcStride,
+                           srcWidth,
+                           srcHeight,
+                           step - 1,
+                           top + 1,
+                           below.rows + below.stride);
+        pair = below.rows;
+        pairStride = below.stride;
+    }
+    halvePlane(pair, pairStride, belowWidth, hasBottom ? 2 : 1, out, 0);
 }
 
 } // namespace
@@ -68,6 +114,54 @@ void halvePlane(
         }
         halveRowTail(top, bottom, width, vectorOutputs, outWidth, out);
     }
+}
+
+void halvePlaneRepeatedly(const uint8_t *src,
+                          int srcStride,
+                          int width,
+                          int height,
+                          int times,
+                          uint8_t *dst,
+                          int dstStride,
+                          std::vector<uint8_t> &scratch)
+{
+    if (width < 1 || height < 1 || times < 1)
+        return;
+    if (times == 1) {
+        halvePlane(src, srcStride, width, height, dst, dstStride);
+        return;
+    }
+    constexpr int kMostSteps = 16;
+    times = std::min(times, kMostSteps);
+    Step steps[kMostSteps];
+    size_t bytes = 0;
+    int stepWidth = width;
+    int stepHeight = height;
+    for (int step = 0; step < times; ++step) {
+        stepWidth = halvedSide(stepWidth);
+        stepHeight = halvedSide(stepHeight);
+        steps[step].width = stepWidth;
+        steps[step].height = stepHeight;
+        steps[step].stride = (stepWidth + 63) & ~63;
+        if (step + 1 < times)
+            bytes += 2 * size_t(steps[step].stride);
+    }
+    if (scratch.size() < bytes)
+        scratch.resize(bytes);
+    uint8_t *rows = scratch.data();
+    for (int step = 0; step + 1 < times; ++step) {
+        steps[step].rows = rows;
+        rows += 2 * size_t(steps[step].stride);
+    }
+    for (int row = 0; row < stepHeight; ++row)
+        writeHalvedRow(steps,
+                       src,
+                       srcStride,
+                       width,
+                       height,
+                       times,
+                       row,
+                       dst + std::ptrdiff_t(row) * dstStride);
 }
 
 } // namespace Reelsmith::detail

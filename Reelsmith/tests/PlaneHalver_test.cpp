@@ -1,11 +1,13 @@
 #include "Reelsmith/detail/PlaneHalver.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 using Reelsmith::detail::halvedSide;
 using Reelsmith::detail::halvePlane;
 using Reelsmith::detail::halvePlanePlain;
+using Reelsmith::detail::halvePlaneRepeatedly;
 
 namespace {
 
@@ -50,5 +52,61 @@ TEST(PlaneHalver, EachSampleIsTheRoundedMeanOfItsFourAndTheVectorCodeIsThePlainL
             ASSERT_TRUE(vector == plain);
             EXPECT_EQ(vector[size_t(outStride) - 1], 0xa5) << "the row's padding";
         }
+    }
+}
+
+// Halved several times over, row by row through two rows of each step between, a plane is the
+// plain halving repeated on whole planes: odd sides at every step, sides that end at one sample,
+// and a scratch kept from a larger plane before. Nothing is written past the last step's rows.
+TEST(PlaneHalver, HalvedRepeatedlyRowByRowIsThePlainHalvingRepeated)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        int times;
+    };
+    const Case cases[] = {
+        {3840, 2160, 3},
+        {1920, 1080, 2},
+        {1999, 1123, 3},
+        {97, 33, 2},
+        {5, 3, 3},
+        {1, 1, 2},
+        {64, 9, 4},
+        {719, 577, 1},
+    };
+    std::vector<uint8_t> scratch;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << row.width << "x" << row.height << " halved " << row.times << " times");
+        const int stride = row.width + 7;
+        const std::vector<uint8_t> src
+            = noisePlane(stride, row.height, uint32_t(row.width + row.times));
+        std::vector<uint8_t> expected(src.begin(), src.end());
+        int width = row.width;
+        int height = row.height;
+        int expectedStride = stride;
+        for (int step = 0; step < row.times; ++step) {
+            std::vector<uint8_t> half(size_t(halvedSide(width)) * size_t(halvedSide(height)));
+            halvePlanePlain(
+                expected.data(), expectedStride, width, height, half.data(), halvedSide(width));
+            expected.swap(half);
+            width = halvedSide(width);
+            height = halvedSide(height);
+            expectedStride = width;
+        }
+        const int outStride = width + 3;
+        std::vector<uint8_t> out(size_t(outStride) * size_t(height) + 16, 0xa5);
+        halvePlaneRepeatedly(
+            src.data(), stride, row.width, row.height, row.times, out.data(), outStride, scratch);
+        for (int y = 0; y < height; ++y) {
+            ASSERT_TRUE(std::equal(expected.begin() + ptrdiff_t(y) * width,
+                                   expected.begin() + ptrdiff_t(y + 1) * width,
+                                   out.begin() + ptrdiff_t(y) * outStride))
+                << "row " << y;
+            EXPECT_EQ(out[size_t(y) * size_t(outStride) + size_t(width)], 0xa5) << "padding";
+        }
+        EXPECT_EQ(out[size_t(outStride) * size_t(height)], 0xa5) << "past the last row";
     }
 }
