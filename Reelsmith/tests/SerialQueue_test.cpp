@@ -1,6 +1,7 @@
 #include "Reelsmith/movie/SerialQueue.h"
 #include "testsupport/WaitUntil.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -98,6 +100,48 @@ TEST(SerialQueue, AReleasedWorkerEndsWhenIdleAndTheNextOperationStartsAnother)
     EXPECT_NE(second, first.load());
     EXPECT_TRUE(current);
     EXPECT_FALSE(queue.isCurrent());
+}
+
+// The mappings of the process: a thread's stack is one, with a guard page below it.
+int mappingCount()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return int(maps.readAll().count('\n'));
+}
+
+// Each clip of a project has its own queue, released when its still is made: a thousand workers
+// that ended unjoined kept a thousand stacks mapped until the project closed.
+TEST(SerialQueue, ReleasedWorkersGiveTheirStacksBack)
+{
+    constexpr int kQueues = 64;
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (int i = 0; i < kQueues; ++i)
+        queues.push_back(std::make_unique<SerialQueue>());
+    // One worker first, so that what a thread's first start maps once is there before counting.
+    queues[0]->run([] {}, /*wait=*/true);
+    queues[0]->releaseWorkerWhenIdle();
+    ASSERT_TRUE(fixtures::waitUntil([&] { return queues[0]->operationCount() == 0; }));
+    const int before = mappingCount();
+    ASSERT_GT(before, 0);
+    std::vector<pid_t> workers;
+    for (int i = 1; i < kQueues; ++i) {
+        pid_t tid = 0;
+        queues[size_t(i)]->run([&] { tid = ::gettid(); }, /*wait=*/true);
+        queues[size_t(i)]->releaseWorkerWhenIdle();
+        workers.push_back(tid);
+    }
+    for (const pid_t tid : workers)
+        ASSERT_TRUE(fixtures::waitUntil([&] { return !threadAlive(tid); }));
+    // glibc keeps a few ended threads' stacks for the next ones; not one a queue.
+    EXPECT_LT(mappingCount() - before, kQueues / 2)
+        << "mappings before " << before << ", after " << mappingCount();
+    // A released queue still works, on a new worker, and goes at once.
+    bool ran = false;
+    queues[5]->run([&] { ran = queues[5]->isCurrent(); }, /*wait=*/true);
+    EXPECT_TRUE(ran);
+    queues.clear();
 }
 
 TEST(SerialQueue, ReleasesBetweenPostsFromSeveralThreadsKeepOrderAndLoseNothing)
