@@ -1,8 +1,10 @@
 #include "Reelsmith/movie/SerialQueue.h"
 #include "testsupport/WaitUntil.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -102,13 +104,28 @@ TEST(SerialQueue, AReleasedWorkerEndsWhenIdleAndTheNextOperationStartsAnother)
     EXPECT_FALSE(queue.isCurrent());
 }
 
-// The mappings of the process: a thread's stack is one, with a guard page below it.
-int mappingCount()
+// Thread stacks mapped in the process: a writable anonymous mapping of a megabyte or more right
+// above a guard page, as glibc maps them (a sanitizer's own bookkeeping maps others besides).
+int threadStackCount()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return -1;
-    return int(maps.readAll().count('\n'));
+    int stacks = 0;
+    quint64 guardEnd = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        const bool anonymous = fields.size() == 5 || fields[5].isEmpty();
+        if (anonymous && fields[1] == "rw-p" && start == guardEnd && end - start >= (1u << 20))
+            ++stacks;
+        guardEnd = fields[1] == "---p" && end - start == 4096 ? end : 0;
+    }
+    return stacks;
 }
 
 // Each clip of a project has its own queue, released when its still is made: a thousand workers
@@ -123,8 +140,8 @@ TEST(SerialQueue, ReleasedWorkersGiveTheirStacksBack)
     queues[0]->run([] {}, /*wait=*/true);
     queues[0]->releaseWorkerWhenIdle();
     ASSERT_TRUE(fixtures::waitUntil([&] { return queues[0]->operationCount() == 0; }));
-    const int before = mappingCount();
-    ASSERT_GT(before, 0);
+    const int before = threadStackCount();
+    ASSERT_GE(before, 0);
     std::vector<pid_t> workers;
     for (int i = 1; i < kQueues; ++i) {
         pid_t tid = 0;
@@ -135,8 +152,8 @@ TEST(SerialQueue, ReleasedWorkersGiveTheirStacksBack)
     for (const pid_t tid : workers)
         ASSERT_TRUE(fixtures::waitUntil([&] { return !threadAlive(tid); }));
     // glibc keeps a few ended threads' stacks for the next ones; not one a queue.
-    EXPECT_LT(mappingCount() - before, kQueues / 2)
-        << "mappings before " << before << ", after " << mappingCount();
+    EXPECT_LT(threadStackCount() - before, kQueues / 2)
+        << "stacks before " << before << ", after " << threadStackCount();
     // A released queue still works, on a new worker, and goes at once.
     bool ran = false;
     queues[5]->run([&] { ran = queues[5]->isCurrent(); }, /*wait=*/true);
