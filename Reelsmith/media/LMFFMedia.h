@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -286,7 +286,9 @@ private:
     std::shared_ptr<LMMediaSource> m_source;
     int m_videoDecodeThreads = -1;
     std::vector<std::unique_ptr<LMFFMediaStream>> m_streams;
-    std::deque<std::shared_ptr<LMFFPacket>> m_cachedPackets;
+    // A list, not a deque: an empty deque holds a block of its own, and a project keeps two medias
+    // for each of its clips, nearly all of them idle.
+    std::list<std::shared_ptr<LMFFPacket>> m_cachedPackets;
     Reelsmith::detail::PacketPtr m_readPacket;
     bool m_endOfInput = false;
     bool m_drained = false;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -78,8 +78,11 @@ public:
      */
     static void setVideoDecodeThreads(int count);
     static int videoDecodeThreads();
-    /** Raw packets waiting in stream-copy mode (oldest first). */
-    std::deque<std::shared_ptr<LMFFPacket>> rawPackets;
+    /**
+     * Raw packets waiting in stream-copy mode (oldest first). A list: an empty deque holds a block
+     * of its own, and every stream of every clip of a project has this queue, nearly always empty.
+     */
+    std::list<std::shared_ptr<LMFFPacket>> rawPackets;
 
     /**
      * Opens the decoder when there is one (a stream without a decoder, or whose decoder fails to

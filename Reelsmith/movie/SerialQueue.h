@@ -76,7 +76,6 @@ private:
     bool m_running = false; // an operation is being run
     bool m_stopping = false;
     bool m_releaseWhenIdle = false; // the worker ends at its next idle moment
-    bool m_workerEnded = false;     // m_worker has left its loop and only waits to be joined
     std::thread m_worker;
     std::thread::id m_workerId;
 };

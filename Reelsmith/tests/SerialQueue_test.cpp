@@ -1,7 +1,10 @@
 #include "Reelsmith/movie/SerialQueue.h"
 #include "testsupport/WaitUntil.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -98,6 +102,63 @@ TEST(SerialQueue, AReleasedWorkerEndsWhenIdleAndTheNextOperationStartsAnother)
     EXPECT_NE(second, first.load());
     EXPECT_TRUE(current);
     EXPECT_FALSE(queue.isCurrent());
+}
+
+// Thread stacks mapped in the process: a writable anonymous mapping of a megabyte or more right
+// above a guard page, as glibc maps them (a sanitizer's own bookkeeping maps others besides).
+int threadStackCount()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    int stacks = 0;
+    quint64 guardEnd = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        const bool anonymous = fields.size() == 5 || fields[5].isEmpty();
+        if (anonymous && fields[1] == "rw-p" && start == guardEnd && end - start >= (1u << 20))
+            ++stacks;
+        guardEnd = fields[1] == "---p" && end - start == 4096 ? end : 0;
+    }
+    return stacks;
+}
+
+// Each clip of a project has its own queue, released when its still is made: a thousand workers
+// that ended unjoined kept a thousand stacks mapped until the project closed.
+TEST(SerialQueue, ReleasedWorkersGiveTheirStacksBack)
+{
+    constexpr int kQueues = 64;
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (int i = 0; i < kQueues; ++i)
+        queues.push_back(std::make_unique<SerialQueue>());
+    // One worker first, so that what a thread's first start maps once is there before counting.
+    queues[0]->run([] {}, /*wait=*/true);
+    queues[0]->releaseWorkerWhenIdle();
+    ASSERT_TRUE(fixtures::waitUntil([&] { return queues[0]->operationCount() == 0; }));
+    const int before = threadStackCount();
+    ASSERT_GE(before, 0);
+    std::vector<pid_t> workers;
+    for (int i = 1; i < kQueues; ++i) {
+        pid_t tid = 0;
+        queues[size_t(i)]->run([&] { tid = ::gettid(); }, /*wait=*/true);
+        queues[size_t(i)]->releaseWorkerWhenIdle();
+        workers.push_back(tid);
+    }
+    for (const pid_t tid : workers)
+        ASSERT_TRUE(fixtures::waitUntil([&] { return !threadAlive(tid); }));
+    // glibc keeps a few ended threads' stacks for the next ones; not one a queue.
+    EXPECT_LT(threadStackCount() - before, kQueues / 2)
+        << "stacks before " << before << ", after " << threadStackCount();
+    // A released queue still works, on a new worker, and goes at once.
+    bool ran = false;
+    queues[5]->run([&] { ran = queues[5]->isCurrent(); }, /*wait=*/true);
+    EXPECT_TRUE(ran);
+    queues.clear();
 }
 
 TEST(SerialQueue, ReleasesBetweenPostsFromSeveralThreadsKeepOrderAndLoseNothing)

@@ -3,6 +3,8 @@
 
 #include "Platterkit/render/MenuBitmap.h"
 #include "Platterkit/render/MenuElementRenderer.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
+#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -75,6 +77,38 @@ TEST_F(ClipPreviewMakerTest, AReceiverGoneBeforeItsAnswerGetsNoneAndTheOthersSti
     ASSERT_TRUE(app_testing::runUntil([&] { return staysAnswered; }));
     EXPECT_FALSE(goneAnswered);
     EXPECT_FALSE(second->isPreviewPending());
+}
+
+// A page asks for many stills in one paint; each still's decoders were let go of on the clip's own
+// queue, later, so that several clips' decoders (their frame threads and picture pools) were open
+// at once while the queues caught up, and the memory their decodes freed stayed with the allocator.
+TEST_F(ClipPreviewMakerTest, EachStillsDecodersCloseBeforeTheNextAndTheMemoryGoesBackAfterTheLast)
+{
+    const QString path = ClipFixtures::shared().colour("green", 2);
+    ASSERT_FALSE(path.isEmpty());
+    constexpr int kClips = 4;
+    std::vector<MediaDataRef> clips;
+    for (int i = 0; i < kClips; ++i) {
+        clips.push_back(clipWaitingForItsThumbnail(path));
+        ASSERT_TRUE(clips.back()->movie());
+        // Opening lets its decoders go on the clip's queue too.
+        clips.back()->ffmovie()->flushOperation();
+    }
+    const int decodersBefore = LMFFMediaStream::openDecoderCount();
+    const quint64 madeBefore = maker.picturesMade();
+    QObject row;
+    std::vector<int> decodersAtAnswer;
+    for (const auto &clip : clips)
+        maker.request(
+            clip, &row, [&] { decodersAtAnswer.push_back(LMFFMediaStream::openDecoderCount()); });
+    ASSERT_TRUE(app_testing::runUntil([&] { return maker.pendingCount() == 0; }));
+    EXPECT_EQ(maker.picturesMade() - madeBefore, quint64(kClips));
+    // An answer comes before the next still starts.
+    EXPECT_EQ(decodersAtAnswer, std::vector<int>(kClips, decodersBefore));
+    for (const auto &clip : clips)
+        EXPECT_FALSE(clip->isPreviewPending());
+    EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade())
+        << "the memory goes back with the last still of the queue";
 }
 
 // What an element's bitmap of drawn pixels shows of picture.

@@ -1,8 +1,31 @@
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 
+#include "Reelsmith/movie/LMFFMovie.h"
 #include "platform/MainThread.h"
 
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// While a long queue is worked through, the memory its decodes freed goes back this often.
+constexpr std::chrono::milliseconds kReturnMemoryEvery{1000};
+
+// A still's decode frees its decoders, their pictures and its worker threads' blocks into the
+// arenas of the threads that made them, spread over every arena there is; glibc keeps those pages.
+// A thousand-title project's stills, made behind whatever the person did next, so held some 40 MB
+// none of which was in use.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 ClipPreviewMaker::ClipPreviewMaker(QObject *parent)
     : QObject(parent)
@@ -65,14 +88,28 @@ void ClipPreviewMaker::startNext()
         m_current = std::move(next);
         const bool keep = !m_current.delivered;
         const quint64 generation = clip->previewGeneration();
+        // After the last picture asked for, and now and then during a long queue.
+        const auto now = std::chrono::steady_clock::now();
+        const bool returnMemory = m_queue.empty() || now - m_lastReturn >= kReturnMemoryEvery;
+        if (returnMemory) {
+            m_lastReturn = now;
+            m_memoryReturnedAfter = m_picturesMade;
+        }
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, keep, generation, this](
+            [clip, keep, generation, returnMemory, this](
                 const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 QImage picture;
                 CompactThumbnail compact;
                 if (!token.isCancelled())
                     picture = keep ? clip->previewImage() : clip->previewImageNotKept(&compact);
+                // The still's decoders go on the clip's own queue: the next still starts once
+                // they are gone, so that one clip's decoders are open at a time, not one per
+                // still made while the queues catch up.
+                if (const auto engine = clip->ffmovie())
+                    engine->flushOperation();
+                if (returnMemory)
+                    returnFreedMemory();
                 // The compact thumbnail is the clip's from here on, and on the main thread: a
                 // page painted meanwhile still waits for it, as a fresh paint of it would.
                 const std::weak_ptr<MediaData> made = clip;

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -43,6 +44,9 @@ public:
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
     // Requests that reached a clip's thumbnail on the job, since the maker was made.
     quint64 picturesMade() const { return m_picturesMade; }
+    // How many pictures had been made when the jobs last gave the memory freed back to the
+    // system: once the queue drains, after its last picture.
+    quint64 memoryReturnedAfter() const { return m_memoryReturnedAfter; }
 
 private:
     struct Request
@@ -65,4 +69,6 @@ private:
     Request m_current;
     Discwright::JobToken m_job;
     quint64 m_picturesMade = 0;
+    quint64 m_memoryReturnedAfter = 0;
+    std::chrono::steady_clock::time_point m_lastReturn;
 };

@@ -4,6 +4,8 @@
 #include "app/AppExtention/Document/OfflineClips.h"
 #include "platform/MainThread.h"
 
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -52,11 +54,16 @@ bool ProjectPackageJobs::save(ProjectContents &contents,
     if (!snapshot)
         return false;
     startWorker([this, snapshot = std::move(*snapshot), path, mode, done = std::move(done)](
-                    const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
+                    const Discwright::JobToken &job) mutable -> Discwright::JobRunner::Delivery {
         QString why;
         PackageWriteReport report;
-        const bool ok
-            = ProjectPackage::writePackage(snapshot, path, mode, &report, &why, job.flag());
+        bool ok = false;
+        {
+            // The walked tree goes before the memory is given back, not with the job's captures
+            // after it: freed later, its pages stayed with the allocator.
+            const ProjectSnapshot written = std::exchange(snapshot, ProjectSnapshot());
+            ok = ProjectPackage::writePackage(written, path, mode, &report, &why, job.flag());
+        }
         returnFreedMemory();
         qCDebug(Discwright::lcDocument) << "saved" << path << ok << "linked" << report.linked
                                         << "copied" << report.copied << "present" << report.present;
