@@ -424,12 +424,19 @@ void LMFFMedia::seek(int64_t t)
     LMFFMediaStream *video = videoStream();
     if (video && isEnableForwardPacket(video) && !formatIs(context, "asf")) {
         for (int n = 1; n <= kSeekRetries; ++n) {
-            m_lastKeyVideoPts = AV_NOPTS_VALUE;
-            for (int i = 0; i < kMaxPacketsAfterSeek && m_lastKeyVideoPts == AV_NOPTS_VALUE; ++i)
-                if (!forwardNextPacket())
-                    break;
-            if (m_lastKeyVideoPts == AV_NOPTS_VALUE || m_lastKeyVideoPts <= target || position <= 0)
+            std::vector<Reelsmith::detail::PacketPtr> held;
+            bool ended = false;
+            const int64_t key = readToVideoKey(held, &ended);
+            if (key == AV_NOPTS_VALUE || key <= target || position <= 0) {
+                for (const auto &packet : held)
+                    forwardPacket(packet.get());
+                // The end is read again to be met as any reading meets it.
+                if (ended)
+                    forwardNextPacket();
                 break;
+            }
+            // A landing after the target: the packets read from it would only have been decoded
+            // for the decoders to be flushed.
             resetForSeek(target);
             av_seek_frame(
                 context, -1, std::max<int64_t>(0, position - n * kRetryStep), AVSEEK_FLAG_BACKWARD);
@@ -466,6 +473,42 @@ void LMFFMedia::seek(int64_t t)
     if (video && isEnableForwardPacket(video) && video->isOpen() && !video->isSubtitle()
         && !(m_movie && m_movie->copy_video_stream()))
         videoFrameAtTime(t);
+}
+
+int64_t LMFFMedia::readToVideoKey(std::vector<Reelsmith::detail::PacketPtr> &held, bool *ended)
+{
+    // Beyond this the packets are decoded as they come, as any other reading does.
+    constexpr int64_t kMaxHeldBytes = 8 << 20;
+    m_lastKeyVideoPts = AV_NOPTS_VALUE;
+    AVFormatContext *context = formatContext();
+    int64_t heldBytes = 0;
+    for (int i = 0; i < kMaxPacketsAfterSeek && m_lastKeyVideoPts == AV_NOPTS_VALUE; ++i) {
+        if (heldBytes > kMaxHeldBytes) {
+            for (const auto &packet : held)
+                forwardPacket(packet.get());
+            held.clear();
+            for (; i < kMaxPacketsAfterSeek && m_lastKeyVideoPts == AV_NOPTS_VALUE; ++i)
+                if (!forwardNextPacket())
+                    break;
+            return m_lastKeyVideoPts;
+        }
+        if (!context || av_read_frame(context, m_readPacket.get()) < 0) {
+            *ended = true;
+            break;
+        }
+        Reelsmith::detail::PacketPtr packet = Reelsmith::detail::makePacket();
+        if (!packet)
+            break;
+        av_packet_move_ref(packet.get(), m_readPacket.get());
+        const LMFFMediaStream *stream = streamOf(packet.get());
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (stream == videoStream() && isEnableForwardPacket(stream)
+            && (packet->flags & AV_PKT_FLAG_KEY) && ts != AV_NOPTS_VALUE)
+            m_lastKeyVideoPts = rescaleToEngine(ts, stream->timebase());
+        heldBytes += packet->size;
+        held.push_back(std::move(packet));
+    }
+    return m_lastKeyVideoPts;
 }
 
 void LMFFMedia::resetForSeek(int64_t target)
@@ -574,6 +617,7 @@ void LMFFMedia::forwardPacket(const AVPacket *packet)
             if (!shown)
                 ++m_unshownPackets;
         }
+        ++m_videoPacketsDecoded;
     }
     stream->decodePacket(packet);
 }

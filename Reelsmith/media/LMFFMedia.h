@@ -193,6 +193,13 @@ public:
     bool forwardNextPacketCacheVideo(bool cacheVideo);
     /** Hands a demuxed packet to its stream's decoder (packets of disabled streams are dropped). */
     void forwardPacket(const AVPacket *packet);
+    /**
+     * After a seek: reads packets into held, undecoded, up to and with the first video key
+     * packet (at most kMaxPacketsAfterSeek; beyond 8 MB held it routes them and reads on as
+     * forwardNextPacket does). The key packet's engine time, or AV_NOPTS_VALUE when none came;
+     * *ended when reading stopped (the end of input, a read error or no demuxer) before it.
+     */
+    int64_t readToVideoKey(std::vector<Reelsmith::detail::PacketPtr> &held, bool *ended);
     /** Enabled, and not a video stream of a movie that disables video. */
     bool isEnableForwardPacket(const LMFFMediaStream *stream) const;
     /** Reads until the stream has a frame or a raw packet, or 2 s of input passed; false at the end. */
@@ -268,6 +275,8 @@ public:
      * falls on it; for measurements and tests.
      */
     int64_t packetsOfUnshownPictures() const { return m_unshownPackets; }
+    /** Video packets handed to the decoder so far; for measurements and tests. */
+    int64_t videoPacketsDecoded() const { return m_videoPacketsDecoded; }
 
 private:
     void createStreams();
@@ -309,4 +318,5 @@ private:
     int64_t m_requestStep = 0;
     int m_steadyRequests = 0;
     int64_t m_unshownPackets = 0;
+    int64_t m_videoPacketsDecoded = 0;
 };
