@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QtMath>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -125,6 +126,15 @@ void CanvasBgView::redrawItems(const DVDMenuItemList &items)
     }
 }
 
+void CanvasBgView::setKeptPictureBound(qint64 bytes)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_keptBound = std::max<qint64>(bytes, 0);
+    dropKeptPictures();
+    dropLowerLayer();
+    update();
+}
+
 void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
@@ -227,7 +237,7 @@ CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVD
         const qint64 picture = kept != m_keptPictures.cend()
                                    ? kept->image.sizeInBytes()
                                    : qint64(pixels.width()) * pixels.height() * 4;
-        if (bytes + picture > kKeptPictureBytes)
+        if (bytes + picture > m_keptBound)
             break;
         bytes += picture;
     }
@@ -568,7 +578,7 @@ void CanvasBgView::keepPicture(const DVDMenuItemRef &item,
     // draw, so what is kept then is what that repaint drew, and will draw again at the next;
     // dropping one of those for a picture drawn later only moves the making around.
     const qint64 bytes = image.sizeInBytes();
-    if (m_keptBytes + bytes > kKeptPictureBytes)
+    if (m_keptBytes + bytes > m_keptBound)
         return;
     m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
     m_keptBytes += bytes;

@@ -77,6 +77,10 @@ public:
     // item whose picture draws from state its inputs do not hold), the items past the bound are
     // drawn at each repaint instead.
     static constexpr qint64 kKeptPictureBytes = 20 * 1024 * 1024;
+    // The bound in force, kKeptPictureBytes unless set; setting it drops the kept pictures and the
+    // layer, as a page change does.
+    qint64 keptPictureBound() const { return m_keptBound; }
+    void setKeptPictureBound(qint64 bytes);
     qint64 keptPictureBytes() const { return m_keptBytes; }
     qsizetype keptPictureCount() const { return m_keptPictures.size(); }
     // The lower layer shown now; null without one.
@@ -256,6 +260,7 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     qint64 m_keptBytes = 0;
+    qint64 m_keptBound = kKeptPictureBytes;
     QImage m_lowerLayer;
     LowerLayerKey m_lowerKey;
     LayerBuild m_layerBuild;

@@ -970,15 +970,38 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
     }
 }
 
-// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
-// in one turn, and the lower layer was drawn again inside one rectangle around them: the
-// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
-// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
-// titles are, with the items that reach there alone.
-TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+// The page a canvas shows is saved under the build tree to look at; where it differs from a fresh
+// paint, that paint and the pixels that differ (in red) too. Returns where they differ.
+QRect saveMismatch(const QImage &shown, const QImage &expected, const QString &name)
+{
+    QRect where;
+    const QString folder = QStringLiteral(DW_BINARY_DIR "/shots/canvas");
+    QDir().mkpath(folder);
+    shown.save(QStringLiteral("%1/%2-shown.png").arg(folder, name));
+    if (shown == expected)
+        return where;
+    expected.save(QStringLiteral("%1/%2-afresh.png").arg(folder, name));
+    QImage differs = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < differs.height() && y < shown.height(); ++y) {
+        for (int x = 0; x < differs.width() && x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                differs.setPixel(x, y, qRgb(255, 0, 0));
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    differs.save(QStringLiteral("%1/%2-differs.png").arg(folder, name));
+    return where;
+}
+
+// A page of elements that each overlap their neighbours, with thumbnails of titles far apart
+// coming in one turn: the layer is drawn again where the changed titles are, with the items of the
+// layer that reach there alone, the kept pictures drawn over it, and the page looks as a fresh
+// paint shows it.
+void thumbnailsOfTitlesFarApart(CanvasBgView &canvas, Host &host, const QString &name)
 {
     host.page->setMenuSize(QSizeF(3840, 2160));
-    canvas->updateViewBoundsWhenMenuChange();
+    canvas.updateViewBoundsWhenMenuChange();
     // Elements of 300 x 225, 250 apart across and 190 down: each covers part of its neighbours.
     const QSize size(300, 225);
     QList<std::shared_ptr<ThumbnailedTitle>> titles;
@@ -996,12 +1019,14 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
             host.titles.append(item);
         }
     }
-    paintedPage(*canvas);
-    const qsizetype lower = canvas->lowerLayerItemCount();
+    const QImage first = paintedPage(canvas);
+    EXPECT_EQ(first, shell_testing::paintedAfresh(canvas, host)) << "the first paint";
+    const qsizetype lower = canvas.lowerLayerItemCount();
     ASSERT_GT(lower, 60) << "most of the page lies in the layer";
-    ASSERT_GT(canvas->keptPictureCount(), 0);
+    ASSERT_GT(canvas.keptPictureCount(), 0);
+    EXPECT_LE(canvas.keptPictureBytes(), canvas.keptPictureBound());
     const auto bounds = [&](qsizetype i) {
-        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas->menuTransform());
+        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas.menuTransform());
     };
     struct Case
     {
@@ -1024,20 +1049,61 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
         for (qsizetype i = 0; i < lower; ++i)
             reaching += where.intersects(bounds(i)) ? 1 : 0;
         ASSERT_LT(reaching, lower / 2) << "the fixture's titles lie apart";
-        canvas->redrawChangedItems();
-        const int before = canvas->itemPicturesMade();
-        const int layerDrawn = canvas->layerItemsDrawn();
-        const QImage shown = paintedPage(*canvas);
-        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount()) << "the kept ones";
-        EXPECT_EQ(canvas->layerItemsDrawn() - layerDrawn, reaching)
+        canvas.redrawChangedItems();
+        const int before = canvas.itemPicturesMade();
+        const int layerDrawn = canvas.layerItemsDrawn();
+        const QImage shown = paintedPage(canvas);
+        EXPECT_EQ(canvas.lowerLayerItemCount(), lower) << "the same items in the layer";
+        EXPECT_EQ(canvas.itemsDrawnLastPaint(), canvas.keptPictureCount()) << "the kept ones";
+        EXPECT_EQ(canvas.layerItemsDrawn() - layerDrawn, reaching)
             << "and in the layer what reaches the changed titles";
         // Those drawn into the layer a moment before keep their pictures.
-        EXPECT_LE(canvas->itemPicturesMade() - before, reaching);
-        EXPECT_GE(canvas->itemPicturesMade() - before, c.changed.size());
-        EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host))
-            << "as a canvas painting afresh shows it";
+        EXPECT_LE(canvas.itemPicturesMade() - before, reaching);
+        EXPECT_GE(canvas.itemPicturesMade() - before, c.changed.size());
+        EXPECT_LE(canvas.keptPictureBytes(), canvas.keptPictureBound());
+        const QImage expected = shell_testing::paintedAfresh(canvas, host);
+        const QRect differs
+            = saveMismatch(shown, expected, QStringLiteral("%1-%2").arg(name).arg(&c - cases));
+        EXPECT_EQ(shown, expected)
+            << "as a canvas painting afresh shows it; differs in " << differs.x() << ","
+            << differs.y() << " " << differs.width() << "x" << differs.height();
     }
-    shot(*canvas, QStringLiteral("thumbnails-far-apart"));
+    shot(canvas, name);
+}
+
+// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
+// in one turn, and the lower layer was drawn again inside one rectangle around them: the
+// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
+// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
+// titles are, with the items that reach there alone.
+TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+{
+    thumbnailsOfTitlesFarApart(*canvas, host, QStringLiteral("thumbnails-far-apart"));
+}
+
+// With the kept pictures' bound lowered so that a few of the page's pictures fill it, the page
+// redrawn after thumbnails came no longer looked as a fresh paint shows it. Whatever the bound,
+// the canvas shows what a fresh paint shows, and redraws what the changed titles reach alone.
+TEST_F(MenuCanvas, ABoundReachedByAFewPicturesStillShowsTheFreshPaint)
+{
+    struct Bound
+    {
+        const char *name;
+        qint64 bytes;
+    };
+    const Bound bounds[] = {
+        {"12 MB", 12 * 1024 * 1024},
+        {"8 MB", 8 * 1024 * 1024},
+        {"3 MB", 3 * 1024 * 1024},
+        {"one picture and a little", 300 * 225 * 4 + 1000},
+    };
+    for (const Bound &b : bounds) {
+        SCOPED_TRACE(b.name);
+        host.titles.clear();
+        canvas->setKeptPictureBound(b.bytes);
+        thumbnailsOfTitlesFarApart(
+            *canvas, host, QStringLiteral("bound-reached-%1").arg(&b - bounds));
+    }
 }
 
 // The thumbnails of a page of a thousand titles came all at once, and the paint after them drew
