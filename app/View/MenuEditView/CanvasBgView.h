@@ -76,7 +76,7 @@ public:
     // and then paints again. Without a key for what the layer shows (a slideshow background, an
     // item whose picture draws from state its inputs do not hold), the items past the bound are
     // drawn at each repaint instead.
-    static constexpr qint64 kKeptPictureBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kKeptPictureBytes = 8 * 1024 * 1024;
     // The bound in force, kKeptPictureBytes unless set; setting it drops the kept pictures and the
     // layer, as a page change does.
     qint64 keptPictureBound() const { return m_keptBound; }
