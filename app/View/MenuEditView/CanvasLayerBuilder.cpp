@@ -187,15 +187,20 @@ CanvasLayerBuilder::draw(const Snapshot &snapshot, Kept &kept, const std::functi
         // Only the items that reach the part are drawn; what lies outside it is the layer before.
         QPainter painter(&layer);
         paintGround(painter, snapshot.ground);
-        for (const Item &item : snapshot.items) {
+        for (qsizetype i = 0; i < snapshot.items.size(); ++i) {
             if (stop && stop())
                 return {};
+            const Item &item = snapshot.items[i];
+            if (whole && i == snapshot.belowItem)
+                result.below = layer.copy();
             const QImage picture = kept.picture(item.parts, &result.picturesMade);
             Platterkit::render::drawElementImage(
                 painter, item.frame, item.rotation, item.shadow, picture, &kept.shadows);
             ++result.itemsDrawn;
         }
     }
+    if (whole && snapshot.belowItem >= snapshot.items.size())
+        result.below = layer.copy();
     if (!whole) {
         // Opaque pixels copied as they are, wherever the clip cuts them.
         QPainter painter(&layer);

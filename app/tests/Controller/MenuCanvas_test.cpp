@@ -20,6 +20,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -1103,6 +1104,113 @@ TEST_F(MenuCanvas, ABoundReachedByAFewPicturesStillShowsTheFreshPaint)
         canvas->setKeptPictureBound(b.bytes);
         thumbnailsOfTitlesFarApart(
             *canvas, host, QStringLiteral("bound-reached-%1").arg(&b - bounds));
+    }
+}
+
+// On a page past the kept pictures' bound, dragging an item that lies in the lower layer drew the
+// layer again off the main thread at each step, and the item trailed behind the pointer. The moving
+// items leave the layer once, as the drag starts, and are drawn over it at each step; no step asks
+// for a layer; where items of the layer lie over them they are drawn over them there; and every step
+// shows what a fresh paint shows, as does the page once they are put back.
+TEST_F(MenuCanvas, ADragOfItemsInTheLowerLayerDrawsTheLayerOnceNotAtEachStep)
+{
+    // Elements of 160 x 120 in a grid where each is partly covered by the next across and the
+    // one above, every one in a colour of its own; the bound keeps six pictures, so the first 64
+    // lie in the layer.
+    constexpr int kElements = 70;
+    constexpr int kAcross = 12;
+    const QSize size(160, 120);
+    constexpr int kFitting = 6;
+    const auto at
+        = [&](int i) { return QPointF(10 + 60 * (i % kAcross), 10 + 40 * (i / kAcross)); };
+    // A place each element shows: its lower left corner, where no later element is hit.
+    const auto visible = [&](int i) { return at(i) + QPointF(5, 5); };
+    struct Case
+    {
+        const char *name;
+        QList<int> moving;
+        // Moving items the layer held, and layers drawn for the drag's start.
+        int lifted;
+        int layersAtStart;
+        QPointF step;
+    };
+    const Case cases[] = {
+        {"an item in the layer, passing under others of it", {20}, 1, 1, {23, 17}},
+        {"the layer's topmost item", {63}, 1, 1, {-19, 11}},
+        {"an item kept over the layer", {66}, 0, 0, {-21, -9}},
+        {"two items of the layer together", {20, 45}, 2, 1, {17, 13}},
+        {"one item of the layer and one kept together", {30, 66}, 1, 1, {-13, 11}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.titles.clear();
+        QList<std::shared_ptr<ThumbnailedTitle>> titles;
+        for (int i = 0; i < kElements; ++i) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
+            const auto item = titleItem(QRectF(at(i), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (i % 7 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+        canvas->setKeptPictureBound(kFitting * qint64(size.width()) * size.height() * 4 + 1000);
+        const QImage first = paintedPage(*canvas);
+        ASSERT_EQ(canvas->lowerLayerItemCount(), kElements - kFitting);
+        EXPECT_EQ(first, shell_testing::paintedAfresh(*canvas, host));
+
+        DVDMenuItemList moving;
+        QList<QRectF> from;
+        for (const int i : c.moving) {
+            moving.append(host.titles[i]);
+            from.append(host.titles[i]->frame());
+        }
+        shape->setSelectedItemArray(moving);
+        const QPointF pressed = visible(c.moving.first());
+        press(shape, pressed);
+        ASSERT_EQ(shape->selectedItemArray(), moving);
+
+        // The first step: the moving items leave the layer, which is drawn once without them.
+        const int layers = canvas->layerBuildsOffMainThread();
+        move(shape, pressed + c.step);
+        const QImage started = paintedPage(*canvas);
+        EXPECT_EQ(canvas->layerBuildsOffMainThread() - layers, c.layersAtStart);
+        EXPECT_EQ(canvas->liftedItemCount(), c.lifted);
+        EXPECT_EQ(started, shell_testing::paintedAfresh(*canvas, host)) << "the first step";
+
+        // The steps after it draw no layer and show the page as a fresh paint shows it.
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        for (int step = 2; step <= 8; ++step) {
+            SCOPED_TRACE(step);
+            move(shape, pressed + c.step * step);
+            canvas->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            EXPECT_FALSE(canvas->lowerLayerIsDrawing()) << "no layer asked for";
+            const QImage expected = shell_testing::paintedAfresh(*canvas, host);
+            if (shown == expected)
+                continue;
+            const QRect differs = saveMismatch(
+                shown, expected, QStringLiteral("drag-lifted-%1-%2").arg(&c - cases).arg(step));
+            EXPECT_EQ(shown, expected) << "differs in " << differs.x() << "," << differs.y() << " "
+                                       << differs.width() << "x" << differs.height();
+        }
+        EXPECT_EQ(canvas->layerBuildsOffMainThread() - layers, c.layersAtStart);
+        // Where the mouse took them (a single item snaps to its neighbours' edges on the way).
+        for (qsizetype n = 0; n < moving.size(); ++n) {
+            const QPointF went = moving[n]->frame().topLeft() - from[n].topLeft();
+            EXPECT_LT(QLineF(went, c.step * 8).length(), 12) << "item " << c.moving[n];
+        }
+        shot(*canvas, QStringLiteral("drag-lifted-%1").arg(&c - cases));
+
+        // Released, they go back into the layer.
+        release(shape, pressed + c.step * 8);
+        const QImage putBack = paintedPage(*canvas);
+        EXPECT_EQ(canvas->liftedItemCount(), 0);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), kElements - kFitting);
+        EXPECT_EQ(putBack, shell_testing::paintedAfresh(*canvas, host)) << "put back";
+        EXPECT_LE(canvas->keptPictureBytes(), canvas->keptPictureBound());
     }
 }
 
