@@ -3,6 +3,12 @@
 // drag moves the item and repaints the canvas and its overlay at once. The figure is the steps
 // painted per second against a display's 60.
 //
+// bench canvas-drag-past-bound: the same drag over the same page with the kept pictures' bound
+// lowered to four of its pictures, so that the dragged item lies in the canvas's lower layer, as
+// on a page whose pictures take more than the bound. A step counts once the canvas shows the item
+// where the mouse is: a step that asked for a layer waits for it and paints again. The figure is
+// such steps per second against a display's 60.
+//
 // bench canvas-drag-styled: the same drag in the main window (offscreen), over a 16:9 page whose 36
 // title items the window itself made: four clips imported as Add Video imports them, then slots
 // placed with Add Frame, laid out in a 6 x 6 grid through the canvas's own frame edits and filled by
@@ -135,15 +141,18 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPointF local, Qt::MouseButto
     QApplication::sendEvent(widget, &event);
 }
 
-// The items drawn straight onto a canvas of their own, into a picture; 0 when it ran.
-int dragOverPlainItems()
+// The items drawn straight onto a canvas of their own, into a picture; 0 when it ran. With
+// keptPictures, the canvas keeps that many of the items' pictures.
+int dragOverPlainItems(int keptPictures = 0)
 {
+    const char *name = keptPictures > 0 ? "canvas-drag-past-bound" : "canvas-drag";
     const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
     const DVDMenuItemList titleSlots
         = shipped ? DVDMenuExtention::titleItems(*shipped) : DVDMenuItemList();
     if (titleSlots.isEmpty() || !titleSlots.first()) {
         std::fprintf(stderr,
-                     "bench canvas-drag: no shipped 16:9 page with a title slot in %s\n",
+                     "bench %s: no shipped 16:9 page with a title slot in %s\n",
+                     name,
                      qPrintable(kResourcesFolder));
         return 1;
     }
@@ -167,12 +176,30 @@ int dragOverPlainItems()
     host.canvas = &canvas;
     canvas.resize(874, 500);
     canvas.setHost(&host);
+    if (keptPictures > 0) {
+        const QSize pixels = host.titles.first()->frame().size().toSize();
+        canvas.setKeptPictureBound(qint64(keptPictures) * (pixels.width() + 1)
+                                   * (pixels.height() + 1) * 4);
+    }
     canvas.show();
     QApplication::processEvents();
     // Each step paints the canvas and its overlay into one picture the size of the window, as
     // the window's repaint would.
     QImage frame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.render(&frame);
+    // A step shows the page once no layer it asked for is still to come.
+    const auto showStep = [&] {
+        canvas.render(&frame);
+        while (!canvas.lowerLayerIsCurrent()) {
+            processEventsUntil([&] { return !canvas.lowerLayerIsDrawing(); }, 60000);
+            canvas.render(&frame);
+        }
+    };
+    showStep();
+    if (keptPictures > 0 && canvas.lowerLayerItemCount() <= kColumns * 2 + 2) {
+        std::fprintf(stderr, "bench %s: the dragged item is not in the lower layer\n", name);
+        return 1;
+    }
     ShapeView *shape = canvas.shapeView();
     const QTransform toWidget = canvas.menuTransform();
 
@@ -187,17 +214,18 @@ int dragOverPlainItems()
         const double a = 2 * M_PI * step / kSteps;
         const QPointF at = start + QPointF(250 * std::sin(a), 120 * std::sin(2 * a));
         sendMouse(shape, QEvent::MouseMove, toWidget.map(at), Qt::LeftButton);
-        canvas.render(&frame);
+        showStep();
         farthest = std::max(farthest, QLineF(start, dragged->frame().center()).length());
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     sendMouse(shape, QEvent::MouseButtonRelease, toWidget.map(start), Qt::NoButton);
     if (farthest < 100) {
-        std::fprintf(stderr, "bench canvas-drag: the item did not follow the mouse\n");
+        std::fprintf(stderr, "bench %s: the item did not follow the mouse\n", name);
         return 1;
     }
     const double rate = kSteps / seconds;
-    std::printf("bench canvas-drag: ours %.1f frames/s, reference %.1f frames/s, ratio %.2f\n",
+    std::printf("bench %s: ours %.1f frames/s, reference %.1f frames/s, ratio %.2f\n",
+                name,
                 rate,
                 kDisplayRate,
                 rate / kDisplayRate);
@@ -356,6 +384,8 @@ int main(int argc, char **argv)
     DVDLibraryExtention::install(kResourcesFolder);
     ApplicationImage::setResourcesFolder(kResourcesFolder);
     if (const int failed = dragOverPlainItems())
+        return failed;
+    if (const int failed = dragOverPlainItems(4))
         return failed;
     return dragOverWindowItems();
 }

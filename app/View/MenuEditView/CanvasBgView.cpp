@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QtMath>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -125,6 +126,38 @@ void CanvasBgView::redrawItems(const DVDMenuItemList &items)
     }
 }
 
+void CanvasBgView::setKeptPictureBound(qint64 bytes)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    m_keptBound = std::max<qint64>(bytes, 0);
+    dropKeptPictures();
+    dropLowerLayer();
+    update();
+}
+
+void CanvasBgView::liftItems(const DVDMenuItemList &items)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_reusePictures)
+        return;
+    QList<const DVDMenuItem *> lifted;
+    for (const DVDMenuItemRef &item : items) {
+        if (item)
+            lifted.append(item.get());
+    }
+    if (lifted == m_lifted)
+        return;
+    m_lifted = std::move(lifted);
+    update();
+}
+
+qsizetype CanvasBgView::liftedItemCount() const
+{
+    return std::count_if(m_lowerKey.items.cbegin(),
+                         m_lowerKey.items.cend(),
+                         [](const DrawnItem &drawn) { return drawn.lifted; });
+}
+
 void CanvasBgView::dropKeptPictures()
 {
     m_keptPictures.clear();
@@ -135,6 +168,7 @@ void CanvasBgView::dropLowerLayer()
 {
     m_layerMore = false;
     m_lowerLayer = QImage();
+    m_lowerBelow = QImage();
     m_lowerKey = LowerLayerKey();
     m_layerBuilder->cancel();
     m_layerBuild = LayerBuild();
@@ -144,6 +178,7 @@ void CanvasBgView::forgetLowerLayerItems()
 {
     m_layerMore = false;
     m_lowerKey.items.clear();
+    m_lowerBelow = QImage();
     m_layerBuilder->cancel();
     m_layerBuild = LayerBuild();
 }
@@ -154,6 +189,7 @@ void CanvasBgView::layerArrived(const CanvasLayerBuilder::Result &result)
     if (!m_layerBuild.pending)
         return;
     m_lowerLayer = result.layer;
+    m_lowerBelow = result.below;
     m_lowerKey = std::move(m_layerBuild.shown);
     m_layerItemsDrawn = result.itemsDrawn;
     m_layerItemsDrawnInAll += result.itemsDrawn;
@@ -227,7 +263,7 @@ CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVD
         const qint64 picture = kept != m_keptPictures.cend()
                                    ? kept->image.sizeInBytes()
                                    : qint64(pixels.width()) * pixels.height() * 4;
-        if (bytes + picture > kKeptPictureBytes)
+        if (bytes + picture > m_keptBound)
             break;
         bytes += picture;
     }
@@ -237,6 +273,13 @@ CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVD
         const DVDMenuItemRef &item = items[i];
         if (!item) {
             key.items.append(DrawnItem());
+            continue;
+        }
+        if (m_lifted.contains(item.get())) {
+            DrawnItem lifted;
+            lifted.item = item.get();
+            lifted.lifted = true;
+            key.items.append(lifted);
             continue;
         }
         DrawnItem drawn{item.get(),
@@ -283,6 +326,16 @@ CanvasBgView::LayerPass CanvasBgView::lowerLayerPass(const LowerLayerKey &key) c
             return pass;
         }
         changed.append(i);
+    }
+    // A layer that leaves items out for a drag keeps the picture under them, which only a whole
+    // layer draws.
+    if (!changed.isEmpty()
+        && std::any_of(key.items.cbegin(), key.items.cend(), [](const DrawnItem &drawn) {
+               return drawn.lifted;
+           })) {
+        pass.whole = true;
+        pass.region = QRegion(rect());
+        return pass;
     }
     pass.shown = m_lowerKey;
     pass.drawn.fill(false);
@@ -349,7 +402,9 @@ void CanvasBgView::requestLowerLayer(DVDMenu &page,
     }
     for (qsizetype i = 0; i < key.items.size(); ++i) {
         const DVDMenuItemRef &item = items[i];
-        if (!item || !pass.drawn[i])
+        if (key.items[i].lifted && snapshot.belowItem < 0)
+            snapshot.belowItem = snapshot.items.size();
+        if (!item || !pass.drawn[i] || key.items[i].lifted)
             continue;
         snapshot.items.append(
             {layerPictureParts(item), item->frame(), item->rotation(), item->shadow()});
@@ -394,6 +449,7 @@ void CanvasBgView::paintEvent(QPaintEvent *event)
             painter.drawImage(QPointF(0, 0), m_lowerLayer);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             CanvasLayerBuilder::beginPageItems(painter, ground(*page));
+            paintLiftedItems(painter, *page, items);
         } else {
             // Until the first layer of this page and geometry comes.
             paintPageBackground(painter, *page);
@@ -454,8 +510,15 @@ void CanvasBgView::setReusesItemPictures(bool on)
 {
     m_reusePictures = on;
     // A drag ends in an edit (the document is marked edited); what follows is made afresh.
-    if (!on)
+    if (!on) {
         dropKeptPictures();
+        m_liftedPictures.clear();
+        m_liftedBytes = 0;
+        if (!m_lifted.isEmpty()) {
+            m_lifted.clear();
+            update();
+        }
+    }
 }
 
 CanvasBgView::PictureInputs CanvasBgView::pictureInputs(const DVDMenuItem &item)
@@ -568,9 +631,98 @@ void CanvasBgView::keepPicture(const DVDMenuItemRef &item,
     // draw, so what is kept then is what that repaint drew, and will draw again at the next;
     // dropping one of those for a picture drawn later only moves the making around.
     const qint64 bytes = image.sizeInBytes();
-    if (m_keptBytes + bytes > kKeptPictureBytes)
+    if (m_keptBytes + bytes > m_keptBound)
         return;
     m_keptPictures.insert(item.get(), {item, inputs, image, m_paints});
     m_keptBytes += bytes;
     ++m_picturesKept;
+}
+
+void CanvasBgView::paintLiftedItems(QPainter &painter, DVDMenu &page, const DVDMenuItemList &items)
+{
+    const qsizetype layerItems = std::min(m_lowerKey.items.size(), items.size());
+    const auto isLifted = [&](qsizetype i) {
+        return items[i] && m_lowerKey.items[i].lifted && m_lowerKey.items[i].item == items[i].get();
+    };
+    QList<qsizetype> lifted;
+    QRegion where;
+    for (qsizetype i = 0; i < layerItems; ++i) {
+        if (!isLifted(i))
+            continue;
+        lifted.append(i);
+        const QRect bounds = Platterkit::render::elementDeviceBounds(*items[i], m_transform);
+        where += bounds.isNull() ? rect() : bounds;
+    }
+    if (lifted.isEmpty())
+        return;
+    // In painting order from the lowest lifted item: the lifted ones, and the layer's items that
+    // reach where they are now and so lie over them there.
+    QList<qsizetype> order;
+    bool covered = false;
+    for (qsizetype i = lifted.first(); i < layerItems; ++i) {
+        if (!items[i])
+            continue;
+        if (!isLifted(i)) {
+            const QRect bounds = Platterkit::render::elementDeviceBounds(*items[i], m_transform);
+            if (!bounds.isNull() && !where.intersects(bounds))
+                continue;
+            covered = true;
+        }
+        order.append(i);
+    }
+    if (!covered || m_lowerBelow.isNull()) {
+        // Nothing of the layer lies over them: drawn over it, they leave what a whole paint does.
+        for (const qsizetype i : std::as_const(lifted)) {
+            ++m_itemsDrawn;
+            Platterkit::render::drawElementImage(
+                painter, *items[i], liftedPicture(items[i], true), &m_shadows);
+        }
+        return;
+    }
+    // Drawn unclipped onto the layer under them and copied in where they are: the items of the
+    // layer there are drawn over them as a whole paint draws them, and once only.
+    QImage place = m_lowerBelow;
+    {
+        QPainter under(&place);
+        CanvasLayerBuilder::beginPageItems(under, ground(page));
+        for (const qsizetype i : std::as_const(order)) {
+            ++m_itemsDrawn;
+            Platterkit::render::drawElementImage(
+                under, *items[i], liftedPicture(items[i], isLifted(i)), &m_shadows);
+        }
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRegion(where);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), place);
+    painter.restore();
+}
+
+QImage CanvasBgView::liftedPicture(const DVDMenuItemRef &item, bool lifted)
+{
+    const QSizeF size = item->frame().size();
+    const auto found = m_liftedPictures.find(item.get());
+    if (found != m_liftedPictures.end()) {
+        if (found->size == size)
+            return found->image;
+        if (!found->lifted)
+            m_liftedBytes -= found->image.sizeInBytes();
+        m_liftedPictures.erase(found);
+    }
+    ++m_picturesMade;
+    const QImage image = item->imageAtTime(kCanvasTimeUs);
+    // Between a drag's end and the layer that puts them back, the pictures are made afresh.
+    if (!m_reusePictures)
+        return image;
+    // The moving items' pictures are kept whatever their size (a drag moves a few); those of the
+    // layer's items they pass under, within the kept pictures' bound.
+    const qint64 bytes = image.sizeInBytes();
+    if (!lifted) {
+        if (m_liftedBytes + bytes > m_keptBound)
+            return image;
+        m_liftedBytes += bytes;
+    }
+    m_liftedPictures.insert(item.get(), {size, image, lifted});
+    return image;
 }

@@ -64,6 +64,17 @@ public:
     // pictures.
     void setReusesItemPictures(bool on);
     bool reusesItemPictures() const { return m_reusePictures; }
+    // The items a drag moves, while pictures are reused. Those the lower layer holds leave it:
+    // the layer is drawn once without them (off the main thread, as every layer), and while they
+    // move they are drawn over it from pictures kept for the drag, so that no step draws the
+    // layer again. Where an item of the layer above one of them in painting order reaches where
+    // they are now, that place is drawn again at each step from the layer under the lowest of
+    // them, with them and the items of the layer that reach there in order. Turning reuse off
+    // puts them back; until that layer comes they are drawn over the one shown.
+    void liftItems(const DVDMenuItemList &items);
+    // Items of the layer shown that are drawn over it instead, for the checks that a drag lifted
+    // them.
+    qsizetype liftedItemCount() const;
     // The kept pictures never hold more than this; a whole repaint lets go of those it did not
     // draw. A page of ordinary size keeps every picture. On a page whose pictures would
     // take more (a thousand title elements take 175 MB), the topmost items whose pictures fit are
@@ -76,7 +87,11 @@ public:
     // and then paints again. Without a key for what the layer shows (a slideshow background, an
     // item whose picture draws from state its inputs do not hold), the items past the bound are
     // drawn at each repaint instead.
-    static constexpr qint64 kKeptPictureBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kKeptPictureBytes = 8 * 1024 * 1024;
+    // The bound in force, kKeptPictureBytes unless set; setting it drops the kept pictures and the
+    // layer, as a page change does.
+    qint64 keptPictureBound() const { return m_keptBound; }
+    void setKeptPictureBound(qint64 bytes);
     qint64 keptPictureBytes() const { return m_keptBytes; }
     qsizetype keptPictureCount() const { return m_keptPictures.size(); }
     // The lower layer shown now; null without one.
@@ -182,6 +197,8 @@ private:
         DLShadow shadow;
         // Where it is drawn on the canvas, its shadow included; null for anywhere.
         QRect bounds;
+        // Moved by a drag: left out of the layer and drawn over it.
+        bool lifted = false;
 
         bool operator==(const DrawnItem &) const = default;
     };
@@ -227,6 +244,10 @@ private:
     // The page's margin, black page and background, with the painter left clipped to the page
     // and in menu coordinates.
     void paintPageBackground(QPainter &painter, DVDMenu &page);
+    // Over the layer shown, the items it leaves out for a drag, where they are now.
+    void paintLiftedItems(QPainter &painter, DVDMenu &page, const DVDMenuItemList &items);
+    // A picture for the drawing of lifted items, kept while the drag lasts.
+    QImage liftedPicture(const DVDMenuItemRef &item, bool lifted);
 
     struct KeptPicture
     {
@@ -256,7 +277,21 @@ private:
     bool m_reusePictures = false;
     QHash<const DVDMenuItem *, KeptPicture> m_keptPictures;
     qint64 m_keptBytes = 0;
+    qint64 m_keptBound = kKeptPictureBytes;
     QImage m_lowerLayer;
+    // The layer shown as it was under the lowest lifted item; null when it lifts none.
+    QImage m_lowerBelow;
+    QList<const DVDMenuItem *> m_lifted;
+    // Pictures of lifted items, and of the layer's items drawn again over them, during a drag;
+    // those of the layer's items count against the kept pictures' bound.
+    struct LiftedPicture
+    {
+        QSizeF size;
+        QImage image;
+        bool lifted = false;
+    };
+    QHash<const DVDMenuItem *, LiftedPicture> m_liftedPictures;
+    qint64 m_liftedBytes = 0;
     LowerLayerKey m_lowerKey;
     LayerBuild m_layerBuild;
     CanvasLayerBuilder *m_layerBuilder = nullptr;

@@ -176,28 +176,38 @@ CanvasLayerBuilder::draw(const Snapshot &snapshot, Kept &kept, const std::functi
     Result result;
     result.offMainThread = !platform::isMainThread();
     const bool whole = snapshot.base.isNull();
-    QImage layer = snapshot.base;
-    if (whole) {
-        layer = QImage(snapshot.pixels, QImage::Format_ARGB32_Premultiplied);
-        if (layer.isNull())
-            return {};
-        layer.setDevicePixelRatio(snapshot.pixelRatio);
-    }
+    QImage layer(snapshot.pixels, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return {};
+    layer.setDevicePixelRatio(snapshot.pixelRatio);
     {
+        // Drawn unclipped, as a whole layer is, also when only a part changed: where a clip cuts a
+        // picture drawn scaled, its last pixels before the cut are blended by other means than
+        // those inside, and come out a shade apart from the picture a whole paint leaves there.
+        // Only the items that reach the part are drawn; what lies outside it is the layer before.
         QPainter painter(&layer);
-        // Only where the changed items were and are: painting in order, bottom up, whatever
-        // reaches into these places leaves them as a whole layer would.
-        if (!whole)
-            painter.setClipRegion(snapshot.region);
         paintGround(painter, snapshot.ground);
-        for (const Item &item : snapshot.items) {
+        for (qsizetype i = 0; i < snapshot.items.size(); ++i) {
             if (stop && stop())
                 return {};
+            const Item &item = snapshot.items[i];
+            if (whole && i == snapshot.belowItem)
+                result.below = layer.copy();
             const QImage picture = kept.picture(item.parts, &result.picturesMade);
             Platterkit::render::drawElementImage(
                 painter, item.frame, item.rotation, item.shadow, picture, &kept.shadows);
             ++result.itemsDrawn;
         }
+    }
+    if (whole && snapshot.belowItem >= snapshot.items.size())
+        result.below = layer.copy();
+    if (!whole) {
+        // Opaque pixels copied as they are, wherever the clip cuts them.
+        QPainter painter(&layer);
+        painter.setClipRegion(
+            QRegion(QRect(QPoint(0, 0), snapshot.pixels)).subtracted(snapshot.region));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), snapshot.base);
     }
     // The casts the whole layer drew are the ones it will draw again.
     if (whole)

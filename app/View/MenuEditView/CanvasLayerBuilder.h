@@ -67,10 +67,15 @@ public:
         QRegion region;
         // The items drawn, in painting order.
         QList<Item> items;
+        // A whole layer also hands back the layer as it was before the item of this index was
+        // drawn (Result::below); -1 for none.
+        qsizetype belowItem = -1;
     };
     struct Result
     {
         QImage layer;
+        // The layer under Snapshot::belowItem; null without one.
+        QImage below;
         int itemsDrawn = 0;
         int picturesMade = 0;
         // Of the casts kept between jobs.

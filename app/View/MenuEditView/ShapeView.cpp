@@ -394,6 +394,8 @@ void ShapeView::dragTo(QPointF point)
                       ? doDragAction(m_dragType, m_pressPoint, point, m_pressBounds)
                       : doDragActionNotKeep(m_dragType, m_pressPoint, point, m_pressBounds);
     next = boundInCanvasLimit(next);
+    // Moving, the items leave the canvas's lower layer, which stays as it is until they stop.
+    m_canvas->liftItems(m_selectedItemArray);
     const bool one = m_selectedItemArray.size() == 1;
     for (const DVDMenuItemRef &item : m_selectedItemArray) {
         if (!item)

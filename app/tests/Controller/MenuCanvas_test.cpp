@@ -20,6 +20,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -970,15 +971,38 @@ TEST_F(MenuCanvas, AThumbnailOfOneTitleRedrawsThatTitleAlone)
     }
 }
 
-// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
-// in one turn, and the lower layer was drawn again inside one rectangle around them: the
-// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
-// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
-// titles are, with the items that reach there alone.
-TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+// The page a canvas shows is saved under the build tree to look at; where it differs from a fresh
+// paint, that paint and the pixels that differ (in red) too. Returns where they differ.
+QRect saveMismatch(const QImage &shown, const QImage &expected, const QString &name)
+{
+    QRect where;
+    const QString folder = QStringLiteral(DW_BINARY_DIR "/shots/canvas");
+    QDir().mkpath(folder);
+    shown.save(QStringLiteral("%1/%2-shown.png").arg(folder, name));
+    if (shown == expected)
+        return where;
+    expected.save(QStringLiteral("%1/%2-afresh.png").arg(folder, name));
+    QImage differs = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < differs.height() && y < shown.height(); ++y) {
+        for (int x = 0; x < differs.width() && x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                differs.setPixel(x, y, qRgb(255, 0, 0));
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    differs.save(QStringLiteral("%1/%2-differs.png").arg(folder, name));
+    return where;
+}
+
+// A page of elements that each overlap their neighbours, with thumbnails of titles far apart
+// coming in one turn: the layer is drawn again where the changed titles are, with the items of the
+// layer that reach there alone, the kept pictures drawn over it, and the page looks as a fresh
+// paint shows it.
+void thumbnailsOfTitlesFarApart(CanvasBgView &canvas, Host &host, const QString &name)
 {
     host.page->setMenuSize(QSizeF(3840, 2160));
-    canvas->updateViewBoundsWhenMenuChange();
+    canvas.updateViewBoundsWhenMenuChange();
     // Elements of 300 x 225, 250 apart across and 190 down: each covers part of its neighbours.
     const QSize size(300, 225);
     QList<std::shared_ptr<ThumbnailedTitle>> titles;
@@ -996,12 +1020,14 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
             host.titles.append(item);
         }
     }
-    paintedPage(*canvas);
-    const qsizetype lower = canvas->lowerLayerItemCount();
+    const QImage first = paintedPage(canvas);
+    EXPECT_EQ(first, shell_testing::paintedAfresh(canvas, host)) << "the first paint";
+    const qsizetype lower = canvas.lowerLayerItemCount();
     ASSERT_GT(lower, 60) << "most of the page lies in the layer";
-    ASSERT_GT(canvas->keptPictureCount(), 0);
+    ASSERT_GT(canvas.keptPictureCount(), 0);
+    EXPECT_LE(canvas.keptPictureBytes(), canvas.keptPictureBound());
     const auto bounds = [&](qsizetype i) {
-        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas->menuTransform());
+        return Platterkit::render::elementDeviceBounds(*host.titles[i], canvas.menuTransform());
     };
     struct Case
     {
@@ -1024,20 +1050,168 @@ TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
         for (qsizetype i = 0; i < lower; ++i)
             reaching += where.intersects(bounds(i)) ? 1 : 0;
         ASSERT_LT(reaching, lower / 2) << "the fixture's titles lie apart";
-        canvas->redrawChangedItems();
-        const int before = canvas->itemPicturesMade();
-        const int layerDrawn = canvas->layerItemsDrawn();
-        const QImage shown = paintedPage(*canvas);
-        EXPECT_EQ(canvas->itemsDrawnLastPaint(), canvas->keptPictureCount()) << "the kept ones";
-        EXPECT_EQ(canvas->layerItemsDrawn() - layerDrawn, reaching)
+        canvas.redrawChangedItems();
+        const int before = canvas.itemPicturesMade();
+        const int layerDrawn = canvas.layerItemsDrawn();
+        const QImage shown = paintedPage(canvas);
+        EXPECT_EQ(canvas.lowerLayerItemCount(), lower) << "the same items in the layer";
+        EXPECT_EQ(canvas.itemsDrawnLastPaint(), canvas.keptPictureCount()) << "the kept ones";
+        EXPECT_EQ(canvas.layerItemsDrawn() - layerDrawn, reaching)
             << "and in the layer what reaches the changed titles";
         // Those drawn into the layer a moment before keep their pictures.
-        EXPECT_LE(canvas->itemPicturesMade() - before, reaching);
-        EXPECT_GE(canvas->itemPicturesMade() - before, c.changed.size());
-        EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host))
-            << "as a canvas painting afresh shows it";
+        EXPECT_LE(canvas.itemPicturesMade() - before, reaching);
+        EXPECT_GE(canvas.itemPicturesMade() - before, c.changed.size());
+        EXPECT_LE(canvas.keptPictureBytes(), canvas.keptPictureBound());
+        const QImage expected = shell_testing::paintedAfresh(canvas, host);
+        const QRect differs
+            = saveMismatch(shown, expected, QStringLiteral("%1-%2").arg(name).arg(&c - cases));
+        EXPECT_EQ(shown, expected)
+            << "as a canvas painting afresh shows it; differs in " << differs.x() << ","
+            << differs.y() << " " << differs.width() << "x" << differs.height();
     }
-    shot(*canvas, QStringLiteral("thumbnails-far-apart"));
+    shot(canvas, name);
+}
+
+// On a page whose elements each overlap their neighbours, thumbnails of titles far apart came
+// in one turn, and the lower layer was drawn again inside one rectangle around them: the
+// rectangle spanned the page, and every item of the layer was made and drawn again, half a second
+// of the main thread on a page of a thousand titles. The layer is drawn again where the changed
+// titles are, with the items that reach there alone.
+TEST_F(MenuCanvas, ThumbnailsOfTitlesFarApartRedrawOnlyWhatOverlapsThem)
+{
+    thumbnailsOfTitlesFarApart(*canvas, host, QStringLiteral("thumbnails-far-apart"));
+}
+
+// With the kept pictures' bound lowered so that a few of the page's pictures fill it, the page
+// redrawn after thumbnails came no longer looked as a fresh paint shows it. Whatever the bound,
+// the canvas shows what a fresh paint shows, and redraws what the changed titles reach alone.
+TEST_F(MenuCanvas, ABoundReachedByAFewPicturesStillShowsTheFreshPaint)
+{
+    struct Bound
+    {
+        const char *name;
+        qint64 bytes;
+    };
+    const Bound bounds[] = {
+        {"12 MB", 12 * 1024 * 1024},
+        {"8 MB", 8 * 1024 * 1024},
+        {"3 MB", 3 * 1024 * 1024},
+        {"one picture and a little", 300 * 225 * 4 + 1000},
+    };
+    for (const Bound &b : bounds) {
+        SCOPED_TRACE(b.name);
+        host.titles.clear();
+        canvas->setKeptPictureBound(b.bytes);
+        thumbnailsOfTitlesFarApart(
+            *canvas, host, QStringLiteral("bound-reached-%1").arg(&b - bounds));
+    }
+}
+
+// On a page past the kept pictures' bound, dragging an item that lies in the lower layer drew the
+// layer again off the main thread at each step, and the item trailed behind the pointer. The moving
+// items leave the layer once, as the drag starts, and are drawn over it at each step; no step asks
+// for a layer; where items of the layer lie over them they are drawn over them there; and every step
+// shows what a fresh paint shows, as does the page once they are put back.
+TEST_F(MenuCanvas, ADragOfItemsInTheLowerLayerDrawsTheLayerOnceNotAtEachStep)
+{
+    // Elements of 160 x 120 in a grid where each is partly covered by the next across and the
+    // one above, every one in a colour of its own; the bound keeps six pictures, so the first 64
+    // lie in the layer.
+    constexpr int kElements = 70;
+    constexpr int kAcross = 12;
+    const QSize size(160, 120);
+    constexpr int kFitting = 6;
+    const auto at
+        = [&](int i) { return QPointF(10 + 60 * (i % kAcross), 10 + 40 * (i / kAcross)); };
+    // A place each element shows: its lower left corner, where no later element is hit.
+    const auto visible = [&](int i) { return at(i) + QPointF(5, 5); };
+    struct Case
+    {
+        const char *name;
+        QList<int> moving;
+        // Moving items the layer held, and layers drawn for the drag's start.
+        int lifted;
+        int layersAtStart;
+        QPointF step;
+    };
+    const Case cases[] = {
+        {"an item in the layer, passing under others of it", {20}, 1, 1, {23, 17}},
+        {"the layer's topmost item", {63}, 1, 1, {-19, 11}},
+        {"an item kept over the layer", {66}, 0, 0, {-21, -9}},
+        {"two items of the layer together", {20, 45}, 2, 1, {17, 13}},
+        {"one item of the layer and one kept together", {30, 66}, 1, 1, {-13, 11}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.titles.clear();
+        QList<std::shared_ptr<ThumbnailedTitle>> titles;
+        for (int i = 0; i < kElements; ++i) {
+            auto title = std::make_shared<ThumbnailedTitle>();
+            title->thumbnail
+                = filled(QSize(64, 48), QColor::fromHsv((i * 37) % 360, 200, 120 + i % 100));
+            const auto item = titleItem(QRectF(at(i), size));
+            item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
+            item->setJump(title);
+            if (i % 7 == 0)
+                item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
+            titles.append(title);
+            host.titles.append(item);
+        }
+        canvas->setKeptPictureBound(kFitting * qint64(size.width()) * size.height() * 4 + 1000);
+        const QImage first = paintedPage(*canvas);
+        ASSERT_EQ(canvas->lowerLayerItemCount(), kElements - kFitting);
+        EXPECT_EQ(first, shell_testing::paintedAfresh(*canvas, host));
+
+        DVDMenuItemList moving;
+        QList<QRectF> from;
+        for (const int i : c.moving) {
+            moving.append(host.titles[i]);
+            from.append(host.titles[i]->frame());
+        }
+        shape->setSelectedItemArray(moving);
+        const QPointF pressed = visible(c.moving.first());
+        press(shape, pressed);
+        ASSERT_EQ(shape->selectedItemArray(), moving);
+
+        // The first step: the moving items leave the layer, which is drawn once without them.
+        const int layers = canvas->layerBuildsOffMainThread();
+        move(shape, pressed + c.step);
+        const QImage started = paintedPage(*canvas);
+        EXPECT_EQ(canvas->layerBuildsOffMainThread() - layers, c.layersAtStart);
+        EXPECT_EQ(canvas->liftedItemCount(), c.lifted);
+        EXPECT_EQ(started, shell_testing::paintedAfresh(*canvas, host)) << "the first step";
+
+        // The steps after it draw no layer and show the page as a fresh paint shows it.
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        for (int step = 2; step <= 8; ++step) {
+            SCOPED_TRACE(step);
+            move(shape, pressed + c.step * step);
+            canvas->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            EXPECT_FALSE(canvas->lowerLayerIsDrawing()) << "no layer asked for";
+            const QImage expected = shell_testing::paintedAfresh(*canvas, host);
+            if (shown == expected)
+                continue;
+            const QRect differs = saveMismatch(
+                shown, expected, QStringLiteral("drag-lifted-%1-%2").arg(&c - cases).arg(step));
+            EXPECT_EQ(shown, expected) << "differs in " << differs.x() << "," << differs.y() << " "
+                                       << differs.width() << "x" << differs.height();
+        }
+        EXPECT_EQ(canvas->layerBuildsOffMainThread() - layers, c.layersAtStart);
+        // Where the mouse took them (a single item snaps to its neighbours' edges on the way).
+        for (qsizetype n = 0; n < moving.size(); ++n) {
+            const QPointF went = moving[n]->frame().topLeft() - from[n].topLeft();
+            EXPECT_LT(QLineF(went, c.step * 8).length(), 12) << "item " << c.moving[n];
+        }
+        shot(*canvas, QStringLiteral("drag-lifted-%1").arg(&c - cases));
+
+        // Released, they go back into the layer.
+        release(shape, pressed + c.step * 8);
+        const QImage putBack = paintedPage(*canvas);
+        EXPECT_EQ(canvas->liftedItemCount(), 0);
+        EXPECT_EQ(canvas->lowerLayerItemCount(), kElements - kFitting);
+        EXPECT_EQ(putBack, shell_testing::paintedAfresh(*canvas, host)) << "put back";
+        EXPECT_LE(canvas->keptPictureBytes(), canvas->keptPictureBound());
+    }
 }
 
 // The thumbnails of a page of a thousand titles came all at once, and the paint after them drew
