@@ -95,6 +95,8 @@ converterFor(const std::shared_ptr<LMSegmentMovie> &segment, const QString &path
     converter->setPath(path);
     converter->setMovieOutputFormat(dvdFormat());
     converter->setEncodeStages(stages);
+    // Slices on a team of two: the encode stage runs their batches in place of the job's thread.
+    converter->setVideoEncodeThreads(2);
     return converter;
 }
 
@@ -117,20 +119,20 @@ TEST_F(ConverterStages, TitleHasTheBytesTheJobWritesAlone)
     };
     const QList<Row> rows = {
         {"passed through",
-         MediaFixtures::shared().h264AacMp4(2),
+         MediaFixtures::shared().h264AacMp4(3),
          false,
          LMVideoConverter::PictureMode::PassThrough,
-         50},
+         75},
         {"placed",
          MediaFixtures::shared().rotatedMp4(90),
          false,
          LMVideoConverter::PictureMode::Placed,
          25},
         {"drawn",
-         MediaFixtures::shared().h264AacMp4(2),
+         MediaFixtures::shared().rotatedMp4(90),
          true,
          LMVideoConverter::PictureMode::Composed,
-         50},
+         25},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +142,7 @@ TEST_F(ConverterStages, TitleHasTheBytesTheJobWritesAlone)
             auto segment = LMSegmentMovie::movieWithPath(row.source);
             ASSERT_TRUE(segment);
             if (row.crop)
-                segment->ffmovie()->setCropRect(QRectF(0, 0, 160, 120));
+                segment->ffmovie()->setCropRect(QRectF(0, 0, 80, 60));
             paths[stages] = file(QStringLiteral("%1-%2.dvd").arg(row.name).arg(int(stages)));
             auto converter = converterFor(segment, paths[stages], stages);
             converter->startConvert();
@@ -161,7 +163,7 @@ TEST_F(ConverterStages, TitleHasTheBytesTheJobWritesAlone)
 // it), its stage threads end with it, and no file is left at the path.
 TEST_F(ConverterStages, JobThatStopsEndsItsStagesAndLeavesNoFile)
 {
-    const QString source = MediaFixtures::shared().h264AacMp4(10);
+    const QString source = MediaFixtures::shared().h264AacMp4(5);
     ASSERT_FALSE(source.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
     struct Row
     {
