@@ -43,9 +43,10 @@ constexpr int kDvdBufferBits = 1835008;
 constexpr int kSubtitleBufferSize = 12288;
 // A cut threshold no picture reaches: the MPEG encoders' way of turning cut detection off.
 constexpr int64_t kNoCutDetection = 1000000000;
-// Pictures waiting for the video encoder's stage: the encoder keeps its own pictures for its B
-// pictures, so a couple are enough for the next one to be there when it wants it.
-constexpr int kVideoStagePictures = 2;
+// Pictures waiting for the video encoder's stage: one, so that the caller makes the next picture
+// while the stage encodes this one. More would only hold more pictures (the encoder keeps its own
+// for its B pictures): each is a DVD frame of some 600 KB, in every title running.
+constexpr int kVideoStagePictures = 1;
 // Writes waiting for the writing stage: each picture's packets and the sound blocks beside it,
 // some ten pictures' worth (a few megabytes of packets and samples at most).
 constexpr int kWritingStageJobs = 32;
