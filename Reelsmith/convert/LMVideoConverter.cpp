@@ -740,6 +740,9 @@ bool LMVideoConverter::startMovieOutput()
     m_movieOutput->setMovieFormat(m_format);
     m_movieOutput->setVideoEncodeThreads(m_videoEncodeThreads);
     m_movieOutput->setKeyPictures(std::vector<int64_t>(m_keyPictures.begin(), m_keyPictures.end()));
+    // The job's thread only makes the pictures; the output encodes them, and the sound, and writes
+    // the file on threads of its own, so that no step of the writing holds the next picture up.
+    m_movieOutput->setEncodeStages(m_encodeStages);
     // The movies deliver their sound in the engine's format; the output resamples it once.
     m_movieOutput->setAudioInputFormat(lm_get_default_audio_format());
 

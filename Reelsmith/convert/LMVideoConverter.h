@@ -61,7 +61,9 @@ class FrameScaler;
  *
  * Threads: the owner sets the job up on one thread and starts it there; pause, resume, cancel and
  * every query (state, progress, lastError) may come from any thread. The job runs on a thread of
- * its own, which encodes and writes. Every read of a movie (pictures, packets, samples) runs on
+ * its own, which makes each picture ready for the encoder and hands it, and the sound, to the
+ * output's stages (LMFFMovieFileOutput::setEncodeStages): the pictures are encoded on one, the
+ * sound encoded and the file written on another, in the order handed over. Every read of a movie (pictures, packets, samples) runs on
  * that movie's decode queue and hands its result over through a small bounded list, so decoding
  * the next frames overlaps encoding this one, and decoding never runs more than pool_cache_count
  * pictures ahead. Unedited pictures up to full HD cross as the decoder gave them (a few at a time,
@@ -120,6 +122,12 @@ public:
      */
     int videoEncodeThreads() const { return m_videoEncodeThreads; }
     void setVideoEncodeThreads(int count) { m_videoEncodeThreads = std::max(0, count); }
+    /**
+     * The output encodes and writes on stages of its own (LMFFMovieFileOutput::setEncodeStages;
+     * on at creation); off, the job's thread does it all, in the same order, for the same bytes.
+     */
+    bool encodeStages() const { return m_encodeStages; }
+    void setEncodeStages(bool on) { m_encodeStages = on; }
     /**
      * Pictures of the output timeline (counted from 0) that each begin a closed group of
      * pictures: a DVD title's chapter starts (LMFFMovieFileOutput::setKeyPictures). None at
@@ -359,6 +367,7 @@ private:
     QPointer<QObject> m_receiver;
     Placement m_placement = Placement::ReplaceAtPath;
     int m_videoEncodeThreads = 0;
+    bool m_encodeStages = true;
     QList<int64_t> m_keyPictures;
     int32_t m_poolCacheCount = 5;
     // Fixed by the set-up and the opening of the output; queries may come from any thread.

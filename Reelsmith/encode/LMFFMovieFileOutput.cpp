@@ -4,6 +4,7 @@
 #include "Reelsmith/audio/LMFFAudioResample.h"
 #include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/detail/LMCodecLock.h"
+#include "Reelsmith/detail/OrderedStage.h"
 #include "Reelsmith/detail/SliceTeam.h"
 #include "Reelsmith/encode/KeyPicturePlan.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
@@ -13,7 +14,9 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -40,28 +43,108 @@ constexpr int kDvdBufferBits = 1835008;
 constexpr int kSubtitleBufferSize = 12288;
 // A cut threshold no picture reaches: the MPEG encoders' way of turning cut detection off.
 constexpr int64_t kNoCutDetection = 1000000000;
+// Pictures waiting for the video encoder's stage: one, so that the caller makes the next picture
+// while the stage encodes this one. More would only hold more pictures (the encoder keeps its own
+// for its B pictures): each is a DVD frame of some 600 KB, in every title running.
+constexpr int kVideoStagePictures = 1;
+// Writes waiting for the writing stage: each picture's packets and the sound blocks beside it,
+// some ten pictures' worth (a few megabytes of packets and samples at most).
+constexpr int kWritingStageJobs = 32;
 
 } // namespace
+
+// The two stages of an output that encodes on threads of its own. The writing stage takes every
+// write in the order the driving thread made them; a picture's write waits there for its packets
+// from the video stage, so the file gets the packets in the order it gets them without stages.
+struct LMFFMovieFileOutput::Stages
+{
+    // One picture's packets, made on the video stage and written on the writing stage.
+    struct Encoded
+    {
+        std::vector<AVPacket *> packets;
+        int error = 0;
+        std::atomic<bool> ready{false};
+    };
+
+    // Declared first, ended last: the writing stage's jobs wait for its results.
+    Reelsmith::detail::OrderedStage video{kVideoStagePictures, " vid"};
+    Reelsmith::detail::OrderedStage writing{kWritingStageJobs, " mux"};
+    // The file's first failure, as the writing stage met it, for the driving thread.
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    QString error;
+
+    // Writing stage (or the driving thread with both stages idle).
+    void noteFailure(const Reelsmith::MuxedFile &file)
+    {
+        if (!file.hasWriteError() || failed.load(std::memory_order_relaxed))
+            return;
+        {
+            std::lock_guard guard(errorLock);
+            error = file.lastError();
+        }
+        failed.store(true, std::memory_order_release);
+    }
+};
 
 LMFFMovieFileOutput::LMFFMovieFileOutput()
     : m_movieFormat(lm_get_default_movie_file_ouput_format())
     , m_audioInputFormat(lm_get_default_audio_format())
     , m_resample(std::make_unique<LMFFAudioResample>())
     , m_videoConverter(std::make_unique<LMFFImageColorspaceConverter>())
-    , m_packet(av_packet_alloc())
 {}
 
 LMFFMovieFileOutput::~LMFFMovieFileOutput()
 {
-    // Releasing an output does not finish the file; it only frees what is still held.
+    // Releasing an output does not finish the file; it only frees what is still held (after the
+    // stages have done what they were given, since they use the codecs and the file).
+    stopStages();
     closeCodecs();
     av_frame_free(&m_audioFrame);
-    av_packet_free(&m_packet);
 }
 
 void LMFFMovieFileOutput::fail(const QString &why, int code)
 {
     m_file.fail(why, code);
+}
+
+bool LMFFMovieFileOutput::hasWriteError() const
+{
+    if (m_stages)
+        return m_stages->failed.load(std::memory_order_acquire);
+    return m_file.hasWriteError();
+}
+
+QString LMFFMovieFileOutput::lastError() const
+{
+    if (m_stages) {
+        std::lock_guard guard(m_stages->errorLock);
+        return m_stages->error;
+    }
+    return m_file.lastError();
+}
+
+void LMFFMovieFileOutput::startStages()
+{
+    if (m_stages || !m_encodeStages || !m_videoContext || m_copyVideo || m_copyAudio
+        || m_subtitleStream)
+        return;
+    m_stages = std::make_unique<Stages>();
+    m_stages->error = m_file.lastError();
+}
+
+void LMFFMovieFileOutput::stopStages()
+{
+    if (!m_stages)
+        return;
+    m_stages->video.drain();
+    m_stages->writing.drain();
+    m_stages.reset();
+}
+
+int LMFFMovieFileOutput::sendVideoFrame(AVCodecContext *context, const AVFrame *frame)
+{
+    return avcodec_send_frame(context, frame);
 }
 
 AVRational LMFFMovieFileOutput::movieFrameDuration() const
@@ -332,12 +415,55 @@ bool LMFFMovieFileOutput::startOutput()
         if (m_videoContext)
             m_videoConverter->setOutputFormat(outputVideoFormat());
     }
-    return m_file.start();
+    const bool started = m_file.start();
+    if (started)
+        startStages();
+    return started;
 }
 
 void LMFFMovieFileOutput::writePacket(AVPacket *packet, AVStream *stream)
 {
     m_file.write(packet, stream);
+}
+
+int LMFFMovieFileOutput::encode(AVCodecContext *context,
+                                AVStream *stream,
+                                const AVFrame *frame,
+                                std::vector<AVPacket *> &packets)
+{
+    int result = context == m_videoContext ? sendVideoFrame(context, frame)
+                                           : avcodec_send_frame(context, frame);
+    if (result < 0 && result != AVERROR_EOF)
+        return result;
+    for (;;) {
+        AVPacket *packet = av_packet_alloc();
+        if (!packet)
+            return AVERROR(ENOMEM);
+        result = avcodec_receive_packet(context, packet);
+        if (result < 0) {
+            av_packet_free(&packet);
+            break;
+        }
+        av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+        packets.push_back(packet);
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
+}
+
+void LMFFMovieFileOutput::writeEncoded(std::vector<AVPacket *> &packets,
+                                       AVStream *stream,
+                                       int error)
+{
+    for (AVPacket *&packet : packets) {
+        writePacket(packet, stream);
+        av_packet_free(&packet);
+    }
+    packets.clear();
+    // The packets made before the failure are written; the file is not to be trusted all the same.
+    if (error < 0)
+        m_file.failWrite(stream == m_videoStream ? QStringLiteral("cannot encode a picture")
+                                                 : QStringLiteral("cannot encode the sound"),
+                         error);
 }
 
 bool LMFFMovieFileOutput::sendAndWrite(AVCodecContext *context,
@@ -346,19 +472,10 @@ bool LMFFMovieFileOutput::sendAndWrite(AVCodecContext *context,
 {
     if (!context || !stream)
         return false;
-    int result = avcodec_send_frame(context, frame);
-    if (result < 0 && result != AVERROR_EOF)
-        return false;
-    bool wrote = false;
-    for (;;) {
-        result = avcodec_receive_packet(context, m_packet);
-        if (result < 0)
-            break;
-        av_packet_rescale_ts(m_packet, context->time_base, stream->time_base);
-        writePacket(m_packet, stream);
-        av_packet_unref(m_packet);
-        wrote = true;
-    }
+    std::vector<AVPacket *> packets;
+    const int error = encode(context, stream, frame, packets);
+    const bool wrote = !packets.empty();
+    writeEncoded(packets, stream, error);
     return wrote;
 }
 
@@ -371,8 +488,9 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
         return;
     // Only the timestamp differs from the picture. A reference-counted picture is shared (the
     // converter draws its next picture into a new buffer while this one is held); a borrowed one
-    // is copied by the encoder when it needs to keep it.
-    if (frame->buf[0]) {
+    // is copied by the encoder when it needs to keep it, or here when the encoder's stage takes
+    // it after the caller has moved on.
+    if (frame->buf[0] || m_stages) {
         if (av_frame_ref(shallow, frame) < 0) {
             av_frame_free(&shallow);
             return;
@@ -400,8 +518,25 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
     shallow->pict_type = groupStart ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     shallow->sample_aspect_ratio = m_videoContext->sample_aspect_ratio;
     m_videoPts += std::max<int64_t>(1, av_rescale_q(1, duration, m_videoContext->time_base));
-    sendAndWrite(m_videoContext, m_videoStream, shallow);
-    av_frame_free(&shallow);
+    if (!m_stages) {
+        sendAndWrite(m_videoContext, m_videoStream, shallow);
+        av_frame_free(&shallow);
+        return;
+    }
+    auto encoded = std::make_shared<Stages::Encoded>();
+    AVCodecContext *context = m_videoContext;
+    AVStream *stream = m_videoStream;
+    m_stages->video.submit([this, context, stream, encoded, shallow]() mutable {
+        encoded->error = encode(context, stream, shallow, encoded->packets);
+        av_frame_free(&shallow);
+        encoded->ready.store(true, std::memory_order_release);
+        encoded->ready.notify_one();
+    });
+    m_stages->writing.submit([this, stream, encoded] {
+        encoded->ready.wait(false, std::memory_order_acquire);
+        writeEncoded(encoded->packets, stream, encoded->error);
+        m_stages->noteFailure(m_file);
+    });
 }
 
 void LMFFMovieFileOutput::setKeyPictures(std::vector<int64_t> pictures)
@@ -542,6 +677,24 @@ void LMFFMovieFileOutput::writeSample(const uint8_t *samples, int frames)
 {
     if (!m_audioContext || m_copyAudio || !samples || frames <= 0)
         return;
+    if (!m_stages) {
+        encodeSamples(samples, frames);
+        return;
+    }
+    // The samples are the caller's: the writing stage takes a copy.
+    const int bytes = av_get_bytes_per_sample(AVSampleFormat(m_audioInputFormat.sample_fmt))
+                      * lm_get_channel_layout_nb_channels(m_audioInputFormat.channel_layout);
+    if (bytes <= 0)
+        return;
+    std::vector<uint8_t> copy(samples, samples + size_t(frames) * size_t(bytes));
+    m_stages->writing.submit([this, copy = std::move(copy), frames] {
+        encodeSamples(copy.data(), frames);
+        m_stages->noteFailure(m_file);
+    });
+}
+
+void LMFFMovieFileOutput::encodeSamples(const uint8_t *samples, int frames)
+{
     m_resample->writeSampleFrame(samples, frames);
     const int n = m_audioContext->frame_size > 0 ? m_audioContext->frame_size : 1024;
     while (m_resample->outputSamples() >= n) {
@@ -581,6 +734,12 @@ void LMFFMovieFileOutput::writeRawPacket(const LMFFImage &image, AVStream *strea
     AVPacket *source = image.getPacket();
     if (!stream || !source || !m_file.isStarted())
         return;
+    // A packet into an encoded stream goes after every write before it: the stages finish
+    // theirs first, then it is written here.
+    if (m_stages) {
+        m_stages->video.drain();
+        m_stages->writing.drain();
+    }
     AVPacket *packet = av_packet_clone(source);
     if (!packet)
         return;
@@ -621,6 +780,8 @@ void LMFFMovieFileOutput::writeRawPacket(const LMFFImage &image, AVStream *strea
     }
     writePacket(packet, stream);
     av_packet_free(&packet);
+    if (m_stages)
+        m_stages->noteFailure(m_file);
 }
 
 void LMFFMovieFileOutput::writeSubtitle(const AVSubtitle &subtitle)
@@ -660,6 +821,8 @@ void LMFFMovieFileOutput::closeCodecs()
 
 bool LMFFMovieFileOutput::stopOutput()
 {
+    // What the stages were given is written before the encoders are drained.
+    stopStages();
     if (m_file.isCreated() && m_file.isStarted()) {
         // Samples that do not fill an encoder frame are dropped, as the muxer cannot take a short
         // frame from every encoder.

@@ -54,8 +54,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcEncode)
  * turns true and stopOutput() answers false, so a job never reports a damaged file as done.
  * lastError() says why.
  *
- * One thread drives an output from open to stop. Codec opens and closes take the engine-wide
- * codec lock.
+ * One thread drives an output from open to stop. With encode stages (setEncodeStages) the
+ * pictures are encoded on a thread of the output's own, and the sound encoded and every packet
+ * written on another, in the order the writes came: the driving thread only hands them over, and
+ * the file's bytes are those the output writes without stages. Codec opens and closes take the
+ * engine-wide codec lock.
  */
 class LMFFMovieFileOutput
 {
@@ -88,6 +91,18 @@ public:
      */
     std::vector<int64_t> keyPictures() const { return m_keyPictures; }
     void setKeyPictures(std::vector<int64_t> pictures);
+    /**
+     * Encode on stages of the output's own (off at creation): pictures on one thread, sound and
+     * the writing of packets on another, each fed in order through a short queue, so that the
+     * caller makes its next picture while this one is encoded. Taken at startOutput, and only for
+     * encoded pictures with encoded or no sound and no subtitle stream; the driving thread's
+     * writes then return before their packets are written. hasWriteError() and lastError() see
+     * an encoder's or the muxer's failure once the stage that met it has come to it.
+     */
+    bool encodeStages() const { return m_encodeStages; }
+    void setEncodeStages(bool on) { m_encodeStages = on; }
+    /** The stages were taken at startOutput and run until stopOutput. */
+    bool hasEncodeStages() const { return m_stages != nullptr; }
 
     /** Hooks a subclass may answer otherwise. */
     virtual bool allowUpdateFrameTicks() const { return false; }
@@ -120,9 +135,9 @@ public:
     QString formatName() const;
     bool isDVDOutput() const;
 
-    /** Some write, the trailer or the close failed; the file is not to be trusted. */
-    bool hasWriteError() const { return m_file.hasWriteError(); }
-    QString lastError() const { return m_file.lastError(); }
+    /** Some write, an encoder, the trailer or the close failed; the file is not to be trusted. */
+    bool hasWriteError() const;
+    QString lastError() const;
 
     // Opening.
     /** Makes the file context from the path (once); true when it exists. */
@@ -175,12 +190,32 @@ public:
     /** Encodes a subtitle whose pts is engine time. */
     void writeSubtitle(const AVSubtitle &subtitle);
 
+protected:
+    /**
+     * Hands one picture (null: the end) to the video encoder: avcodec_send_frame. The thread that
+     * encodes the pictures.
+     */
+    virtual int sendVideoFrame(AVCodecContext *context, const AVFrame *frame);
+
 private:
+    struct Stages;
+
     AVStream *openOutputStream(int32_t codecId,
                                AVCodecContext **context,
                                const std::function<void(AVStream *, AVCodecContext *)> &configure);
     void encodeVideoFrame(const AVFrame *frame, AVRational duration);
+    // frame (null: the end) through the encoder; its packets, in the stream's time base, are
+    // added to packets. 0, or the encoder's error.
+    int encode(AVCodecContext *context,
+               AVStream *stream,
+               const AVFrame *frame,
+               std::vector<AVPacket *> &packets);
+    // Writes the packets (and frees them); the encoder's error, if any, makes the file untrusted.
+    void writeEncoded(std::vector<AVPacket *> &packets, AVStream *stream, int error);
     bool sendAndWrite(AVCodecContext *context, AVStream *stream, const AVFrame *frame);
+    void encodeSamples(const uint8_t *samples, int frames);
+    void startStages();
+    void stopStages();
     void writePacket(AVPacket *packet, AVStream *stream);
     void fail(const QString &why, int code);
     void closeCodecs();
@@ -201,7 +236,6 @@ private:
     AVCodecContext *m_audioContext = nullptr;
     AVCodecContext *m_subtitleContext = nullptr;
     AVFrame *m_audioFrame = nullptr;
-    AVPacket *m_packet = nullptr;
     int64_t m_videoPts = 0;
     std::vector<int64_t> m_keyPictures;
     // Laid out from m_keyPictures once the encoder's group length is known; the next one not yet
@@ -214,4 +248,7 @@ private:
     bool m_copyAudio = false;
     bool m_videoWriteStarted = false;
     bool m_audioWriteStarted = false;
+    bool m_encodeStages = false;
+    // From startOutput to stopOutput when the stages were taken; before the codecs go.
+    std::unique_ptr<Stages> m_stages;
 };
