@@ -2,6 +2,7 @@
 #include "Reelsmith/convert/LMVideoConverter.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "Reelsmith/segment/LMSegmentMovie.h"
+#include "Reelsmith/tests/DvdOutputFormat.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/WaitUntil.h"
 
@@ -24,22 +25,6 @@ using namespace fixtures;
 // that is cancelled or meets a full disk must end its stages and leave no file.
 
 namespace {
-
-LMFFMovieFileOutputFormat dvdFormat()
-{
-    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-    format.width = 720;
-    format.height = 576;
-    format.video_codec = lm_get_codec_id_by_name("mpeg2");
-    format.video_bitrate = 6000000;
-    format.framerate = 25;
-    format.frameTime = 1;
-    format.aspect = float(16.0 / 9.0);
-    format.sample_rate = 48000;
-    format.audio_codec = lm_get_codec_id_by_name("ac3");
-    format.audio_bitrate = 448000;
-    return format;
-}
 
 // The video packets of a written file, read in this process (a test run under the thread
 // sanitizer starts no child process).
@@ -93,7 +78,7 @@ converterFor(const std::shared_ptr<LMSegmentMovie> &segment, const QString &path
     auto converter = std::make_shared<LMVideoConverter>();
     converter->setMovies({segment});
     converter->setPath(path);
-    converter->setMovieOutputFormat(dvdFormat());
+    converter->setMovieOutputFormat(dvdOutputFormat());
     converter->setEncodeStages(stages);
     // Slices on a team of two: the encode stage runs their batches in place of the job's thread.
     converter->setVideoEncodeThreads(2);

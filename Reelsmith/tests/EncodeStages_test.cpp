@@ -1,5 +1,6 @@
 #include "Reelsmith/LMFunctions.h"
 #include "Reelsmith/encode/LMFFMovieFileOutput.h"
+#include "Reelsmith/tests/DvdOutputFormat.h"
 #include "testsupport/WaitUntil.h"
 
 #include <QFile>
@@ -24,22 +25,6 @@ using namespace fixtures;
 // and end the output without a hang.
 
 namespace {
-
-LMFFMovieFileOutputFormat dvdFormat()
-{
-    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-    format.width = 720;
-    format.height = 576;
-    format.video_codec = lm_get_codec_id_by_name("mpeg2");
-    format.video_bitrate = 6000000;
-    format.framerate = 25;
-    format.frameTime = 1;
-    format.aspect = float(16.0 / 9.0);
-    format.sample_rate = 48000;
-    format.audio_codec = lm_get_codec_id_by_name("ac3");
-    format.audio_bitrate = 448000;
-    return format;
-}
 
 // A 320x240 RGBA picture that changes from frame to frame.
 AVFrame *testPicture(int index)
@@ -123,7 +108,7 @@ struct Content
 bool start(LMFFMovieFileOutput &output, const QString &path, bool stages, Content content)
 {
     output.setPath(path);
-    output.setMovieFormat(dvdFormat());
+    output.setMovieFormat(dvdOutputFormat());
     output.setEncodeStages(stages);
     if (content.pictures)
         output.openVideo();

@@ -4,6 +4,7 @@
 #include "Reelsmith/convert/LMVideoConverterDelegate.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "Reelsmith/segment/LMSegmentMovie.h"
+#include "Reelsmith/tests/DvdOutputFormat.h"
 #include "testsupport/AudioFixtures.h"
 #include "testsupport/FfmpegProgram.h"
 #include "testsupport/MediaFixtures.h"
@@ -32,22 +33,6 @@ using namespace fixtures;
 namespace {
 
 constexpr int64_t kSecond = 1000000;
-
-LMFFMovieFileOutputFormat dvdFormat()
-{
-    LMFFMovieFileOutputFormat format = lm_get_default_movie_file_ouput_format();
-    format.width = 720;
-    format.height = 576;
-    format.video_codec = lm_get_codec_id_by_name("mpeg2");
-    format.video_bitrate = 6000000;
-    format.framerate = 25;
-    format.frameTime = 1;
-    format.aspect = float(16.0 / 9.0);
-    format.sample_rate = 48000;
-    format.audio_codec = lm_get_codec_id_by_name("ac3");
-    format.audio_bitrate = 448000;
-    return format;
-}
 
 LMFFMovieFileOutputFormat mp4Format()
 {
@@ -190,7 +175,7 @@ TEST_F(VideoConverter, UneditedClipBecomesADvdTitle)
     auto segment = clip();
     ASSERT_TRUE(segment);
     const QString path = file("title0.dvd");
-    auto converter = converterFor({segment}, path, dvdFormat());
+    auto converter = converterFor({segment}, path, dvdOutputFormat());
     EXPECT_EQ(converter->statusType(), LMConvertStatus::kReady);
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
@@ -286,7 +271,7 @@ TEST_F(VideoConverter, SilentSourceStillGetsDvdSound)
     ASSERT_TRUE(segment);
     ASSERT_FALSE(segment->ffmovie()->hasAudio());
     const QString path = file("silent.dvd");
-    auto converter = converterFor({segment}, path, dvdFormat());
+    auto converter = converterFor({segment}, path, dvdOutputFormat());
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
     const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
@@ -324,7 +309,7 @@ TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
         auto segment = LMSegmentMovie::movieWithPath(source);
         ASSERT_TRUE(segment);
         const QString path = file(QStringLiteral("fade-%1.dvd").arg(name));
-        auto converter = converterFor({segment}, path, dvdFormat());
+        auto converter = converterFor({segment}, path, dvdOutputFormat());
         runToEnd(*converter);
         ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
         EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
@@ -396,7 +381,7 @@ TEST_F(VideoConverter, LargePicturesScaledBesideTheDecoderKeepTheirOrderAcrossSe
     second->setStart(5 * kSecond / 2);
     second->setStop(7 * kSecond / 2);
     const QString path = file(QStringLiteral("fade-large.dvd"));
-    auto converter = converterFor({first, second}, path, dvdFormat());
+    auto converter = converterFor({first, second}, path, dvdOutputFormat());
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
     EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
@@ -431,7 +416,7 @@ TEST_F(VideoConverter, LargePicturesScaledBesideTheDecoderKeepTheirOrderAcrossSe
     auto cancelled = LMSegmentMovie::movieWithPath(source);
     ASSERT_TRUE(cancelled);
     const QString cancelledPath = file(QStringLiteral("fade-large-cancelled.dvd"));
-    auto stopped = converterFor({cancelled}, cancelledPath, dvdFormat());
+    auto stopped = converterFor({cancelled}, cancelledPath, dvdOutputFormat());
     stopped->startConvert();
     EXPECT_TRUE(waitUntil([&] { return stopped->progress() >= 0.2 || stopped->isEnded(); }, 60000));
     // A run that ended first has nothing left to cancel.
@@ -449,7 +434,7 @@ TEST_F(VideoConverter, CancelLeavesNoFile)
     auto segment = clip(10);
     ASSERT_TRUE(segment);
     const QString path = file("cancelled.dvd");
-    auto converter = converterFor({segment}, path, dvdFormat());
+    auto converter = converterFor({segment}, path, dvdOutputFormat());
     converter->startConvert();
     EXPECT_TRUE(
         waitUntil([&] { return converter->progress() >= 0.05 || converter->isFinished(); }, 60000));
@@ -484,7 +469,7 @@ TEST_F(VideoConverter, OutputThatCannotBeWrittenIsAFailure)
     }
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        auto converter = converterFor({segment}, row.path, dvdFormat());
+        auto converter = converterFor({segment}, row.path, dvdOutputFormat());
         runToEnd(*converter);
         EXPECT_TRUE(converter->isFailed());
         EXPECT_EQ(converter->statusType(), LMConvertStatus::kFinished) << "without its file";
@@ -501,7 +486,7 @@ TEST_F(VideoConverter, ComposedPicturesStayWithinThePool)
     // A crop is an edit: every frame is composed on the decode queue while the encoder writes.
     segment->ffmovie()->setCropRect(QRectF(0, 0, 160, 120));
     const QString path = file("cropped.dvd");
-    auto converter = converterFor({segment}, path, dvdFormat());
+    auto converter = converterFor({segment}, path, dvdOutputFormat());
     ASSERT_FALSE(converter->isNoneEditWithMovie(*segment));
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
@@ -626,7 +611,7 @@ TEST_F(VideoConverter, EffectOnlyClipIsWrittenWithTheEffect)
     ASSERT_TRUE(segment);
     segment->ffmovie()->setEffectName(QStringLiteral("Black White"));
     const QString path = file("grey.dvd");
-    auto converter = converterFor({segment}, path, dvdFormat());
+    auto converter = converterFor({segment}, path, dvdOutputFormat());
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
     EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::Composed);
@@ -698,7 +683,7 @@ TEST_F(VideoConverter, PlacedPicturesMatchTheFfmpegProgramsTurnedAndPaddedPictur
         segment->ffmovie()->setOutputVideoSize(QSizeF(1024, 576));
         segment->ffmovie()->setZoomType(2);
         const QString path = file(QStringLiteral("%1.dvd").arg(row.name));
-        auto converter = converterFor({segment}, path, dvdFormat());
+        auto converter = converterFor({segment}, path, dvdOutputFormat());
         runToEnd(*converter);
         ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
         EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::Placed);
@@ -752,7 +737,7 @@ TEST_F(VideoConverter, TrimmedSegmentsWithFadesAreJoined)
     empty->setStart(kSecond);
     empty->setStop(kSecond);
     const QString path = file("joined.dvd");
-    auto converter = converterFor({first, empty, second}, path, dvdFormat());
+    auto converter = converterFor({first, empty, second}, path, dvdOutputFormat());
     runToEnd(*converter);
     ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
     EXPECT_EQ(converter->duration(), 2 * kSecond);
@@ -786,7 +771,7 @@ TEST_F(VideoConverter, DelegateHearsOnTheReceiversThread)
     QCoreApplication app(argc, argv);
     QObject receiver;
     RecordingDelegate delegate;
-    auto converter = converterFor({clip(1)}, file("told.dvd"), dvdFormat());
+    auto converter = converterFor({clip(1)}, file("told.dvd"), dvdOutputFormat());
     converter->setDelegate(&delegate, &receiver);
     converter->startConvert();
     converter->pause();
