@@ -912,6 +912,14 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     setSegmentExport(*segment, true);
     movie.setCopyAudioStream(run->copyAudio);
     movie.setCopyVideoStream(run->mode == PictureMode::CopyPackets);
+    // Every picture of a pass-through or placed segment is shown at one size; a drawn one may be
+    // drawn at any.
+    int64_t shownPixels = 0;
+    if (run->mode == PictureMode::PassThrough)
+        shownPixels = int64_t(run->picture.width) * run->picture.height;
+    else if (run->mode == PictureMode::Placed)
+        shownPixels = int64_t(run->place.width()) * run->place.height();
+    movie.setShownPicturePixels(std::max<int64_t>(shownPixels, 0));
     seekSegment(*segment, run->start);
     flushSegment(*segment);
     movie.decodeImageWaitUntilDone([&] { run->decodeErrorsBefore = movie.decodeErrorCount(); },
@@ -966,6 +974,7 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     setSegmentExport(*segment, false);
     movie.setCopyAudioStream(false);
     movie.setCopyVideoStream(false);
+    movie.setShownPicturePixels(0);
     seekSegment(*segment, run->start);
     flushSegment(*segment);
 }

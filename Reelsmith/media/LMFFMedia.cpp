@@ -7,6 +7,7 @@
 #include "Reelsmith/media/LMFFMediaOwner.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMFFPacket.h"
+#include "Reelsmith/media/LoopFilterChoice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -614,6 +615,11 @@ void LMFFMedia::forwardPacket(const AVPacket *packet)
         if (AVCodecContext *codec = stream->codecContext()) {
             const bool shown = pictureWillBeShown(packet, stream);
             codec->skip_frame = shown ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+            // Read, like skip_frame, with each packet.
+            codec->skip_loop_filter = AVDiscard(Reelsmith::LoopFilterChoice::unreferencedLoopFilter(
+                codec->codec_id,
+                int64_t(codec->width) * codec->height,
+                m_movie ? m_movie->shownPicturePixels() : 0));
             if (!shown)
                 ++m_unshownPackets;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class LMFFMedia;
 
 /**
@@ -25,6 +27,12 @@ public:
     virtual bool copy_audio_stream() const = 0;
     /** In video stream copy, only key packets are kept. */
     virtual bool forward_only_key() const = 0;
+    /**
+     * The pixels each decoded picture is shown at, when every one is shown at that one size (a
+     * title being converted); 0 when not known. Pictures shown much smaller than they are coded
+     * may be decoded more cheaply (LoopFilterChoice).
+     */
+    virtual int64_t shownPicturePixels() const { return 0; }
 
     /** A soft assertion that the caller drives the media from the owner's thread; none by default. */
     virtual void assertOwnerThread() const {}

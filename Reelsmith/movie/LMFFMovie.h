@@ -172,6 +172,9 @@ public:
     void setCopyAudioStream(bool on) { m_copyAudioStream.store(on); }
     bool forward_only_key() const override { return m_forwardOnlyKey.load(); }
     void setForwardOnlyKey(bool on) { m_forwardOnlyKey.store(on); }
+    int64_t shownPicturePixels() const override { return m_shownPicturePixels.load(); }
+    /** Set by a converter for the length of its run; 0 ends it. */
+    void setShownPicturePixels(int64_t pixels) { m_shownPicturePixels.store(pixels); }
 
     /** Gain applied when mixing medias; 1.0 at creation. */
     double volume() const { return m_volume.load(); }
@@ -435,6 +438,7 @@ private:
     std::atomic<bool> m_copyVideoStream{false};
     std::atomic<bool> m_copyAudioStream{false};
     std::atomic<bool> m_forwardOnlyKey{false};
+    std::atomic<int64_t> m_shownPicturePixels{0};
 
     // The clock: written on the decode queue and by seek() on the caller's thread.
     std::atomic<int64_t> m_seekPoint{0};

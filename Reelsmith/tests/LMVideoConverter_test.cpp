@@ -429,6 +429,22 @@ TEST_F(VideoConverter, LargePicturesScaledBesideTheDecoderKeepTheirOrderAcrossSe
     }
 }
 
+// A title tells its clip's decoder the size its pictures are shown at, for as long as it runs:
+// left behind, the clip's other uses (the preview, a page's moving picture) would decode as if
+// they showed it that small too.
+TEST_F(VideoConverter, ShownPictureSizeHoldsOnlyForTheRun)
+{
+    auto segment = clip();
+    ASSERT_TRUE(segment);
+    auto movie = segment->ffmovie();
+    ASSERT_TRUE(movie);
+    auto converter = converterFor({segment}, file("title0.dvd"), dvdOutputFormat());
+    runToEnd(*converter);
+    ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
+    EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
+    EXPECT_EQ(movie->shownPicturePixels(), 0);
+}
+
 TEST_F(VideoConverter, CancelLeavesNoFile)
 {
     auto segment = clip(10);
