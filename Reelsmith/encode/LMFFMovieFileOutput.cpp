@@ -51,23 +51,13 @@ constexpr int kVideoStagePictures = 1;
 // some ten pictures' worth (a few megabytes of packets and samples at most).
 constexpr int kWritingStageJobs = 32;
 
-// How a DVD title's MPEG-2 pictures are coded. Each macroblock's coding is chosen by the
-// difference it leaves (Hadamard-transformed, as its motion search's last step compares too)
-// rather than by coding every choice in full: that trial coding took some 40% of the encoder's
-// time. What it bought comes back cheaper from elsewhere: a wider motion search, the finest
-// quantiser scale MPEG-2 has (a picture that is mostly black or plain, such as a turned phone
-// clip between its bars or a soft 4K clip made small, would otherwise stop at the second and
-// fill the rest of its constant rate with stuffing), intra DC at 9 bits and the intra VLC table
-// (both allowed on DVD). On the five kinds of footage people bring, against each source placed
-// with lanczos, the SSIM rose for three (the phone clip by 0.0007, the 4K clip by 0.0008) and
-// fell by 0.0002 for two whose pictures are busy everywhere (a tape transfer, a web clip), at
-// 0.6 times the encoder's CPU.
+// How a DVD title's MPEG-2 pictures are coded, beyond the rate-distortion choice every MPEG-2
+// picture gets. The finest quantiser scale MPEG-2 has: a picture that is mostly black or plain,
+// such as a turned phone clip between its bars or a soft 4K clip made small, would otherwise stop
+// at the second and fill the rest of its constant rate with stuffing instead of detail. Intra DC
+// at 9 bits and the intra VLC table, both allowed on DVD, spend fewer bits on the same pictures.
 void useDvdPictureCoding(AVCodecContext *c)
 {
-    c->mb_decision = FF_MB_DECISION_SIMPLE;
-    c->mb_cmp = FF_CMP_SATD;
-    c->me_sub_cmp = FF_CMP_SATD;
-    c->dia_size = 2;
     c->qmin = 1;
     // Precision minus 8.
     c->intra_dc_precision = 1;
