@@ -377,7 +377,10 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
             const double end = double(jobLog->clock.nsecsElapsed()) / 1e9;
             const double begin = end - match.captured(4).toDouble();
             (match.captured(1) == u"title" ? jobLog->titles : jobLog->menus).add(begin, end);
-            jobLog->lines << message;
+            jobLog->lines << message
+                                 + QStringLiteral(" (from %1 s to %2 s)")
+                                       .arg(begin, 0, 'f', 2)
+                                       .arg(end, 0, 'f', 2);
         } else if (message.contains(QLatin1String("title pictures kept"))) {
             // How many of the page's title pictures came from the titles' own decoding.
             std::lock_guard guard(jobLog->lock);
@@ -499,6 +502,7 @@ int runOurs(int argc, char **argv)
     }
     watch.start();
     bench::ThreadCpu threadCpu;
+    threadCpu.sample();
     QTimer sampler;
     sampler.setInterval(50);
     QObject::connect(&sampler, &QTimer::timeout, [&] { threadCpu.sample(); });
@@ -553,6 +557,7 @@ int runOurs(int argc, char **argv)
     printJobs(log);
     threadCpu.print(seconds(self.ru_utime) - seconds(selfBefore.ru_utime) + seconds(self.ru_stime)
                     - seconds(selfBefore.ru_stime));
+    threadCpu.printTimeline();
     std::printf("result wall=%.3f conversion=%.3f titles=%.3f menus=%.3f dvdauthor=%.3f "
                 "mkisofs=%.3f cpu=%.3f rss=%ld childrss=%ld\n",
                 wall,

@@ -13,6 +13,22 @@ namespace bench {
 void ThreadCpu::sample()
 {
     static const double ticks = double(sysconf(_SC_CLK_TCK));
+    if (!m_clock.isValid())
+        m_clock.start();
+    const size_t second = size_t(m_clock.elapsed() / 1000);
+    if (m_seconds.size() <= second) {
+        m_seconds.resize(second + 1);
+        m_residentMb.resize(second + 1, 0.0);
+    }
+    // statm's second field: resident pages.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly)) {
+        const double pages = statm.readAll().split(' ').value(1).toDouble();
+        if (m_firstResidentMb < 0)
+            m_firstResidentMb = pages * double(sysconf(_SC_PAGESIZE)) / 1e6;
+        m_residentMb[second]
+            = std::max(m_residentMb[second], pages * double(sysconf(_SC_PAGESIZE)) / 1e6);
+    }
     const QStringList tasks
         = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
@@ -29,9 +45,15 @@ void ThreadCpu::sample()
         const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
         if (fields.size() < 13)
             continue;
+        const bool seen = m_threads.contains(task.toLong());
         Thread &thread = m_threads[task.toLong()];
         thread.name = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
-        thread.cpu = double(fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+        const double cpu = double(fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+        // A thread seen first counts from its start: before the first sample it is the process's
+        // start, which belongs to no second of the run.
+        if (seen || m_clock.elapsed() > 0)
+            m_seconds[second][thread.name] += cpu - (seen ? thread.cpu : 0.0);
+        thread.cpu = cpu;
     }
 }
 
@@ -68,6 +90,31 @@ void ThreadCpu::print(double processCpu) const
                     qPrintable(QStringLiteral("\"%1\"").arg(name)),
                     group.cpu,
                     group.threads);
+    }
+}
+
+void ThreadCpu::printTimeline() const
+{
+    std::printf(
+        "cores busy per second (by thread name, above 0.1), resident memory at most (%.0f MB "
+        "at the first reading):\n",
+        m_firstResidentMb);
+    for (size_t second = 0; second < m_seconds.size(); ++second) {
+        double all = 0.0;
+        std::vector<std::pair<QString, double>> busy;
+        for (auto it = m_seconds[second].cbegin(); it != m_seconds[second].cend(); ++it) {
+            all += it.value();
+            if (it.value() >= 0.1)
+                busy.emplace_back(it.key(), it.value());
+        }
+        std::sort(busy.begin(), busy.end(), [](const auto &a, const auto &b) {
+            return a.second > b.second;
+        });
+        QString line;
+        for (const auto &[name, cpu] : busy)
+            line += QStringLiteral(" %1 %2").arg(name).arg(cpu, 0, 'f', 1);
+        std::printf(
+            "  %3zu s: %4.1f %4.0f MB |%s\n", second, all, m_residentMb[second], qPrintable(line));
     }
 }
 

@@ -106,8 +106,8 @@ void KeptTitlePictures::titleEnded(const LMFFMovie *movie)
             clip.ended = true;
             clip.expected = false;
         }
+        wake(clip);
     }
-    m_changed.notify_all();
 }
 
 bool KeptTitlePictures::wants(const Clip &clip, int64_t sourceTime) const
@@ -243,6 +243,12 @@ void KeptTitlePictures::dropAgain(Clip &clip)
     clip.againFile.reset();
 }
 
+void KeptTitlePictures::wake(Clip &clip)
+{
+    if (clip.waiting > 0)
+        clip.changed.notify_all();
+}
+
 void KeptTitlePictures::giveUp(Clip &clip, const char *why)
 {
     countMissed(clip);
@@ -253,7 +259,7 @@ void KeptTitlePictures::giveUp(Clip &clip, const char *why)
     clip.pictures.clear();
     dropFile(clip);
     dropAgain(clip);
-    m_changed.notify_all();
+    wake(clip);
 }
 
 bool KeptTitlePictures::offer(const LMFFMovie &movie,
@@ -280,12 +286,11 @@ bool KeptTitlePictures::offer(const LMFFMovie &movie,
             }
         } else {
             clip.reached = std::max(clip.reached, sourceTime);
+            wake(clip);
         }
     }
-    if (fill.isEmpty()) {
-        m_changed.notify_all();
+    if (fill.isEmpty())
         return true;
-    }
     QImage picture;
     if (decoded) {
         std::lock_guard guard(*scratchLock);
@@ -326,12 +331,11 @@ bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage 
         if (!file) {
             // Reached only once the picture is in: a waiting page that wakes finds it.
             clip.reached = std::max(clip.reached, sourceTime);
+            wake(clip);
         }
     }
-    if (!file) {
-        m_changed.notify_all();
+    if (!file)
         return true;
-    }
     KeptPictureFile::Place place;
     QString why;
     const bool written = file->append(picture, &place, &why);
@@ -352,8 +356,8 @@ bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage 
             m_spilledBytes += place.bytes;
         }
         clip.reached = std::max(clip.reached, sourceTime);
+        wake(clip);
     }
-    m_changed.notify_all();
     return written;
 }
 
@@ -422,7 +426,7 @@ QImage KeptTitlePictures::take(
             clip.bytes = 0;
             clip.pictures.clear();
             dropFile(clip);
-            m_changed.notify_all();
+            wake(clip);
         }
         clip.asked = sourceTime;
         const uint64_t page = m_pages;
@@ -464,7 +468,7 @@ QImage KeptTitlePictures::take(
                 // The next question may ask the same picture again (a source slower than the
                 // disc): only those before it go.
                 dropBefore(clip, time);
-                m_changed.notify_all();
+                wake(clip);
                 ++m_taken;
                 ++clip.taken;
                 if (fromFile)
@@ -486,7 +490,11 @@ QImage KeptTitlePictures::take(
             giveUp(clip, "its title passed the time without keeping it");
             return QImage();
         }
-        m_changed.wait(guard);
+        // On the clip's own condition: the titles' pictures of the page's other clips, and those
+        // of clips the page does not want at all, do not wake this question.
+        ++clip.waiting;
+        clip.changed.wait(guard);
+        --clip.waiting;
         if (clip.givenUp) {
             countMissed(clip);
             return QImage();
@@ -520,9 +528,9 @@ void KeptTitlePictures::stop()
             dropFile(clip);
             if (clip.againFile)
                 clip.againFile->remove();
+            wake(clip);
         }
     }
-    m_changed.notify_all();
 }
 
 void KeptTitlePictures::pageEnded()
@@ -547,8 +555,9 @@ void KeptTitlePictures::pageEnded()
         }
         m_bytes = 0;
         m_againBytes = 0;
+        for (auto &[movie, clip] : m_clips)
+            wake(clip);
     }
-    m_changed.notify_all();
 }
 
 QString KeptTitlePictures::summary() const

@@ -177,6 +177,9 @@ private:
         // Converts the decoder's frames of an unedited clip; one title job's at a time.
         std::shared_ptr<std::mutex> scratchLock = std::make_shared<std::mutex>();
         std::shared_ptr<LMMovieImage> scratch;
+        // The page's questions waiting for this clip, and where they wait.
+        int waiting = 0;
+        std::condition_variable changed;
     };
 
     bool wants(const Clip &clip, int64_t sourceTime) const;
@@ -196,6 +199,9 @@ private:
                    std::unique_lock<std::mutex> &guard);
     // Lets the pictures kept for after a loop go, and their file.
     void dropAgain(Clip &clip);
+    // Wakes the questions waiting for clip, if any (under m_lock): a title's picture of one clip
+    // woke every question of the page, several for each picture of every title.
+    void wake(Clip &clip);
     // Also counts the question that found the clip given up as decoded.
     void giveUp(Clip &clip, const char *why);
     void countMissed(Clip &clip);
@@ -210,7 +216,6 @@ private:
     const int64_t m_pageUs;
     const QString m_folder;
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
     std::unordered_map<const LMFFMovie *, Clip> m_clips;
     int64_t m_bytes = 0;
     // The bytes in memory of the pictures kept for after a loop, within the budget beside the

@@ -77,6 +77,38 @@ QRect MenuFrameScaler::reachedRect(const QRect &changed,
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+void MenuFrameScaler::copyToPage(const QImage &content, const QRect &part)
+{
+    // An opaque pixel of a premultiplied or straight ARGB32 page is the same in RGBX8888 with
+    // its red and blue swapped; anything else is left to the image's own conversion, row by row.
+    const bool argb = content.format() == QImage::Format_ARGB32_Premultiplied
+                      || content.format() == QImage::Format_ARGB32
+                      || content.format() == QImage::Format_RGB32;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *from = reinterpret_cast<const quint32 *>(content.constScanLine(y)) + part.x();
+        auto *to = reinterpret_cast<quint32 *>(m_page.scanLine(y)) + part.x();
+        bool swapped = argb && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+        for (int x = 0; swapped && x < part.width(); ++x) {
+            const quint32 pixel = from[x];
+            if (content.format() != QImage::Format_RGB32 && (pixel >> 24) != 0xffu) {
+                swapped = false;
+                break;
+            }
+            to[x] = 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u)
+                    | ((pixel >> 16) & 0xffu);
+        }
+        if (swapped)
+            continue;
+        const QImage row = QImage(reinterpret_cast<const uchar *>(from),
+                                  part.width(),
+                                  1,
+                                  content.bytesPerLine(),
+                                  content.format())
+                               .convertToFormat(QImage::Format_RGBX8888);
+        std::memcpy(to, row.constScanLine(0), size_t(part.width()) * 4);
+    }
+}
+
 bool MenuFrameScaler::draw(const QImage &content, LMBitmapImage &bitmap)
 {
     m_lastDrawnPixels = 0;
@@ -104,18 +136,8 @@ bool MenuFrameScaler::draw(const QImage &content, LMBitmapImage &bitmap)
         redraw = m_frame.rect();
     } else {
         const QRect changed = changedRect(m_content, content);
-        if (!changed.isEmpty()) {
-            const QImage part = content.copy(changed).convertToFormat(QImage::Format_RGBX8888);
-            if (part.isNull()) {
-                m_page = m_frame = m_content = QImage();
-                return false;
-            }
-            const size_t rowBytes = size_t(changed.width()) * 4;
-            for (int y = 0; y < changed.height(); ++y)
-                std::memcpy(m_page.scanLine(changed.y() + y) + size_t(changed.x()) * 4,
-                            part.constScanLine(y),
-                            rowBytes);
-        }
+        if (!changed.isEmpty())
+            copyToPage(content, changed);
         redraw = reachedRect(changed, m_page.size(), m_frame.size());
     }
     m_content = content;

@@ -37,6 +37,11 @@ public:
     static QRect reachedRect(const QRect &changed, const QSize &pageSize, const QSize &outputSize);
 
 private:
+    // Puts part of content into the page picture, in the renderer's byte order, on the calling
+    // thread: the image's own conversion of a part that large went to the shared thread pool of
+    // the window system's drawing for every frame, beside the page's element threads.
+    void copyToPage(const QImage &content, const QRect &part);
+
     // The page picture the frame shows as it was given, the same in the renderer's byte order,
     // and that frame.
     QImage m_content;

@@ -107,6 +107,52 @@ TEST(MenuFrameScaler, EachFrameIsTheWholeDrawingWhateverChanged)
     }
 }
 
+// The changed part of a page is put into the renderer's byte order by the scaler itself where its
+// pixels are opaque ARGB32 and by the image's own conversion elsewhere: a page of another format,
+// or a premultiplied one see-through where it changes, gives the frame a whole drawing gives.
+TEST(MenuFrameScaler, ChangedPixelsAreTheWholeDrawingWhateverTheirFormat)
+{
+    app_testing::application();
+    struct Row
+    {
+        const char *name;
+        QImage::Format format;
+        quint32 alphaMask; // the patch's alpha bits that stay (0xff000000: opaque)
+    };
+    const Row rows[] = {
+        {"premultiplied, opaque", QImage::Format_ARGB32_Premultiplied, 0xff000000u},
+        {"premultiplied, see-through in places", QImage::Format_ARGB32_Premultiplied, 0x7f000000u},
+        {"straight alpha", QImage::Format_ARGB32, 0xff000000u},
+        {"no alpha", QImage::Format_RGB32, 0xff000000u},
+        {"another format altogether", QImage::Format_RGBA8888, 0xff000000u},
+    };
+    const QSize pageSize(854, 480);
+    const QSize output(720, 576);
+    const QRect patch(300, 120, 200, 110);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MenuFrameScaler scaler;
+        const QImage first = noisePage(pageSize, 11).convertToFormat(row.format);
+        ASSERT_EQ(drawn(scaler, first, output), drawnWhole(first, output));
+        // Noise whose alpha is cut down on every other row, straight into the page's pixels.
+        QImage page = first.copy();
+        QRandomGenerator random(12);
+        for (int y = patch.top(); y <= patch.bottom(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(page.scanLine(y));
+            for (int x = patch.left(); x <= patch.right(); ++x) {
+                quint32 pixel = random.generate() | 0xff000000u;
+                if (y % 2)
+                    pixel &= row.alphaMask | 0x00ffffffu;
+                if (row.format == QImage::Format_ARGB32_Premultiplied)
+                    pixel = qPremultiply(pixel);
+                line[x] = pixel;
+            }
+        }
+        EXPECT_EQ(drawn(scaler, page, output), drawnWhole(page, output));
+        EXPECT_LT(scaler.lastDrawnPixels(), qint64(output.width()) * output.height() / 2);
+    }
+}
+
 TEST(MenuFrameScaler, AnotherPageSizeOrBitmapSizeIsDrawnWhole)
 {
     app_testing::application();
