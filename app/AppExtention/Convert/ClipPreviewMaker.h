@@ -16,10 +16,10 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class ClipPreviewMaker : public QObject
 {
@@ -43,17 +43,23 @@ public:
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // While held, no still starts: a window in front of the views that asked (the video editor)
     // has the machine to itself, and the requests wait where they are. A still being made when the
-    // hold comes ends as usual, and gives the memory its decode freed back. Each hold is let go
+    // hold comes ends as usual. Each hold is let go
     // once; the queue goes on when the last is.
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
+    // run, on the main thread while receiver lives, once no still is being made: at once when
+    // none is, else when the one being made ends (before the next starts). A window that decodes
+    // a clip of its own (the video editor) holds the maker and opens its decoders here, so that
+    // one clip's decoders are open at a time.
+    void whenIdle(QObject *receiver, std::function<void()> run);
+    bool isMaking() const { return m_running; }
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
     // Requests that reached a clip's thumbnail on the job, since the maker was made.
     quint64 picturesMade() const { return m_picturesMade; }
     // How many pictures had been made when the jobs last gave the memory freed back to the
-    // system: once the queue drains, after its last picture.
+    // system: after every picture.
     quint64 memoryReturnedAfter() const { return m_memoryReturnedAfter; }
 
 private:
@@ -79,7 +85,5 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
-    // Read by the job at its end: a hold came meanwhile, and nothing may follow it for a while.
-    std::shared_ptr<std::atomic<bool>> m_returnAfterCurrent;
-    std::chrono::steady_clock::time_point m_lastReturn;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_idleWaiters;
 };
