@@ -43,8 +43,7 @@ public:
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // While held, no still starts: a window in front of the views that asked (the video editor)
     // has the machine to itself, and the requests wait where they are. A still being made when the
-    // hold comes ends as usual. Each hold is let go
-    // once; the queue goes on when the last is.
+    // hold comes ends as usual. Each hold is let go once; the queue goes on when the last is.
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
