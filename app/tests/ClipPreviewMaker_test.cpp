@@ -312,37 +312,20 @@ TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
     EXPECT_EQ(maker.picturesMade() - madeBefore, 2u);
 
     // A hold while a still is being made: that one ends and gives its memory back, the next
-    // waits; what waits for the maker to be idle runs then, with the still's decoders closed.
-    const int decodersBefore = LMFFMediaStream::openDecoderCount();
+    // waits.
     maker.request(clips[2], &row, [&] { ++answers; });
     QObject other;
     maker.request(clips[0], &other, [&] { ++answers; });
     ASSERT_EQ(maker.pendingCount(), 2);
     ASSERT_TRUE(maker.isMaking());
     maker.hold();
-    int idleRuns = 0;
-    int decodersWhenIdle = -1;
-    maker.whenIdle(&row, [&] {
-        ++idleRuns;
-        decodersWhenIdle = LMFFMediaStream::openDecoderCount();
-        EXPECT_FALSE(maker.isMaking());
-    });
-    {
-        QObject gone;
-        maker.whenIdle(&gone, [&] { ADD_FAILURE() << "a receiver gone gets no call"; });
-    }
-    EXPECT_EQ(idleRuns, 0);
     ASSERT_TRUE(app_testing::runUntil([&] { return answers == 3; }));
     app_testing::runUntil([] { return false; }, 200);
-    EXPECT_EQ(idleRuns, 1);
-    EXPECT_EQ(decodersWhenIdle, decodersBefore);
+    EXPECT_FALSE(maker.isMaking());
     EXPECT_EQ(answers, 3);
     EXPECT_EQ(maker.pendingCount(), 1);
     EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade())
         << "the still made when the hold came gives its memory back";
-    // Idle already: at once.
-    maker.whenIdle(&row, [&] { ++idleRuns; });
-    EXPECT_EQ(idleRuns, 2);
     maker.release();
     ASSERT_TRUE(app_testing::runUntil([&] { return answers == 4; }));
 }

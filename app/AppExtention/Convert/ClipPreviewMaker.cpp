@@ -74,18 +74,6 @@ void ClipPreviewMaker::release()
         startNext();
 }
 
-void ClipPreviewMaker::whenIdle(QObject *receiver, std::function<void()> run)
-{
-    DW_ASSERT_MAIN_THREAD(return );
-    if (!receiver || !run)
-        return;
-    if (!m_running) {
-        run();
-        return;
-    }
-    m_idleWaiters.emplace_back(receiver, std::move(run));
-}
-
 void ClipPreviewMaker::enqueue(Request request)
 {
     // The same row painted again before its answer came asks once.
@@ -153,9 +141,5 @@ void ClipPreviewMaker::finished(const QImage &picture)
         request.made();
     if (request.receiver && request.delivered && !picture.isNull())
         request.delivered(picture);
-    for (auto &[receiver, run] : std::exchange(m_idleWaiters, {})) {
-        if (receiver)
-            run();
-    }
     startNext();
 }

@@ -18,8 +18,6 @@
 #include <QSet>
 #include <deque>
 #include <functional>
-#include <utility>
-#include <vector>
 
 class ClipPreviewMaker : public QObject
 {
@@ -47,11 +45,7 @@ public:
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
-    // run, on the main thread while receiver lives, once no still is being made: at once when
-    // none is, else when the one being made ends (before the next starts). A window that decodes
-    // a clip of its own (the video editor) holds the maker and opens its decoders here, so that
-    // one clip's decoders are open at a time.
-    void whenIdle(QObject *receiver, std::function<void()> run);
+    // A still is being made on the job.
     bool isMaking() const { return m_running; }
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
@@ -84,5 +78,4 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_idleWaiters;
 };

@@ -291,17 +291,10 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     m_closing = false;
     open();
     setFocus();
-    // A still the page behind asked for may be being decoded: the player opens its decoders once
-    // that one is done (a still is a few tens of milliseconds), not beside it.
-    const std::weak_ptr<MediaData> opened = clip;
-    ClipPreviewMaker::shared().whenIdle(this, [this, opened] {
-        if (m_closing || !m_media || m_media != opened.lock())
-            return;
-        m_player->seek(0);
-        m_player->play();
-        flushProgressTimeLabel();
-        flushPlayerProgress();
-    });
+    m_player->seek(0);
+    m_player->play();
+    flushProgressTimeLabel();
+    flushPlayerProgress();
 }
 
 MovieTrimItemList COMVideoEditorWindowController::trimArray() const
