@@ -11,12 +11,13 @@
 
 namespace {
 
+// While a long queue is worked through, the memory its decodes freed goes back this often.
+constexpr std::chrono::milliseconds kReturnMemoryEvery{1000};
+
 // A still's decode frees its decoders, their pictures and its worker threads' blocks into the
 // arenas of the threads that made them, spread over every arena there is; glibc keeps those pages.
 // A thousand-title project's stills, made behind whatever the person did next, so held some 40 MB
-// none of which was in use. They go back after every still: a return takes a millisecond or two
-// beside a decode of tens, and a long queue returning once a second left up to 35 MB resident
-// between returns, held by the process when a person opened the video editor.
+// none of which was in use.
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)
@@ -64,6 +65,12 @@ void ClipPreviewMaker::hold()
 {
     DW_ASSERT_MAIN_THREAD(return );
     ++m_holds;
+    // The still being made is the last for a while: its freed memory goes back as a queue's
+    // last does.
+    if (m_running && m_returnAfterCurrent) {
+        m_returnAfterCurrent->store(true);
+        m_memoryReturnedAfter = m_picturesMade;
+    }
 }
 
 void ClipPreviewMaker::release()
@@ -101,10 +108,18 @@ void ClipPreviewMaker::startNext()
         m_current = std::move(next);
         const bool keep = !m_current.delivered;
         const quint64 generation = clip->previewGeneration();
-        m_memoryReturnedAfter = m_picturesMade;
+        // After the last picture asked for, and now and then during a long queue.
+        const auto now = std::chrono::steady_clock::now();
+        const bool returnMemory = m_queue.empty() || now - m_lastReturn >= kReturnMemoryEvery;
+        if (returnMemory) {
+            m_lastReturn = now;
+            m_memoryReturnedAfter = m_picturesMade;
+        }
+        auto returnAfter = std::make_shared<std::atomic<bool>>(false);
+        m_returnAfterCurrent = returnAfter;
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, keep, generation, this](
+            [clip, keep, generation, returnMemory, returnAfter, this](
                 const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 QImage picture;
                 CompactThumbnail compact;
@@ -115,7 +130,8 @@ void ClipPreviewMaker::startNext()
                 // still made while the queues catch up.
                 if (const auto engine = clip->ffmovie())
                     engine->flushOperation();
-                returnFreedMemory();
+                if (returnMemory || returnAfter->load())
+                    returnFreedMemory();
                 // The compact thumbnail is the clip's from here on, and on the main thread: a
                 // page painted meanwhile still waits for it, as a fresh paint of it would.
                 const std::weak_ptr<MediaData> made = clip;
@@ -134,6 +150,7 @@ void ClipPreviewMaker::finished(const QImage &picture)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_running = false;
+    m_returnAfterCurrent.reset();
     const Request request = std::exchange(m_current, Request{});
     // Until here a second request of the same receiver and clip waited on this one.
     m_queued.remove(request.key);

@@ -16,6 +16,8 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -41,7 +43,8 @@ public:
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // While held, no still starts: a window in front of the views that asked (the video editor)
     // has the machine to itself, and the requests wait where they are. A still being made when the
-    // hold comes ends as usual. Each hold is let go once; the queue goes on when the last is.
+    // hold comes ends as usual, and gives the memory its decode freed back. Each hold is let go
+    // once; the queue goes on when the last is.
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
@@ -52,7 +55,7 @@ public:
     // Requests that reached a clip's thumbnail on the job, since the maker was made.
     quint64 picturesMade() const { return m_picturesMade; }
     // How many pictures had been made when the jobs last gave the memory freed back to the
-    // system: after every picture.
+    // system: once the queue drains, after its last picture.
     quint64 memoryReturnedAfter() const { return m_memoryReturnedAfter; }
 
 private:
@@ -78,4 +81,7 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
+    // Read by the job at its end: a hold came meanwhile, and nothing may follow it for a while.
+    std::shared_ptr<std::atomic<bool>> m_returnAfterCurrent;
+    std::chrono::steady_clock::time_point m_lastReturn;
 };
