@@ -273,3 +273,59 @@ TEST_F(ClipPreviewMakerTest, TheCopyCacheDropsTheLeastRecentlyUsedAndForgetsClip
 }
 
 } // namespace
+
+// Regression: the video editor's player decoded beside the stills a page of a thousand elements
+// asked for, whose queue ran on behind the sheet: each still's decoders were open while the
+// editor's were, and the editor's memory grew with the project.
+TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
+{
+    const QString path = ClipFixtures::shared().colour("yellow", 2);
+    ASSERT_FALSE(path.isEmpty());
+    std::vector<MediaDataRef> clips;
+    for (int i = 0; i < 3; ++i) {
+        clips.push_back(clipWaitingForItsThumbnail(path));
+        ASSERT_TRUE(clips.back()->movie());
+        clips.back()->ffmovie()->flushOperation();
+    }
+    QObject row;
+    int answers = 0;
+    const quint64 madeBefore = maker.picturesMade();
+
+    // A hold before the requests: nothing starts, nothing is decoded, the requests wait.
+    maker.hold();
+    maker.hold();
+    maker.request(clips[0], &row, [&] { ++answers; });
+    maker.request(clips[1], &row, [&] { ++answers; });
+    app_testing::runUntil([] { return false; }, 300);
+    EXPECT_EQ(maker.picturesMade(), madeBefore);
+    EXPECT_EQ(maker.pendingCount(), 2);
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(clips[0]->isPreviewPending());
+    // One hold of two let go is still a hold.
+    maker.release();
+    app_testing::runUntil([] { return false; }, 200);
+    EXPECT_EQ(maker.picturesMade(), madeBefore);
+    maker.release();
+    EXPECT_FALSE(maker.isHeld());
+    ASSERT_TRUE(app_testing::runUntil([&] { return maker.pendingCount() == 0; }));
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(maker.picturesMade() - madeBefore, 2u);
+
+    // A hold while a still is being made: that one ends and gives its memory back, the next
+    // waits.
+    maker.request(clips[2], &row, [&] { ++answers; });
+    QObject other;
+    maker.request(clips[0], &other, [&] { ++answers; });
+    ASSERT_EQ(maker.pendingCount(), 2);
+    ASSERT_TRUE(maker.isMaking());
+    maker.hold();
+    ASSERT_TRUE(app_testing::runUntil([&] { return answers == 3; }));
+    app_testing::runUntil([] { return false; }, 200);
+    EXPECT_FALSE(maker.isMaking());
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(maker.pendingCount(), 1);
+    EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade())
+        << "the still made when the hold came gives its memory back";
+    maker.release();
+    ASSERT_TRUE(app_testing::runUntil([&] { return answers == 4; }));
+}

@@ -61,6 +61,26 @@ void ClipPreviewMaker::requestPicture(const MediaDataRef &clip,
     enqueue(Request{clip, receiver, {}, std::move(delivered), {receiver, clip.get()}});
 }
 
+void ClipPreviewMaker::hold()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    ++m_holds;
+    // The still being made is the last for a while: its freed memory goes back as a queue's
+    // last does.
+    if (m_running && m_returnAfterCurrent) {
+        m_returnAfterCurrent->store(true);
+        m_memoryReturnedAfter = m_picturesMade;
+    }
+}
+
+void ClipPreviewMaker::release()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    DW_ASSERT(m_holds > 0, return );
+    if (--m_holds == 0)
+        startNext();
+}
+
 void ClipPreviewMaker::enqueue(Request request)
 {
     // The same row painted again before its answer came asks once.
@@ -73,7 +93,7 @@ void ClipPreviewMaker::enqueue(Request request)
 
 void ClipPreviewMaker::startNext()
 {
-    while (!m_running && !m_queue.empty()) {
+    while (!m_running && m_holds == 0 && !m_queue.empty()) {
         Request next = std::move(m_queue.front());
         m_queue.pop_front();
         // A row scrolled away and deleted, or a clip whose project was closed, needs nothing.
@@ -95,9 +115,11 @@ void ClipPreviewMaker::startNext()
             m_lastReturn = now;
             m_memoryReturnedAfter = m_picturesMade;
         }
+        auto returnAfter = std::make_shared<std::atomic<bool>>(false);
+        m_returnAfterCurrent = returnAfter;
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, keep, generation, returnMemory, this](
+            [clip, keep, generation, returnMemory, returnAfter, this](
                 const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 QImage picture;
                 CompactThumbnail compact;
@@ -108,7 +130,7 @@ void ClipPreviewMaker::startNext()
                 // still made while the queues catch up.
                 if (const auto engine = clip->ffmovie())
                     engine->flushOperation();
-                if (returnMemory)
+                if (returnMemory || returnAfter->load())
                     returnFreedMemory();
                 // The compact thumbnail is the clip's from here on, and on the main thread: a
                 // page painted meanwhile still waits for it, as a fresh paint of it would.
@@ -128,6 +150,7 @@ void ClipPreviewMaker::finished(const QImage &picture)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_running = false;
+    m_returnAfterCurrent.reset();
     const Request request = std::exchange(m_current, Request{});
     // Until here a second request of the same receiver and clip waited on this one.
     m_queued.remove(request.key);

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -40,6 +41,15 @@ public:
     // at the size it is drawn (MediaData::previewImageNotKept).
     using Delivered = std::function<void(const QImage &)>;
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
+    // While held, no still starts: a window in front of the views that asked (the video editor)
+    // has the machine to itself, and the requests wait where they are. A still being made when the
+    // hold comes ends as usual, and gives the memory its decode freed back. Each hold is let go
+    // once; the queue goes on when the last is.
+    void hold();
+    void release();
+    bool isHeld() const { return m_holds > 0; }
+    // A still is being made on the job.
+    bool isMaking() const { return m_running; }
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
     // Requests that reached a clip's thumbnail on the job, since the maker was made.
@@ -70,5 +80,8 @@ private:
     Discwright::JobToken m_job;
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
+    int m_holds = 0;
+    // Read by the job at its end: a hold came meanwhile, and nothing may follow it for a while.
+    std::shared_ptr<std::atomic<bool>> m_returnAfterCurrent;
     std::chrono::steady_clock::time_point m_lastReturn;
 };

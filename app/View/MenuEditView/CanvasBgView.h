@@ -76,10 +76,11 @@ public:
     // them.
     qsizetype liftedItemCount() const;
     // The kept pictures never hold more than this; a whole repaint lets go of those it did not
-    // draw. A page of ordinary size keeps every picture. On a page whose pictures would
-    // take more (a thousand title elements take 175 MB), the topmost items whose pictures fit are
-    // kept, and what lies under them (the page, its background and the other items) is kept as one
-    // picture of the canvas, the lower layer: a repaint draws that and the kept pictures. When
+    // draw. A page of ordinary size keeps every picture: its items side by side cover the page
+    // once (720 x 480 pixels, 1.4 MB), and the bound is about twice that. On a page whose pictures
+    // would take more (a thousand title elements take 175 MB), the topmost items whose pictures fit
+    // are kept, and what lies under them (the page, its background and the other items) is kept as
+    // one picture of the canvas, the lower layer: a repaint draws that and the kept pictures. When
     // items in the layer change, the layer is drawn again only where they were and are, with the
     // items that reach there, from pictures made for it and let go after. The layer is drawn off
     // the main thread (CanvasLayerBuilder): a paint takes a snapshot of what it should show and
@@ -87,7 +88,7 @@ public:
     // and then paints again. Without a key for what the layer shows (a slideshow background, an
     // item whose picture draws from state its inputs do not hold), the items past the bound are
     // drawn at each repaint instead.
-    static constexpr qint64 kKeptPictureBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kKeptPictureBytes = 3 * 1024 * 1024;
     // The bound in force, kKeptPictureBytes unless set; setting it drops the kept pictures and the
     // layer, as a page change does.
     qint64 keptPictureBound() const { return m_keptBound; }

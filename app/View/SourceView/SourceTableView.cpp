@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 using namespace SourceListGeometry;
@@ -140,10 +141,13 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
     // takes to make them all.
     const QRect seen = visibleRegion().boundingRect();
     int made = 0;
+    bool nearSight = false;
+    const QRect wanted = rowsWanted();
     for (qsizetype i = 0; i < titles.size(); ++i) {
         const bool exists = m_titleRows.contains(titles[i].get());
         if (!exists && made >= kRowsMadePerTurn
             && !seen.intersects(m_layout.titleRows[i].toRect())) {
+            nearSight = nearSight || wanted.intersects(m_layout.titleRows[i].toRect());
             m_pendingRows.insert(titles[i].get());
             continue;
         }
@@ -154,19 +158,64 @@ void SourceTableView::reloadView(const QList<DVDTitleDataRef> &titles)
     m_lineView->raise();
     resetStatus();
     update();
-    if (!m_pendingRows.isEmpty())
+    if (nearSight)
         m_rowTimer->start();
 }
 
-void SourceTableView::makePendingRows(int count)
+QRect SourceTableView::rowsWanted() const
+{
+    const QRect seen = visibleRegion().boundingRect();
+    if (seen.isEmpty())
+        return {};
+    const int margin = std::max(seen.height(), int(viewportHeight()));
+    return seen.adjusted(0, -margin, 0, margin);
+}
+
+void SourceTableView::rowsComeNear()
+{
+    if (!m_pendingRows.isEmpty() && !m_rowTimer->isActive())
+        m_rowTimer->start();
+}
+
+void SourceTableView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The scroll area scrolls the list by moving it.
+    rowsComeNear();
+}
+
+void SourceTableView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rowsComeNear();
+}
+
+void SourceTableView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    rowsComeNear();
+}
+
+void SourceTableView::makePendingRows(int count, bool anywhere)
 {
     DW_ASSERT_MAIN_THREAD(return );
     if (m_pendingRows.isEmpty())
         return;
+    const QRect wanted = anywhere ? QRect() : rowsWanted();
+    if (!anywhere && wanted.isEmpty())
+        return;
     int made = 0;
-    for (qsizetype i = 0; i < m_shown.size() && made < count; ++i) {
-        if (!m_pendingRows.remove(m_shown[i].get()))
+    bool more = false;
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        if (!m_pendingRows.contains(m_shown[i].get()))
             continue;
+        if (!anywhere && !wanted.intersects(m_layout.titleRows[i].toRect()))
+            continue;
+        if (made >= count) {
+            more = true;
+            break;
+        }
+        m_pendingRows.remove(m_shown[i].get());
         placeTitle(i);
         if (DVDTitleView *row = m_titleRows.value(m_shown[i].get()))
             row->stateView()->setState(m_titleState ? m_titleState(m_shown[i])
@@ -174,13 +223,13 @@ void SourceTableView::makePendingRows(int count)
         ++made;
     }
     m_lineView->raise();
-    if (!m_pendingRows.isEmpty())
+    if (more)
         m_rowTimer->start();
 }
 
 void SourceTableView::makeAllRows()
 {
-    makePendingRows(int(m_pendingRows.size()));
+    makePendingRows(int(m_pendingRows.size()), true);
 }
 
 bool SourceTableView::reloadTitle(const DVDTitleDataRef &title)

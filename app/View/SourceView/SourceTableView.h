@@ -41,7 +41,9 @@ public:
 
     // The rows of titles, in order, made or dropped as needed and animated to their frames; the
     // height follows (never below the scroll area's viewport). Clears the insertion. Missing rows
-    // out of sight past the first kRowsMadePerTurn are made over the next turns of the event loop.
+    // out of sight past the first kRowsMadePerTurn wait until they come near the sight (within a
+    // viewport's height of it), and are made then over the next turns of the event loop: a list of
+    // a thousand titles keeps the rows its person scrolled past, not a widget per title.
     void reloadView(const QList<DVDTitleDataRef> &titles);
     // The rows of title again after a change of that title alone (its name, its clips' times):
     // the others stay as they are. False, with nothing done, when the change needs the whole list
@@ -129,12 +131,21 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Makes (when missing) and places the rows of the title at index i of m_shown.
     void placeTitle(qsizetype i);
-    void makePendingRows(int count);
+    // Makes up to count of the waiting rows near the sight; every one when anywhere.
+    void makePendingRows(int count, bool anywhere = false);
     void makeAllRows();
+    // Where rows are made now: what is in sight and a viewport's height either side of it; empty
+    // while the list is not on screen.
+    QRect rowsWanted() const;
+    // After the sight moved: the waiting rows near it are made on the next turns.
+    void rowsComeNear();
     void moveRow(QWidget *row, const QRect &frame);
     double viewportHeight() const;
     // Runs the reload put off, if any.

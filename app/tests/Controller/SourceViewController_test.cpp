@@ -166,6 +166,40 @@ TEST_F(TitleList, ManyTitlesAtOnceGetTheirRowsAFewPerTurnInListOrder)
     shot(host, "many-titles-end");
 }
 
+// Regression: a list of a thousand titles made a row widget for every one of them over the turns
+// after its reload, some 8 KB each, though a person sees a few and scrolls to some.
+TEST_F(TitleList, RowsFarOutOfSightAreMadeOnlyWhenTheListIsScrolledNearThem)
+{
+    QList<DVDTitleDataRef> titles;
+    for (int i = 0; i < 300; ++i)
+        titles << title(QStringLiteral("T%1").arg(i, 3, 10, QChar('0')), 0);
+    project.insertTitles(0, titles);
+    const auto rowCount = [&] { return table()->findChildren<DVDTitleView *>().size(); };
+    // The rows in sight and a viewport's height past it are made over the next turns; the
+    // others wait.
+    runUntil([] { return false; }, 300);
+    const qsizetype atTop = rowCount();
+    EXPECT_GE(atTop, SourceTableView::kRowsMadePerTurn);
+    EXPECT_LT(atTop, 60);
+    EXPECT_EQ(table()->pendingRowCount(), 300 - atTop);
+
+    // Scrolled to the end: the last rows come, the middle ones still wait.
+    QScrollBar *bar = list->scrollView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    runUntil([] { return false; }, 300);
+    const qsizetype atEnd = rowCount();
+    EXPECT_GT(atEnd, atTop);
+    EXPECT_LT(atEnd, 2 * atTop + 20);
+    qsizetype lastMade = 0;
+    for (const DVDTitleView *row : table()->findChildren<DVDTitleView *>())
+        lastMade += row->data() == titles.last() || row->data() == titles[290] ? 1 : 0;
+    EXPECT_EQ(lastMade, 2);
+    shot(host, "far-rows-end");
+    EXPECT_EQ(names().last(), QStringLiteral("T299"));
+    // Every row there is once asked for (titleRows makes all).
+    EXPECT_EQ(table()->pendingRowCount(), 0);
+}
+
 // A style sheet on the list made each row and each of its buttons carry the sheet's rules and
 // caches, some 30 KB a row: a thousand titles held 30 MB for it. Every widget of a row draws with
 // the application's own style.

@@ -6,6 +6,7 @@
 #include "Reelsmith/frames/LMPictureSettings.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
@@ -623,6 +624,39 @@ TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecod
     for (const int other : {0, 2, 3})
         EXPECT_EQ(stillOf(titles[other]).cacheKey(), before[other]) << "title " << other;
     EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
+}
+
+// Regression: the stills a page asked for went on being decoded behind the sheet, each beside the
+// editor's player: a project of a thousand titles held a second clip's decoders for as long as the
+// editor was open.
+TEST_F(VideoEditorWindow, TheSheetHoldsTheBackgroundStillsFromItsOpeningToItsEnd)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    ClipPreviewMaker &maker = ClipPreviewMaker::shared();
+    ASSERT_TRUE(runUntil([&] { return maker.pendingCount() == 0; }));
+    auto waiting = std::make_shared<MediaData>();
+    waiting->loadWithPath(clip->path(), QImage(), MediaData::PreviewTiming::WhenAsked);
+    ASSERT_TRUE(waiting->isPreviewPending());
+
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
+    EXPECT_TRUE(maker.isHeld());
+    // A view behind the sheet asks; nothing is decoded for it while the sheet is up.
+    QObject row;
+    bool answered = false;
+    const quint64 made = maker.picturesMade();
+    maker.request(waiting, &row, [&] { answered = true; });
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(maker.picturesMade(), made);
+    EXPECT_FALSE(answered);
+    // The sheet opened again on its clip holds once.
+    editor->updateWindowWithMedia(clip);
+    editor->reject();
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    EXPECT_FALSE(maker.isHeld());
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    EXPECT_FALSE(waiting->isPreviewPending());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
@@ -58,6 +59,18 @@ COMVideoEditorWindowController::~COMVideoEditorWindowController()
 {
     m_player->setDelegate(nullptr);
     m_player->clearPlayer();
+    holdBackgroundStills(false);
+}
+
+void COMVideoEditorWindowController::holdBackgroundStills(bool hold)
+{
+    if (hold == m_holdsStills)
+        return;
+    m_holdsStills = hold;
+    if (hold)
+        ClipPreviewMaker::shared().hold();
+    else
+        ClipPreviewMaker::shared().release();
 }
 
 void COMVideoEditorWindowController::buildWindow()
@@ -260,6 +273,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
                                       {QFileInfo(clip->path()).fileName()}));
         return;
     }
+    holdBackgroundStills(true);
     m_media = clip;
     const std::shared_ptr<VCMovie> movie = clip->movie();
     m_player->setOldMovieTrimStart(movie->trimStart());
@@ -603,6 +617,7 @@ void COMVideoEditorWindowController::done(int result)
     // runs the close sequence once before the sheet ends.
     windowWillClose();
     QDialog::done(result);
+    holdBackgroundStills(false);
 }
 
 void COMVideoEditorWindowController::windowWillClose()

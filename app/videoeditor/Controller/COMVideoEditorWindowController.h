@@ -408,6 +408,11 @@ private:
     float m_volume = 1.0f;
     bool m_doSeek = false;
     bool m_closing = false;
+    // The sheet holds the title stills made in the background (ClipPreviewMaker) from its opening
+    // to its end: its player decodes beside no other clip, and the views that asked for the
+    // stills are behind it.
+    bool m_holdsStills = false;
+    void holdBackgroundStills(bool hold);
     std::function<QString(QWidget *)> m_chooseSubtitleFile;
     std::function<QString(QWidget *)> m_chooseWatermarkFile;
 
