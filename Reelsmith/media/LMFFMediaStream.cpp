@@ -386,6 +386,7 @@ void LMFFMediaStream::fillPalette(const uint32_t *palette)
 
 namespace {
 std::atomic<int> g_videoDecodeThreads{0};
+thread_local int t_idleOpenThreads = 0;
 
 // FFmpeg's own count (0) gives a frame thread per core, and each holds a picture of its own
 // besides those the stream refers to: for a 4K HEVC clip about 18 MB each with its motion
@@ -418,6 +419,15 @@ int autoVideoDecodeThreads(const AVCodecParameters &parameters)
 void LMFFMediaStream::setVideoDecodeThreads(int count)
 {
     g_videoDecodeThreads.store(std::max(0, count));
+}
+
+LMFFMediaStream::IdleOpen::IdleOpen()
+    : m_before(std::exchange(t_idleOpenThreads, 1))
+{}
+
+LMFFMediaStream::IdleOpen::~IdleOpen()
+{
+    t_idleOpenThreads = m_before;
 }
 
 int LMFFMediaStream::videoDecodeThreads()
@@ -459,7 +469,9 @@ void LMFFMediaStream::open()
     // FFmpeg's own frame and slice threads; the drain at the end of input collects their delay.
     if (isVideo()) {
         const int own = m_owner ? m_owner->videoDecodeThreads() : -1;
-        const int count = own >= 0 ? own : videoDecodeThreads();
+        const int count = t_idleOpenThreads > 0 ? t_idleOpenThreads
+                          : own >= 0            ? own
+                                                : videoDecodeThreads();
         context->thread_count = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
     }
     AVDictionary *options = nullptr;

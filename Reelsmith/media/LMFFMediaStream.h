@@ -79,6 +79,25 @@ public:
     static void setVideoDecodeThreads(int count);
     static int videoDecodeThreads();
     /**
+     * While one lives, the video decoders this thread opens run on a single thread of their own,
+     * whatever the counts above say. For decoders opened only to be let go of at once (a
+     * project's clips, opened by the hundred to learn what they hold): a frame-threaded decoder
+     * makes a context and a thread per core as it opens, megabytes per clip that are freed
+     * between the blocks the clip keeps, and whose pages those blocks then hold. A decoder
+     * opened again after the release takes the counts above.
+     */
+    class IdleOpen
+    {
+    public:
+        IdleOpen();
+        ~IdleOpen();
+        IdleOpen(const IdleOpen &) = delete;
+        IdleOpen &operator=(const IdleOpen &) = delete;
+
+    private:
+        int m_before;
+    };
+    /**
      * Raw packets waiting in stream-copy mode (oldest first). A list: an empty deque holds a block
      * of its own, and every stream of every clip of a project has this queue, nearly always empty.
      */

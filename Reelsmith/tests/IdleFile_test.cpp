@@ -434,3 +434,34 @@ TEST(IdleFile, IdleStreamsHoldNoFrames)
     ASSERT_EQ(fresh.size(), 2);
     EXPECT_EQ(readAt(*fresh[0], kSecond) + readAt(*fresh[1], kSecond), firstRead);
 }
+
+// Decoders opened only to learn what a clip holds, and let go of at once, run on one thread: a
+// frame-threaded decoder opened a context and a thread per core for each clip of a project, and
+// the clip's own blocks, made meanwhile, kept the pages of what it freed. Opened again to be read,
+// a decoder takes the usual count, and reads the same pictures.
+TEST(IdleFile, DecodersOpenedWhileIdleOpenRunOneThreadAndTheUsualCountWhenRead)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    const int threadsBefore = LMFFMediaStream::videoDecodeThreads();
+    LMFFMediaStream::setVideoDecodeThreads(3);
+    const auto decoderThreads = [](const Medias &medias) {
+        const LMFFMediaStream *video = medias.value(0) ? medias[0]->videoStream() : nullptr;
+        return video && video->codecContext() ? video->codecContext()->thread_count : -1;
+    };
+    Medias idle;
+    {
+        const LMFFMediaStream::IdleOpen scope;
+        idle = LMMediaSource::mediaWithPath(path)->createMedias();
+        ASSERT_EQ(idle.size(), 2);
+        EXPECT_EQ(decoderThreads(idle), 1);
+        releaseAll(idle);
+    }
+    const Medias usual = LMMediaSource::mediaWithPath(path)->createMedias();
+    ASSERT_EQ(usual.size(), 2);
+    EXPECT_EQ(decoderThreads(usual), 3);
+    const QByteArray picture = readAt(*usual[0], kSecond);
+    EXPECT_EQ(readAt(*idle[0], kSecond), picture);
+    EXPECT_EQ(decoderThreads(idle), 3);
+    LMFFMediaStream::setVideoDecodeThreads(threadsBefore);
+}

@@ -1,6 +1,7 @@
 #include "app/AppExtention/Convert/MediaData.h"
 
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
@@ -174,7 +175,14 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
         openable = false;
     }
     m_source = openable ? LMMediaSource::mediaWithPath(path) : nullptr;
-    m_movie = m_source ? VCMovie::movieWithSource(m_source) : nullptr;
+    {
+        // Without a still to make now, the decoders opened here are let go of at the end of
+        // this load.
+        std::optional<LMFFMediaStream::IdleOpen> idle;
+        if (timing == PreviewTiming::WhenAsked || !knownPreview.isNull())
+            idle.emplace();
+        m_movie = m_source ? VCMovie::movieWithSource(m_source) : nullptr;
+    }
     if (m_resourceName.isEmpty())
         m_resourceName = CommonFunction::shaString(path);
     if (m_movie)
