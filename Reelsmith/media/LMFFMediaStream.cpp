@@ -44,19 +44,59 @@ int clampComponent(double value)
 
 // Decoder contexts open right now, all streams together.
 std::atomic<int> g_openDecoders{0};
+// Frames the stream objects hold, all streams together.
+std::atomic<int> g_heldFrames{0};
 
 } // namespace
 
 LMFFMediaStream::LMFFMediaStream(LMFFStreamOwner *owner, AVStream *stream)
     : m_owner(owner)
     , m_stream(stream)
-    , m_currentFrame(Reelsmith::detail::makeFrame())
-    , m_decodedFrame(Reelsmith::detail::makeFrame())
 {}
 
 LMFFMediaStream::~LMFFMediaStream()
 {
     close();
+    if (m_currentFrame)
+        --g_heldFrames;
+}
+
+AVFrame *LMFFMediaStream::frame() const
+{
+    if (m_currentFrame)
+        return m_currentFrame.get();
+    // Never written: every field at its default, as a frame fresh from av_frame_alloc.
+    static AVFrame *const blank = av_frame_alloc();
+    return blank;
+}
+
+AVFrame *LMFFMediaStream::currentFrame()
+{
+    if (!m_currentFrame) {
+        m_currentFrame = Reelsmith::detail::makeFrame();
+        if (m_currentFrame)
+            ++g_heldFrames;
+    }
+    return m_currentFrame.get();
+}
+
+void LMFFMediaStream::setDecodedFrameHeld(bool held)
+{
+    if (held == (m_decodedFrame != nullptr))
+        return;
+    if (held) {
+        m_decodedFrame = Reelsmith::detail::makeFrame();
+        if (m_decodedFrame)
+            ++g_heldFrames;
+    } else {
+        m_decodedFrame.reset();
+        --g_heldFrames;
+    }
+}
+
+int LMFFMediaStream::heldFrameCount()
+{
+    return g_heldFrames.load();
 }
 
 int LMFFMediaStream::streamIndex() const
@@ -113,11 +153,12 @@ void LMFFMediaStream::releaseDecoder()
     facts.sampleAspectRatio = sample_aspect_ratio();
     // The current frame keeps its timing but lets go of its picture, which holds the decoder's
     // picture pool alive.
-    Reelsmith::detail::FramePtr held = Reelsmith::detail::makeFrame();
-    av_frame_move_ref(held.get(), m_currentFrame.get());
-    copyFrameAttrsToCurrentFrame(held.get());
-    held.reset();
-    av_frame_unref(m_decodedFrame.get());
+    if (m_currentFrame) {
+        Reelsmith::detail::FramePtr held = Reelsmith::detail::makeFrame();
+        av_frame_move_ref(held.get(), m_currentFrame.get());
+        copyFrameAttrsToCurrentFrame(held.get());
+    }
+    setDecodedFrameHeld(false);
     {
         LMCodecLocker locked;
         m_codecContext.reset();
@@ -345,6 +386,7 @@ void LMFFMediaStream::fillPalette(const uint32_t *palette)
 
 namespace {
 std::atomic<int> g_videoDecodeThreads{0};
+thread_local int t_idleOpenThreads = 0;
 
 // FFmpeg's own count (0) gives a frame thread per core, and each holds a picture of its own
 // besides those the stream refers to: for a 4K HEVC clip about 18 MB each with its motion
@@ -377,6 +419,15 @@ int autoVideoDecodeThreads(const AVCodecParameters &parameters)
 void LMFFMediaStream::setVideoDecodeThreads(int count)
 {
     g_videoDecodeThreads.store(std::max(0, count));
+}
+
+LMFFMediaStream::IdleOpen::IdleOpen()
+    : m_before(std::exchange(t_idleOpenThreads, 1))
+{}
+
+LMFFMediaStream::IdleOpen::~IdleOpen()
+{
+    t_idleOpenThreads = m_before;
 }
 
 int LMFFMediaStream::videoDecodeThreads()
@@ -418,7 +469,9 @@ void LMFFMediaStream::open()
     // FFmpeg's own frame and slice threads; the drain at the end of input collects their delay.
     if (isVideo()) {
         const int own = m_owner ? m_owner->videoDecodeThreads() : -1;
-        const int count = own >= 0 ? own : videoDecodeThreads();
+        const int count = t_idleOpenThreads > 0 ? t_idleOpenThreads
+                          : own >= 0            ? own
+                                                : videoDecodeThreads();
         context->thread_count = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
     }
     AVDictionary *options = nullptr;
@@ -440,6 +493,7 @@ void LMFFMediaStream::open()
     }
     m_codecContext = std::move(context);
     ++g_openDecoders;
+    setDecodedFrameHeld(true);
     if (isAudio())
         m_resample = std::make_unique<LMFFAudioResample>();
     m_nextAudioPts = AV_NOPTS_VALUE;
@@ -457,34 +511,37 @@ void LMFFMediaStream::close()
         LMCodecLocker locked;
         m_codecContext.reset();
     }
+    setDecodedFrameHeld(false);
 }
 
 // Current frame -------------------------------------------------------------------------------
 
 void LMFFMediaStream::copyFrameAttrsToCurrentFrame(const AVFrame *frame)
 {
-    av_frame_unref(m_currentFrame.get());
+    AVFrame *current = currentFrame();
+    av_frame_unref(current);
     if (frame)
-        av_frame_copy_props(m_currentFrame.get(), frame);
+        av_frame_copy_props(current, frame);
     // Properties only: format and sizes travel too, so readers see what the frame was.
     if (frame) {
-        m_currentFrame->format = frame->format;
-        m_currentFrame->width = frame->width;
-        m_currentFrame->height = frame->height;
-        m_currentFrame->nb_samples = frame->nb_samples;
-        m_currentFrame->sample_rate = frame->sample_rate;
-        m_currentFrame->pts = frame->pts;
-        m_currentFrame->pkt_dts = frame->pkt_dts;
-        m_currentFrame->pkt_duration = frame->pkt_duration;
-        m_currentFrame->best_effort_timestamp = frame->best_effort_timestamp;
+        current->format = frame->format;
+        current->width = frame->width;
+        current->height = frame->height;
+        current->nb_samples = frame->nb_samples;
+        current->sample_rate = frame->sample_rate;
+        current->pts = frame->pts;
+        current->pkt_dts = frame->pkt_dts;
+        current->pkt_duration = frame->pkt_duration;
+        current->best_effort_timestamp = frame->best_effort_timestamp;
     }
 }
 
 void LMFFMediaStream::copyFrameToCurrentFrame(AVFrame *frame)
 {
-    av_frame_unref(m_currentFrame.get());
+    AVFrame *current = currentFrame();
+    av_frame_unref(current);
     if (frame)
-        av_frame_move_ref(m_currentFrame.get(), frame);
+        av_frame_move_ref(current, frame);
 }
 
 // Decoding ------------------------------------------------------------------------------------
@@ -623,14 +680,14 @@ void LMFFMediaStream::takeAudioFrame(AVFrame *frame)
     if (pts == AV_NOPTS_VALUE)
         pts = m_nextAudioPts;
     if (pts == AV_NOPTS_VALUE)
-        pts = m_currentFrame->pts != AV_NOPTS_VALUE ? m_currentFrame->pts : 0;
+        pts = this->frame()->pts != AV_NOPTS_VALUE ? this->frame()->pts : 0;
     frame->pts = pts;
     frame->pkt_duration = dur;
     m_nextAudioPts = pts + dur;
     last_audio_frame_time = av_rescale_q(pts + dur, tb, kEngineTimeBase);
 
     // A frame mostly before the current position (after a seek) is not played.
-    const int64_t current = m_currentFrame->pts;
+    const int64_t current = this->frame()->pts;
     if (current != AV_NOPTS_VALUE && pts + dur / 2 < current)
         return;
     if (m_resample)
@@ -677,10 +734,11 @@ bool LMFFMediaStream::decodeSubtitlePacket(const AVPacket *packet)
                        kMilliseconds,
                        tb);
     copyFrameAttrsToCurrentFrame(nullptr);
-    m_currentFrame->pts = pts;
-    m_currentFrame->pkt_dts = pts;
-    m_currentFrame->pkt_duration = dur;
-    m_currentFrame->best_effort_timestamp = pts;
+    AVFrame *current = currentFrame();
+    current->pts = pts;
+    current->pkt_dts = pts;
+    current->pkt_duration = dur;
+    current->best_effort_timestamp = pts;
     takeSubtitle(subtitle);
     avsubtitle_free(&subtitle);
     hasFrame = true;
@@ -744,7 +802,7 @@ void LMFFMediaStream::seek(int64_t ts)
     if (m_codecContext)
         avcodec_flush_buffers(m_codecContext.get());
     copyFrameAttrsToCurrentFrame(nullptr);
-    m_currentFrame->pts = ts;
+    currentFrame()->pts = ts;
     m_subtitle = LMPlacedImage();
     rawPackets.clear();
     audio_sync_frame = av_rescale_q(ts, timebase(), audioOutputTimebase());

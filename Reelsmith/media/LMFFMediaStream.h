@@ -79,6 +79,25 @@ public:
     static void setVideoDecodeThreads(int count);
     static int videoDecodeThreads();
     /**
+     * While one lives, the video decoders this thread opens run on a single thread of their own,
+     * whatever the counts above say. For decoders opened only to be let go of at once (a
+     * project's clips, opened by the hundred to learn what they hold): a frame-threaded decoder
+     * makes a context and a thread per core as it opens, megabytes per clip that are freed
+     * between the blocks the clip keeps, and whose pages those blocks then hold. A decoder
+     * opened again after the release takes the counts above.
+     */
+    class IdleOpen
+    {
+    public:
+        IdleOpen();
+        ~IdleOpen();
+        IdleOpen(const IdleOpen &) = delete;
+        IdleOpen &operator=(const IdleOpen &) = delete;
+
+    private:
+        int m_before;
+    };
+    /**
      * Raw packets waiting in stream-copy mode (oldest first). A list: an empty deque holds a block
      * of its own, and every stream of every clip of a project has this queue, nearly always empty.
      */
@@ -169,8 +188,14 @@ public:
     void copyFrameAttrsToCurrentFrame(const AVFrame *frame);
     /** Moves frame's data references and properties in (frame is left blank), or blanks it. */
     void copyFrameToCurrentFrame(AVFrame *frame);
-    /** The current frame, owned by the stream; never null. */
-    AVFrame *frame() const { return m_currentFrame.get(); }
+    /**
+     * The current frame, owned by the stream; never null. A stream that never decoded nor was
+     * sought answers with a blank frame shared by all such streams (no data, no timestamps),
+     * which must not be written.
+     */
+    AVFrame *frame() const;
+    /** Frames (AVFrame) the streams of this process hold right now; for measurements and tests. */
+    static int heldFrameCount();
 
     /**
      * Decodes one routed packet, every frame it yields; true when any frame came out. In
@@ -242,6 +267,12 @@ private:
     AVStream *m_stream = nullptr;
     Reelsmith::detail::CodecContextPtr m_codecContext; // freed under the codec lock
     int64_t m_decodeErrors = 0;
+    // The current frame, made when first written; the decoded frame, held only with the decoder.
+    // A project keeps a stream object for every stream of every clip, most of them never
+    // decoded (the sound streams of a clip's picture media, and back), and a frame is about
+    // half a kB.
+    AVFrame *currentFrame();
+    void setDecodedFrameHeld(bool held);
     Reelsmith::detail::FramePtr m_currentFrame;
     Reelsmith::detail::FramePtr m_decodedFrame;
     std::unique_ptr<LMFFAudioResample> m_resample;

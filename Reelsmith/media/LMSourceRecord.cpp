@@ -48,9 +48,6 @@ std::unique_ptr<LMSourceRecord> LMSourceRecord::recordOf(AVFormatContext *contex
     if (!context)
         return nullptr;
     std::unique_ptr<LMSourceRecord> record(new LMSourceRecord);
-    record->m_streams = avformat_alloc_context();
-    if (!record->m_streams)
-        return nullptr;
     record->m_startTime = context->start_time;
     record->m_duration = context->duration;
     record->m_bitRate = context->bit_rate;
@@ -61,8 +58,9 @@ std::unique_ptr<LMSourceRecord> LMSourceRecord::recordOf(AVFormatContext *contex
     // which the copies do not carry.
     record->m_bestVideoStream
         = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (av_dict_copy(&record->m_streams->metadata, context->metadata, 0) < 0)
+    if (av_dict_copy(&record->m_metadata, context->metadata, 0) < 0)
         return nullptr;
+    record->m_streams.reserve(context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         if (!record->copyStream(context->streams[i]))
             return nullptr;
@@ -71,18 +69,43 @@ std::unique_ptr<LMSourceRecord> LMSourceRecord::recordOf(AVFormatContext *contex
     return record;
 }
 
+namespace {
+
+void freeStream(AVStream *stream)
+{
+    if (!stream)
+        return;
+    for (int i = 0; i < stream->nb_side_data; ++i)
+        av_freep(&stream->side_data[i].data);
+    av_freep(&stream->side_data);
+    stream->nb_side_data = 0;
+    av_dict_free(&stream->metadata);
+    avcodec_parameters_free(&stream->codecpar);
+    av_free(stream);
+}
+
+} // namespace
+
 LMSourceRecord::~LMSourceRecord()
 {
-    avformat_free_context(m_streams);
+    for (AVStream *stream : m_streams)
+        freeStream(stream);
+    av_dict_free(&m_metadata);
 }
 
 bool LMSourceRecord::copyStream(const AVStream *from)
 {
-    AVStream *to = avformat_new_stream(m_streams, nullptr);
+    // The public part of a stream, which is all a record's copy is read for (see the class).
+    auto *to = static_cast<AVStream *>(av_mallocz(sizeof(AVStream)));
     if (!to)
         return false;
-    if (avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+    to->codecpar = avcodec_parameters_alloc();
+    if (!to->codecpar || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) {
+        freeStream(to);
         return false;
+    }
+    to->index = int(m_streams.size());
+    m_streams.push_back(to);
     to->id = from->id;
     to->time_base = from->time_base;
     to->start_time = from->start_time;
@@ -108,31 +131,26 @@ bool LMSourceRecord::copyStream(const AVStream *from)
     return true;
 }
 
-const AVDictionary *LMSourceRecord::metadata() const
-{
-    return m_streams->metadata;
-}
-
 int LMSourceRecord::streamCount() const
 {
     std::lock_guard guard(m_streamsLock);
-    return int(m_streams->nb_streams);
+    return int(m_streams.size());
 }
 
 AVStream *LMSourceRecord::stream(int index) const
 {
     std::lock_guard guard(m_streamsLock);
-    if (index < 0 || unsigned(index) >= m_streams->nb_streams)
+    if (index < 0 || size_t(index) >= m_streams.size())
         return nullptr;
-    return m_streams->streams[index];
+    return m_streams[size_t(index)];
 }
 
 QStringList LMSourceRecord::codecs() const
 {
     std::lock_guard guard(m_streamsLock);
     QStringList tags;
-    for (unsigned i = 0; i < m_streams->nb_streams; ++i)
-        tags.append(LMMediaSource::codecTagString(m_streams->streams[i]->codecpar->codec_tag));
+    for (const AVStream *stream : m_streams)
+        tags.append(LMMediaSource::codecTagString(stream->codecpar->codec_tag));
     return tags;
 }
 
@@ -141,7 +159,7 @@ void LMSourceRecord::appendStreams(const AVFormatContext *context)
     if (!context)
         return;
     std::lock_guard guard(m_streamsLock);
-    for (unsigned i = m_streams->nb_streams; i < context->nb_streams; ++i) {
+    for (unsigned i = unsigned(m_streams.size()); i < context->nb_streams; ++i) {
         if (!copyStream(context->streams[i]))
             return;
     }
@@ -160,7 +178,7 @@ QString LMSourceRecord::differenceFrom(const AVFormatContext *context) const
     std::lock_guard guard(m_streamsLock);
     for (int i = 0; i < m_probedStreams; ++i) {
         const AVStream *now = context->streams[i];
-        const AVStream *was = m_streams->streams[i];
+        const AVStream *was = m_streams[size_t(i)];
         if (now->codecpar->codec_type != was->codecpar->codec_type
             || now->codecpar->codec_id != was->codecpar->codec_id
             || !sameRational(now->time_base, was->time_base) || now->id != was->id)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -23,8 +24,14 @@ struct AVStream;
  * asked of it in between, and afterwards, is what the probe said. The stream objects of a media
  * point at the copies here, never into the demuxer, so they stay valid across a close.
  *
- * The copies live in a context of the record's own that is never opened: they are real AVStreams,
- * so decoders open from them and outputs copy them as from a demuxer's.
+ * The copies are AVStreams of the record's own, with the fields a demuxer's stream shows
+ * (codec parameters, time base, timing, frame rates, disposition, metadata, side data), so
+ * decoders open from them and outputs copy them as from a demuxer's. They are made by the record,
+ * not by a format context: a context's stream carries a codec context and the demuxer's state
+ * for it (about 2 kB a stream, and a context of 1 kB around them), none of which is ever read
+ * from a record, and a project keeps a record for every clip. So they must never be handed to an
+ * FFmpeg function that reaches into a demuxer's stream state (av_guess_frame_rate, say); the
+ * public fields, and av_stream_get_side_data, are what they answer.
  *
  * Threads: made by the thread that opens the source. The container's answers never change after
  * that and may be read from any thread. Streams a demuxer reveals only while reading (program
@@ -50,7 +57,7 @@ public:
     /** FFmpeg's best video stream at the probe, or its error code. */
     int bestVideoStream() const { return m_bestVideoStream; }
     /** The container's metadata (a copy). */
-    const AVDictionary *metadata() const;
+    const AVDictionary *metadata() const { return m_metadata; }
 
     /** Streams recorded so far: those of the probe, and any a reading demuxer revealed since. */
     int streamCount() const;
@@ -83,7 +90,8 @@ private:
     int m_probedStreams = 0;
     QString m_formatName;
     QList<QVariantMap> m_chapters;
+    AVDictionary *m_metadata = nullptr;
     mutable std::mutex m_streamsLock;
-    // Never opened: it only holds the stream copies and the container's metadata.
-    AVFormatContext *m_streams = nullptr;
+    // The stream copies, each index its container index; freed by the record.
+    std::vector<AVStream *> m_streams;
 };

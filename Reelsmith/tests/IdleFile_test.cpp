@@ -381,3 +381,87 @@ TEST(IdleFile, AnInputWhoseFileChangedWhileClosedReadsAsEndedAtTheSeek)
         EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
     }
 }
+
+// A stream object holds a frame only once it was written, and its decoder's frame only with its
+// decoder: every clip of a project keeps a stream object for each stream of its file, in each of
+// its medias, and made two frames each, written or not. Reading gives the same pictures and
+// sound; a stream never written answers with a blank frame.
+TEST(IdleFile, IdleStreamsHoldNoFrames)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    const int framesBefore = LMFFMediaStream::heldFrameCount();
+    QByteArray firstRead;
+    {
+        const Medias medias = LMMediaSource::mediaWithPath(path)->createMedias();
+        ASSERT_EQ(medias.size(), 2);
+        int streams = 0;
+        for (const auto &media : medias)
+            streams += int(media->streams().size());
+        ASSERT_EQ(streams, 4);
+        // Open decoders hold the frame they decode into; nothing was written yet.
+        EXPECT_EQ(LMFFMediaStream::heldFrameCount(), framesBefore + 2);
+        releaseAll(medias);
+        EXPECT_EQ(LMFFMediaStream::heldFrameCount(), framesBefore);
+        for (const auto &media : medias) {
+            for (const auto &stream : media->streams()) {
+                const AVFrame *blank = stream->frame();
+                ASSERT_NE(blank, nullptr);
+                EXPECT_EQ(blank->pts, AV_NOPTS_VALUE);
+                EXPECT_EQ(blank->data[0], nullptr);
+            }
+        }
+
+        firstRead = readAt(*medias[0], kSecond) + readAt(*medias[1], kSecond);
+        releaseAll(medias);
+        // The picture's and the sound's current frames keep their timing; the streams each media
+        // does not play hold nothing.
+        EXPECT_EQ(LMFFMediaStream::heldFrameCount(), framesBefore + 2);
+        EXPECT_EQ(medias[0]->audioStream(), nullptr);
+        for (const auto &media : medias) {
+            for (const auto &stream : media->streams()) {
+                if (!stream->enable) {
+                    EXPECT_EQ(stream->frame()->pts, AV_NOPTS_VALUE);
+                }
+            }
+        }
+        EXPECT_EQ(readAt(*medias[0], kSecond) + readAt(*medias[1], kSecond), firstRead)
+            << "read again after the release";
+    }
+    EXPECT_EQ(LMFFMediaStream::heldFrameCount(), framesBefore);
+    // A media made afresh reads the same as one whose frames were made and let go.
+    const Medias fresh = LMMediaSource::mediaWithPath(path)->createMedias();
+    ASSERT_EQ(fresh.size(), 2);
+    EXPECT_EQ(readAt(*fresh[0], kSecond) + readAt(*fresh[1], kSecond), firstRead);
+}
+
+// Decoders opened only to learn what a clip holds, and let go of at once, run on one thread: a
+// frame-threaded decoder opened a context and a thread per core for each clip of a project, and
+// the clip's own blocks, made meanwhile, kept the pages of what it freed. Opened again to be read,
+// a decoder takes the usual count, and reads the same pictures.
+TEST(IdleFile, DecodersOpenedWhileIdleOpenRunOneThreadAndTheUsualCountWhenRead)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    const int threadsBefore = LMFFMediaStream::videoDecodeThreads();
+    LMFFMediaStream::setVideoDecodeThreads(3);
+    const auto decoderThreads = [](const Medias &medias) {
+        const LMFFMediaStream *video = medias.value(0) ? medias[0]->videoStream() : nullptr;
+        return video && video->codecContext() ? video->codecContext()->thread_count : -1;
+    };
+    Medias idle;
+    {
+        const LMFFMediaStream::IdleOpen scope;
+        idle = LMMediaSource::mediaWithPath(path)->createMedias();
+        ASSERT_EQ(idle.size(), 2);
+        EXPECT_EQ(decoderThreads(idle), 1);
+        releaseAll(idle);
+    }
+    const Medias usual = LMMediaSource::mediaWithPath(path)->createMedias();
+    ASSERT_EQ(usual.size(), 2);
+    EXPECT_EQ(decoderThreads(usual), 3);
+    const QByteArray picture = readAt(*usual[0], kSecond);
+    EXPECT_EQ(readAt(*idle[0], kSecond), picture);
+    EXPECT_EQ(decoderThreads(idle), 3);
+    LMFFMediaStream::setVideoDecodeThreads(threadsBefore);
+}

@@ -1,6 +1,7 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMSourceRecord.h"
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -8,6 +9,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
 
@@ -217,4 +219,108 @@ TEST(MediaSource, NameAndSourceKeyComeFromThePath)
     EXPECT_EQ(source->sourceKey(), QStringLiteral("path-source:/movies/holiday.trip.mp4"));
     EXPECT_FALSE(source->isDVD());
     EXPECT_FALSE(source->isSubtitle());
+}
+
+namespace {
+
+QString rationalText(AVRational value)
+{
+    return QStringLiteral("%1/%2").arg(value.num).arg(value.den);
+}
+
+QString dictionaryText(const AVDictionary *dict)
+{
+    QStringList entries;
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        entries << QString::fromUtf8(entry->key) + u'=' + QString::fromUtf8(entry->value);
+    return entries.join(u';');
+}
+
+// Every public field a reader of a stream looks at, one a line, so that a difference names itself.
+QStringList streamFacts(const AVStream *stream)
+{
+    const AVCodecParameters *p = stream->codecpar;
+    QStringList lines;
+    lines << QStringLiteral("index %1 id %2").arg(stream->index).arg(stream->id)
+          << QStringLiteral("type %1 codec %2 tag %3")
+                 .arg(int(p->codec_type))
+                 .arg(int(p->codec_id))
+                 .arg(p->codec_tag)
+          << QStringLiteral("extradata %1")
+                 .arg(QString::fromLatin1(
+                     QByteArray(reinterpret_cast<const char *>(p->extradata), p->extradata_size)
+                         .toHex()))
+          << QStringLiteral("format %1 size %2x%3 rate %4 channels %5 bit rate %6 profile %7")
+                 .arg(p->format)
+                 .arg(p->width)
+                 .arg(p->height)
+                 .arg(p->sample_rate)
+                 .arg(p->ch_layout.nb_channels)
+                 .arg(p->bit_rate)
+                 .arg(p->profile)
+          << QStringLiteral("time base %1 start %2 duration %3 frames %4")
+                 .arg(rationalText(stream->time_base))
+                 .arg(stream->start_time)
+                 .arg(stream->duration)
+                 .arg(stream->nb_frames)
+          << QStringLiteral("disposition %1 sar %2 avg rate %3 real rate %4")
+                 .arg(stream->disposition)
+                 .arg(rationalText(stream->sample_aspect_ratio),
+                      rationalText(stream->avg_frame_rate),
+                      rationalText(stream->r_frame_rate))
+          << QStringLiteral("metadata %1").arg(dictionaryText(stream->metadata));
+    for (int i = 0; i < stream->nb_side_data; ++i) {
+        const AVPacketSideData &side = stream->side_data[i];
+        lines << QStringLiteral("side data %1 %2")
+                     .arg(int(side.type))
+                     .arg(QString::fromLatin1(
+                         QByteArray(reinterpret_cast<const char *>(side.data), int(side.size))
+                             .toHex()));
+    }
+    size_t size = 0;
+    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    lines << QStringLiteral("display matrix %1").arg(matrix ? int(size) : -1);
+    return lines;
+}
+
+} // namespace
+
+// What a source keeps of each stream once its demuxer may go is what the demuxer's stream shows:
+// a record's copies are streams of its own, made without a format context, and decoders, outputs
+// and the editors read them in the demuxer's stead.
+TEST(MediaSource, RecordedStreamsShowWhatTheDemuxersStreamsShow)
+{
+    const std::vector<std::pair<const char *, QString (MediaFixtures::*)()>> cases = {
+        {"MPEG-2 program stream", &MediaFixtures::mpeg2Ps},
+        {"Matroska with chapters and a subtitle track", &MediaFixtures::mkvWithChaptersAndSubtitle},
+        {"two audio languages", &MediaFixtures::twoLanguageMkv},
+        {"audio-only WAV", &MediaFixtures::audioOnlyWav},
+        {"MP3 with cover art", &MediaFixtures::mp3WithCover},
+        {"camcorder AVI", &MediaFixtures::camcorderAvi},
+    };
+    std::vector<std::pair<const char *, QString>> inputs;
+    for (const auto &[name, make] : cases)
+        inputs.emplace_back(name, (MediaFixtures::shared().*make)());
+    inputs.emplace_back("MP4 turned by its display matrix", MediaFixtures::shared().rotatedMp4(90));
+    inputs.emplace_back("H.264 and AAC in MP4", mp4Default());
+    for (const auto &[name, path] : inputs) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+        const auto source = LMMediaSource::mediaWithPath(path);
+        source->open();
+        ASSERT_TRUE(source->isOpen()) << source->lastError().toStdString();
+        AVFormatContext *demuxer = source->formatContext();
+        ASSERT_NE(demuxer, nullptr);
+        ASSERT_EQ(source->streamCount(), int(demuxer->nb_streams));
+        EXPECT_EQ(dictionaryText(source->record()->metadata()), dictionaryText(demuxer->metadata));
+        for (int i = 0; i < source->streamCount(); ++i) {
+            SCOPED_TRACE(i);
+            const AVStream *recorded = source->recordedStream(i);
+            ASSERT_NE(recorded, nullptr);
+            ASSERT_NE(recorded, demuxer->streams[i]);
+            EXPECT_EQ(streamFacts(recorded), streamFacts(demuxer->streams[i]));
+        }
+        EXPECT_EQ(source->recordedStream(source->streamCount()), nullptr);
+    }
 }

@@ -2,6 +2,9 @@
 // open reads back, where the media come from, and that a failed or replaced save never leaves a
 // package half written.
 
+#include "Reelsmith/media/LMFFMediaStream.h"
+#include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
@@ -197,6 +200,39 @@ TEST_F(ProjectPackageTest, TheReaderOpensEveryClipButDecodesNoThumbnail)
             made.size(),
             titlesOf(project)[titles.indexOf(title)]->mediaArray().first()->previewImage().size());
         EXPECT_FALSE(clip->isPreviewPending());
+    }
+}
+
+// A project's clips come out of the open idle: every decoder opened to learn what a clip holds is
+// let go of, no demuxer is held and no frame is kept, and each clip answers and shows what the
+// clip it was saved from did.
+TEST_F(ProjectPackageTest, TheReaderLeavesEveryClipIdleWithTheSameAnswersAndStills)
+{
+    ProjectContents project = makeProject({red, blue});
+    const QString package = work.filePath("idle.dwproj");
+    ASSERT_TRUE(save(project, QString(), package));
+    const int decodersBefore = LMFFMediaStream::openDecoderCount();
+    const int demuxersBefore = LMMediaSource::openDemuxerCount();
+    const int framesBefore = LMFFMediaStream::heldFrameCount();
+    const ProjectContents read = open(package);
+    const auto titles = titlesOf(read);
+    ASSERT_EQ(titles.size(), 2);
+    for (const auto &title : titles) {
+        ASSERT_EQ(title->mediaArray().size(), 1);
+        ASSERT_TRUE(title->mediaArray().first()->ffmovie());
+        title->mediaArray().first()->ffmovie()->flushOperation();
+    }
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decodersBefore);
+    EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+    EXPECT_EQ(LMFFMediaStream::heldFrameCount(), framesBefore);
+    for (int i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MediaDataRef clip = titles[i]->mediaArray().first();
+        const MediaDataRef saved = titlesOf(project)[i]->mediaArray().first();
+        EXPECT_EQ(clip->ffmovie()->duration(), saved->ffmovie()->duration());
+        EXPECT_EQ(clip->source()->start_time(), saved->source()->start_time());
+        EXPECT_EQ(clip->source()->codecs(), saved->source()->codecs());
+        EXPECT_EQ(clip->previewImage(), saved->previewImage());
     }
 }
 

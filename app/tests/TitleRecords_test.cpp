@@ -249,6 +249,45 @@ TEST_F(TitleRecords, AClipReadFromAProjectDecodesItsThumbnailOnlyWhenAskedFor)
     EXPECT_EQ(loaded->previewImage().cacheKey(), made.cacheKey());
 }
 
+// A project's open read its thousand clips' media in the middle of the archive's tree, and their
+// lasting blocks kept the tree's pages after it was freed: clips read inside a DeferredLoads scope
+// open nothing until its load (or its end), and then answer as a clip opened at once does.
+TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
+{
+    const QString path = ClipFixtures::shared().colour("red", 2);
+    ASSERT_FALSE(path.isEmpty());
+    const auto imported = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(imported->ffmovie());
+    const auto atOnce = roundTrip(imported);
+    ASSERT_TRUE(atOnce && atOnce->ffmovie()) << "without a scope a clip opens as it is read";
+
+    for (const bool atScopeEnd : {false, true}) {
+        SCOPED_TRACE(atScopeEnd ? "at the scope's end" : "at load");
+        std::shared_ptr<MediaData> loaded;
+        std::weak_ptr<MediaData> dropped;
+        {
+            MediaData::DeferredLoads loads;
+            loaded = roundTrip(imported);
+            dropped = roundTrip(imported);
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(loads.pending(), 2);
+            EXPECT_FALSE(loaded->movie()) << "nothing opens while the archive is read";
+            EXPECT_TRUE(dropped.expired()) << "the scope does not keep a clip alive";
+            if (!atScopeEnd) {
+                loads.load();
+                EXPECT_EQ(loads.pending(), 0);
+                ASSERT_TRUE(loaded->ffmovie());
+            }
+        }
+        ASSERT_TRUE(loaded->ffmovie());
+        EXPECT_EQ(loaded->path(), atOnce->path());
+        EXPECT_EQ(loaded->ffmovie()->duration(), atOnce->ffmovie()->duration());
+        EXPECT_EQ(loaded->ffmovie()->videoSize(), atOnce->ffmovie()->videoSize());
+        EXPECT_EQ(loaded->movieAttributes(), atOnce->movieAttributes());
+        EXPECT_EQ(loaded->isPreviewPending(), atOnce->isPreviewPending());
+    }
+}
+
 TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)
 {
     const QString path = QDir(work.path()).filePath("gone.mp4");

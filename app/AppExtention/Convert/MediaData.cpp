@@ -1,6 +1,7 @@
 #include "app/AppExtention/Convert/MediaData.h"
 
 #include "Reelsmith/LMFunctions.h"
+#include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
@@ -21,12 +22,16 @@
 #include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 DW_REGISTER_CLASS(MediaData)
 
 namespace {
 
 std::atomic<int> g_openFileLimitRefusals{0};
+
+// The innermost MediaData::DeferredLoads of this thread.
+thread_local MediaData::DeferredLoads *t_deferredLoads = nullptr;
 
 // FFmpeg threads of a decoder making a still the clip does not have yet (decodePreviewImage).
 constexpr int kStillDecodeThreads = 2;
@@ -104,11 +109,49 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     // An empty copy is what a copy cut short leaves; the source beside it may be intact.
     if (openPath.isEmpty() || !packaged.isFile() || !packaged.isReadable() || packaged.size() == 0)
         openPath = m_path;
+    const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(m_path);
+    StoredOpen open{openPath, known.value<QImage>()};
+    if (DeferredLoads *deferred = t_deferredLoads) {
+        if (auto self = weak_from_this(); !self.expired()) {
+            m_deferredOpen = std::move(open);
+            deferred->m_clips.append(std::move(self));
+            return;
+        }
+    }
+    openStored(open);
+}
+
+MediaData::DeferredLoads::DeferredLoads()
+    : m_outer(t_deferredLoads)
+{
+    t_deferredLoads = this;
+}
+
+MediaData::DeferredLoads::~DeferredLoads()
+{
+    t_deferredLoads = m_outer;
+    load();
+}
+
+void MediaData::DeferredLoads::load()
+{
+    // Taken first: a load that reads an archive itself fills a list of its own.
+    const QList<std::weak_ptr<MediaData>> clips = std::exchange(m_clips, {});
+    for (const auto &weak : clips) {
+        const auto clip = weak.lock();
+        if (!clip || !clip->m_deferredOpen)
+            continue;
+        const StoredOpen open = *std::exchange(clip->m_deferredOpen, std::nullopt);
+        clip->openStored(open);
+    }
+}
+
+void MediaData::openStored(const StoredOpen &open)
+{
     // The archived path is the clip's source: a load from the package copy must not replace it,
     // or the next save would point the clip at a copy inside an old package.
     const QString source = m_path;
-    const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(source);
-    loadWithPath(openPath, known.value<QImage>(), PreviewTiming::WhenAsked);
+    loadWithPath(open.openPath, open.knownPreview, PreviewTiming::WhenAsked);
     if (!source.isEmpty())
         m_path = source;
     mendStoredValues();
@@ -174,7 +217,14 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
         openable = false;
     }
     m_source = openable ? LMMediaSource::mediaWithPath(path) : nullptr;
-    m_movie = m_source ? VCMovie::movieWithSource(m_source) : nullptr;
+    {
+        // Without a still to make now, the decoders opened here are let go of at the end of
+        // this load.
+        std::optional<LMFFMediaStream::IdleOpen> idle;
+        if (timing == PreviewTiming::WhenAsked || !knownPreview.isNull())
+            idle.emplace();
+        m_movie = m_source ? VCMovie::movieWithSource(m_source) : nullptr;
+    }
     if (m_resourceName.isEmpty())
         m_resourceName = CommonFunction::shaString(path);
     if (m_movie)

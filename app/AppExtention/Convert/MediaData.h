@@ -31,7 +31,7 @@ class LMMediaSource;
  * and the preview never share it: they read a copy made through the archive (ProductionInput),
  * whose clips open their own media. Its VCMovie's pieces are what players and decoders share.
  */
-class MediaData : public CodingBase
+class MediaData : public CodingBase, public std::enable_shared_from_this<MediaData>
 {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath)
@@ -68,7 +68,33 @@ public:
     // applies them and reopens the stored subtitle text. A copy that is missing, empty or unreadable
     // gives way to path; a path that cannot be opened as media leaves the clip offline. Its
     // thumbnail is made when first asked for.
+    // Inside a DeferredLoads scope of the reading thread the media opens at that scope's load.
     void initWithCoder(platform::KeyedUnarchiver &coder) override;
+
+    // While one lives on a thread, the clips that thread reads from an archive keep their keys and
+    // open their media only at load(), or at the scope's end: the archive's tree and the records'
+    // churn of a thousand clips are gone by then, and each clip's long-lived blocks (source,
+    // movie, streams) are made one clip after the other instead of scattered between them, where
+    // their pages stayed after the tree was freed. Scopes nest; the innermost takes the clips.
+    // The thread that made it, only.
+    class DeferredLoads
+    {
+    public:
+        DeferredLoads();
+        ~DeferredLoads();
+        DeferredLoads(const DeferredLoads &) = delete;
+        DeferredLoads &operator=(const DeferredLoads &) = delete;
+        // Opens the media of every clip read so far, in the order they were read; a clip that
+        // no longer has an owner is skipped.
+        void load();
+        // The clips still waiting.
+        qsizetype pending() const { return m_clips.size(); }
+
+    private:
+        friend class MediaData;
+        QList<std::weak_ptr<MediaData>> m_clips;
+        DeferredLoads *m_outer = nullptr;
+    };
     // Rebuilds movieAttributes from the live clip (kept as it was without a movie), then writes.
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
 
@@ -206,6 +232,14 @@ private:
     // Brings the stored edits and markers into the ranges the editors allow (see
     // ClipValueMending), against the media just opened, and logs each value it changed.
     void mendStoredValues();
+    // What initWithCoder opens once it is read (at once, or at DeferredLoads::load).
+    struct StoredOpen
+    {
+        QString openPath;
+        QImage knownPreview;
+    };
+    void openStored(const StoredOpen &open);
+    std::optional<StoredOpen> m_deferredOpen;
 
     QString m_path;
     QString m_resourceName;

@@ -435,11 +435,19 @@ std::optional<ProjectContents> readPackage(const QString &path, QString *error)
             path + QLatin1Char('/') + projectEntryName(), &data, error)) {
         return std::nullopt;
     }
-    // Clips find their copies in this package, not in the one still open.
-    const QVariant root = platform::KeyedUnarchiver::unarchive(
-        data, {{MediaData::packagePathInfoKey(), QFileInfo(path).absoluteFilePath()}}, error);
-    if (!root.isValid())
-        return std::nullopt;
+    QVariant root;
+    {
+        // The clips open their media once the archive's tree and the bytes are gone, each
+        // clip's lasting blocks made together rather than between the tree's.
+        MediaData::DeferredLoads clipLoads;
+        // Clips find their copies in this package, not in the one still open.
+        root = platform::KeyedUnarchiver::unarchive(
+            data, {{MediaData::packagePathInfoKey(), QFileInfo(path).absoluteFilePath()}}, error);
+        data = QByteArray();
+        if (!root.isValid())
+            return std::nullopt;
+        clipLoads.load();
+    }
     ProjectContents contents;
     QVariantMap dictionary;
     if (root.typeId() == QMetaType::QVariantMap)
