@@ -211,6 +211,12 @@ TEST_F(ProjectPackageTest, TheReaderLeavesEveryClipIdleWithTheSameAnswersAndStil
     ProjectContents project = makeProject({red, blue});
     const QString package = work.filePath("idle.dwproj");
     ASSERT_TRUE(save(project, QString(), package));
+    // The saved clips' own stills may still be in the making: counted before they end, their
+    // decoders would look like the reader's.
+    for (const auto &title : titlesOf(project))
+        for (const auto &clip : title->mediaArray())
+            if (clip->ffmovie())
+                clip->ffmovie()->flushOperation();
     const int decodersBefore = LMFFMediaStream::openDecoderCount();
     const int demuxersBefore = LMMediaSource::openDemuxerCount();
     const int framesBefore = LMFFMediaStream::heldFrameCount();
