@@ -381,7 +381,7 @@ QImage KeptTitlePictures::take(
         if (clip.running == 0 && !clip.expected) {
             clip.wanted = true;
             clip.fill = fill;
-            giveUp(clip, "its title does not start with the run");
+            giveUp(clip, "its title starts too late for the page to wait for it");
             return QImage();
         }
         clip.wanted = true;

@@ -26,8 +26,9 @@ namespace Discwright {
  *
  * The page asks first (take): its first question for a clip says what it will want, the
  * element's size and the stretch of the clip from that source time for the page's length. The
- * run lets the first page ask once before its titles start (expect marks the titles that start
- * with the run), so that those titles keep the page's pictures from their first one. From then on
+ * run lets the first page ask once before its titles start (expect marks the titles the page
+ * waits for: those that start with the run and late ones over well before the run's end,
+ * PageTitleWaits), so that those titles keep the page's pictures from their first one. From then on
  * the title job that decodes the clip (offer, for every picture it takes) keeps an element-size
  * copy of each picture in that stretch. The page takes each picture once and drops those before
  * it. A title never waits for the page: once its kept pictures fill its part of the byte budget,
@@ -44,8 +45,8 @@ namespace Discwright {
  * the clip's own in the work folder (or stay where the clip's file holds them already) and are
  * read back after the loop. One that cannot be written is left to the page's own decoder.
  *
- * Where the page cannot have a picture it decodes it as before: for a title that does not start
- * with the run, when the title passed the picture without keeping it (the page shows the clip at
+ * Where the page cannot have a picture it decodes it as before: for a title it does not wait
+ * for, when the title passed the picture without keeping it (the page shows the clip at
  * another size, or loops past what stayed) and after the title ended. After such a miss the clip
  * is given up for the rest of the page, so that the page's own decoder reads on in sequence rather
  * than seeking back and forth.
@@ -73,8 +74,8 @@ public:
     // Registers movie as a clip of this store's titles; label names it in summary().
     void attach(const LMFFMovie *movie, const QString &label = QString());
 
-    // A title job of movie starts with the run, before the page looks at it: a page's first
-    // question may wait for it.
+    // A title job of movie starts with the run, or late but soon enough for the page to wait for
+    // it (PageTitleWaits): a page's question may wait for it before it starts.
     void expect(const LMFFMovie *movie);
     // The run stopped: no title job starts or goes on; nothing waits any more.
     void stop();

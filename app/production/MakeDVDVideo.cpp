@@ -13,6 +13,7 @@
 #include "app/production/DVDTitleVideo.h"
 #include "app/production/JobThreads.h"
 #include "app/production/KeptTitlePictures.h"
+#include "app/production/PageTitleWaits.h"
 #include "app/production/ProductionLog.h"
 #include "platform/KeyValue.h"
 #include "platform/Object.h"
@@ -103,6 +104,8 @@ private:
         double weight = 0.0;
         // The pixels its clips have to decode (seconds x frame rate x picture size).
         double pixels = 0.0;
+        // Its decoding and encoding, in source pixels decoded (JobThreads::workOf).
+        double work = 0.0;
         ObjectRef title;
         VCMovieList movies;
         DVDMenuRef page;
@@ -131,7 +134,8 @@ private:
 
     bool runTitle(Job &job);
     bool runMenu(Job &job);
-    // Marks the titles that start with the run and lets the first page ask for its pictures.
+    // Marks the titles the page waits for (PageTitleWaits) and lets the first page ask for its
+    // pictures.
     void askPageFirst();
     // Converts movies to path in format, counting for the job's progress when counts; with
     // ownDecoders the run decodes from copies of the movies' decoders, so that no other job or
@@ -250,6 +254,7 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
             each.encodedPictures = MakeDVDVideo::lengthFromMovies(job->movies) * discRate;
         work.push_back(each);
         job->pixels = sum;
+        job->work = Discwright::JobThreads::workOf(each);
     }
     const std::vector<Discwright::JobThreads::Choice> threads = Discwright::JobThreads::choose(
         work,
@@ -312,7 +317,8 @@ bool MakeDVDVideoRun::run()
 
 void MakeDVDVideoRun::askPageFirst()
 {
-    // The titles that start with the run: the longest, as many as run at once.
+    // The titles in the order they start (see outranks); the page waits for those that start
+    // with the run and for the late ones that end well before the run does (PageTitleWaits).
     std::vector<Job *> titles;
     const Job *page = nullptr;
     for (const auto &job : m_jobs) {
@@ -326,9 +332,14 @@ void MakeDVDVideoRun::askPageFirst()
     std::stable_sort(titles.begin(), titles.end(), [](const Job *a, const Job *b) {
         return a->pixels > b->pixels;
     });
-    titles.resize(std::min(titles.size(), size_t(m_maxJobs)));
-    for (const Job *title : titles) {
-        for (const VCMovieRef &movie : title->movies) {
+    std::vector<double> work;
+    for (const Job *title : titles)
+        work.push_back(title->work);
+    const std::vector<bool> waits = Discwright::PageTitleWaits::titlesToWaitFor(work, m_maxJobs);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (!waits[i])
+            continue;
+        for (const VCMovieRef &movie : titles[i]->movies) {
             if (const auto engine = movie ? movie->movie() : nullptr)
                 m_kept->expect(engine.get());
         }
@@ -563,6 +574,12 @@ bool MakeDVDVideoRun::runMenu(Job &job)
     const QString output = workPath(MakeDVDVideo::menuFileName(job.index));
     QString why;
     bool succeeded = false;
+    // Where the page's time went, for a slow page's log line: its music, its pictures, spumux.
+    QElapsedTimer clock;
+    clock.start();
+    double musicSeconds = 0.0;
+    double picturesSeconds = 0.0;
+    double spumuxSeconds = 0.0;
     do {
         const DVDMenuVideoRef menuVideo = menuVideoForPage(job.page);
         if (!menuVideo) {
@@ -586,6 +603,7 @@ bool MakeDVDVideoRun::runMenu(Job &job)
             audio = VCMovie::movieWithEmptyFFMovie();
         }
         menuVideo->setAudioMovie(audio);
+        musicSeconds = double(clock.nsecsElapsed()) / 1e9;
         // The page's moving title pictures decode from the titles' clips while the titles run,
         // a decoder per title on the page and one picture each per page frame. Two threads each:
         // with one, a clip's pictures held the page's frames back and the page became the run's
@@ -606,10 +624,18 @@ bool MakeDVDVideoRun::runMenu(Job &job)
                      false,
                      &why))
             break;
+        picturesSeconds = double(clock.nsecsElapsed()) / 1e9 - musicSeconds;
         if (!runSpumux(job, video, output, &why))
             break;
+        spumuxSeconds = double(clock.nsecsElapsed()) / 1e9 - musicSeconds - picturesSeconds;
         succeeded = true;
     } while (false);
+    qCDebug(Discwright::lcProduction,
+            "menu %lld phases: music %.3f s, pictures %.3f s, spumux %.3f s",
+            static_cast<long long>(job.index),
+            musicSeconds,
+            picturesSeconds,
+            spumuxSeconds);
     if (m_kept) {
         qCDebug(Discwright::lcProduction,
                 "menu %lld: %d title pictures kept for it, %d decoded, %.1f MB kept at most in "

@@ -136,6 +136,8 @@ protected:
             before(folder);
         MakeDVDVideo make;
         make.setPagesTakeTitlePictures(keep);
+        if (jobsAtOnce > 0)
+            make.setMaxConcurrentJobs(jobsAtOnce);
         if (inMemory != kKeptInMemory)
             make.setKeptPictureBytes(inMemory);
         PageRun run;
@@ -169,6 +171,8 @@ protected:
     }
 
     QTemporaryDir work;
+    // How many jobs run at once; 0: as the run chooses.
+    int jobsAtOnce = 0;
 };
 
 TEST_F(PagePicturesFromTitles, APageOfKeptPicturesShowsWhatAPageThatDecodesShows)
@@ -229,6 +233,44 @@ TEST_F(PagePicturesFromTitles, APageShowingOneTitleTwiceIsMadeWithoutWaitingForI
     const PageRun own = makePage(titles, 3.0, false, true);
     const PageRun kept = makePage(titles, 3.0, true, true);
     expectSamePictures(kept, own, {0.4, 1.6, 2.4});
+}
+
+// Two titles run at once, so the third starts when the short second one ends: it is over long
+// before the long first one (at 5 s of 8 s of work), and the page waits for it and takes its pictures rather than decoding
+// its clip a second time. A third title nearly as long as the second would end after the first: the page
+// decodes that one's pictures itself, as it cannot draw a frame before the title passes them.
+TEST_F(PagePicturesFromTitles, APageTakesTheTitlesOfALateTitleOverWellBeforeTheRunsEnd)
+{
+    const QString longClip = fixtures::MediaFixtures::shared().testsrc2SineMp4(8);
+    const QString shortClip = fixtures::MediaFixtures::shared().testsrc2SineMp4(2);
+    const QString otherShortClip = fixtures::MediaFixtures::shared().testsrc2SineMp4(3);
+    ASSERT_FALSE(longClip.isEmpty());
+    ASSERT_FALSE(shortClip.isEmpty());
+    ASSERT_FALSE(otherShortClip.isEmpty());
+    jobsAtOnce = 2;
+    const auto early = [&] {
+        return QList<DVDTitleDataRef>{makeTitleOf({{longClip, 0.0, 8.0}}),
+                                      makeTitleOf({{otherShortClip, 0.0, 3.0}}),
+                                      makeTitleOf({{shortClip, 0.0, 2.0}})};
+    };
+    const PageRun own = makePage(early, 3.0, false);
+    const PageRun kept = makePage(early, 3.0, true);
+    EXPECT_EQ(kept.decoded, 0) << kept.taken << " taken";
+    EXPECT_GT(kept.taken, 200);
+    expectSamePictures(kept, own, {0.4, 1.6, 2.6});
+
+    const QString seven = fixtures::MediaFixtures::shared().testsrc2SineMp4(7);
+    const QString six = fixtures::MediaFixtures::shared().testsrc2SineMp4(6);
+    ASSERT_FALSE(seven.isEmpty());
+    ASSERT_FALSE(six.isEmpty());
+    const auto late = [&] {
+        return QList<DVDTitleDataRef>{makeTitleOf({{longClip, 0.0, 8.0}}),
+                                      makeTitleOf({{seven, 0.0, 7.0}}),
+                                      makeTitleOf({{six, 0.0, 6.0}})};
+    };
+    const PageRun decoding = makePage(late, 3.0, true);
+    ASSERT_TRUE(decoding.succeeded) << qPrintable(decoding.error);
+    EXPECT_GT(decoding.decoded, 0) << decoding.taken << " taken";
 }
 
 // Every picture the titles keep beyond their share of memory goes to the work folder rather than
