@@ -79,7 +79,11 @@ QImage stripPicture(const LMMovieImage &frame, const QSize &fill)
                                -(area.y() + (area.height() - shown.height()) / 2.0));
     if (scale != 1.0)
         edited = edited.scaled(scale, scale);
-    return Reelsmith::imaging::renderToImage(edited, QRect(QPoint(0, 0), size))
+    // On the calling thread alone: a page element's picture is small, and the caller is a title
+    // job's picture thread (or a page element's) beside the job's own busy threads. Handed out in
+    // bands over the renderer's threads, the hand-overs cost about as much CPU as the drawing,
+    // and the title's picture waited for band threads that were waiting for a core.
+    return Reelsmith::imaging::renderToImage(edited, QRect(QPoint(0, 0), size), 1)
         .convertToFormat(QImage::Format_RGBA8888);
 }
 
