@@ -381,8 +381,10 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
                                  + QStringLiteral(" (from %1 s to %2 s)")
                                        .arg(begin, 0, 'f', 2)
                                        .arg(end, 0, 'f', 2);
-        } else if (message.contains(QLatin1String("title pictures kept"))) {
-            // How many of the page's title pictures came from the titles' own decoding.
+        } else if (message.contains(QLatin1String("title pictures kept"))
+                   || message.contains(QLatin1String(" phases: "))) {
+            // How many of the page's title pictures came from the titles' own decoding, and what
+            // the page did after its pictures (spumux).
             std::lock_guard guard(jobLog->lock);
             jobLog->lines << message;
         }
