@@ -12,7 +12,7 @@ namespace Discwright {
  * page that waits for such a late title cannot draw a frame before that title passes the page's
  * pictures of it; one that decodes the title's pictures itself decodes the clip a second time, on
  * its own decoder, beside the titles' (on a disc of five clips the page's decoder of a PAL title
- * held about 10 MB at the run's peak and its pictures 1.3 CPU-s).
+ * held about 10 MB at the run's peak and took 0.5 CPU-s).
  *
  * The page follows the titles that start with the run anyway, and the run lasts as long as the
  * longest of them: a late title that is over well before that (the jobs taken in their order, each
