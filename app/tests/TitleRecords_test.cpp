@@ -7,6 +7,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDTitleVideo.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -258,13 +259,16 @@ TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
     ASSERT_FALSE(path.isEmpty());
     const auto imported = MediaData::mediaDataWithPath(path);
     ASSERT_TRUE(imported->ffmovie());
+    const int asideBeforeAtOnce = LMOpenAside::runCount();
     const auto atOnce = roundTrip(imported);
     ASSERT_TRUE(atOnce && atOnce->ffmovie()) << "without a scope a clip opens as it is read";
+    EXPECT_EQ(LMOpenAside::runCount(), asideBeforeAtOnce) << "and opens on the reading thread";
 
     for (const bool atScopeEnd : {false, true}) {
         SCOPED_TRACE(atScopeEnd ? "at the scope's end" : "at load");
         std::shared_ptr<MediaData> loaded;
         std::weak_ptr<MediaData> dropped;
+        const int asideBefore = LMOpenAside::runCount();
         {
             MediaData::DeferredLoads loads;
             loaded = roundTrip(imported);
@@ -280,6 +284,9 @@ TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
             }
         }
         ASSERT_TRUE(loaded->ffmovie());
+        // What a probe and the decoders make is let go of soon after an idle clip's load: made
+        // on a thread of their own, it leaves no pages among the clips' lasting blocks.
+        EXPECT_GE(LMOpenAside::runCount() - asideBefore, 2) << "the probe and a decoder aside";
         EXPECT_EQ(loaded->path(), atOnce->path());
         EXPECT_EQ(loaded->ffmovie()->duration(), atOnce->ffmovie()->duration());
         EXPECT_EQ(loaded->ffmovie()->videoSize(), atOnce->ffmovie()->videoSize());

@@ -3,6 +3,7 @@
 #include "Reelsmith/LMFunctions.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
@@ -137,6 +138,9 @@ void MediaData::DeferredLoads::load()
 {
     // Taken first: a load that reads an archive itself fills a list of its own.
     const QList<std::weak_ptr<MediaData>> clips = std::exchange(m_clips, {});
+    // The clips are opened to sit idle: what their probes and decoders make goes soon after, and
+    // is made aside, apart from what they keep.
+    const LMOpenAside aside;
     for (const auto &weak : clips) {
         const auto clip = weak.lock();
         if (!clip || !clip->m_deferredOpen)
