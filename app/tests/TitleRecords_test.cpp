@@ -295,6 +295,43 @@ TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
     }
 }
 
+// Refreshing a clip's stored edits keeps the entries that did not change, so that the maps a
+// project's open decoded stay where they are; the result is still exactly the clip's own edits:
+// a stored entry equal in number but of another type is replaced (it would be written as that
+// type), one the clip no longer has goes, and one it has is added.
+TEST_F(TitleRecords, RefreshedEditsAreExactlyTheClipsOwnWhateverWasStored)
+{
+    const auto clip = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 2));
+    ASSERT_TRUE(clip->ffmovie());
+    clip->newMediaEditDic();
+    const QVariantMap own = clip->movieAttributes();
+    QString retyped;
+    for (auto it = own.cbegin(); it != own.cend() && retyped.isEmpty(); ++it) {
+        if (it.value().typeId() == QMetaType::Double
+            && it.value().toDouble() == double(int(it.value().toDouble())))
+            retyped = it.key();
+    }
+    ASSERT_FALSE(retyped.isEmpty()) << "a whole number stored as a double";
+    const QString dropped = own.firstKey();
+    ASSERT_NE(dropped, retyped);
+
+    QVariantMap stored = own;
+    stored.insert(retyped, int(own.value(retyped).toDouble()));
+    ASSERT_EQ(stored.value(retyped), own.value(retyped)) << "equal as numbers";
+    stored.remove(dropped);
+    stored.insert(QStringLiteral("notAnEdit"), QStringLiteral("left by an older version"));
+    clip->setMovieAttributes(stored);
+    clip->newMediaEditDic();
+
+    const QVariantMap refreshed = clip->movieAttributes();
+    EXPECT_EQ(refreshed.keys(), own.keys());
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(refreshed.value(it.key()).metaType(), it.value().metaType());
+        EXPECT_EQ(refreshed.value(it.key()), it.value());
+    }
+}
+
 TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)
 {
     const QString path = QDir(work.path()).filePath("gone.mp4");

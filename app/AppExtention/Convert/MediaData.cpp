@@ -427,6 +427,30 @@ std::shared_ptr<LMFFMovie> MediaData::ffmovie() const
     return m_movie ? m_movie->movie() : nullptr;
 }
 
+namespace {
+
+// Makes kept equal to fresh, entry by entry, leaving the entries that are the same (in value and
+// type) as they are. A project's clips read their edits from the archive, each map among the
+// blocks the clip keeps; replacing every map at each save freed those blocks, and the pages
+// they shared with the clips' lasting ones stayed, with the new maps made on another page.
+void keepUnchangedAttributes(QVariantMap &kept, const QVariantMap &fresh)
+{
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (fresh.contains(it.key()))
+            ++it;
+        else
+            it = kept.erase(it);
+    }
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+        const auto found = kept.find(it.key());
+        if (found == kept.end())
+            kept.insert(it.key(), it.value());
+        else if (found->metaType() != it.value().metaType() || !(*found == it.value()))
+            *found = it.value();
+    }
+}
+} // namespace
+
 void MediaData::newMediaEditDic()
 {
     if (!ffmovie())
@@ -442,7 +466,7 @@ void MediaData::newMediaEditDic()
         if (value.isValid() && !value.isNull())
             attributes.insert(key, value);
     }
-    m_movieAttributes = attributes;
+    keepUnchangedAttributes(m_movieAttributes, attributes);
 }
 
 void MediaData::updateMovieAttributesToMovie()
