@@ -332,6 +332,26 @@ TEST_F(TitleRecords, RefreshedEditsAreExactlyTheClipsOwnWhateverWasStored)
     }
 }
 
+// A clip read from an archive holds its edits as its movie has them, as the next save stores
+// them: the map read, every key and string of it a block of its own, is let go of at the load,
+// not at the first save from among the clips' lasting blocks.
+TEST_F(TitleRecords, AClipReadFromAnArchiveHoldsItsEditsAsItsMovieHasThem)
+{
+    const auto clip = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 2));
+    ASSERT_TRUE(clip->ffmovie());
+    clip->refreshBeforeEncoding();
+    QVariantMap stored = clip->movieAttributes();
+    stored.insert(QStringLiteral("notAnEdit"), QStringLiteral("left by an older version"));
+    clip->setMovieAttributes(stored);
+    const auto loaded = roundTrip(clip);
+    clip->endEncodingRefresh();
+    ASSERT_TRUE(loaded && loaded->ffmovie());
+    const QVariantMap read = loaded->movieAttributes();
+    EXPECT_FALSE(read.contains(QStringLiteral("notAnEdit")));
+    loaded->newMediaEditDic();
+    EXPECT_EQ(loaded->movieAttributes(), read);
+}
+
 TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)
 {
     const QString path = QDir(work.path()).filePath("gone.mp4");

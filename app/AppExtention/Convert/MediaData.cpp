@@ -162,6 +162,10 @@ void MediaData::openStored(const StoredOpen &open)
     updateMovieAttributesToMovie();
     if (m_movie)
         m_movie->openSubtitleContentIfNeeded();
+    // The edits as the clip now holds them, as the next save stores them: the map read from the
+    // archive, its every key and string a block of its own, goes now, among the load's short-lived
+    // blocks, not at the first save from among the clips' lasting ones.
+    newMediaEditDic();
 }
 
 void MediaData::mendStoredValues()
