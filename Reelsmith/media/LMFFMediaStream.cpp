@@ -8,6 +8,7 @@
 #include "Reelsmith/media/LMAssFrame.h"
 #include "Reelsmith/media/LMFFMediaOwner.h"
 #include "Reelsmith/media/LMFFPacket.h"
+#include "Reelsmith/media/LMOpenAside.h"
 
 #include <algorithm>
 #include <atomic>
@@ -459,30 +460,42 @@ void LMFFMediaStream::open()
                           .arg(avcodec_get_name(m_stream->codecpar->codec_id));
         return;
     }
-    Reelsmith::detail::CodecContextPtr context(avcodec_alloc_context3(decoder));
-    if (!context) {
-        m_lastError = QStringLiteral("cannot allocate a decoder");
-        return;
-    }
-    int result = avcodec_parameters_to_context(context.get(), m_stream->codecpar);
-    context->pkt_timebase = m_stream->time_base;
     // FFmpeg's own frame and slice threads; the drain at the end of input collects their delay.
+    int threads = -1;
     if (isVideo()) {
         const int own = m_owner ? m_owner->videoDecodeThreads() : -1;
         const int count = t_idleOpenThreads > 0 ? t_idleOpenThreads
                           : own >= 0            ? own
                                                 : videoDecodeThreads();
-        context->thread_count = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
+        threads = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
     }
-    AVDictionary *options = nullptr;
-    if (m_hasPalette && isSubtitle())
-        av_dict_set(
-            &options, "palette", paletteOptionString(m_rgbPalette).toLatin1().constData(), 0);
-    if (result >= 0) {
-        LMCodecLocker locked;
-        result = avcodec_open2(context.get(), decoder, &options);
+    const QByteArray palette = m_hasPalette && isSubtitle()
+                                   ? paletteOptionString(m_rgbPalette).toLatin1()
+                                   : QByteArray();
+    Reelsmith::detail::CodecContextPtr context;
+    int result = 0;
+    // Everything the decoder holds is let go of with it (see releaseDecoder).
+    LMOpenAside::run([&] {
+        context.reset(avcodec_alloc_context3(decoder));
+        if (!context)
+            return;
+        result = avcodec_parameters_to_context(context.get(), m_stream->codecpar);
+        context->pkt_timebase = m_stream->time_base;
+        if (threads >= 0)
+            context->thread_count = threads;
+        AVDictionary *options = nullptr;
+        if (!palette.isNull())
+            av_dict_set(&options, "palette", palette.constData(), 0);
+        if (result >= 0) {
+            LMCodecLocker locked;
+            result = avcodec_open2(context.get(), decoder, &options);
+        }
+        av_dict_free(&options);
+    });
+    if (!context) {
+        m_lastError = QStringLiteral("cannot allocate a decoder");
+        return;
     }
-    av_dict_free(&options);
     if (result < 0) {
         m_lastError = QStringLiteral("cannot open decoder %1: %2")
                           .arg(QString::fromUtf8(decoder->name), ffmpegErrorText(result));

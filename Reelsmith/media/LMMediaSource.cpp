@@ -6,6 +6,7 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMFileReader.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/media/LMSourceRecord.h"
 
 #include <QFileInfo>
@@ -166,7 +167,9 @@ void LMMediaSource::open()
         m_reopenFailed = false;
         return;
     }
-    Input input = openInput();
+    // The probe's buffers go as soon as the source is idle; the record below stays with it.
+    Input input;
+    LMOpenAside::run([&] { input = openInput(); });
     if (input.context) {
         m_record = LMSourceRecord::recordOf(input.context.get());
         if (!m_record) {

@@ -2,8 +2,8 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -72,7 +72,9 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
-    std::deque<std::shared_ptr<Operation>> m_pending;
+    // A list: an empty deque holds a block of over 500 bytes, and every clip of a project has a
+    // queue, nearly always empty.
+    std::list<std::shared_ptr<Operation>> m_pending;
     bool m_running = false; // an operation is being run
     bool m_stopping = false;
     bool m_releaseWhenIdle = false; // the worker ends at its next idle moment

@@ -6,6 +6,7 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -286,6 +287,25 @@ TEST(IdleFile, AnInputWhoseDemuxerWasClosedAnswersAndReadsAsWhenFirstOpened)
         releaseAll(medias);
         EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
         EXPECT_EQ(openDescriptors(), descriptorsBefore);
+
+        // Probed and its decoders opened on another thread, as a project's clips are, the input
+        // answers and reads the same.
+        const int asideBefore = LMOpenAside::runCount();
+        const auto asideSource = LMMediaSource::mediaWithPath(path);
+        Medias asideMedias;
+        {
+            const LMOpenAside aside;
+            const LMFFMediaStream::IdleOpen idle;
+            asideMedias = asideSource->createMedias();
+        }
+        EXPECT_GE(LMOpenAside::runCount() - asideBefore, 2) << "the probe and a decoder";
+        EXPECT_EQ(answersOf(*asideSource, asideMedias), opened) << "opened aside";
+        ASSERT_EQ(asideMedias.size(), medias.size());
+        for (int m = 0; m < asideMedias.size(); ++m)
+            EXPECT_EQ(readAt(*asideMedias[m], kSecond), shown[m]) << "media " << m << " aside";
+        releaseAll(asideMedias);
+        EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
     }
 }
 
@@ -456,6 +476,16 @@ TEST(IdleFile, DecodersOpenedWhileIdleOpenRunOneThreadAndTheUsualCountWhenRead)
         ASSERT_EQ(idle.size(), 2);
         EXPECT_EQ(decoderThreads(idle), 1);
         releaseAll(idle);
+    }
+    {
+        // A project's clips open their decoders on another thread (LMOpenAside): the scope is
+        // the opening thread's all the same.
+        const LMFFMediaStream::IdleOpen scope;
+        const LMOpenAside aside;
+        const Medias idleAside = LMMediaSource::mediaWithPath(path)->createMedias();
+        ASSERT_EQ(idleAside.size(), 2);
+        EXPECT_EQ(decoderThreads(idleAside), 1);
+        releaseAll(idleAside);
     }
     const Medias usual = LMMediaSource::mediaWithPath(path)->createMedias();
     ASSERT_EQ(usual.size(), 2);

@@ -1,11 +1,13 @@
 #include "Reelsmith/media/LMFFMedia.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/media/LMSourceRecord.h"
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -164,6 +166,20 @@ TEST(MediaSource, UnreadableInputsAreRefusedCleanly)
     const QString missing = MediaFixtures::shared().dir() + QStringLiteral("/missing.mp4");
     for (const QString &path : {noise, missing}) {
         SCOPED_TRACE(path.toStdString());
+        // A project's clips open aside (see LMOpenAside): a refusal there reads the same.
+        QString refusedHere;
+        for (const bool aside : {false, true}) {
+            std::optional<LMOpenAside> scope;
+            if (aside)
+                scope.emplace();
+            auto source = LMMediaSource::mediaWithPath(path);
+            source->open();
+            EXPECT_FALSE(source->isOpen());
+            if (aside)
+                EXPECT_EQ(source->lastError(), refusedHere);
+            else
+                refusedHere = source->lastError();
+        }
         auto source = LMMediaSource::mediaWithPath(path);
         source->open();
         EXPECT_FALSE(source->isOpen());

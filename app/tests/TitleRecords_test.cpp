@@ -7,6 +7,7 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDTitleVideo.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -258,13 +259,16 @@ TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
     ASSERT_FALSE(path.isEmpty());
     const auto imported = MediaData::mediaDataWithPath(path);
     ASSERT_TRUE(imported->ffmovie());
+    const int asideBeforeAtOnce = LMOpenAside::runCount();
     const auto atOnce = roundTrip(imported);
     ASSERT_TRUE(atOnce && atOnce->ffmovie()) << "without a scope a clip opens as it is read";
+    EXPECT_EQ(LMOpenAside::runCount(), asideBeforeAtOnce) << "and opens on the reading thread";
 
     for (const bool atScopeEnd : {false, true}) {
         SCOPED_TRACE(atScopeEnd ? "at the scope's end" : "at load");
         std::shared_ptr<MediaData> loaded;
         std::weak_ptr<MediaData> dropped;
+        const int asideBefore = LMOpenAside::runCount();
         {
             MediaData::DeferredLoads loads;
             loaded = roundTrip(imported);
@@ -280,12 +284,72 @@ TEST_F(TitleRecords, ClipsReadInsideDeferredLoadsOpenTheirMediaOnlyAtItsLoad)
             }
         }
         ASSERT_TRUE(loaded->ffmovie());
+        // What a probe and the decoders make is let go of soon after an idle clip's load: made
+        // on a thread of their own, it leaves no pages among the clips' lasting blocks.
+        EXPECT_GE(LMOpenAside::runCount() - asideBefore, 2) << "the probe and a decoder aside";
         EXPECT_EQ(loaded->path(), atOnce->path());
         EXPECT_EQ(loaded->ffmovie()->duration(), atOnce->ffmovie()->duration());
         EXPECT_EQ(loaded->ffmovie()->videoSize(), atOnce->ffmovie()->videoSize());
         EXPECT_EQ(loaded->movieAttributes(), atOnce->movieAttributes());
         EXPECT_EQ(loaded->isPreviewPending(), atOnce->isPreviewPending());
     }
+}
+
+// Refreshing a clip's stored edits keeps the entries that did not change, so that the maps a
+// project's open decoded stay where they are; the result is still exactly the clip's own edits:
+// a stored entry equal in number but of another type is replaced (it would be written as that
+// type), one the clip no longer has goes, and one it has is added.
+TEST_F(TitleRecords, RefreshedEditsAreExactlyTheClipsOwnWhateverWasStored)
+{
+    const auto clip = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 2));
+    ASSERT_TRUE(clip->ffmovie());
+    clip->newMediaEditDic();
+    const QVariantMap own = clip->movieAttributes();
+    QString retyped;
+    for (auto it = own.cbegin(); it != own.cend() && retyped.isEmpty(); ++it) {
+        if (it.value().typeId() == QMetaType::Double
+            && it.value().toDouble() == double(int(it.value().toDouble())))
+            retyped = it.key();
+    }
+    ASSERT_FALSE(retyped.isEmpty()) << "a whole number stored as a double";
+    const QString dropped = own.firstKey();
+    ASSERT_NE(dropped, retyped);
+
+    QVariantMap stored = own;
+    stored.insert(retyped, int(own.value(retyped).toDouble()));
+    ASSERT_EQ(stored.value(retyped), own.value(retyped)) << "equal as numbers";
+    stored.remove(dropped);
+    stored.insert(QStringLiteral("notAnEdit"), QStringLiteral("left by an older version"));
+    clip->setMovieAttributes(stored);
+    clip->newMediaEditDic();
+
+    const QVariantMap refreshed = clip->movieAttributes();
+    EXPECT_EQ(refreshed.keys(), own.keys());
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(refreshed.value(it.key()).metaType(), it.value().metaType());
+        EXPECT_EQ(refreshed.value(it.key()), it.value());
+    }
+}
+
+// A clip read from an archive holds its edits as its movie has them, as the next save stores
+// them: the map read, every key and string of it a block of its own, is let go of at the load,
+// not at the first save from among the clips' lasting blocks.
+TEST_F(TitleRecords, AClipReadFromAnArchiveHoldsItsEditsAsItsMovieHasThem)
+{
+    const auto clip = MediaData::mediaDataWithPath(ClipFixtures::shared().colour("red", 2));
+    ASSERT_TRUE(clip->ffmovie());
+    clip->refreshBeforeEncoding();
+    QVariantMap stored = clip->movieAttributes();
+    stored.insert(QStringLiteral("notAnEdit"), QStringLiteral("left by an older version"));
+    clip->setMovieAttributes(stored);
+    const auto loaded = roundTrip(clip);
+    clip->endEncodingRefresh();
+    ASSERT_TRUE(loaded && loaded->ffmovie());
+    const QVariantMap read = loaded->movieAttributes();
+    EXPECT_FALSE(read.contains(QStringLiteral("notAnEdit")));
+    loaded->newMediaEditDic();
+    EXPECT_EQ(loaded->movieAttributes(), read);
 }
 
 TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)

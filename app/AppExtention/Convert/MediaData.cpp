@@ -3,6 +3,7 @@
 #include "Reelsmith/LMFunctions.h"
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/media/LMMediaSource.h"
+#include "Reelsmith/media/LMOpenAside.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
@@ -137,6 +138,9 @@ void MediaData::DeferredLoads::load()
 {
     // Taken first: a load that reads an archive itself fills a list of its own.
     const QList<std::weak_ptr<MediaData>> clips = std::exchange(m_clips, {});
+    // The clips are opened to sit idle: what their probes and decoders make goes soon after, and
+    // is made aside, apart from what they keep.
+    const LMOpenAside aside;
     for (const auto &weak : clips) {
         const auto clip = weak.lock();
         if (!clip || !clip->m_deferredOpen)
@@ -158,6 +162,10 @@ void MediaData::openStored(const StoredOpen &open)
     updateMovieAttributesToMovie();
     if (m_movie)
         m_movie->openSubtitleContentIfNeeded();
+    // The edits as the clip now holds them, as the next save stores them: the map read from the
+    // archive, its every key and string a block of its own, goes now, among the load's short-lived
+    // blocks, not at the first save from among the clips' lasting ones.
+    newMediaEditDic();
 }
 
 void MediaData::mendStoredValues()
@@ -423,6 +431,30 @@ std::shared_ptr<LMFFMovie> MediaData::ffmovie() const
     return m_movie ? m_movie->movie() : nullptr;
 }
 
+namespace {
+
+// Makes kept equal to fresh, entry by entry, leaving the entries that are the same (in value and
+// type) as they are. A project's clips read their edits from the archive, each map among the
+// blocks the clip keeps; replacing every map at each save freed those blocks, and the pages
+// they shared with the clips' lasting ones stayed, with the new maps made on another page.
+void keepUnchangedAttributes(QVariantMap &kept, const QVariantMap &fresh)
+{
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (fresh.contains(it.key()))
+            ++it;
+        else
+            it = kept.erase(it);
+    }
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+        const auto found = kept.find(it.key());
+        if (found == kept.end())
+            kept.insert(it.key(), it.value());
+        else if (found->metaType() != it.value().metaType() || !(*found == it.value()))
+            *found = it.value();
+    }
+}
+} // namespace
+
 void MediaData::newMediaEditDic()
 {
     if (!ffmovie())
@@ -438,7 +470,7 @@ void MediaData::newMediaEditDic()
         if (value.isValid() && !value.isNull())
             attributes.insert(key, value);
     }
-    m_movieAttributes = attributes;
+    keepUnchangedAttributes(m_movieAttributes, attributes);
 }
 
 void MediaData::updateMovieAttributesToMovie()
