@@ -5,7 +5,6 @@
 #include "Reelsmith/audio/LMFFAudioResample.h"
 #include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/detail/LMCodecLock.h"
-#include "Reelsmith/media/DecoderThreading.h"
 #include "Reelsmith/media/LMAssFrame.h"
 #include "Reelsmith/media/LMFFMediaOwner.h"
 #include "Reelsmith/media/LMFFPacket.h"
@@ -473,11 +472,7 @@ void LMFFMediaStream::open()
         const int count = t_idleOpenThreads > 0 ? t_idleOpenThreads
                           : own >= 0            ? own
                                                 : videoDecodeThreads();
-        const int threads = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
-        const auto choice = Reelsmith::DecoderThreading::chooseFor(
-            *m_stream->codecpar, threads, int(std::thread::hardware_concurrency()));
-        context->thread_type = choice.type;
-        context->thread_count = choice.count;
+        context->thread_count = count == 0 ? autoVideoDecodeThreads(*m_stream->codecpar) : count;
     }
     AVDictionary *options = nullptr;
     if (m_hasPalette && isSubtitle())
