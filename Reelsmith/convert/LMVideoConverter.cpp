@@ -1340,8 +1340,9 @@ AVFrame *LMVideoConverter::placedFrame(SegmentRun &run, const AVFrame *decoded)
         av_frame_free(&frame);
         return nullptr;
     }
-    // The resize lies on the decoding thread's path to every picture, as a pass-through
-    // picture's does: slice threads share it, a thread per 1280x720 of source, up to three.
+    // Beside the decoder, the resize still holds the decoding thread whenever it takes longer
+    // than the next decode: slice threads share it, a thread per 1280x720 of source, up to
+    // three, as for a large pass-through picture.
     if (!run.placer) {
         const int64_t pixels = int64_t(decoded->width) * decoded->height;
         run.placer = std::make_unique<Reelsmith::detail::FramePlacer>(
