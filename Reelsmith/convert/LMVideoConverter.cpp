@@ -160,9 +160,9 @@ struct LMVideoConverter::SegmentRun
     int64_t standIns = 0;
     bool drawnOnce = false;
     int64_t decodeErrorsAfter = 0;
-    // Pass-through pictures larger than full HD are scaled beside the decoder, and pushed by the
-    // job, in their order, while the queue decodes the next. Last, so that its job (which uses
-    // scaler and lastGood) ends before they go.
+    // Pass-through pictures larger than full HD, and placed ones, are scaled beside the decoder,
+    // and pushed by the job, in their order, while the queue decodes the next. Last, so that its
+    // job (which uses scaler, placer and lastGood) ends before they go.
     Reelsmith::detail::SideJob scaleAside;
 
     ~SegmentRun()
@@ -1030,7 +1030,7 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
     const bool videoLeft = run.hasVideo && !run.videoDone;
     // The segment's end and pictures of other kinds go after the picture being scaled. Sound
     // goes in beside it: the writer encodes each kind in its own order.
-    if (!videoLeft || run.mode != PictureMode::PassThrough)
+    if (!videoLeft || (run.mode != PictureMode::PassThrough && run.mode != PictureMode::Placed))
         run.scaleAside.wait();
     ConvertItem item;
     if (!audioLeft && !videoLeft) {
@@ -1147,27 +1147,30 @@ bool LMVideoConverter::produceOne(SegmentRun &run)
             // The last good picture is the job's until it has run.
             run.scaleAside.wait();
             item.kind = ConvertItem::Kind::Picture;
-            if (run.mode == PictureMode::Placed) {
-                item.frame = placedFrame(run, decoded);
-                keepLastGood(run, item);
-            } else if (run.decodedAhead > 0 && canScale(run.picture, decoded)
-                       && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
+            if (run.mode == PictureMode::PassThrough && run.decodedAhead > 0
+                && canScale(run.picture, decoded)
+                && int64_t(decoded->width) * decoded->height <= kWriterScaledPixels) {
                 item.frame = av_frame_clone(decoded);
                 keepLastGood(run, item);
             } else {
-                // Scaled beside the next decode, from a reference of its own: the decoder's
-                // picture stays as long as the stream would hold it anyway, until the next one.
+                // Scaled or placed beside the next decode, from a reference of its own: the
+                // decoder's picture stays as long as the stream would hold it anyway, until the
+                // next one. On this thread, the resize of a turned full-HD phone picture kept
+                // the decoder's frame threads waiting for their next packet.
                 AVFrame *source = decoded && decoded->data[0] ? av_frame_clone(decoded) : nullptr;
                 ++run.g;
                 const int64_t time = std::clamp<int64_t>(
                     frameTimeUs(run.g, run.fr, run.ft) - run.offset, 0, run.duration);
                 if (run.g >= run.videoEnd)
                     run.videoDone = true;
-                run.scaleAside.start([this, &run, source, time]() mutable {
+                const bool placed = run.mode == PictureMode::Placed;
+                run.scaleAside.start([this, &run, source, time, placed]() mutable {
                     ConvertItem scaled;
                     scaled.kind = ConvertItem::Kind::Picture;
                     scaled.time = time;
-                    scaled.frame = scaledFrame(run.picture, run.framePool, run.scaler, source);
+                    scaled.frame
+                        = placed ? placedFrame(run, source)
+                                 : scaledFrame(run.picture, run.framePool, run.scaler, source);
                     av_frame_free(&source);
                     keepLastGood(run, scaled);
                     m_handOver->push(std::move(scaled));
@@ -1337,8 +1340,9 @@ AVFrame *LMVideoConverter::placedFrame(SegmentRun &run, const AVFrame *decoded)
         av_frame_free(&frame);
         return nullptr;
     }
-    // The resize lies on the decoding thread's path to every picture, as a pass-through
-    // picture's does: slice threads share it, a thread per 1280x720 of source, up to three.
+    // Beside the decoder, the resize still holds the decoding thread whenever it takes longer
+    // than the next decode: slice threads share it, a thread per 1280x720 of source, up to
+    // three, as for a large pass-through picture.
     if (!run.placer) {
         const int64_t pixels = int64_t(decoded->width) * decoded->height;
         run.placer = std::make_unique<Reelsmith::detail::FramePlacer>(

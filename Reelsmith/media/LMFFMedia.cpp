@@ -663,13 +663,16 @@ bool LMFFMedia::pictureWillBeShown(const AVPacket *packet, const LMFFMediaStream
             return true;
         length = av_rescale_q(1, av_inv_q(rate), kEngineTimeBase);
     }
-    // Only a source with more pictures than the requests has pictures to leave out.
-    if (length <= 0 || m_requestStep < length + length / 2)
+    // Only a source with more pictures than the requests has pictures to leave out: a 50 fps
+    // source made 25 fps every other one, a 30 fps one every sixth.
+    if (length <= 0 || m_requestStep <= length)
         return true;
     const int64_t start = rescaleToEngine(packet->pts, stream->timebase()) - start_time();
-    // A picture is shown at t when it covers t: [start, start + length). A quarter of a picture
-    // early counts too, so that a timestamp a little late never costs the picture.
-    const int64_t from = start - length / 4;
+    // A picture is shown at t when it covers t: [start, start + length). An eighth of a picture
+    // early counts too, so that a timestamp a little late never costs the picture; no more, or
+    // the sixth picture of a 30 fps source, which starts a fifth of a picture after a request
+    // of a 25 fps output, would count as shown.
+    const int64_t from = start - length / 8;
     const int64_t to = start + length;
     if (to <= m_lastRequest)
         return false;

@@ -348,84 +348,125 @@ TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
 // with sound, each picture brighter than the one before it: every picture once and in order,
 // through the seam between the stretches, the sound as long as the pictures, and a cancel in the
 // middle of such a stretch ends the run cleanly.
-TEST_F(VideoConverter, LargePicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegments)
+// Pictures resized beside the decoder (a clip larger than full HD passed through, a turned clip
+// placed between bars) reach the title in their order, segment after segment, with the sound
+// beside them; a run cancelled half way leaves no file.
+TEST_F(VideoConverter, PicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegments)
 {
-    const QString source = file(QStringLiteral("fade-large.mp4"));
-    QString error;
-    ASSERT_TRUE(runFfmpeg({"-f",
-                           "lavfi",
-                           "-i",
-                           "color=c=white:size=2304x1296:rate=25:duration=4,fade=t=in:st=0:d=4",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=440:sample_rate=48000:duration=4",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "ultrafast",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-c:a",
-                           "aac",
-                           "-shortest",
-                           source},
-                          source,
-                          &error))
-        << error.toStdString();
-    auto first = LMSegmentMovie::movieWithPath(source);
-    ASSERT_TRUE(first);
-    first->setStart(kSecond / 2);
-    first->setStop(3 * kSecond / 2);
-    auto second = LMSegmentMovie::movieWithFFmovie(first->ffmovie());
-    second->setStart(5 * kSecond / 2);
-    second->setStop(7 * kSecond / 2);
-    const QString path = file(QStringLiteral("fade-large.dvd"));
-    auto converter = converterFor({first, second}, path, dvdOutputFormat());
-    runToEnd(*converter);
-    ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
-    EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
+    struct Row
+    {
+        const char *name;
+        const char *size;
+        int turn; // the display matrix's, 0 for none
+        LMVideoConverter::PictureMode mode;
+    };
+    const Row rows[] = {
+        {"larger than full HD", "2304x1296", 0, LMVideoConverter::PictureMode::PassThrough},
+        {"turned and placed", "640x360", 90, LMVideoConverter::PictureMode::Placed},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString plain = file(QStringLiteral("fade-%1-plain.mp4").arg(row.turn));
+        QString error;
+        ASSERT_TRUE(runFfmpeg({"-f",
+                               "lavfi",
+                               "-i",
+                               QStringLiteral("color=c=white:size=%1:rate=25:duration=4,"
+                                              "fade=t=in:st=0:d=4")
+                                   .arg(QLatin1String(row.size)),
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "sine=frequency=440:sample_rate=48000:duration=4",
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-pix_fmt",
+                               "yuv420p",
+                               "-c:a",
+                               "aac",
+                               "-shortest",
+                               plain},
+                              plain,
+                              &error))
+            << error.toStdString();
+        QString source = plain;
+        if (row.turn != 0) {
+            // Stream copy turns the tag into the track's display matrix.
+            source = file(QStringLiteral("fade-%1.mp4").arg(row.turn));
+            ASSERT_TRUE(runFfmpeg({"-i",
+                                   plain,
+                                   "-c",
+                                   "copy",
+                                   "-metadata:s:v:0",
+                                   QStringLiteral("rotate=%1").arg(row.turn),
+                                   source},
+                                  source,
+                                  &error))
+                << error.toStdString();
+        }
+        auto first = LMSegmentMovie::movieWithPath(source);
+        ASSERT_TRUE(first);
+        first->setStart(kSecond / 2);
+        first->setStop(3 * kSecond / 2);
+        auto second = LMSegmentMovie::movieWithFFmovie(first->ffmovie());
+        second->setStart(5 * kSecond / 2);
+        second->setStop(7 * kSecond / 2);
+        const QString path = file(QStringLiteral("fade-%1.dvd").arg(row.turn));
+        auto converter = converterFor({first, second}, path, dvdOutputFormat());
+        runToEnd(*converter);
+        ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
+        EXPECT_EQ(converter->lastPictureMode(), row.mode);
 
-    const QString grey = path + QStringLiteral(".grey");
-    QString log;
-    ASSERT_EQ(runTool(QStringLiteral("ffmpeg"),
-                      {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
-                      &log),
-              0)
-        << log.toStdString();
-    QFile pictures(grey);
-    ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
-    const QByteArray bytes = pictures.readAll();
-    constexpr qsizetype kPicture = 720 * 576;
-    ASSERT_EQ(bytes.size() % kPicture, 0);
-    const qsizetype count = bytes.size() / kPicture;
-    EXPECT_EQ(count, 50);
-    double previous = -1000;
-    for (qsizetype i = 0; i < count; ++i) {
-        double sum = 0;
-        for (qsizetype k = 0; k < kPicture; ++k)
-            sum += uchar(bytes[i * kPicture + k]);
-        const double mean = sum / double(kPicture);
-        // About 2.2 levels a picture, a second's worth at the seam.
-        EXPECT_GT(mean, previous + 0.8) << "picture " << i;
-        previous = mean;
-    }
-    const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
-    EXPECT_NEAR(audio.value("duration").toString().toDouble(), 2.0, 0.1);
+        const QString grey = path + QStringLiteral(".grey");
+        QString log;
+        ASSERT_EQ(
+            runTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
+                    &log),
+            0)
+            << log.toStdString();
+        QFile pictures(grey);
+        ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pictures.readAll();
+        constexpr qsizetype kWidth = 720;
+        constexpr qsizetype kPicture = kWidth * 576;
+        ASSERT_EQ(bytes.size() % kPicture, 0);
+        const qsizetype count = bytes.size() / kPicture;
+        EXPECT_EQ(count, 50);
+        double previous = -1000;
+        for (qsizetype i = 0; i < count; ++i) {
+            // A band in the middle of the frame, within the picture of either row.
+            double sum = 0;
+            qsizetype samples = 0;
+            for (qsizetype y = 0; y < 576; ++y) {
+                for (qsizetype x = 300; x < 420; ++x, ++samples)
+                    sum += uchar(bytes[i * kPicture + y * kWidth + x]);
+            }
+            const double mean = sum / double(samples);
+            // About 2.2 levels a picture, a second's worth at the seam.
+            EXPECT_GT(mean, previous + 0.8) << "picture " << i;
+            previous = mean;
+        }
+        const QJsonObject audio = firstStreamOfType(ffprobeStreamsAndFormat(path), "audio");
+        EXPECT_NEAR(audio.value("duration").toString().toDouble(), 2.0, 0.1);
 
-    auto cancelled = LMSegmentMovie::movieWithPath(source);
-    ASSERT_TRUE(cancelled);
-    const QString cancelledPath = file(QStringLiteral("fade-large-cancelled.dvd"));
-    auto stopped = converterFor({cancelled}, cancelledPath, dvdOutputFormat());
-    stopped->startConvert();
-    EXPECT_TRUE(waitUntil([&] { return stopped->progress() >= 0.2 || stopped->isEnded(); }, 60000));
-    // A run that ended first has nothing left to cancel.
-    const bool running = !stopped->isEnded();
-    stopped->cancel();
-    stopped->waitUntilFinished();
-    if (running) {
-        EXPECT_TRUE(stopped->isCanceled());
-        EXPECT_FALSE(QFileInfo::exists(cancelledPath));
+        auto cancelled = LMSegmentMovie::movieWithPath(source);
+        ASSERT_TRUE(cancelled);
+        const QString cancelledPath = file(QStringLiteral("fade-%1-cancelled.dvd").arg(row.turn));
+        auto stopped = converterFor({cancelled}, cancelledPath, dvdOutputFormat());
+        stopped->startConvert();
+        EXPECT_TRUE(
+            waitUntil([&] { return stopped->progress() >= 0.2 || stopped->isEnded(); }, 60000));
+        // A run that ended first has nothing left to cancel.
+        const bool running = !stopped->isEnded();
+        stopped->cancel();
+        stopped->waitUntilFinished();
+        if (running) {
+            EXPECT_TRUE(stopped->isCanceled());
+            EXPECT_FALSE(QFileInfo::exists(cancelledPath));
+        }
     }
 }
 

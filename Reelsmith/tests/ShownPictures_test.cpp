@@ -17,8 +17,8 @@ using namespace Reelsmith;
 
 namespace {
 
-// 4 s of 50 pictures a second with B-frames, made with the ffmpeg program; empty when it fails.
-QString fiftyPerSecond(const QTemporaryDir &dir, const QString &name, const QStringList &codec)
+// 4 s of rate pictures a second with B-frames, made with the ffmpeg program; empty when it fails.
+QString perSecond(const QTemporaryDir &dir, const QString &name, int rate, const QStringList &codec)
 {
     const QString path = dir.filePath(name);
     QProcess ffmpeg;
@@ -30,7 +30,7 @@ QString fiftyPerSecond(const QTemporaryDir &dir, const QString &name, const QStr
                              "-f",
                              "lavfi",
                              "-i",
-                             "testsrc2=size=320x240:rate=50",
+                             QStringLiteral("testsrc2=size=320x240:rate=%1").arg(rate),
                              "-t",
                              "4"}
                      + codec + QStringList{path});
@@ -81,41 +81,56 @@ double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
 
 } // namespace
 
-// A 50 fps source read for a 25 fps output leaves the pictures between the output's times
-// undecoded; the pictures the output shows are the ones a reader of every picture sees.
-TEST(ShownPictures, EveryOtherPictureOfAFiftyFpsSourceIsLeftOutAndTheShownOnesAreUnchanged)
+// A source with more pictures a second than a 25 fps output, read for it, leaves the pictures
+// between the output's times undecoded (every other one of 50 fps, every sixth of 30 fps); the
+// pictures the output shows are the ones a reader of every picture sees at the output's times.
+TEST(ShownPictures, PicturesBetweenTheOutputsTimesAreLeftOutAndTheShownOnesAreUnchanged)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const struct
     {
         const char *name;
+        int rate;
         QStringList codec;
+        // Of the output's pictures, the share at least of source pictures left out.
+        double leftOut;
     } sources[] = {
-        {"h264.mp4", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
-        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-bf", "2", "-q:v", "4"}},
+        {"h264.mp4",
+         50,
+         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
+         1 / 3.0},
+        {"mpeg2.mpg", 50, {"-c:v", "mpeg2video", "-bf", "2", "-q:v", "4"}, 1 / 3.0},
+        {"h264-30.mp4",
+         30,
+         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"},
+         1 / 6.0},
     };
     for (const auto &source : sources) {
         SCOPED_TRACE(source.name);
-        const QString path = fiftyPerSecond(dir, QString::fromLatin1(source.name), source.codec);
+        const QString path
+            = perSecond(dir, QString::fromLatin1(source.name), source.rate, source.codec);
         ASSERT_FALSE(path.isEmpty());
+        // Every source picture's time, rounded up to the microsecond, and the output's.
         std::vector<int64_t> everyPicture;
+        for (int64_t j = 0; (j * 1000000 + source.rate - 1) / source.rate < 3900000; ++j)
+            everyPicture.push_back((j * 1000000 + source.rate - 1) / source.rate);
         std::vector<int64_t> output;
-        for (int64_t t = 0; t < 3900000; t += 20000) {
-            everyPicture.push_back(t);
-            if (t % 40000 == 0)
-                output.push_back(t);
-        }
+        for (int64_t t = 0; t < 3900000; t += 40000)
+            output.push_back(t);
         int64_t unshownReadingAll = -1;
         int64_t unshownReadingOutput = -1;
         const std::vector<Picture> all = picturesAt(path, everyPicture, &unshownReadingAll);
         const std::vector<Picture> shown = picturesAt(path, output, &unshownReadingOutput);
         EXPECT_EQ(unshownReadingAll, 0);
-        // Half the pictures are not shown; the decoder may still need some of them.
-        EXPECT_GT(unshownReadingOutput, int64_t(output.size()) / 3);
+        // Those pictures are not shown; the decoder may still need some of them.
+        EXPECT_GT(double(unshownReadingOutput), double(output.size()) * source.leftOut * 0.9);
         ASSERT_EQ(shown.size(), output.size());
         for (size_t i = 0; i < shown.size(); ++i) {
-            const Picture &expected = all[i * 2];
+            // The picture on screen at the output's time: the last to start at or before it.
+            const size_t on = size_t(output[i] * source.rate / 1000000);
+            ASSERT_LT(on, all.size());
+            const Picture &expected = all[on];
             SCOPED_TRACE(testing::Message() << "at " << output[i] << " us");
             EXPECT_EQ(shown[i].pts, expected.pts);
             EXPECT_GE(psnr(shown[i].luma, expected.luma), 99.0);
@@ -128,8 +143,8 @@ TEST(ShownPictures, UnevenRequestsLeaveNoPictureOut)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = fiftyPerSecond(
-        dir, QStringLiteral("h264.mp4"), {"-c:v", "libx264", "-preset", "veryfast"});
+    const QString path = perSecond(
+        dir, QStringLiteral("h264.mp4"), 50, {"-c:v", "libx264", "-preset", "veryfast"});
     ASSERT_FALSE(path.isEmpty());
     std::vector<int64_t> times;
     for (int64_t t = 0, step = 0; t < 3800000; t += 40000 + (step++ % 3) * 7000)
