@@ -65,11 +65,26 @@ void ClipPreviewMaker::hold()
 {
     DW_ASSERT_MAIN_THREAD(return );
     ++m_holds;
+    const quint64 finished = m_running ? m_picturesMade - 1 : m_picturesMade;
+    const bool returnedAfterLast = !m_running && m_memoryReturnedAfter == m_picturesMade;
     // The still being made is the last for a while: its freed memory goes back as a queue's
     // last does.
     if (m_running && m_returnAfterCurrent) {
         m_returnAfterCurrent->store(true);
         m_memoryReturnedAfter = m_picturesMade;
+    }
+    // What the stills ended since the memory last went back freed stays with the arenas of
+    // their threads, and the window that holds the queue is about to fill its own: behind a
+    // thousand-title page that was some 10 MB, counted under the video editor's peak. It goes
+    // back now, off the main thread, not only once the still being made ends.
+    if (m_holds == 1 && finished > m_finishedAtHoldReturn && !returnedAfterLast) {
+        m_finishedAtHoldReturn = finished;
+        ++m_holdReturns;
+        Discwright::JobRunner::shared().start(
+            nullptr, [](const Discwright::JobToken &) -> Discwright::JobRunner::Delivery {
+                returnFreedMemory();
+                return {};
+            });
     }
 }
 

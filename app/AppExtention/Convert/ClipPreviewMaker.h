@@ -57,6 +57,9 @@ public:
     // How many pictures had been made when the jobs last gave the memory freed back to the
     // system: once the queue drains, after its last picture.
     quint64 memoryReturnedAfter() const { return m_memoryReturnedAfter; }
+    // Holds that gave back at once the memory freed by the stills ended before them: a first
+    // hold, when a still ended since the last such hold and the queue's own last return.
+    int holdReturns() const { return m_holdReturns; }
 
 private:
     struct Request
@@ -81,6 +84,8 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
+    quint64 m_finishedAtHoldReturn = 0;
+    int m_holdReturns = 0;
     // Read by the job at its end: a hold came meanwhile, and nothing may follow it for a while.
     std::shared_ptr<std::atomic<bool>> m_returnAfterCurrent;
     std::chrono::steady_clock::time_point m_lastReturn;
