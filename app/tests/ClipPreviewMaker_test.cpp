@@ -361,21 +361,25 @@ TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(maker.picturesMade() - madeBefore, 2u);
 
-    // A hold while a still is being made: that one ends and gives its memory back, the next
-    // waits.
+    // A hold while a still is being made: that one is called off and gives its memory back,
+    // unanswered; it and the next wait.
     maker.request(clips[2], &row, [&] { ++answers; });
     QObject other;
     maker.request(clips[0], &other, [&] { ++answers; });
     ASSERT_EQ(maker.pendingCount(), 2);
     ASSERT_TRUE(maker.isMaking());
     maker.hold();
-    ASSERT_TRUE(app_testing::runUntil([&] { return answers == 3; }));
+    ASSERT_TRUE(app_testing::runUntil([&] { return !maker.isMaking(); }));
     app_testing::runUntil([] { return false; }, 200);
     EXPECT_FALSE(maker.isMaking());
-    EXPECT_EQ(answers, 3);
-    EXPECT_EQ(maker.pendingCount(), 1);
+    EXPECT_EQ(maker.stillsStopped(), 1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(maker.pendingCount(), 2);
+    EXPECT_TRUE(clips[2]->isPreviewPending());
     EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade())
         << "the still made when the hold came gives its memory back";
     maker.release();
     ASSERT_TRUE(app_testing::runUntil([&] { return answers == 4; }));
+    EXPECT_FALSE(clips[2]->isPreviewPending());
+    EXPECT_EQ(maker.pendingCount(), 0);
 }

@@ -307,22 +307,28 @@ std::optional<QImage> MediaData::keptPreviewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::decodePreviewImage(CompactThumbnail *compact) const
+QImage MediaData::decodePreviewImage(CompactThumbnail *compact, const std::atomic<bool> *stop) const
 {
     QImage made;
+    bool stopped = false;
     if (const auto engine = ffmovie()) {
         // A still is one picture: FFmpeg's frame thread per core each held a picture and a
         // context of its own for it, some 20 MB of a high-definition clip, while a page of a
         // thousand titles has its stills made one after another behind whatever the person does.
         engine->setVideoDecodeThreads(kStillDecodeThreads);
-        made = thumbnailForMovie(*engine, compact);
+        made = thumbnailForMovie(*engine, compact, stop);
+        stopped = made.isNull() && stop && stop->load();
         // Back to the clip's own count for its next reader; this lets the decoders go as well.
         engine->setVideoDecodeThreads(-1);
     }
+    // A still called off is no clip without a picture: it is made again later.
+    if (stopped)
+        return QImage();
     return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
 }
 
-QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
+QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made,
+                                               const std::atomic<bool> *stop) const
 {
     CompactThumbnail compact;
     {
@@ -331,10 +337,10 @@ QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
     }
     if (!compact.isNull())
         return compact.picture();
-    return decodePreviewImage(made);
+    return decodePreviewImage(made, stop);
 }
 
-QImage MediaData::previewImage() const
+QImage MediaData::previewImage(const std::atomic<bool> *stop) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -343,7 +349,9 @@ QImage MediaData::previewImage() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    const QImage made = compactOrDecodedPreviewImage(nullptr);
+    const QImage made = compactOrDecodedPreviewImage(nullptr, stop);
+    if (made.isNull())
+        return made;
     std::lock_guard guard(m_previewLock);
     // A picture set meanwhile (setPreviewImage) stands.
     if (m_previewPending) {
@@ -355,7 +363,7 @@ QImage MediaData::previewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
+QImage MediaData::previewImageNotKept(CompactThumbnail *made, const std::atomic<bool> *stop) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -363,7 +371,7 @@ QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    return compactOrDecodedPreviewImage(made);
+    return compactOrDecodedPreviewImage(made, stop);
 }
 
 void MediaData::keepCompactPreview(const CompactThumbnail &compact, quint64 generation)
@@ -525,14 +533,16 @@ QString MediaData::fullResourcePath() const
     return fullResourcePathIn(package);
 }
 
-QImage MediaData::thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact)
+QImage MediaData::thumbnailForMovie(LMFFMovie &movie,
+                                    CompactThumbnail *compact,
+                                    const std::atomic<bool> *stop)
 {
     const int64_t t = std::min(int64_t(5.5 * double(lm_default_time_base())), movie.duration() / 2);
     QSizeF size = movie.videoSize();
     if (size.width() > 480 || size.height() > 320)
         size = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), size), QRectF(0, 0, 480, 320))
                    .size();
-    const QImage picture = movie.pictureThumbnailAtTimeSize(t, size);
+    const QImage picture = movie.pictureThumbnailAtTimeSize(t, size, stop);
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
     QImage shown;
