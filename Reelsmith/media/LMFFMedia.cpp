@@ -455,7 +455,7 @@ void LMFFMedia::seek(int64_t t)
         }
     }
 
-    for (int i = 0; i < kMaxPacketsAfterSeek; ++i) {
+    for (int i = 0; i < kMaxPacketsAfterSeek && !stopAsked(); ++i) {
         if (last_pts != AV_NOPTS_VALUE && last_pts >= target)
             break;
         if (!forwardNextPacket())
@@ -472,7 +472,7 @@ void LMFFMedia::seek(int64_t t)
     // The packets reached t, but a frame-threaded decoder hands its pictures out later than it
     // takes their packets: decode on until the current picture is the one shown at t.
     if (video && isEnableForwardPacket(video) && video->isOpen() && !video->isSubtitle()
-        && !(m_movie && m_movie->copy_video_stream()))
+        && !(m_movie && m_movie->copy_video_stream()) && !stopAsked())
         videoFrameAtTime(t);
 }
 
@@ -801,7 +801,7 @@ AVFrame *LMFFMedia::videoFrameAtTime(int64_t t)
     const AVCodecContext *codec = video->codecContext();
     const int threadDelay
         = codec && (codec->active_thread_type & FF_THREAD_FRAME) ? codec->thread_count : 0;
-    for (int i = 0; i < kMaxForwardsForFrame + threadDelay; ++i) {
+    for (int i = 0; i < kMaxForwardsForFrame + threadDelay && !stopAsked(); ++i) {
         const AVFrame *frame = video->frame();
         // A frame covers [pts, pts + duration): the one ending exactly at ts is the previous one.
         if (frame->data[0] && frame->pts != AV_NOPTS_VALUE && frame->pts + frame->pkt_duration > ts)
@@ -814,17 +814,22 @@ AVFrame *LMFFMedia::videoFrameAtTime(int64_t t)
 
 void LMFFMedia::thumbnailAtTimeCurrentTimeBlock(int64_t t,
                                                 int64_t resume,
-                                                const std::function<void(AVFrame *)> &block)
+                                                const std::function<void(AVFrame *)> &block,
+                                                const std::atomic<bool> *stop)
 {
     LMFFMediaStream *video = videoStream();
     if (!video)
         return;
+    m_stop = stop;
     seek(t);
     // The picture shown at t, not the stream's latest one: see seek.
-    AVFrame *frame = videoFrameAtTime(t);
-    if (block)
+    AVFrame *frame = stopAsked() ? nullptr : videoFrameAtTime(t);
+    // A still called off has no picture: the frame reached is an earlier one.
+    if (block && !stopAsked())
         block(frame);
+    // Called off, the way back stops as soon, and the next reader seeks for itself.
     seek(resume);
+    m_stop = nullptr;
 }
 
 int64_t LMFFMedia::earlyEndTime() const

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -215,10 +216,14 @@ public:
      * null without a video stream. The frame belongs to the stream: valid until its next decode.
      */
     AVFrame *videoFrameAtTime(int64_t t);
-    /** Seeks to t, hands the video frame shown at t to block, then seeks back to resume. */
+    /**
+     * Seeks to t, hands the video frame shown at t to block, then seeks back to resume. Once stop
+     * is set (from any thread) the decoding stops at its next packet and block is not called.
+     */
     void thumbnailAtTimeCurrentTimeBlock(int64_t t,
                                          int64_t resume,
-                                         const std::function<void(AVFrame *)> &block);
+                                         const std::function<void(AVFrame *)> &block,
+                                         const std::atomic<bool> *stop = nullptr);
 
     /** The current bitmap subtitle when t lies inside its display interval; reads nothing. */
     LMPlacedImage subtitleAtTime(int64_t t);
@@ -292,6 +297,9 @@ private:
     bool pictureWillBeShown(const AVPacket *packet, const LMFFMediaStream *stream) const;
 
     LMFFMediaOwner *m_movie = nullptr;
+    // Set while a still is decoded that may be called off (thumbnailAtTimeCurrentTimeBlock).
+    const std::atomic<bool> *m_stop = nullptr;
+    bool stopAsked() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
     std::shared_ptr<LMMediaSource> m_source;
     int m_videoDecodeThreads = -1;
     std::vector<std::unique_ptr<LMFFMediaStream>> m_streams;

@@ -949,7 +949,16 @@ QImage LMFFMovie::pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size)
     return thumbnailAtTimeSize(t, size, true);
 }
 
-QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withoutBars)
+QImage
+LMFFMovie::pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size, const std::atomic<bool> *stop)
+{
+    return thumbnailAtTimeSize(t, size, true, stop);
+}
+
+QImage LMFFMovie::thumbnailAtTimeSize(int64_t t,
+                                      const QSizeF &size,
+                                      bool withoutBars,
+                                      const std::atomic<bool> *stop)
 {
     const auto video = videoMediaAtTime(t);
     std::shared_ptr<LMMovieImage> kept;
@@ -958,7 +967,9 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withou
         decodeImageWaitUntilDone(
             [&] {
                 video->thumbnailAtTimeCurrentTimeBlock(
-                    t - video->movie_position, resume - video->movie_position, [&](AVFrame *frame) {
+                    t - video->movie_position,
+                    resume - video->movie_position,
+                    [&](AVFrame *frame) {
                         const auto image = LMFFImage::imageWithFrame(frame);
                         kept = m_cachedMovieImage->getReferencedMovieImage();
                         // Converted at the size the thumbnail shows it: a 4K picture in RGBA
@@ -966,7 +977,8 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withou
                         // earlier referrers keep their buffer.
                         kept->cache_frame_image_from_ffimage(
                             *image, thumbnailSurface(*kept, size, withoutBars));
-                    });
+                    },
+                    stop);
             },
             true);
     }

@@ -293,6 +293,11 @@ public:
      * its menu element as the element's moving picture is, and that picture has no bars either.
      */
     QImage pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size);
+    /**
+     * The same, called off once stop is set (from any thread): the decode stops at its next
+     * packet and the answer is a null image, unless the picture was there already.
+     */
+    QImage pictureThumbnailAtTimeSize(int64_t t, const QSizeF &size, const std::atomic<bool> *stop);
     /** r scaled to fit b, centred: platform::scaleRectIn, the one fitting rule. */
     static QRectF scaleRectIn(const QRectF &r, const QRectF &b);
 
@@ -356,7 +361,10 @@ public:
     void mediaStreamsChanged(LMFFMedia &) override { publishSnapshot(); }
 
 private:
-    QImage thumbnailAtTimeSize(int64_t t, const QSizeF &size, bool withoutBars);
+    QImage thumbnailAtTimeSize(int64_t t,
+                               const QSizeF &size,
+                               bool withoutBars,
+                               const std::atomic<bool> *stop = nullptr);
     // The size image's output is drawn at in a thumbnail of size (withoutBars: the picture's own
     // part fitted); the frame is converted no larger than that needs.
     static QSize thumbnailSurface(const LMMovieImage &image, const QSizeF &size, bool withoutBars);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -483,6 +484,24 @@ TEST_F(MovieFiles, ThumbnailKeepsTheAspectAndLeavesTheClockAlone)
     EXPECT_EQ(movie->currentTime(), 200000);
     EXPECT_TRUE(movie->thumbnailAtTimeSize(5 * kSecond, QSizeF(160, 120)).isNull())
         << "past the end";
+}
+
+// A still called off (a window in front wants the machine) gives no picture, not the earlier
+// one its decode had reached, and leaves the movie to make the same still afterwards.
+TEST_F(MovieFiles, AThumbnailCalledOffGivesNoPictureAndTheNextIsTheSame)
+{
+    const QString path = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    const QImage expected = openMovie(path)->pictureThumbnailAtTimeSize(1500000, QSizeF(160, 120));
+    ASSERT_FALSE(expected.isNull());
+    auto movie = openMovie(path);
+    movie->seek(200000);
+    std::atomic<bool> stop{true};
+    EXPECT_TRUE(movie->pictureThumbnailAtTimeSize(1500000, QSizeF(160, 120), &stop).isNull());
+    EXPECT_EQ(movie->currentTime(), 200000);
+    stop = false;
+    EXPECT_EQ(movie->pictureThumbnailAtTimeSize(1500000, QSizeF(160, 120), &stop), expected);
+    EXPECT_EQ(movie->pictureThumbnailAtTimeSize(1500000, QSizeF(160, 120)), expected);
 }
 
 TEST_F(MovieFiles, RotationIsTheNegatedClockwiseTurnOfThePicture)

@@ -111,6 +111,56 @@ TEST_F(ClipPreviewMakerTest, EachStillsDecodersCloseBeforeTheNextAndTheMemoryGoe
         << "the memory goes back with the last still of the queue";
 }
 
+// Regression: the memory that the stills made behind a thousand-title page had freed stayed with
+// their threads' arenas when the video editor held the queue, under the editor's own peak.
+TEST_F(ClipPreviewMakerTest, AHoldGivesBackAtOnceWhatTheStillsEndedBeforeItFreed)
+{
+    const QString path = ClipFixtures::shared().colour("blue", 2);
+    ASSERT_FALSE(path.isEmpty());
+    std::vector<MediaDataRef> clips;
+    for (int i = 0; i < 4; ++i) {
+        clips.push_back(clipWaitingForItsThumbnail(path));
+        ASSERT_TRUE(clips.back()->movie());
+        clips.back()->ffmovie()->flushOperation();
+    }
+    QObject row;
+    int answers = 0;
+
+    // Nothing made yet: nothing to give back.
+    maker.hold();
+    EXPECT_EQ(maker.holdReturns(), 0);
+    maker.release();
+
+    // A queue that drained gave its memory back after its last still already.
+    maker.request(clips[0], &row, [&] { ++answers; });
+    ASSERT_TRUE(app_testing::runUntil([&] { return maker.pendingCount() == 0; }));
+    ASSERT_EQ(maker.memoryReturnedAfter(), maker.picturesMade());
+    maker.hold();
+    EXPECT_EQ(maker.holdReturns(), 0);
+    maker.release();
+
+    // A hold while the queue works, after one of its stills ended: that one's memory goes back
+    // now, the one being made gives its own back when it ends.
+    const quint64 made = maker.picturesMade();
+    for (int i = 1; i < 4; ++i)
+        maker.request(clips[size_t(i)], &row, [&] { ++answers; });
+    ASSERT_TRUE(app_testing::runUntil(
+        [&] { return maker.picturesMade() == made + 2 && maker.isMaking(); }));
+    maker.hold();
+    EXPECT_EQ(maker.holdReturns(), 1);
+    // A second hold over the first, and a hold again with no still ended since: nothing more.
+    maker.hold();
+    maker.release();
+    maker.release();
+    maker.hold();
+    EXPECT_EQ(maker.holdReturns(), 1);
+    ASSERT_TRUE(app_testing::runUntil([&] { return !maker.isMaking(); }));
+    EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade());
+    maker.release();
+    ASSERT_TRUE(app_testing::runUntil([&] { return answers == 4; }));
+    EXPECT_EQ(maker.pendingCount(), 0);
+}
+
 // What an element's bitmap of drawn pixels shows of picture.
 QImage elementShows(const QImage &picture, QSize drawn)
 {
@@ -311,21 +361,25 @@ TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(maker.picturesMade() - madeBefore, 2u);
 
-    // A hold while a still is being made: that one ends and gives its memory back, the next
-    // waits.
+    // A hold while a still is being made: that one is called off and gives its memory back,
+    // unanswered; it and the next wait.
     maker.request(clips[2], &row, [&] { ++answers; });
     QObject other;
     maker.request(clips[0], &other, [&] { ++answers; });
     ASSERT_EQ(maker.pendingCount(), 2);
     ASSERT_TRUE(maker.isMaking());
     maker.hold();
-    ASSERT_TRUE(app_testing::runUntil([&] { return answers == 3; }));
+    ASSERT_TRUE(app_testing::runUntil([&] { return !maker.isMaking(); }));
     app_testing::runUntil([] { return false; }, 200);
     EXPECT_FALSE(maker.isMaking());
-    EXPECT_EQ(answers, 3);
-    EXPECT_EQ(maker.pendingCount(), 1);
+    EXPECT_EQ(maker.stillsStopped(), 1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(maker.pendingCount(), 2);
+    EXPECT_TRUE(clips[2]->isPreviewPending());
     EXPECT_EQ(maker.memoryReturnedAfter(), maker.picturesMade())
         << "the still made when the hold came gives its memory back";
     maker.release();
     ASSERT_TRUE(app_testing::runUntil([&] { return answers == 4; }));
+    EXPECT_FALSE(clips[2]->isPreviewPending());
+    EXPECT_EQ(maker.pendingCount(), 0);
 }

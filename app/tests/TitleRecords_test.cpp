@@ -352,6 +352,59 @@ TEST_F(TitleRecords, AClipReadFromAnArchiveHoldsItsEditsAsItsMovieHasThem)
     EXPECT_EQ(loaded->movieAttributes(), read);
 }
 
+// Regression: every save made each clip's stored edits anew on the main thread, a thousand maps
+// for a thousand clips, while the maps read with the project were freed between the clips' other
+// blocks. A refresh changes only the values that changed, and writes what a map made anew writes.
+TEST_F(TitleRecords, ARefreshOfAClipsStoredEditsChangesOnlyWhatChangedAndWritesTheSameBytes)
+{
+    const QString path = ClipFixtures::shared().colour("red", 2);
+    ASSERT_FALSE(path.isEmpty());
+    const auto media = MediaData::mediaDataWithPath(path);
+    ASSERT_TRUE(media->ffmovie());
+    const auto archived = [&] {
+        QString error;
+        const QByteArray data
+            = platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(media)), &error);
+        EXPECT_FALSE(data.isEmpty()) << error.toStdString();
+        return data;
+    };
+    media->refreshBeforeEncoding();
+    media->endEncodingRefresh();
+    const QVariantMap fresh = media->movieAttributes();
+    ASSERT_TRUE(fresh.contains("brightness"));
+    ASSERT_EQ(fresh.value("brightness").metaType(), QMetaType::fromType<float>());
+    const QByteArray written = archived();
+
+    // Nothing changed: the map is the one kept, not a new one.
+    media->refreshBeforeEncoding();
+    media->endEncodingRefresh();
+    EXPECT_TRUE(media->movieAttributes().isSharedWith(fresh));
+    EXPECT_EQ(archived(), written);
+
+    // Stored as a package gives them back: a float read as a double of the same number, a key
+    // the clip no longer has, one missing. The refresh writes what the fresh map writes.
+    QVariantMap stored = fresh;
+    stored.insert("brightness", double(fresh.value("brightness").toFloat()));
+    stored.insert("notAClipKey", 3);
+    stored.remove(stored.lastKey());
+    media->setMovieAttributes(stored);
+    media->refreshBeforeEncoding();
+    media->endEncodingRefresh();
+    EXPECT_EQ(media->movieAttributes().value("brightness").metaType(),
+              QMetaType::fromType<float>());
+    EXPECT_EQ(media->movieAttributes().keys(), fresh.keys());
+    EXPECT_EQ(archived(), written);
+
+    // An edit is taken.
+    const QVariantMap before = media->movieAttributes();
+    ASSERT_TRUE(MovieAttributeKeyTable::setEngineValue(*media->movie(), "volume", 0.25));
+    media->refreshBeforeEncoding();
+    media->endEncodingRefresh();
+    EXPECT_FALSE(media->movieAttributes().isSharedWith(before));
+    EXPECT_DOUBLE_EQ(media->movieAttributes().value("volume").toDouble(), 0.25);
+    EXPECT_NE(archived(), written);
+}
+
 TEST_F(TitleRecords, AClipReadWhileItsFileIsMissingShowsTheDefaultImageWithoutWaiting)
 {
     const QString path = QDir(work.path()).filePath("gone.mp4");

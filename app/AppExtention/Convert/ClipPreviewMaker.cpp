@@ -65,11 +65,30 @@ void ClipPreviewMaker::hold()
 {
     DW_ASSERT_MAIN_THREAD(return );
     ++m_holds;
+    const quint64 finished = m_running ? m_picturesMade - 1 : m_picturesMade;
+    const bool returnedAfterLast = !m_running && m_memoryReturnedAfter == m_picturesMade;
     // The still being made is the last for a while: its freed memory goes back as a queue's
-    // last does.
+    // last does. Its decode stops too: a still of a high-definition clip holds some 12 MB of
+    // decoder pictures and tables for a few hundred milliseconds more, all of it under the
+    // peak of the window that holds the queue while that window opens.
     if (m_running && m_returnAfterCurrent) {
         m_returnAfterCurrent->store(true);
         m_memoryReturnedAfter = m_picturesMade;
+    }
+    if (m_running && m_stopCurrent)
+        m_stopCurrent->store(true);
+    // What the stills ended since the memory last went back freed stays with the arenas of
+    // their threads, and the window that holds the queue is about to fill its own: behind a
+    // thousand-title page that was some 10 MB, counted under the video editor's peak. It goes
+    // back now, off the main thread, not only once the still being made ends.
+    if (m_holds == 1 && finished > m_finishedAtHoldReturn && !returnedAfterLast) {
+        m_finishedAtHoldReturn = finished;
+        ++m_holdReturns;
+        Discwright::JobRunner::shared().start(
+            nullptr, [](const Discwright::JobToken &) -> Discwright::JobRunner::Delivery {
+                returnFreedMemory();
+                return {};
+            });
     }
 }
 
@@ -117,14 +136,19 @@ void ClipPreviewMaker::startNext()
         }
         auto returnAfter = std::make_shared<std::atomic<bool>>(false);
         m_returnAfterCurrent = returnAfter;
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        m_stopCurrent = stop;
         m_job = Discwright::JobRunner::shared().start(
             this,
-            [clip, keep, generation, returnMemory, returnAfter, this](
+            [clip, keep, generation, returnMemory, returnAfter, stop, this](
                 const Discwright::JobToken &token) -> Discwright::JobRunner::Delivery {
                 QImage picture;
                 CompactThumbnail compact;
                 if (!token.isCancelled())
-                    picture = keep ? clip->previewImage() : clip->previewImageNotKept(&compact);
+                    picture = keep ? clip->previewImage(stop.get())
+                                   : clip->previewImageNotKept(&compact, stop.get());
+                // Only a still called off comes back without a picture.
+                const bool stopped = picture.isNull() && stop->load();
                 // The still's decoders go on the clip's own queue: the next still starts once
                 // they are gone, so that one clip's decoders are open at a time, not one per
                 // still made while the queues catch up.
@@ -135,23 +159,32 @@ void ClipPreviewMaker::startNext()
                 // The compact thumbnail is the clip's from here on, and on the main thread: a
                 // page painted meanwhile still waits for it, as a fresh paint of it would.
                 const std::weak_ptr<MediaData> made = clip;
-                return [this, picture, compact, generation, made] {
-                    if (const MediaDataRef kept = made.lock())
+                return [this, picture, compact, generation, made, stopped] {
+                    if (const MediaDataRef kept = made.lock(); kept && !stopped)
                         kept->keepCompactPreview(compact, generation);
-                    finished(picture);
+                    finished(picture, stopped);
                 };
             },
-            [this](const QString &) { finished(QImage()); });
+            [this](const QString &) { finished(QImage(), false); });
         return;
     }
 }
 
-void ClipPreviewMaker::finished(const QImage &picture)
+void ClipPreviewMaker::finished(const QImage &picture, bool stopped)
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_running = false;
     m_returnAfterCurrent.reset();
-    const Request request = std::exchange(m_current, Request{});
+    m_stopCurrent.reset();
+    Request request = std::exchange(m_current, Request{});
+    // Called off by a hold: made again from the start, before the others, once the last hold
+    // is let go. Its receiver hears nothing until then, as a still still waiting.
+    if (stopped) {
+        ++m_stillsStopped;
+        m_queue.push_front(std::move(request));
+        startNext();
+        return;
+    }
     // Until here a second request of the same receiver and clip waited on this one.
     m_queued.remove(request.key);
     if (request.receiver && request.made)

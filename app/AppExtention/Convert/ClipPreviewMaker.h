@@ -43,8 +43,9 @@ public:
     void requestPicture(const MediaDataRef &clip, QObject *receiver, Delivered delivered);
     // While held, no still starts: a window in front of the views that asked (the video editor)
     // has the machine to itself, and the requests wait where they are. A still being made when the
-    // hold comes ends as usual, and gives the memory its decode freed back. Each hold is let go
-    // once; the queue goes on when the last is.
+    // hold comes is called off at its next packet, gives its decoders and the memory its decode
+    // freed back, and goes first again when the last hold is let go (a still whose picture came
+    // before the hold is answered as usual). Each hold is let go once.
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
@@ -52,11 +53,17 @@ public:
     bool isMaking() const { return m_running; }
     // Requests not answered yet.
     int pendingCount() const { return int(m_queue.size()) + (m_running ? 1 : 0); }
-    // Requests that reached a clip's thumbnail on the job, since the maker was made.
+    // Requests that reached a clip's thumbnail on the job, since the maker was made; a still
+    // called off by a hold counts again when it starts again.
     quint64 picturesMade() const { return m_picturesMade; }
+    // Stills called off by a hold before their picture came, since the maker was made.
+    int stillsStopped() const { return m_stillsStopped; }
     // How many pictures had been made when the jobs last gave the memory freed back to the
     // system: once the queue drains, after its last picture.
     quint64 memoryReturnedAfter() const { return m_memoryReturnedAfter; }
+    // Holds that gave back at once the memory freed by the stills ended before them: a first
+    // hold, when a still ended since the last such hold and the queue's own last return.
+    int holdReturns() const { return m_holdReturns; }
 
 private:
     struct Request
@@ -69,7 +76,7 @@ private:
     };
     void enqueue(Request request);
     void startNext();
-    void finished(const QImage &picture);
+    void finished(const QImage &picture, bool stopped);
 
     std::deque<Request> m_queue;
     // What the queue holds, by receiver and clip: a page of a thousand elements asks at every
@@ -81,7 +88,12 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
+    quint64 m_finishedAtHoldReturn = 0;
+    int m_holdReturns = 0;
+    int m_stillsStopped = 0;
     // Read by the job at its end: a hold came meanwhile, and nothing may follow it for a while.
     std::shared_ptr<std::atomic<bool>> m_returnAfterCurrent;
+    // Read by the still's decode between packets: a hold came, the still is called off.
+    std::shared_ptr<std::atomic<bool>> m_stopCurrent;
     std::chrono::steady_clock::time_point m_lastReturn;
 };

@@ -37,6 +37,42 @@ thread_local MediaData::DeferredLoads *t_deferredLoads = nullptr;
 // FFmpeg threads of a decoder making a still the clip does not have yet (decodePreviewImage).
 constexpr int kStillDecodeThreads = 2;
 
+// Whether the value stored under a key would be written as value is: the same type, and equal
+// (1 and 1.0, or a float and a double of one number, compare equal but are written apart).
+bool sameStoredValue(const QVariant &stored, const QVariant &value)
+{
+    return stored.metaType() == value.metaType() && stored == value;
+}
+
+// Makes kept hold what fresh holds, changing only the keys that differ: a map refreshed with its
+// own values keeps its blocks where they are, and allocates nothing.
+void refreshStoredValues(QVariantMap &kept, const QVariantMap &fresh)
+{
+    const bool same
+        = kept.size() == fresh.size()
+          && std::equal(kept.constKeyValueBegin(),
+                        kept.constKeyValueEnd(),
+                        fresh.constKeyValueBegin(),
+                        [](const auto &a, const auto &b) {
+                            return a.first == b.first && sameStoredValue(a.second, b.second);
+                        });
+    if (same)
+        return;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (fresh.contains(it.key()))
+            ++it;
+        else
+            it = kept.erase(it);
+    }
+    for (auto i = fresh.constBegin(); i != fresh.constEnd(); ++i) {
+        const auto found = kept.find(i.key());
+        if (found == kept.end())
+            kept.insert(i.key(), i.value());
+        else if (!sameStoredValue(found.value(), i.value()))
+            found.value() = i.value();
+    }
+}
+
 // Whether every pixel of image is fully opaque (false for a null image).
 bool isOpaque(const QImage &image)
 {
@@ -279,22 +315,28 @@ std::optional<QImage> MediaData::keptPreviewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::decodePreviewImage(CompactThumbnail *compact) const
+QImage MediaData::decodePreviewImage(CompactThumbnail *compact, const std::atomic<bool> *stop) const
 {
     QImage made;
+    bool stopped = false;
     if (const auto engine = ffmovie()) {
         // A still is one picture: FFmpeg's frame thread per core each held a picture and a
         // context of its own for it, some 20 MB of a high-definition clip, while a page of a
         // thousand titles has its stills made one after another behind whatever the person does.
         engine->setVideoDecodeThreads(kStillDecodeThreads);
-        made = thumbnailForMovie(*engine, compact);
+        made = thumbnailForMovie(*engine, compact, stop);
+        stopped = made.isNull() && stop && stop->load();
         // Back to the clip's own count for its next reader; this lets the decoders go as well.
         engine->setVideoDecodeThreads(-1);
     }
+    // A still called off is no clip without a picture: it is made again later.
+    if (stopped)
+        return QImage();
     return made.isNull() ? ApplicationImage::imageNamed(QStringLiteral("DefaultImage")) : made;
 }
 
-QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
+QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made,
+                                               const std::atomic<bool> *stop) const
 {
     CompactThumbnail compact;
     {
@@ -303,10 +345,10 @@ QImage MediaData::compactOrDecodedPreviewImage(CompactThumbnail *made) const
     }
     if (!compact.isNull())
         return compact.picture();
-    return decodePreviewImage(made);
+    return decodePreviewImage(made, stop);
 }
 
-QImage MediaData::previewImage() const
+QImage MediaData::previewImage(const std::atomic<bool> *stop) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -315,7 +357,9 @@ QImage MediaData::previewImage() const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    const QImage made = compactOrDecodedPreviewImage(nullptr);
+    const QImage made = compactOrDecodedPreviewImage(nullptr, stop);
+    if (made.isNull())
+        return made;
     std::lock_guard guard(m_previewLock);
     // A picture set meanwhile (setPreviewImage) stands.
     if (m_previewPending) {
@@ -327,7 +371,7 @@ QImage MediaData::previewImage() const
     return m_previewImage;
 }
 
-QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
+QImage MediaData::previewImageNotKept(CompactThumbnail *made, const std::atomic<bool> *stop) const
 {
     if (const auto kept = keptPreviewImage())
         return *kept;
@@ -335,7 +379,7 @@ QImage MediaData::previewImageNotKept(CompactThumbnail *made) const
     std::lock_guard making(m_previewMaking);
     if (const auto kept = keptPreviewImage())
         return *kept;
-    return compactOrDecodedPreviewImage(made);
+    return compactOrDecodedPreviewImage(made, stop);
 }
 
 void MediaData::keepCompactPreview(const CompactThumbnail &compact, quint64 generation)
@@ -431,30 +475,6 @@ std::shared_ptr<LMFFMovie> MediaData::ffmovie() const
     return m_movie ? m_movie->movie() : nullptr;
 }
 
-namespace {
-
-// Makes kept equal to fresh, entry by entry, leaving the entries that are the same (in value and
-// type) as they are. A project's clips read their edits from the archive, each map among the
-// blocks the clip keeps; replacing every map at each save freed those blocks, and the pages
-// they shared with the clips' lasting ones stayed, with the new maps made on another page.
-void keepUnchangedAttributes(QVariantMap &kept, const QVariantMap &fresh)
-{
-    for (auto it = kept.begin(); it != kept.end();) {
-        if (fresh.contains(it.key()))
-            ++it;
-        else
-            it = kept.erase(it);
-    }
-    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
-        const auto found = kept.find(it.key());
-        if (found == kept.end())
-            kept.insert(it.key(), it.value());
-        else if (found->metaType() != it.value().metaType() || !(*found == it.value()))
-            *found = it.value();
-    }
-}
-} // namespace
-
 void MediaData::newMediaEditDic()
 {
     if (!ffmovie())
@@ -470,7 +490,10 @@ void MediaData::newMediaEditDic()
         if (value.isValid() && !value.isNull())
             attributes.insert(key, value);
     }
-    keepUnchangedAttributes(m_movieAttributes, attributes);
+    // Each save refreshes every clip's edits on the main thread. Made anew, a thousand clips'
+    // maps were 3.6 MB more of the main thread's heap after a save, and the maps they replaced,
+    // read with the project, left their pages partly used: only the values that changed change.
+    refreshStoredValues(m_movieAttributes, attributes);
 }
 
 void MediaData::updateMovieAttributesToMovie()
@@ -518,14 +541,16 @@ QString MediaData::fullResourcePath() const
     return fullResourcePathIn(package);
 }
 
-QImage MediaData::thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact)
+QImage MediaData::thumbnailForMovie(LMFFMovie &movie,
+                                    CompactThumbnail *compact,
+                                    const std::atomic<bool> *stop)
 {
     const int64_t t = std::min(int64_t(5.5 * double(lm_default_time_base())), movie.duration() / 2);
     QSizeF size = movie.videoSize();
     if (size.width() > 480 || size.height() > 320)
         size = CommonFunction::scaleRectIn(QRectF(QPointF(0, 0), size), QRectF(0, 0, 480, 320))
                    .size();
-    const QImage picture = movie.pictureThumbnailAtTimeSize(t, size);
+    const QImage picture = movie.pictureThumbnailAtTimeSize(t, size, stop);
     // A project keeps one still per clip for as long as it is open: an opaque one (any frame of
     // a video without an alpha plane) keeps three bytes a pixel, not four.
     QImage shown;

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -145,7 +146,9 @@ public:
     QString name() const { return m_name; }
     // The thumbnail; a clip read from a project makes it here, on the calling thread, the first
     // time it is asked for (thumbnailForMovie, a decode of up to 5.5 s of video). Any thread.
-    QImage previewImage() const;
+    // A decode here is called off once stop is set: the answer is then a null image, and the
+    // thumbnail stays to be made (isPreviewPending), by the next that asks.
+    QImage previewImage(const std::atomic<bool> *stop = nullptr) const;
     void setPreviewImage(const QImage &image);
     // The thumbnail when it is made, without making it: null while it waits for its first
     // previewImage. A view that can wait asks here and has the thumbnail made elsewhere. Any
@@ -156,8 +159,9 @@ public:
     // its own copy at the size it draws (a page of a thousand elements, each a few pixels wide,
     // would otherwise keep a thousand thumbnails of 480 x 320). Any thread.
     // A thumbnail decoded here leaves its compact form in *made, for keepCompactPreview; one
-    // the clip keeps compact is not decoded again.
-    QImage previewImageNotKept(CompactThumbnail *made = nullptr) const;
+    // the clip keeps compact is not decoded again. Called off by stop as previewImage is.
+    QImage previewImageNotKept(CompactThumbnail *made = nullptr,
+                               const std::atomic<bool> *stop = nullptr) const;
     // Keeps compact, made by previewImageNotKept while the clip's thumbnail was of generation, as
     // the clip's thumbnail, unless one was set or the file loaded since: a copy dropped and made
     // again then needs no decode of the clip. The views' thread calls it (ClipPreviewMaker, on
@@ -203,8 +207,10 @@ public:
     // duration, at most 480 x 320 (aspect kept); an opaque one in Format_RGB888. Null when the
     // movie gives no picture there. The picture is the one its compact form gives back
     // (CompactThumbnail), kept in *compact when asked for, so that a thumbnail kept whole and one
-    // kept compact show the same pixels.
-    static QImage thumbnailForMovie(LMFFMovie &movie, CompactThumbnail *compact = nullptr);
+    // kept compact show the same pixels. Null as well once stop is set before the picture came.
+    static QImage thumbnailForMovie(LMFFMovie &movie,
+                                    CompactThumbnail *compact = nullptr,
+                                    const std::atomic<bool> *stop = nullptr);
     // Markers at the chapters' starts after 0, ascending, listed by the chapter editor.
     static MarkerItemList chaptersToMarks(const QList<QVariantMap> &chapters);
 
@@ -257,11 +263,14 @@ private:
     mutable std::mutex m_previewLock;
     // The picture made so far (takes m_previewLock), or nothing while it is still to be made.
     std::optional<QImage> keptPreviewImage() const;
-    // Decodes the clip's thumbnail and lets its decoders go; the default picture when none comes.
-    QImage decodePreviewImage(CompactThumbnail *compact = nullptr) const;
+    // Decodes the clip's thumbnail and lets its decoders go; the default picture when none comes,
+    // a null one when stop called the decode off.
+    QImage decodePreviewImage(CompactThumbnail *compact = nullptr,
+                              const std::atomic<bool> *stop = nullptr) const;
     // The compact thumbnail's picture, or the clip decoded (its compact form in *made); the
     // caller holds m_previewMaking.
-    QImage compactOrDecodedPreviewImage(CompactThumbnail *made) const;
+    QImage compactOrDecodedPreviewImage(CompactThumbnail *made,
+                                        const std::atomic<bool> *stop = nullptr) const;
     mutable std::mutex m_previewMaking;
     mutable QImage m_previewImage;
     mutable bool m_previewPending = false;
