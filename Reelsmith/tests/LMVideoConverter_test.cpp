@@ -168,6 +168,26 @@ protected:
         EXPECT_FALSE(path.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
         return LMSegmentMovie::movieWithPath(path);
     }
+    // The luma of every 720x576 picture of a written title, one after the other; empty with a
+    // failure added when the ffmpeg program cannot read it.
+    static QByteArray lumaPictures(const QString &path)
+    {
+        const QString grey = path + QStringLiteral(".grey");
+        QString log;
+        if (runTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
+                    &log)
+            != 0) {
+            ADD_FAILURE() << log.toStdString();
+            return {};
+        }
+        QFile pictures(grey);
+        if (!pictures.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << grey.toStdString();
+            return {};
+        }
+        return pictures.readAll();
+    }
 };
 
 TEST_F(VideoConverter, UneditedClipBecomesADvdTitle)
@@ -314,17 +334,8 @@ TEST_F(VideoConverter, UneditedPicturesKeepTheirOrderAtEverySourceSize)
         ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
         EXPECT_EQ(converter->lastPictureMode(), LMVideoConverter::PictureMode::PassThrough);
 
-        const QString grey = path + QStringLiteral(".grey");
-        QString log;
-        ASSERT_EQ(
-            runTool(QStringLiteral("ffmpeg"),
-                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
-                    &log),
-            0)
-            << log.toStdString();
-        QFile pictures(grey);
-        ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pictures.readAll();
+        const QByteArray bytes = lumaPictures(path);
+        ASSERT_FALSE(bytes.isEmpty());
         constexpr qsizetype kPicture = 720 * 576;
         ASSERT_EQ(bytes.size() % kPicture, 0);
         const qsizetype count = bytes.size() / kPicture;
@@ -419,17 +430,8 @@ TEST_F(VideoConverter, PicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegment
         ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
         EXPECT_EQ(converter->lastPictureMode(), row.mode);
 
-        const QString grey = path + QStringLiteral(".grey");
-        QString log;
-        ASSERT_EQ(
-            runTool(QStringLiteral("ffmpeg"),
-                    {"-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", grey},
-                    &log),
-            0)
-            << log.toStdString();
-        QFile pictures(grey);
-        ASSERT_TRUE(pictures.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pictures.readAll();
+        const QByteArray bytes = lumaPictures(path);
+        ASSERT_FALSE(bytes.isEmpty());
         constexpr qsizetype kWidth = 720;
         constexpr qsizetype kPicture = kWidth * 576;
         ASSERT_EQ(bytes.size() % kPicture, 0);
