@@ -120,6 +120,8 @@ public:
     int itemShadowsMade() const { return m_shadows.castsMade() + m_layerBuilder->shadowsMade(); }
     // Bytes of the shadows kept between repaints.
     qint64 keptShadowBytes() const { return m_shadows.bytes() + m_layerBuilder->shadowBytes(); }
+    // Bytes of the item pictures the lower layer's builder keeps between layers.
+    qint64 layerPictureBytes() const { return m_layerBuilder->pictureBytes(); }
     // Items drawn onto the canvas by the last paint, the kept pictures over the layer, for the
     // checks that a repaint of a few items draws no others.
     int itemsDrawnLastPaint() const { return m_itemsDrawn; }

@@ -37,7 +37,9 @@ PictureKey keyOf(const Platterkit::render::ElementPictureParts &parts)
 }
 
 // The pictures made last kept for the next items: enough for the few looks a page of titles
-// waiting for their thumbnails shows, never a page's worth.
+// waiting for their thumbnails shows, never a page's worth. Between jobs only those that served
+// more than one item stay: a title showing its own thumbnail shares its picture with none, and
+// eight of those kept 1.3 MB for a page of a thousand titles.
 constexpr qsizetype kSharedPictures = 8;
 
 } // namespace
@@ -50,8 +52,16 @@ struct CanvasLayerBuilder::Kept
     {
         PictureKey key;
         QImage picture;
+        // Items drawn from it since it was made.
+        int uses = 1;
     };
     QList<Shared> pictures;
+
+    // At a job's end: lets go of the pictures that served one item only.
+    void dropUnshared()
+    {
+        pictures.removeIf([](const Shared &shared) { return shared.uses < 2; });
+    }
 
     QImage picture(const Platterkit::render::ElementPictureParts &parts, int *made)
     {
@@ -60,6 +70,7 @@ struct CanvasLayerBuilder::Kept
         const PictureKey key = keyOf(parts);
         for (qsizetype i = 0; i < pictures.size(); ++i) {
             if (pictures[i].key == key) {
+                ++pictures[i].uses;
                 if (i + 1 < pictures.size())
                     pictures.move(i, pictures.size() - 1);
                 return pictures.last().picture;
@@ -69,7 +80,7 @@ struct CanvasLayerBuilder::Kept
         const QImage picture = Platterkit::render::makeElementPicture(parts);
         if (pictures.size() >= kSharedPictures)
             pictures.removeFirst();
-        pictures.append({key, picture});
+        pictures.append({key, picture, 1});
         return picture;
     }
 };
@@ -138,6 +149,7 @@ void CanvasLayerBuilder::ended(quint64 generation, const std::optional<Result> &
     if (result) {
         m_shadowsMade = result->shadowsMade;
         m_shadowBytes = result->shadowBytes;
+        m_pictureBytes = result->pictureBytes;
     }
     if (m_next) {
         Snapshot next = std::move(*m_next);
@@ -212,6 +224,9 @@ CanvasLayerBuilder::draw(const Snapshot &snapshot, Kept &kept, const std::functi
     // The casts the whole layer drew are the ones it will draw again.
     if (whole)
         kept.shadows.dropUnused();
+    kept.dropUnshared();
+    for (const Kept::Shared &shared : std::as_const(kept.pictures))
+        result.pictureBytes += shared.picture.sizeInBytes();
     result.shadowsMade = kept.shadows.castsMade();
     result.shadowBytes = kept.shadows.bytes();
     result.layer = layer;

@@ -81,6 +81,8 @@ public:
         // Of the casts kept between jobs.
         int shadowsMade = 0;
         qint64 shadowBytes = 0;
+        // Of the item pictures kept between jobs.
+        qint64 pictureBytes = 0;
         bool offMainThread = false;
     };
 
@@ -101,6 +103,8 @@ public:
     // Of the casts the jobs keep, as the last job ended.
     int shadowsMade() const { return m_shadowsMade; }
     qint64 shadowBytes() const { return m_shadowBytes; }
+    // Bytes of the item pictures the jobs keep, as the last job ended.
+    qint64 pictureBytes() const { return m_pictureBytes; }
 
     // The canvas's margin, its black page and the page's background picture, with the painter
     // left clipped to the page and in menu points, as the layer starts; the canvas paints its
@@ -131,4 +135,5 @@ private:
     int m_buildsOffMainThread = 0;
     int m_shadowsMade = 0;
     qint64 m_shadowBytes = 0;
+    qint64 m_pictureBytes = 0;
 };

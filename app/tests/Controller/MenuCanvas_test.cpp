@@ -1349,6 +1349,9 @@ TEST_F(MenuCanvas, TitlesWaitingForTheirThumbnailsShareOnePicture)
     EXPECT_EQ(shown, shell_testing::paintedAfresh(*canvas, host));
     // The first title shows where nothing covers it: its thumbnail, no longer black.
     EXPECT_GT(qRed(shown.pixel(pixel(QPointF(8, 100)))), 200);
+    // Each title shows its own thumbnail now: the builder keeps at most the one look they shared
+    // while they waited, not the last pictures it made of single titles.
+    EXPECT_LE(canvas->layerPictureBytes(), qint64(800) * 450 * 4);
     canvas->show();
     shot(*canvas, QStringLiteral("titles-waiting-for-thumbnails"));
 }
