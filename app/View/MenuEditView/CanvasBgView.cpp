@@ -135,6 +135,13 @@ void CanvasBgView::setKeptPictureBound(qint64 bytes)
     update();
 }
 
+qint64 CanvasBgView::keptPictureBoundOverLayer() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const qint64 layerBytes = qint64(qCeil(width() * ratio)) * qCeil(height() * ratio) * 4;
+    return std::min(m_keptBound, layerBytes);
+}
+
 void CanvasBgView::liftItems(const DVDMenuItemList &items)
 {
     DW_ASSERT_MAIN_THREAD(return );
@@ -252,21 +259,27 @@ CanvasBgView::LowerLayerKey CanvasBgView::lowerLayerKey(DVDMenu &page, const DVD
     if (page.use_menu_drawer() && page.customDrawer())
         return key;
     // The topmost items whose pictures fit in the bound are drawn from their kept pictures.
-    qint64 bytes = 0;
-    qsizetype lower = items.size();
-    for (; lower > 0; --lower) {
-        const DVDMenuItemRef &item = items[lower - 1];
-        if (!item)
-            continue;
-        const auto kept = m_keptPictures.constFind(item.get());
-        const QSize pixels = Platterkit::render::bitmapPixelSize(item->frame().size());
-        const qint64 picture = kept != m_keptPictures.cend()
-                                   ? kept->image.sizeInBytes()
-                                   : qint64(pixels.width()) * pixels.height() * 4;
-        if (bytes + picture > m_keptBound)
-            break;
-        bytes += picture;
-    }
+    const auto firstKept = [&](qint64 bound) {
+        qint64 bytes = 0;
+        qsizetype lower = items.size();
+        for (; lower > 0; --lower) {
+            const DVDMenuItemRef &item = items[lower - 1];
+            if (!item)
+                continue;
+            const auto kept = m_keptPictures.constFind(item.get());
+            const QSize pixels = Platterkit::render::bitmapPixelSize(item->frame().size());
+            const qint64 picture = kept != m_keptPictures.cend()
+                                       ? kept->image.sizeInBytes()
+                                       : qint64(pixels.width()) * pixels.height() * 4;
+            if (bytes + picture > bound)
+                break;
+            bytes += picture;
+        }
+        return lower;
+    };
+    if (firstKept(m_keptBound) == 0)
+        return key;
+    const qsizetype lower = firstKept(keptPictureBoundOverLayer());
     if (lower == 0)
         return key;
     for (qsizetype i = 0; i < lower; ++i) {

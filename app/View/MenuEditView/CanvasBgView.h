@@ -93,6 +93,11 @@ public:
     // layer, as a page change does.
     qint64 keptPictureBound() const { return m_keptBound; }
     void setKeptPictureBound(qint64 bytes);
+    // Once the page's pictures take more than the bound, those kept over the lower layer take no
+    // more than the layer itself: they spare a wait for the layer when a topmost item changes, and
+    // past a canvas's worth of them the layer would show the same for less (a thousand titles
+    // kept 3 MB of pictures over a layer of 0.8 MB). The bound when it is smaller.
+    qint64 keptPictureBoundOverLayer() const;
     qint64 keptPictureBytes() const { return m_keptBytes; }
     qsizetype keptPictureCount() const { return m_keptPictures.size(); }
     // The lower layer shown now; null without one.

@@ -819,11 +819,15 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
     const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
     const int fitting = int(CanvasBgView::kKeptPictureBytes / pictureBytes);
     ASSERT_LT(fitting, kElements);
+    // Over a layer no more than a canvas's worth of pictures is kept.
+    const int fittingOverLayer = int(canvas->keptPictureBoundOverLayer() / pictureBytes);
+    ASSERT_LT(fittingOverLayer, fitting);
     struct Case
     {
         const char *name;
         bool bottomLeadsToPage;
-        // Items a lower layer holds, and pictures an unchanged repaint makes.
+        // Pictures kept, items a lower layer holds, and pictures an unchanged repaint makes.
+        int kept;
         int lower;
         int remadeEachRepaint;
         // Pictures the repaint after an edit of the last item makes.
@@ -833,11 +837,18 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         int blurs;
     };
     const Case cases[] = {
-        {"a lower layer under the kept pictures", false, kElements - fitting, 0, 1, 2},
-        // Without a layer the pictures kept are the first drawn: the last ones are made at
-        // each repaint, edited or not.
+        {"a lower layer under the kept pictures",
+         false,
+         fittingOverLayer,
+         kElements - fittingOverLayer,
+         0,
+         1,
+         2},
+        // Without a layer the pictures kept are the first drawn, within the whole bound: the
+        // last ones are made at each repaint, edited or not.
         {"an item leading to a page at the bottom",
          true,
+         fitting,
          0,
          kElements - fitting,
          kElements - fitting,
@@ -856,8 +867,9 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
                 QRectF(20 + 40 * (i % 15), 20 + 25 * (i / 15), size.width(), size.height()));
             item->setFrameResource(std::make_shared<DVDLibraryFrameResource>());
             item->setJump(title);
-            // Shadowed items under the kept pictures and among them, all of one frame and size.
-            if (i % 15 == 0)
+            // Shadowed items under the kept pictures and among them (the topmost), all of one
+            // frame and size.
+            if (i % 15 == 0 || i == kElements - 1)
                 item->setShadow(DLShadow{QPointF(6, -6), 3, QColor(0, 0, 0, 200)});
             titles.append(title);
             host.titles.append(item);
@@ -877,7 +889,7 @@ TEST_F(MenuCanvas, APageOfManyElementsKeepsPicturesWithinTheBound)
         EXPECT_EQ(canvas->keptPictureBytes(), canvas->keptPictureCount() * pictureBytes);
         EXPECT_EQ(canvas->lowerLayerItemCount(), c.lower);
         const qsizetype kept = canvas->keptPictureCount();
-        EXPECT_EQ(kept, fitting);
+        EXPECT_EQ(kept, c.kept);
 
         for (int repaint = 0; repaint < 2; ++repaint) {
             const int before = canvas->itemPicturesMade();
