@@ -382,9 +382,10 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
                                        .arg(begin, 0, 'f', 2)
                                        .arg(end, 0, 'f', 2);
         } else if (message.contains(QLatin1String("title pictures kept"))
-                   || message.contains(QLatin1String(" phases: "))) {
-            // How many of the page's title pictures came from the titles' own decoding, and what
-            // the page did after its pictures (spumux).
+                   || message.contains(QLatin1String(" phases: "))
+                   || message.contains(QLatin1String(" encoding threads"))) {
+            // How many of the page's title pictures came from the titles' own decoding, what the
+            // page did after its pictures (spumux), and the threads each job was given.
             std::lock_guard guard(jobLog->lock);
             jobLog->lines << message;
         }
