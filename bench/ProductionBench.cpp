@@ -401,6 +401,62 @@ void collectJobTimes(QtMsgType type, const QMessageLogContext &context, const QS
 // own, so the folder is the one thing they share with the run).
 const char *const kToolNames[] = {"dvdauthor", "spumux", "mkisofs"};
 
+// What the resident memory was made of at its highest reading: file pages (the program and its
+// libraries) and anonymous pages, and of the allocator's, what it had handed out and what it held
+// free in its arenas. A peak of handed-out memory is cut only by holding less; one of free arena
+// pages, by giving them back or by fewer arenas. Main thread (the run's sampling timer).
+struct PeakMemory
+{
+    long residentKb = 0;
+    long fileKb = 0;
+    long anonymousKb = 0;
+    size_t handedOutBytes = 0;
+    size_t freeInArenasBytes = 0;
+
+    void sample()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        long resident = 0;
+        long file = 0;
+        long anonymous = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() < 2)
+                continue;
+            if (words[0] == "VmRSS:")
+                resident = words[1].toLong();
+            else if (words[0] == "RssFile:")
+                file = words[1].toLong();
+            else if (words[0] == "RssAnon:")
+                anonymous = words[1].toLong();
+        }
+        if (resident <= residentKb)
+            return;
+        residentKb = resident;
+        fileKb = file;
+        anonymousKb = anonymous;
+        // Walks every arena under its lock: read only at a new highest reading, which comes
+        // seldom once the run's jobs have started.
+        const struct mallinfo2 info = mallinfo2();
+        handedOutBytes = info.uordblks + info.hblkhd;
+        freeInArenasBytes = info.fordblks;
+    }
+
+    void print() const
+    {
+        std::printf("at the resident peak (%.0f MB): %.0f MB of file pages (the program and its "
+                    "libraries), %.0f MB anonymous; the allocator had %.0f MB handed out and "
+                    "%.0f MB free in its arenas\n",
+                    double(residentKb) / 1024.0,
+                    double(fileKb) / 1024.0,
+                    double(anonymousKb) / 1024.0,
+                    double(handedOutBytes) / 1048576.0,
+                    double(freeInArenasBytes) / 1048576.0);
+    }
+};
+
 // The largest peak memory of the tools the run started, in kB (they run one after another).
 long toolsPeakKb(const QString &log)
 {
@@ -506,9 +562,14 @@ int runOurs(int argc, char **argv)
     watch.start();
     bench::ThreadCpu threadCpu;
     threadCpu.sample();
+    PeakMemory peakMemory;
+    peakMemory.sample();
     QTimer sampler;
     sampler.setInterval(50);
-    QObject::connect(&sampler, &QTimer::timeout, [&] { threadCpu.sample(); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        threadCpu.sample();
+        peakMemory.sample();
+    });
     sampler.start();
     // SIGTERM, SIGINT or SIGHUP cancel the run as the progress window's Cancel does: the run
     // removes its work folder and the process ends with 128 + the signal's number.
@@ -561,6 +622,7 @@ int runOurs(int argc, char **argv)
     threadCpu.print(seconds(self.ru_utime) - seconds(selfBefore.ru_utime) + seconds(self.ru_stime)
                     - seconds(selfBefore.ru_stime));
     threadCpu.printTimeline();
+    peakMemory.print();
     std::printf("result wall=%.3f conversion=%.3f titles=%.3f menus=%.3f dvdauthor=%.3f "
                 "mkisofs=%.3f cpu=%.3f rss=%ld childrss=%ld\n",
                 wall,
