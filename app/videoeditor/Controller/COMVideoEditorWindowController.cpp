@@ -275,6 +275,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     }
     holdBackgroundStills(true);
     m_media = clip;
+    m_editsAtOpen = clip->liveEditsArchived();
     const std::shared_ptr<VCMovie> movie = clip->movie();
     m_player->setOldMovieTrimStart(movie->trimStart());
     m_player->setOldMovieTrimStop(movie->trimStop());
@@ -645,8 +646,14 @@ void COMVideoEditorWindowController::windowWillClose()
         TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
     m_player->clearPlayer();
     const MediaDataRef edited = std::exchange(m_media, nullptr);
+    // A clip whose edits came out as they went in makes the frames it made: its stills stand.
+    // Each is otherwise a decode of up to 5.5 s of the clip, here on the main thread, with a
+    // decoder context per core, counted under the sheet's peak as it ends.
+    const QByteArray editsAtOpen = std::exchange(m_editsAtOpen, QByteArray());
+    const bool unchanged = !editsAtOpen.isEmpty() && edited->liveEditsArchived() == editsAtOpen;
     // Only this clip's frames changed: the stills of the other titles stay as they are.
-    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
+    if (!unchanged)
+        TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
     if (EditingProject *project = m_main.project())
         project->setEdited(true);
 }
