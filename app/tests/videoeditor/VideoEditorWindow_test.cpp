@@ -685,11 +685,16 @@ TEST_F(VideoEditorWindow, ClosingRemakesTheStillsOnlyWhenTheClipsEditsDifferFrom
         QImage standIn(160, 120, QImage::Format_RGB32);
         standIn.fill(Qt::magenta);
         recordOf()->setTitleVideoImage(standIn);
+        clip->ffmovie()->flushOperation();
+        const int decoders = LMFFMediaStream::openDecoderCount();
         editor->updateWindowWithMedia(clip);
         ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
         row.edit();
         QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+        clip->ffmovie()->flushOperation();
+        EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders)
+            << "the clip's decoders are let go";
         const QImage still = recordOf()->titleVideoImage();
         ASSERT_FALSE(still.isNull());
         EXPECT_EQ(still.cacheKey() != standIn.cacheKey(), row.remade);

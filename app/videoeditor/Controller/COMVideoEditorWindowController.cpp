@@ -654,6 +654,11 @@ void COMVideoEditorWindowController::windowWillClose()
     // Only this clip's frames changed: the stills of the other titles stay as they are.
     if (!unchanged)
         TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
+    // The sheet's decode of the clip leaves its decoders open, frame threads and picture pools
+    // that an idle clip does not need; a still made above lets them go, and so does a close
+    // that makes none.
+    else if (const auto engine = edited->ffmovie())
+        engine->releaseDecoders();
     if (EditingProject *project = m_main.project())
         project->setEdited(true);
 }
