@@ -13,6 +13,7 @@
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "platform/ClassRegistry.h"
 #include "platform/KeyValue.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/MainThread.h"
 #include "platform/OpenFileLimit.h"
@@ -475,11 +476,11 @@ std::shared_ptr<LMFFMovie> MediaData::ffmovie() const
     return m_movie ? m_movie->movie() : nullptr;
 }
 
-void MediaData::newMediaEditDic()
+QVariantMap MediaData::liveEdits() const
 {
-    if (!ffmovie())
-        return;
     QVariantMap attributes;
+    if (!ffmovie())
+        return attributes;
     for (const QString &key : movieAttributesKeys()) {
         const QVariant value = MovieAttributeKeyTable::engineValue(*m_movie, key);
         if (value.isValid() && !value.isNull())
@@ -490,6 +491,23 @@ void MediaData::newMediaEditDic()
         if (value.isValid() && !value.isNull())
             attributes.insert(key, value);
     }
+    return attributes;
+}
+
+QByteArray MediaData::liveEditsArchived() const
+{
+    if (!ffmovie())
+        return QByteArray();
+    // Archived rather than compared as maps: trims are objects, and a map of them compares
+    // their addresses, not their times.
+    return platform::KeyedArchiver::archivedData(liveEdits());
+}
+
+void MediaData::newMediaEditDic()
+{
+    if (!ffmovie())
+        return;
+    const QVariantMap attributes = liveEdits();
     // Each save refreshes every clip's edits on the main thread. Made anew, a thousand clips'
     // maps were 3.6 MB more of the main thread's heap after a save, and the maps they replaced,
     // read with the project, left their pages partly used: only the values that changed change.

@@ -115,6 +115,10 @@ public:
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
     void newMediaEditDic();
+    // The edits the clip's movie holds now, archived as a save would store them: equal bytes make
+    // the same frames. Empty without a movie, or when the edits cannot be archived. Main thread,
+    // as editing is.
+    QByteArray liveEditsArchived() const;
     // Encoding a clip refreshes its stored edits (newMediaEditDic) unless they were refreshed
     // for it just before: a caller that archives many clips refreshes them all first, so that
     // the maps that outlive the archive are not made in the middle of its short-lived tree,
@@ -235,6 +239,9 @@ public:
     static VCMovieList joinedPieces(const VCMovieList &pieces);
 
 private:
+    // The engine keys and clip keys of the live movie, as movieAttributes stores them; empty
+    // without a movie.
+    QVariantMap liveEdits() const;
     // Brings the stored edits and markers into the ranges the editors allow (see
     // ClipValueMending), against the media just opened, and logs each value it changed.
     void mendStoredValues();

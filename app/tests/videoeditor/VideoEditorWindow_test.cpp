@@ -614,7 +614,8 @@ TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecod
     const MediaDataRef clip = titles[1]->mediaArray().first();
     editor->updateWindowWithMedia(clip);
     ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
-    clip->ffmovie()->setHue(0.5f);
+    // Away from the neutral 0.5: a close on edits that came out as they went in re-makes nothing.
+    clip->ffmovie()->setHue(0.3f);
     QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
     settle();
@@ -624,6 +625,83 @@ TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecod
     for (const int other : {0, 2, 3})
         EXPECT_EQ(stillOf(titles[other]).cacheKey(), before[other]) << "title " << other;
     EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
+}
+
+// Regression: every close decoded the clip's stills again on the main thread, edited or not, with
+// a decoder context per core; as a thousand-title project's editor ended, that was its peak. A
+// close re-makes them only when the clip's edits differ from what the sheet found, trims compared
+// by their times, not by which objects hold them. The title's still is a stand-in of one colour
+// before the sheet opens, which any still made from the clip replaces.
+TEST_F(VideoEditorWindow, ClosingRemakesTheStillsOnlyWhenTheClipsEditsDifferFromTheOpening)
+{
+    const MediaDataRef clip = importClip();
+    ASSERT_TRUE(clip);
+    const DVDTitleDataRef title = clip->superData();
+    ASSERT_TRUE(title);
+    const auto recordOf = [&]() -> TempEditDataRef {
+        for (const TempEditDataRef &record : controller->tempDataArray()) {
+            if (record && record->currentMedia() && record->currentMedia()->jump() == title)
+                return record;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(recordOf());
+    clip->movie()->setTrimArray({MovieTrimItem::item(2.0, 6.0), MovieTrimItem::item(10.0, 4.0)});
+    const float hue = clip->ffmovie()->hue();
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> edit;
+        bool remade;
+    };
+    const std::vector<Row> rows = {
+        {"no edit", [] {}, false},
+        {"a hue changed and set back",
+         [&] {
+             clip->ffmovie()->setHue(hue + 0.25f);
+             clip->ffmovie()->setHue(hue);
+         },
+         false},
+        {"a hue changed", [&] { clip->ffmovie()->setHue(hue + 0.2f); }, true},
+        {"the trims given again as new items of the same times",
+         [&] {
+             MovieTrimItemList copies;
+             for (const MovieTrimItemRef &trim : editor->trimArray())
+                 copies << MovieTrimItem::item(trim->start(), trim->duration());
+             editor->setTrimArray(copies);
+         },
+         false},
+        {"a trim's start moved in place",
+         [&] {
+             const MovieTrimItemList trims = editor->trimArray();
+             ASSERT_FALSE(trims.isEmpty());
+             trims.first()->setStart(trims.first()->start() + 1.0);
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage standIn(160, 120, QImage::Format_RGB32);
+        standIn.fill(Qt::magenta);
+        recordOf()->setTitleVideoImage(standIn);
+        clip->ffmovie()->flushOperation();
+        const int decoders = LMFFMediaStream::openDecoderCount();
+        editor->updateWindowWithMedia(clip);
+        ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
+        row.edit();
+        QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+        clip->ffmovie()->flushOperation();
+        EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders)
+            << "the clip's decoders are let go";
+        const QImage still = recordOf()->titleVideoImage();
+        ASSERT_FALSE(still.isNull());
+        EXPECT_EQ(still.cacheKey() != standIn.cacheKey(), row.remade);
+        if (row.remade) {
+            EXPECT_NE(still.pixelColor(still.width() / 2, still.height() / 2), QColor(Qt::magenta));
+        }
+    }
 }
 
 // Regression: the stills a page asked for went on being decoded behind the sheet, each beside the

@@ -275,6 +275,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     }
     holdBackgroundStills(true);
     m_media = clip;
+    m_editsAtOpen = clip->liveEditsArchived();
     const std::shared_ptr<VCMovie> movie = clip->movie();
     m_player->setOldMovieTrimStart(movie->trimStart());
     m_player->setOldMovieTrimStop(movie->trimStop());
@@ -645,8 +646,19 @@ void COMVideoEditorWindowController::windowWillClose()
         TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
     m_player->clearPlayer();
     const MediaDataRef edited = std::exchange(m_media, nullptr);
+    // A clip whose edits came out as they went in makes the frames it made: its stills stand.
+    // Each is otherwise a decode of up to 5.5 s of the clip, here on the main thread, with a
+    // decoder context per core, counted under the sheet's peak as it ends.
+    const QByteArray editsAtOpen = std::exchange(m_editsAtOpen, QByteArray());
+    const bool unchanged = !editsAtOpen.isEmpty() && edited->liveEditsArchived() == editsAtOpen;
     // Only this clip's frames changed: the stills of the other titles stay as they are.
-    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
+    if (!unchanged)
+        TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(edited);
+    // The sheet's decode of the clip leaves its decoders open, frame threads and picture pools
+    // that an idle clip does not need; a still made above lets them go, and so does a close
+    // that makes none.
+    else if (const auto engine = edited->ffmovie())
+        engine->releaseDecoders();
     if (EditingProject *project = m_main.project())
         project->setEdited(true);
 }

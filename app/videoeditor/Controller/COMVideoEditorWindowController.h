@@ -412,6 +412,9 @@ private:
     // to its end: its player decodes beside no other clip, and the views that asked for the
     // stills are behind it.
     bool m_holdsStills = false;
+    // The clip's edits as the sheet found them (MediaData::liveEditsArchived): a close that
+    // finds them so leaves its titles' stills as they are.
+    QByteArray m_editsAtOpen;
     void holdBackgroundStills(bool hold);
     std::function<QString(QWidget *)> m_chooseSubtitleFile;
     std::function<QString(QWidget *)> m_chooseWatermarkFile;
