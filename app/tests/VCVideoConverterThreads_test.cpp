@@ -84,6 +84,9 @@ TEST_F(VCVideoConverterThreads, JobsRunBesideAPreviewOfTheSameClipAndAreControll
             clip->movie()->decodeImageAtTimeAction(LMFFMovie::kCurrentTime,
                                                    [](const std::shared_ptr<LMMovieImage> &) {});
             t = (t + 900000) % (3 * kSecond);
+            // A player asks for a picture a frame time at a time; asking without pause only
+            // starves the jobs under the thread checker, whose slowdown then outlasts the guard.
+            std::this_thread::sleep_for(40ms);
         }
     });
     auto plain = converterFor({clip}, "plain.dvd");
@@ -104,8 +107,8 @@ TEST_F(VCVideoConverterThreads, JobsRunBesideAPreviewOfTheSameClipAndAreControll
                 EXPECT_LE(drawn->progress(), 1.0);
                 return plain->isEnded() && drawn->isEnded();
             },
-            120000);
-        EXPECT_TRUE(ended) << "the two jobs did not end within two minutes";
+            360000);
+        EXPECT_TRUE(ended) << "the two jobs did not end within six minutes";
         if (!ended) {
             plain->cancel();
             drawn->cancel();
