@@ -8,6 +8,7 @@
 #include "Reelsmith/detail/FFmpegPointers.h"
 #include "Reelsmith/detail/FramePlacer.h"
 #include "Reelsmith/detail/FrameScaler.h"
+#include "Reelsmith/detail/PictureHandOver.h"
 #include "Reelsmith/detail/SideJob.h"
 #include "Reelsmith/encode/LMFFMovieFileOutput.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
@@ -1268,6 +1269,7 @@ AVFrame *LMVideoConverter::scaledFrame(const LMFFVideoFormat &picture,
     frame->width = picture.width;
     frame->height = picture.height;
     frame->buf[0] = pool ? av_buffer_pool_get(pool) : nullptr;
+    Reelsmith::detail::pictureReclaimed(frame);
     if (!frame->buf[0]
         || av_image_fill_arrays(frame->data,
                                 frame->linesize,
@@ -1328,6 +1330,7 @@ AVFrame *LMVideoConverter::placedFrame(SegmentRun &run, const AVFrame *decoded)
     frame->width = run.picture.width;
     frame->height = run.picture.height;
     frame->buf[0] = av_buffer_pool_get(run.framePool);
+    Reelsmith::detail::pictureReclaimed(frame);
     if (!frame->buf[0]
         || av_image_fill_arrays(frame->data,
                                 frame->linesize,

@@ -5,6 +5,7 @@
 #include "Reelsmith/detail/FFmpegHelpers.h"
 #include "Reelsmith/detail/LMCodecLock.h"
 #include "Reelsmith/detail/OrderedStage.h"
+#include "Reelsmith/detail/PictureHandOver.h"
 #include "Reelsmith/detail/SliceTeam.h"
 #include "Reelsmith/encode/KeyPicturePlan.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
@@ -452,6 +453,9 @@ int LMFFMovieFileOutput::encode(AVCodecContext *context,
 {
     int result = context == m_videoContext ? sendVideoFrame(context, frame)
                                            : avcodec_send_frame(context, frame);
+    // The encoder has copied whatever of the picture it keeps; its owner may draw the next one
+    // into the same buffer.
+    Reelsmith::detail::pictureReturned(frame);
     if (result < 0 && result != AVERROR_EOF)
         return result;
     for (;;) {

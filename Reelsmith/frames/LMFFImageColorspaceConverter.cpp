@@ -1,5 +1,6 @@
 #include "Reelsmith/frames/LMFFImageColorspaceConverter.h"
 
+#include "Reelsmith/detail/PictureHandOver.h"
 #include "Reelsmith/detail/RgbaToYuv420.h"
 #include "Reelsmith/frames/LMBitmapImage.h"
 
@@ -60,6 +61,8 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame *frame)
             return;
         }
     }
+    if (m_outputAllocated)
+        Reelsmith::detail::pictureReclaimed(m_outputFrame.get());
     if (!m_outputAllocated) {
         const LMFFVideoFormat format = outputFormat();
         if (format.width <= 0 || format.height <= 0 || format.pix_fmt < 0)
