@@ -20,14 +20,15 @@ void ThreadCpu::sample()
         m_seconds.resize(second + 1);
         m_residentMb.resize(second + 1, 0.0);
     }
-    // statm's second field: resident pages.
+    // statm's second field: resident pages. In MB of 2^20 bytes, as the runs' peak figures are
+    // (in millions of bytes, a peak of 392 read 411 here).
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (statm.open(QIODevice::ReadOnly)) {
         const double pages = statm.readAll().split(' ').value(1).toDouble();
+        const double megabytes = pages * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
         if (m_firstResidentMb < 0)
-            m_firstResidentMb = pages * double(sysconf(_SC_PAGESIZE)) / 1e6;
-        m_residentMb[second]
-            = std::max(m_residentMb[second], pages * double(sysconf(_SC_PAGESIZE)) / 1e6);
+            m_firstResidentMb = megabytes;
+        m_residentMb[second] = std::max(m_residentMb[second], megabytes);
     }
     const QStringList tasks
         = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

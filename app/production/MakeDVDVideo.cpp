@@ -15,6 +15,7 @@
 #include "app/production/KeptTitlePictures.h"
 #include "app/production/PageTitleWaits.h"
 #include "app/production/ProductionLog.h"
+#include "platform/CoreUse.h"
 #include "platform/KeyValue.h"
 #include "platform/Object.h"
 
@@ -25,6 +26,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -59,6 +61,8 @@ constexpr double kFullHdPixels = 1920.0 * 1088;
 // program on the machine (on a shared, busy machine, a disc whose titles yielded twice as far took
 // a third longer).
 constexpr int kYieldingJobNice = 3;
+// How long the run watches the other programs' use of the cores before it lets titles yield.
+constexpr std::chrono::milliseconds kQuietWindow{100};
 
 // The video that shows the page (the last of its video objects); null when it gives none.
 DVDMenuVideoRef menuVideoForPage(const DVDMenuRef &page)
@@ -262,11 +266,23 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
         std::max(1, int(std::thread::hardware_concurrency())));
     // A lower priority only moves this run's work to its held title while the run is what keeps
     // the cores busy: beside other busy programs a yielding title gives its share to them rather
-    // than to the held title, and the whole run takes longer for it.
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    double load = 0.0;
-    const bool quiet = getloadavg(&load, 1) != 1 || load < cores / 2.0;
-    const bool yieldingOn = yielding == MakeDVDVideo::Yielding::Always || quiet;
+    // than to the held title, and the whole run takes longer for it. What the others do now is
+    // measured, not read from the load average: that average still counts the run made a moment
+    // before, in this process or another, and on a disc of five clips made right after one, the
+    // titles then did not yield and the held 4K title ended 2-3 s after the others.
+    const bool anyYields = std::any_of(
+        threads.begin(), threads.end(), [](const auto &choice) { return choice.yields; });
+    bool yieldingOn = anyYields && yielding == MakeDVDVideo::Yielding::Always;
+    if (anyYields && !yieldingOn) {
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        const double others = platform::coreUse(kQuietWindow).others();
+        yieldingOn = others < cores / 2.0;
+        qCDebug(Discwright::lcProduction,
+                "other programs keep %.1f of %d cores busy: titles %s",
+                others,
+                cores,
+                yieldingOn ? "yield to the held one" : "do not yield");
+    }
     for (size_t i = 0; i < m_jobs.size(); ++i) {
         m_jobs[i]->decodeThreads = threads[i].decode;
         m_jobs[i]->encodeThreads = threads[i].encode;

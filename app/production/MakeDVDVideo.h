@@ -68,9 +68,9 @@ public:
     int64_t keptPictureBytes() const { return m_keptPictureBytes; }
     void setKeptPictureBytes(int64_t bytes) { m_keptPictureBytes = std::max<int64_t>(bytes, 0); }
     // When the titles beside a title held to few decoder threads yield to it (JobThreads):
-    // WhenQuiet only when other programs left the machine quiet at the run's start (its load
-    // average below half the cores), as a yielding title loses its share to them as much as to the
-    // held one; Always whatever the machine does. WhenQuiet at creation; set before the run.
+    // WhenQuiet only when other programs leave the machine quiet at the run's start (they keep
+    // fewer than half the cores busy), as a yielding title loses its share to them as much as to
+    // the held one; Always whatever the machine does. WhenQuiet at creation; set before the run.
     enum class Yielding { WhenQuiet, Always };
     Yielding yielding() const { return m_yielding; }
     void setYielding(Yielding yielding) { m_yielding = yielding; }

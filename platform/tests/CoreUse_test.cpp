@@ -1,0 +1,81 @@
+// What a run reads of the machine before its titles give way to one another: its own threads'
+// time is its own, another process's time is the other programs', each in cores.
+
+#include "platform/CoreUse.h"
+
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds kWindow{400};
+
+void spinUntil(const std::atomic<bool> &stop)
+{
+    volatile unsigned long long count = 0;
+    while (!stop.load(std::memory_order_relaxed))
+        count = count + 1;
+}
+
+TEST(CoreUse, OwnThreadsAreOwnAndAnotherProcessIsTheOthers)
+{
+    const double cores = std::max(1u, std::thread::hardware_concurrency());
+    if (cores < 4)
+        GTEST_SKIP() << "too few cores to tell two busy ones apart from the rest";
+
+    struct Row
+    {
+        const char *name;
+        bool ownThreads; // two threads of this process spin, or two other processes
+    };
+    for (const Row &row : {Row{"two threads of this process", true},
+                           Row{"two other processes", false}}) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        std::vector<pid_t> children;
+        for (int i = 0; i < 2; ++i) {
+            if (row.ownThreads) {
+                threads.emplace_back([&stop] { spinUntil(stop); });
+            } else {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    const std::atomic<bool> never{false};
+                    spinUntil(never);
+                    ::_exit(0);
+                }
+                children.push_back(child);
+            }
+        }
+        const platform::CoreUse use = platform::coreUse(kWindow);
+        stop.store(true);
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const pid_t child : children) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+
+        ASSERT_GE(use.all, 0.0);
+        ASSERT_GE(use.own, 0.0);
+        // In cores, not clock ticks or a share of the machine: the two busy ones are seen, and the
+        // whole machine is no more than its cores (tick counts are coarse, hence the margins).
+        EXPECT_LE(use.all, cores + 0.5);
+        EXPECT_GE(use.all, 1.0);
+        if (row.ownThreads) {
+            EXPECT_GE(use.own, 1.0);
+            EXPECT_LE(use.own, 2.5);
+        } else {
+            EXPECT_LT(use.own, 0.5);
+            EXPECT_GE(use.others(), 1.0);
+        }
+    }
+}
+
+} // namespace
