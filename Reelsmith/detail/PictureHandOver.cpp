@@ -10,25 +10,31 @@ extern "C" {
 
 namespace Reelsmith::detail {
 
-void pictureReturned([[maybe_unused]] const AVFrame *frame)
+namespace {
+
+// Each of the frame's buffers, by its data, which every reference to the buffer shares.
+template <typename Mark> void markBuffers(const AVFrame *frame, Mark mark)
 {
-#if defined(__SANITIZE_THREAD__)
     if (!frame)
         return;
     for (const AVBufferRef *buffer : frame->buf)
         if (buffer)
-            __tsan_release(buffer->data);
+            mark(buffer->data);
+}
+
+} // namespace
+
+void pictureReturned([[maybe_unused]] const AVFrame *frame)
+{
+#if defined(__SANITIZE_THREAD__)
+    markBuffers(frame, [](void *data) { __tsan_release(data); });
 #endif
 }
 
 void pictureReclaimed([[maybe_unused]] const AVFrame *frame)
 {
 #if defined(__SANITIZE_THREAD__)
-    if (!frame)
-        return;
-    for (const AVBufferRef *buffer : frame->buf)
-        if (buffer)
-            __tsan_acquire(buffer->data);
+    markBuffers(frame, [](void *data) { __tsan_acquire(data); });
 #endif
 }
 

@@ -33,8 +33,8 @@ TEST(CoreUse, OwnThreadsAreOwnAndAnotherProcessIsTheOthers)
         const char *name;
         bool ownThreads; // two threads of this process spin, or two other processes
     };
-    for (const Row &row : {Row{"two threads of this process", true},
-                           Row{"two other processes", false}}) {
+    for (const Row &row :
+         {Row{"two threads of this process", true}, Row{"two other processes", false}}) {
         SCOPED_TRACE(row.name);
         std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
