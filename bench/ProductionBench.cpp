@@ -39,6 +39,7 @@
 #include "Platterkit/tools/DVDFSMake.h"
 #include "Platterkit/tools/DVDImageMake.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
@@ -897,6 +898,19 @@ int runThroughWindow(int argc, char **argv)
                     cpu,
                     self.ru_maxrss);
         const long peakKb = statusKb("VmHWM:");
+        // The clip stills the window asked for wait while a run has the machine; they are made
+        // once it ends, and what they decode is theirs, not the run's: the figure is read once they
+        // are made, as a person would find the window a few seconds later.
+        ClipPreviewMaker &stills = ClipPreviewMaker::shared();
+        const quint64 stillsBefore = stills.picturesMade();
+        QElapsedTimer stillsClock;
+        stillsClock.start();
+        processEventsUntil([&] { return stills.pendingCount() == 0; }, 60000);
+        if (stills.picturesMade() != stillsBefore)
+            std::printf("  stills made after run %d: %llu, in %.1f s\n",
+                        run,
+                        static_cast<unsigned long long>(stills.picturesMade() - stillsBefore),
+                        double(stillsClock.elapsed()) / 1000.0);
         // What the window holds once the run's ends are tidied: its deferred deletions done.
         processEventsUntil([] { return false; }, 1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

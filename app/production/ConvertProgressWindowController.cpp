@@ -1,6 +1,7 @@
 #include "app/production/ConvertProgressWindowController.h"
 
 #include "Platterkit/burn/DVDBurn.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/production/ProductionDialogue.h"
 #include "app/production/ProductionLog.h"
@@ -47,6 +48,18 @@ ConvertProgressWindowController::~ConvertProgressWindowController()
         m_production.join();
         removeDVDTempFile();
     }
+    holdBackgroundStills(false);
+}
+
+void ConvertProgressWindowController::holdBackgroundStills(bool hold)
+{
+    if (hold == m_holdsStills)
+        return;
+    m_holdsStills = hold;
+    if (hold)
+        ClipPreviewMaker::shared().hold();
+    else
+        ClipPreviewMaker::shared().release();
 }
 
 void ConvertProgressWindowController::setPresenter(
@@ -255,6 +268,11 @@ bool ConvertProgressWindowController::burnDVDWithBlock(const Block &block)
         return false;
     DW_ASSERT(!m_workflow && !m_production.joinable(), return false);
     m_running = true;
+    // A still of a clip the window asked for before the run decodes with a thread per core and
+    // holds their pictures: made beside the first run after a disc of high-definition clips was
+    // opened, it took the window's peak 110 MB higher and its cores from the titles. The stills
+    // wait for the run's end.
+    holdBackgroundStills(true);
     m_cancelled = false;
     m_progressFinished = 0.0;
     m_currentWeight = 0.0;
@@ -319,6 +337,7 @@ void ConvertProgressWindowController::endRun(const ProductionResult &result)
     m_dialogue.reset();
     removeDVDTempFile();
     m_running = false;
+    holdBackgroundStills(false);
     m_lastResult = result;
     qCDebug(lcProduction) << "run ended" << int(result.state) << result.reason;
     emit finished(result);

@@ -123,6 +123,8 @@ private:
     bool burnDVDWithBlock(const Block &block);
     // On the main thread, once the production thread's block has returned.
     void endRun(const ProductionResult &result);
+    // Whether the clip stills the window asked for wait while the run has the machine.
+    void holdBackgroundStills(bool hold);
     void updateBurnProgress();
     // From any thread: the status line follows isBurnningDVD.
     void updateConvertVideoStatus();
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<ProductionDialogue> m_dialogue;
     std::thread m_production;
     bool m_running = false;
+    bool m_holdsStills = false;
     ProductionResult m_lastResult;
     std::vector<std::function<void()>> m_afterRun;
     std::shared_ptr<ConvertProgressPresenter> m_presenter;

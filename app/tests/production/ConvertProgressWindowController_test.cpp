@@ -5,6 +5,7 @@
 #include "Platterkit/burn/DVDBurn.h"
 #include "Platterkit/tools/DVDFSMake.h"
 #include "Platterkit/tools/DVDImageMake.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "support/ProductionFixtures.h"
 #include "testsupport/DiscFixtures.h"
@@ -66,6 +67,8 @@ protected:
         });
         // Every sample also notes which sub-step was running.
         m_presenter->onProgress = [this](double) {
+            // The window's clip stills wait while a run has the machine.
+            m_stillsHeldThroughout = m_stillsHeldThroughout && ClipPreviewMaker::shared().isHeld();
             const auto workflow = m_controller.workflow();
             const auto task = workflow ? workflow->task() : nullptr;
             m_sampleTasks << (dynamic_cast<DVDImageMake *>(task.get()) ? QStringLiteral("image")
@@ -134,6 +137,7 @@ protected:
     QString m_conversionFailure;
     QStringList m_drives;
     QStringList m_sampleTasks;
+    bool m_stillsHeldThroughout = true;
 };
 
 } // namespace
@@ -164,6 +168,9 @@ TEST_F(ConvertProgressTest, FolderModeWritesRevealsAndKeepsTheUsersOwnTempFolder
     EXPECT_EQ(entries(path(QStringLiteral("out/temp"))), QStringList{QStringLiteral("notes.txt")});
     EXPECT_EQ(m_controller.workflow(), nullptr);
     expectSteadyBar();
+    EXPECT_FALSE(m_presenter->samples.empty());
+    EXPECT_TRUE(m_stillsHeldThroughout);
+    EXPECT_FALSE(ClipPreviewMaker::shared().isHeld());
 }
 
 TEST_F(ConvertProgressTest, IsoModeStandsAtNineTenthsWhenImagingStartsAndNeverPassesTheTop)
@@ -266,7 +273,9 @@ TEST_F(ConvertProgressTest, ACancelAnywhereLeavesNoResultAndNoWorkFile)
             EXPECT_TRUE(m_presenter->alerts.empty());
         }
         expectSteadyBar();
+        EXPECT_FALSE(ClipPreviewMaker::shared().isHeld());
     }
+    EXPECT_TRUE(m_stillsHeldThroughout);
 }
 
 TEST_F(ConvertProgressTest, TwoCopiesOnAWriteOnceDriveWaitForTheNextBlankDisc)
@@ -405,6 +414,8 @@ TEST_F(ConvertProgressTest, AFailedFolderRunTellsTheUserWhy)
     EXPECT_TRUE(m_presenter->alerts[0].informativeText.contains(QStringLiteral("disk is full")));
     EXPECT_TRUE(m_presenter->revealed.isEmpty());
     EXPECT_TRUE(entries(path(QStringLiteral("out"))).isEmpty());
+    EXPECT_TRUE(m_stillsHeldThroughout);
+    EXPECT_FALSE(ClipPreviewMaker::shared().isHeld());
 }
 
 TEST(ConvertProgressDiscReadiness, NamesWhatIsWrongWithTheDisc)
