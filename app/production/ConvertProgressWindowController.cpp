@@ -1,7 +1,6 @@
 #include "app/production/ConvertProgressWindowController.h"
 
 #include "Platterkit/burn/DVDBurn.h"
-#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/production/ProductionDialogue.h"
 #include "app/production/ProductionLog.h"
@@ -48,18 +47,6 @@ ConvertProgressWindowController::~ConvertProgressWindowController()
         m_production.join();
         removeDVDTempFile();
     }
-    holdBackgroundStills(false);
-}
-
-void ConvertProgressWindowController::holdBackgroundStills(bool hold)
-{
-    if (hold == m_holdsStills)
-        return;
-    m_holdsStills = hold;
-    if (hold)
-        ClipPreviewMaker::shared().hold();
-    else
-        ClipPreviewMaker::shared().release();
 }
 
 void ConvertProgressWindowController::setPresenter(
@@ -272,7 +259,7 @@ bool ConvertProgressWindowController::burnDVDWithBlock(const Block &block)
     // holds their pictures: made beside the first run after a disc of high-definition clips was
     // opened, it took the window's peak 110 MB higher and its cores from the titles. The stills
     // wait for the run's end.
-    holdBackgroundStills(true);
+    m_stillsHeld.set(true);
     m_cancelled = false;
     m_progressFinished = 0.0;
     m_currentWeight = 0.0;
@@ -337,7 +324,7 @@ void ConvertProgressWindowController::endRun(const ProductionResult &result)
     m_dialogue.reset();
     removeDVDTempFile();
     m_running = false;
-    holdBackgroundStills(false);
+    m_stillsHeld.set(false);
     m_lastResult = result;
     qCDebug(lcProduction) << "run ended" << int(result.state) << result.reason;
     emit finished(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/production/BurnDVDWorkflow.h"
 #include "app/production/ConvertProgressPresenter.h"
 #include "app/production/WorkFolderLock.h"
@@ -123,8 +124,6 @@ private:
     bool burnDVDWithBlock(const Block &block);
     // On the main thread, once the production thread's block has returned.
     void endRun(const ProductionResult &result);
-    // Whether the clip stills the window asked for wait while the run has the machine.
-    void holdBackgroundStills(bool hold);
     void updateBurnProgress();
     // From any thread: the status line follows isBurnningDVD.
     void updateConvertVideoStatus();
@@ -143,7 +142,8 @@ private:
     std::unique_ptr<ProductionDialogue> m_dialogue;
     std::thread m_production;
     bool m_running = false;
-    bool m_holdsStills = false;
+    // The clip stills the window asked for wait while a run has the machine.
+    ClipPreviewMaker::HoldSwitch m_stillsHeld;
     ProductionResult m_lastResult;
     std::vector<std::function<void()>> m_afterRun;
     std::shared_ptr<ConvertProgressPresenter> m_presenter;

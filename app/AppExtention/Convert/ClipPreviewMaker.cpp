@@ -100,6 +100,17 @@ void ClipPreviewMaker::release()
         startNext();
 }
 
+void ClipPreviewMaker::HoldSwitch::set(bool hold)
+{
+    if (hold == m_on)
+        return;
+    m_on = hold;
+    if (hold)
+        shared().hold();
+    else
+        shared().release();
+}
+
 void ClipPreviewMaker::enqueue(Request request)
 {
     // The same row painted again before its answer came asks once.

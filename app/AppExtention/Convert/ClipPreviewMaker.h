@@ -49,6 +49,20 @@ public:
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
+    // One window's hold on the shared maker, on while it is set: set twice it holds once, and it
+    // lets go when cleared or destroyed. Main thread only.
+    class HoldSwitch
+    {
+    public:
+        HoldSwitch() = default;
+        ~HoldSwitch() { set(false); }
+        HoldSwitch(const HoldSwitch &) = delete;
+        HoldSwitch &operator=(const HoldSwitch &) = delete;
+        void set(bool hold);
+
+    private:
+        bool m_on = false;
+    };
     // A still is being made on the job.
     bool isMaking() const { return m_running; }
     // Requests not answered yet.

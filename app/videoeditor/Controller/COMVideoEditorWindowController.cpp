@@ -1,7 +1,6 @@
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 
 #include "Reelsmith/movie/LMFFMovie.h"
-#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
@@ -59,18 +58,7 @@ COMVideoEditorWindowController::~COMVideoEditorWindowController()
 {
     m_player->setDelegate(nullptr);
     m_player->clearPlayer();
-    holdBackgroundStills(false);
-}
-
-void COMVideoEditorWindowController::holdBackgroundStills(bool hold)
-{
-    if (hold == m_holdsStills)
-        return;
-    m_holdsStills = hold;
-    if (hold)
-        ClipPreviewMaker::shared().hold();
-    else
-        ClipPreviewMaker::shared().release();
+    m_stillsHeld.set(false);
 }
 
 void COMVideoEditorWindowController::buildWindow()
@@ -273,7 +261,7 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
                                       {QFileInfo(clip->path()).fileName()}));
         return;
     }
-    holdBackgroundStills(true);
+    m_stillsHeld.set(true);
     m_media = clip;
     m_editsAtOpen = clip->liveEditsArchived();
     const std::shared_ptr<VCMovie> movie = clip->movie();
@@ -618,7 +606,7 @@ void COMVideoEditorWindowController::done(int result)
     // runs the close sequence once before the sheet ends.
     windowWillClose();
     QDialog::done(result);
-    holdBackgroundStills(false);
+    m_stillsHeld.set(false);
 }
 
 void COMVideoEditorWindowController::windowWillClose()

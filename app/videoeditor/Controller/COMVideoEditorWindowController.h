@@ -9,6 +9,7 @@
 // window only through MainWindowControllerInterface. Main thread only.
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/videoeditor/View/COMVEProgressBarViewDelegate.h"
@@ -411,11 +412,10 @@ private:
     // The sheet holds the title stills made in the background (ClipPreviewMaker) from its opening
     // to its end: its player decodes beside no other clip, and the views that asked for the
     // stills are behind it.
-    bool m_holdsStills = false;
+    ClipPreviewMaker::HoldSwitch m_stillsHeld;
     // The clip's edits as the sheet found them (MediaData::liveEditsArchived): a close that
     // finds them so leaves its titles' stills as they are.
     QByteArray m_editsAtOpen;
-    void holdBackgroundStills(bool hold);
     std::function<QString(QWidget *)> m_chooseSubtitleFile;
     std::function<QString(QWidget *)> m_chooseWatermarkFile;
 
