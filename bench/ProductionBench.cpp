@@ -1011,6 +1011,7 @@ struct ReferenceRun
 {
     bool ok = false;
     double titles = 0.0;
+    double titlesCpu = 0.0;
     double authoring = 0.0;
     double imaging = 0.0;
     double cpu = 0.0;
@@ -1046,6 +1047,7 @@ runReference(const QString &dir, const QStringList &clips, const QStringList &fi
     long concurrentRss = 0;
     for (const Usage &usage : encoded) {
         run.titles = std::max(run.titles, usage.wall);
+        run.titlesCpu += usage.cpu;
         run.cpu += usage.cpu;
         concurrentRss += usage.maxRssKb;
         if (!usage.ok)
@@ -1084,6 +1086,21 @@ runReference(const QString &dir, const QStringList &clips, const QStringList &fi
     run.peakRssKb = std::max(run.peakRssKb, imaged.maxRssKb);
     run.ok = imaged.ok;
     return run;
+}
+
+// This machine's speed drifts by a third within minutes, so the two sides are also shown pair by
+// pair: each run of ours is followed by a reference run. The CPU-s show each side's work whatever
+// the drift.
+void printPair(const char *which, const OursRun &ours, const ReferenceRun &reference)
+{
+    std::printf("hd-mix %s pair: ours %.2f s and %.1f CPU-s, reference titles %.2f s and %.1f "
+                "CPU-s, ratio %.2f\n",
+                which,
+                ours.figure("wall"),
+                ours.figure("cpu"),
+                reference.titles,
+                reference.titlesCpu,
+                ours.figure("wall") / std::max(reference.titles, 0.001));
 }
 
 // --- Quality --------------------------------------------------------------------------------------
@@ -1735,6 +1752,8 @@ bool benchHdMix(const QString &dir)
     const std::vector<double> referenceSsim
         = mixSsim(referenceTitles, clips, dir, QStringLiteral("reference"));
 
+    printPair("first", ours, reference);
+    printPair("second", again, referenceAgain);
     const double oursMean = (ours.figure("wall") + again.figure("wall")) / 2;
     const double referenceMean = (reference.titles + referenceAgain.titles) / 2;
     std::printf("bench production-hd-mix: ours %.2f s, reference %.2f s, ratio %.2f, peak RSS "
