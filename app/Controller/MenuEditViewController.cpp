@@ -704,10 +704,21 @@ void MenuEditViewController::resetWndFrame(QWidget *dialog) const
     const QPoint onScreen = m_canvasView->mapToGlobal(right.toPoint());
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double screenWidth = screen ? screen->geometry().width() : 0;
-    // The frame's margins are the platform window's: made now, a dialog not yet shown measures
-    // the width it will show with. The place is the frame's, as move() takes it.
-    if (dialog->isWindow())
+    if (dialog->isWindow()) {
+        // A window never sized by hand takes its layout's size each time it is shown: size it so
+        // now, so the width placed is the width shown, and leave it to be sized again at its
+        // next showing as any window would.
+        if (!dialog->testAttribute(Qt::WA_Resized)) {
+            dialog->ensurePolished();
+            if (QLayout *layout = dialog->layout())
+                layout->activate();
+            dialog->adjustSize();
+            dialog->setAttribute(Qt::WA_Resized, false);
+        }
+        // The frame's margins are the platform window's: made now, a dialog not yet shown
+        // measures the width it will show with. The place is the frame's, as move() takes it.
         dialog->winId();
+    }
     const QRect frame = dialog->frameGeometry();
     dialog->move(int(ItemControlRules::dialogX(onScreen.x(), screenWidth, frame.width())),
                  frame.y());

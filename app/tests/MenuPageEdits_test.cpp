@@ -307,4 +307,31 @@ TEST(ItemControlRules, ButtonTitlesAndTheSubMenuButtonFollowTheItemAndPage)
     EXPECT_DOUBLE_EQ(ItemControlRules::dialogX(1700, 1920, 500), 1420);
 }
 
+TEST(ItemControlRules, ADialogOpensBesideItsItemUnlessItsOwnWidthWouldRunOffTheScreen)
+{
+    struct Row
+    {
+        const char *name;
+        double itemRight;
+        double dialogWidth;
+        double x;
+    };
+    // An 800-wide screen, as the offscreen test screen and a small laptop have.
+    const Row rows[] = {
+        {"narrow dialog, room beside the item", 400, 300, 450},
+        {"narrow dialog just fits", 450, 300, 500},
+        {"narrow dialog near the right edge", 600, 300, 500},
+        {"narrow dialog, item at the edge", 790, 300, 500},
+        {"wide dialog, room beside the item", 40, 700, 90},
+        {"wide dialog near the right edge", 600, 700, 100},
+        {"wide dialog, item in the middle", 400, 700, 100},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const double x = ItemControlRules::dialogX(row.itemRight, 800, row.dialogWidth);
+        EXPECT_DOUBLE_EQ(x, row.x);
+        EXPECT_LE(x + row.dialogWidth, 800);
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/EffectTextImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/ItemControlRules.h"
 #include "app/Controller/EditControllers/ButtonEditWindowController.h"
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/MainWindowController.h"
@@ -42,6 +43,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -591,6 +593,57 @@ TEST_F(ItemDialogs, TheModalRunEndsWhenTheWindowClosesAndThenThePagesAreRebuilt)
     editor().editCurrentItemAction();
     EXPECT_FALSE(buttons().window()->isVisible());
     EXPECT_EQ(rebuilds.count(), 2) << "the window's close, then the opener";
+}
+
+TEST_F(ItemDialogs, EachDialogOpensBesideItsItemAtTheWidthItIsShownWith)
+{
+    importTwoTitles();
+    controller->menuAction(QStringLiteral("AddTextButtonMAction:"))->trigger();
+    const DVDMenuItemRef text = page()->items().last();
+    ASSERT_TRUE(DVDMenuItemExtention::isStaticText(*text));
+    struct Row
+    {
+        const char *name;
+        DVDMenuItemRef item;
+        QDialog *window;
+    };
+    const Row rows[] = {
+        {"title", firstTitleItem(), titles().window()},
+        {"button", buttonWhere(DVDMenuItemExtention::isPlayButtonItem), buttons().window()},
+        {"static text", text, titles().textEditWindow()},
+    };
+    CanvasBgView *canvas = controller->canvasBgView();
+    const QRectF menu = canvas->menuBgRect();
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    for (const Row &row : rows) {
+        ASSERT_TRUE(row.item);
+        // Each dialog's first opening is the one that has never been sized.
+        for (const bool atRightEdge : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (atRightEdge ? " at the right edge" : " at left"));
+            QRectF frame = row.item->frame();
+            frame.moveLeft(atRightEdge ? menu.right() - frame.width() : menu.left());
+            row.item->setFrame(frame);
+            select(row.item);
+            const QPoint right
+                = canvas->menuTransform().map(QPointF(frame.right(), frame.center().y())).toPoint();
+            const int itemRight = canvas->mapToGlobal(right).x();
+            QRect shown;
+            QTimer::singleShot(0, row.window, [&] {
+                EXPECT_TRUE(runUntil([&] { return row.window->isVisible(); }, 5000));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                shown = row.window->frameGeometry();
+                if (atRightEdge)
+                    shoot(*row.window, QStringLiteral("placed-") + QString::fromUtf8(row.name));
+                row.window->reject();
+            });
+            editor().editCurrentItemAction();
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_EQ(shown.x(),
+                      int(ItemControlRules::dialogX(itemRight, screenWidth, shown.width())))
+                << "item right " << itemRight << ", shown " << shown.width() << " wide";
+            EXPECT_LE(shown.right() + 1, screenWidth);
+        }
+    }
 }
 
 // --- Title and text dialog ----------------------------------------------------------------------------
