@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -953,10 +954,26 @@ void MenuEditViewController::hiddenFrameTitleRect()
         shape->closeAddFrameRect();
 }
 
+bool MenuEditViewController::isEscapeKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    return static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape;
+}
+
 bool MenuEditViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_localMonitor || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
+    if (isEscapeKey(event)) {
+        // Escape gives the mode up, as it does any pointer mode: no frame, and the key goes no
+        // further. Its shortcut check is claimed first, so that no shortcut takes it before the
+        // press arrives here.
+        if (event->type() == QEvent::KeyPress)
+            endAddFrameMode();
+        event->accept();
+        return true;
+    }
     const bool move = event->type() == QEvent::MouseMove;
     const bool press = event->type() == QEvent::MouseButtonPress
                        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;

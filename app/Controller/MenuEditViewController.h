@@ -283,7 +283,7 @@ signals:
     void selectionUpdated();
 
 protected:
-    // The add-frame mode's pointer events, while it runs.
+    // The add-frame mode's pointer events and its Escape, while it runs.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -295,6 +295,8 @@ private:
              const QString &no,
              std::function<void(bool)> answer);
     void endAddFrameMode();
+    // A press of Escape, or the shortcut check that comes before it.
+    static bool isEscapeKey(const QEvent *event);
     void moveFollower(QPoint screenPoint);
     // Collects the redraws of one editor operation into one repaint at its end.
     class RedrawBatch;

@@ -250,6 +250,14 @@ TEST_F(MenuCanvasEdits, AddFrameModeEndsWithoutAnItemWhenThePointerLeaves)
              editor->doMonitorInCreartFrameTitle(Event::MouseMoved,
                                                  canvas->mapToGlobal(QPoint(4, 250)));
          }},
+        {"Escape before the pointer reached the page",
+         [this] { QTest::keyClick(window.get(), Qt::Key_Escape); }},
+        {"Escape over the page",
+         [this] {
+             editor->doMonitorInCreartFrameTitle(Event::MouseMoved, screen({300, 300}));
+             ASSERT_TRUE(shape->showAddFrameRect());
+             QTest::keyClick(shape, Qt::Key_Escape);
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,6 +278,9 @@ TEST_F(MenuCanvasEdits, AddFrameModeEndsWithoutAnItemWhenThePointerLeaves)
         QApplication::sendEvent(shape, &move);
         EXPECT_FALSE(editor->addFrameMenuWnd()->isVisible());
         EXPECT_FALSE(shape->showAddFrameRect());
+        // Nor does the next click on the page place a frame.
+        QTest::mouseClick(shape, Qt::LeftButton, Qt::NoModifier, pixel({300, 300}));
+        EXPECT_TRUE(titleItems().isEmpty());
     }
     // A commit with the frame off creates nothing, yet the document counts as edited.
     project->setEdited(false);
