@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
@@ -746,8 +747,17 @@ void MainWindowController::showTipController()
 {
     DW_ASSERT_MAIN_THREAD(return );
     m_tipPopover->adjustSize();
-    const QPoint below = tipButton()->mapToGlobal(QPoint(0, tipButton()->height()));
-    m_tipPopover->move(below.x() - m_tipPopover->width() + tipButton()->width(), below.y());
+    // The frame's margins are the platform window's: made now, the balloon measures the size it
+    // will show with.
+    m_tipPopover->winId();
+    const QRect button(tipButton()->mapToGlobal(QPoint(0, 0)), tipButton()->size());
+    // The screen that shows the button, whichever the window started on.
+    const QScreen *screen = QGuiApplication::screenAt(button.center());
+    if (!screen)
+        screen = tipButton()->screen();
+    DW_ASSERT(screen, return );
+    m_tipPopover->move(TipViewController::balloonPosition(
+        button, m_tipPopover->frameGeometry().size(), screen->availableGeometry()));
     m_tipPopover->show();
 }
 
