@@ -417,7 +417,7 @@ void press(QWidget *widget)
 class JourneyOpenPanel : public OpenPanel
 {
 public:
-    QStringList chooseFiles(QWidget *, const QString &) override
+    QStringList chooseFiles(QWidget *, Kind, const QString &) override
     {
         if (files.empty())
             return {};

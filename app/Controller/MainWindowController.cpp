@@ -137,12 +137,15 @@ MainWindowController::MainWindowController()
     m_videoEditController->setSubtitleFileChooser([](QWidget *parent) {
         return OpenPanel::shared().chooseFile(
             parent,
+            OpenPanel::Kind::Subtitles,
             platform::localizedString("Load Subtitle"),
             COMVideoEditorWindowController::subtitleFileSuffixes());
     });
     m_videoEditController->setWatermarkFileChooser([](QWidget *parent) {
-        return OpenPanel::shared().chooseFile(
-            parent, platform::localizedString("Choose..."), OpenPanel::imageSuffixes());
+        return OpenPanel::shared().chooseFile(parent,
+                                              OpenPanel::Kind::Pictures,
+                                              platform::localizedString("Choose..."),
+                                              OpenPanel::imageSuffixes());
     });
     m_view->burnSettingWindow()->burnDVDNumberTextField()->setText(QStringLiteral("1"));
     setUpPreview();

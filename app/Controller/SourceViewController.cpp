@@ -514,6 +514,7 @@ void SourceViewController::addFilesToSourceButtonAction()
     DW_ASSERT_MAIN_THREAD(return );
     const QStringList paths
         = OpenPanel::shared().chooseFilesWithPrompt(m_background->window(),
+                                                    OpenPanel::Kind::Clips,
                                                     platform::localizedString("Open Video"),
                                                     platform::localizedString("Add"));
     if (!paths.isEmpty())

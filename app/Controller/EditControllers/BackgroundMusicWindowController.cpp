@@ -402,7 +402,9 @@ void BackgroundMusicWindowController::chooseMusicAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
     stop();
-    const QString path = OpenPanel::shared().chooseFiles(m_window, text("Choose Music")).value(0);
+    const QString path = OpenPanel::shared()
+                             .chooseFiles(m_window, OpenPanel::Kind::Music, text("Choose Music"))
+                             .value(0);
     if (path.isEmpty())
         return;
     createMusicMovieWithPath(path);

@@ -549,7 +549,9 @@ void BackgroundPictureWindowController::useLocalPicChanged(bool use)
 void BackgroundPictureWindowController::chooseBackgroundPictureAction()
 {
     const QString path
-        = OpenPanel::shared().chooseFiles(m_window, text("Choose a Picture")).value(0);
+        = OpenPanel::shared()
+              .chooseFiles(m_window, OpenPanel::Kind::Pictures, text("Choose a Picture"))
+              .value(0);
     if (!path.isEmpty())
         chooseLocalPicture(path);
 }
@@ -655,7 +657,8 @@ void BackgroundPictureWindowController::reloadTableViewAndSelectionAfterImport()
 
 void BackgroundPictureWindowController::addPictureToSouceAction()
 {
-    const QStringList paths = OpenPanel::shared().chooseFiles(m_window, text("Add Pictures"));
+    const QStringList paths = OpenPanel::shared().chooseFiles(
+        m_window, OpenPanel::Kind::Pictures, text("Add Pictures"));
     if (paths.isEmpty())
         return;
     m_insertIndex = int(m_multiSourceArray.size());

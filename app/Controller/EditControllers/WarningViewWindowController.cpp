@@ -245,7 +245,9 @@ void WarningViewWindowController::updateSetting()
 void WarningViewWindowController::importWarningVideo()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const QString path = OpenPanel::shared().chooseFiles(m_window, text("Open Video")).value(0);
+    const QString path = OpenPanel::shared()
+                             .chooseFiles(m_window, OpenPanel::Kind::Clips, text("Open Video"))
+                             .value(0);
     if (!path.isEmpty())
         createMediaWithPath(path);
 }

@@ -2,9 +2,11 @@
 
 #include "app/AppExtention/Function/AlertMessage.h"
 #include "app/Controller/Panels/PackageOpenDialog.h"
+#include "app/Controller/Panels/PanelFolders.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -50,6 +52,9 @@ DocumentPanelsInterface::SaveChanges DocumentPanels::askSaveChanges()
 QString DocumentPanels::chooseOpenPath(const QString &extension)
 {
     PackageOpenDialog dialog(m_window, text("Open"), extension);
+    const QString start = PanelFolders::startFolder(PanelFolders::Kind::Projects);
+    if (!start.isEmpty())
+        dialog.setDirectory(start);
     // Waits: the document opens the chosen package right after, on this stack.
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -61,20 +66,28 @@ QString DocumentPanels::chooseOpenPath(const QString &extension)
         showAlert(QStringLiteral("The project could not be opened."), chosen);
         return {};
     }
+    PanelFolders::remember(PanelFolders::Kind::Projects, {path});
     return path;
 }
 
 QString DocumentPanels::chooseSavePath(const QString &suggestedPath, const QString &extension)
 {
+    // A project not saved before is offered a place beside the projects last opened or saved.
+    QString suggested = suggestedPath;
+    const QString projects = PanelFolders::startFolder(PanelFolders::Kind::Projects);
+    if (!projects.isEmpty() && !QFileInfo::exists(suggestedPath))
+        suggested = QDir(projects).filePath(QFileInfo(suggestedPath).fileName());
     // The document asks about replacing a package itself: the dialog's own question treats a
     // package as a folder and would not ask. Waits: the save writes to the chosen path right
     // after, on this stack.
-    return QFileDialog::getSaveFileName(m_window,
-                                        text("Save"),
-                                        suggestedPath,
-                                        QStringLiteral("*.%1").arg(extension),
-                                        nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(m_window,
+                                                        text("Save"),
+                                                        suggested,
+                                                        QStringLiteral("*.%1").arg(extension),
+                                                        nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    PanelFolders::remember(PanelFolders::Kind::Projects, {chosen});
+    return chosen;
 }
 
 bool DocumentPanels::confirmReplace(const QString &path)

@@ -1,5 +1,6 @@
 #include "app/Controller/Panels/OpenPanel.h"
 
+#include "app/Controller/Panels/FileChoiceDialog.h"
 #include "platform/MainThread.h"
 
 #include <QFileDialog>
@@ -23,32 +24,43 @@ QString nameFilter(const QStringList &suffixes)
 class FileDialogOpenPanel : public OpenPanel
 {
 public:
-    // Both wait for the choice: their callers (an import, the burn sheet's folder, a subtitle file)
-    // take the paths on their own stack, and no worker runs meanwhile.
-    QStringList chooseFiles(QWidget *parent, const QString &title) override
+    QStringList chooseFiles(QWidget *parent, Kind kind, const QString &title) override
     {
-        return QFileDialog::getOpenFileNames(parent, title);
+        FileChoiceDialog dialog(parent, title, kind);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        return dialog.run();
     }
 
-    QStringList
-    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt) override
+    QStringList chooseFilesWithPrompt(QWidget *parent,
+                                      Kind kind,
+                                      const QString &title,
+                                      const QString &prompt) override
     {
-        QFileDialog dialog(parent, title);
+        FileChoiceDialog dialog(parent, title, kind);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setLabelText(QFileDialog::Accept, prompt);
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        return dialog.selectedFiles();
+        return dialog.run();
     }
 
     QStringList chooseImageFiles(QWidget *parent, const QString &title) override
     {
-        return QFileDialog::getOpenFileNames(parent, title, QString(), nameFilter(imageSuffixes()));
+        FileChoiceDialog dialog(parent, title, Kind::Pictures);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(nameFilter(imageSuffixes()));
+        return dialog.run();
     }
 
-    QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes) override
+    QString chooseFile(QWidget *parent,
+                       Kind kind,
+                       const QString &title,
+                       const QStringList &suffixes) override
     {
-        return QFileDialog::getOpenFileName(parent, title, QString(), nameFilter(suffixes));
+        FileChoiceDialog dialog(parent, title, kind);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        const QString filter = nameFilter(suffixes);
+        if (!filter.isEmpty())
+            dialog.setNameFilter(filter);
+        return dialog.run().value(0);
     }
 
     QString chooseDirectory(QWidget *parent,

@@ -1,8 +1,10 @@
 #pragma once
 
 // The open panel: the one place where the shell asks the user for files or a folder. The process
-// uses the platform's file dialog; tests install a scripted panel that answers at once. Main
-// thread.
+// uses a file dialog that starts where the same kind of file was last chosen; tests install a
+// scripted panel that answers at once. Main thread.
+
+#include "app/Controller/Panels/PanelFolders.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,31 +15,35 @@ class QWidget;
 class OpenPanel
 {
 public:
+    using Kind = PanelFolders::Kind;
+
     virtual ~OpenPanel() = default;
 
-    // Files to open, several allowed; empty when the user cancels.
-    virtual QStringList chooseFiles(QWidget *parent, const QString &title) = 0;
+    // Files of kind to open, several allowed; empty when the user cancels. The panel starts in the
+    // folder last chosen from for kind.
+    virtual QStringList chooseFiles(QWidget *parent, Kind kind, const QString &title) = 0;
     // The same, with prompt as the text of the panel's accepting button. A panel without a button
     // of its own answers as chooseFiles.
     virtual QStringList
-    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt)
+    chooseFilesWithPrompt(QWidget *parent, Kind kind, const QString &title, const QString &prompt)
     {
         (void)prompt;
-        return chooseFiles(parent, title);
+        return chooseFiles(parent, kind, title);
     }
     // Picture files, limited to the types the platform reads; empty when the user cancels. A
     // panel without its own filter answers as chooseFiles.
     virtual QStringList chooseImageFiles(QWidget *parent, const QString &title)
     {
-        return chooseFiles(parent, title);
+        return chooseFiles(parent, Kind::Pictures, title);
     }
     // One existing file whose name ends in "." and one of suffixes (any case; an empty list takes
     // any file); empty when the user cancels. A panel without its own filter answers with the
     // first of chooseFiles.
-    virtual QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes)
+    virtual QString
+    chooseFile(QWidget *parent, Kind kind, const QString &title, const QStringList &suffixes)
     {
         (void)suffixes;
-        return chooseFiles(parent, title).value(0);
+        return chooseFiles(parent, kind, title).value(0);
     }
     // The suffixes of the picture types the platform reads, for chooseFile.
     static QStringList imageSuffixes();

@@ -1,5 +1,6 @@
 #include "app/Controller/Panels/PackageOpenDialog.h"
 
+#include "app/Controller/Panels/FileChoiceDialog.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -79,6 +80,8 @@ void PackageOpenDialog::packageEntered(const QString &directory)
 
 void PackageOpenDialog::accept()
 {
+    // A folder entered by its typed path stays selected out of sight; it is no choice.
+    FileChoiceDialog::dropRowsOutsideShownFolder(*this);
     // The dialog's own Open treats a package as any folder and walks into it; the typed name
     // or the selected row names the package itself.
     for (const QString &file : selectedFiles()) {
@@ -89,6 +92,8 @@ void PackageOpenDialog::accept()
         }
     }
     QFileDialog::accept();
+    if (isVisible())
+        FileChoiceDialog::settleInEnteredFolder(*this);
 }
 
 QString PackageOpenDialog::chosenPath() const

@@ -175,6 +175,7 @@ TEST_F(MainWindow, AddVideoListsTitlesWithNameAndTimeAndDeleteRemovesThem)
     EXPECT_EQ(controller->dvd()->titles().size(), 2);
     EXPECT_EQ(panels.panel->titles, QStringList({"Open Video"}));
     EXPECT_EQ(panels.panel->prompts, QStringList({"Add"}));
+    EXPECT_EQ(panels.panel->kinds, QList<OpenPanel::Kind>({OpenPanel::Kind::Clips}));
     // Each title lands on the page at its default slot, with a style record.
     const auto page = controller->dvd()->menus().first();
     const auto items = DVDMenuExtention::titleItems(*page);

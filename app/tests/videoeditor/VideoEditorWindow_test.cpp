@@ -404,6 +404,7 @@ TEST_F(VideoEditorWindow, TheSubtitlePopUpListsEachFileOpenedAndOpensAChoice)
             panels.panel->files << step.answer;
         choose(0);
         EXPECT_EQ(panels.panel->titles.last(), load);
+        EXPECT_EQ(panels.panel->kinds.last(), OpenPanel::Kind::Subtitles);
         EXPECT_EQ(panels.panel->suffixes.last(), (QStringList{"srt", "ass", "smi", "sami"}));
         EXPECT_EQ(titles(), step.listed);
         EXPECT_EQ(popUp->currentText(), step.shown);

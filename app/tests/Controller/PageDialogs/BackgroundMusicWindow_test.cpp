@@ -52,6 +52,8 @@ protected:
     {
         panels.panel->files << QStringList{path};
         QTest::mouseClick(sheet().button("chooseMusicButton"), Qt::LeftButton);
+        EXPECT_TRUE(!panels.panel->kinds.isEmpty()
+                    && panels.panel->kinds.last() == OpenPanel::Kind::Music);
         if (auto *box = sheet().window()->findChild<QMessageBox *>("musicRefusal")) {
             box->done(QMessageBox::Ok);
             return false;

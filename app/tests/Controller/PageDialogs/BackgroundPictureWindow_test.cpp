@@ -67,6 +67,8 @@ protected:
     {
         panels.panel->files << paths;
         QTest::mouseClick(sheet().button("addPictureButton"), Qt::LeftButton);
+        EXPECT_TRUE(!panels.panel->kinds.isEmpty()
+                    && panels.panel->kinds.last() == OpenPanel::Kind::Pictures);
         ASSERT_TRUE(runUntil([&] { return !sheet().isImporting(); }));
     }
     QStringList order()

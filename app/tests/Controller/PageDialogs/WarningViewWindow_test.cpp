@@ -44,6 +44,8 @@ protected:
     {
         panels.panel->files << QStringList{path};
         QTest::mouseClick(sheet().button("importButton"), Qt::LeftButton);
+        EXPECT_TRUE(!panels.panel->kinds.isEmpty()
+                    && panels.panel->kinds.last() == OpenPanel::Kind::Clips);
         EXPECT_TRUE(runUntil([&] { return !sheet().isImporting(); }));
         if (auto *box = sheet().window()->findChild<QMessageBox *>("warningRefusal")) {
             box->done(QMessageBox::Ok);

@@ -66,25 +66,29 @@ bool runUntil(const std::function<bool()> &done, int limitMs)
     return true;
 }
 
-QStringList ScriptedOpenPanel::chooseFiles(QWidget *, const QString &title)
+QStringList ScriptedOpenPanel::chooseFiles(QWidget *, Kind kind, const QString &title)
 {
     titles << title;
+    kinds << kind;
     return files.isEmpty() ? QStringList() : files.takeFirst();
 }
 
 QStringList ScriptedOpenPanel::chooseFilesWithPrompt(QWidget *parent,
+                                                     Kind kind,
                                                      const QString &title,
                                                      const QString &prompt)
 {
     prompts << prompt;
-    return chooseFiles(parent, title);
+    return chooseFiles(parent, kind, title);
 }
 
-QString
-ScriptedOpenPanel::chooseFile(QWidget *parent, const QString &title, const QStringList &allowed)
+QString ScriptedOpenPanel::chooseFile(QWidget *parent,
+                                      Kind kind,
+                                      const QString &title,
+                                      const QStringList &allowed)
 {
     suffixes << allowed;
-    const QString path = chooseFiles(parent, title).value(0);
+    const QString path = chooseFiles(parent, kind, title).value(0);
     const QString suffix = QFileInfo(path).suffix();
     const bool fits = allowed.isEmpty() || allowed.contains(suffix, Qt::CaseInsensitive);
     return fits ? path : QString();

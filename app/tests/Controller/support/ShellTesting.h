@@ -33,12 +33,17 @@ bool waitForProductionEnd(MainWindowController &controller, int limitMs = 540000
 class ScriptedOpenPanel : public OpenPanel
 {
 public:
-    QStringList chooseFiles(QWidget *parent, const QString &title) override;
-    QStringList
-    chooseFilesWithPrompt(QWidget *parent, const QString &title, const QString &prompt) override;
+    QStringList chooseFiles(QWidget *parent, Kind kind, const QString &title) override;
+    QStringList chooseFilesWithPrompt(QWidget *parent,
+                                      Kind kind,
+                                      const QString &title,
+                                      const QString &prompt) override;
     // The first file of the next answer, or empty when its name has none of the suffixes: the
     // dialog would not have let it be chosen.
-    QString chooseFile(QWidget *parent, const QString &title, const QStringList &suffixes) override;
+    QString chooseFile(QWidget *parent,
+                       Kind kind,
+                       const QString &title,
+                       const QStringList &suffixes) override;
     QString chooseDirectory(QWidget *parent,
                             const QString &title,
                             const QString &prompt,
@@ -49,6 +54,8 @@ public:
     QList<QStringList> suffixes;
     QStringList directories;
     QStringList titles;
+    // The kind of file each file panel was asked for, in order.
+    QList<Kind> kinds;
     // The accepting button's text of each panel that has one, in order.
     QStringList prompts;
 };
