@@ -261,15 +261,24 @@ void AppDelegate::discwrightHelp()
     // user.
     if (QFileInfo(path).isFile() && Workspace::shared().openFile(path))
         return;
-    // Missing, or no program to show it: the alert names the installed file, so the person can
-    // open it some other way. Not waited for, so nothing else is held up.
+    // Missing, or no program to show it: the alert says what to do and names the installed
+    // file, so the person can open it some other way. Not waited for, so nothing else is held up.
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const bool missing = !QFileInfo(path).isFile();
     auto *box = new QMessageBox(QMessageBox::Warning,
                                 QApplication::applicationName(),
-                                text("The help document could not be opened."),
+                                missing ? text("The help document is missing.")
+                                        : text("The help document could not be opened."),
                                 QMessageBox::Ok,
                                 m_mainWndController ? m_mainWndController->window() : nullptr);
     box->setObjectName(QStringLiteral("helpFallbackAlert"));
-    box->setInformativeText(QDir::toNativeSeparators(path));
+    // The path on a line of its own, whole, after what to do.
+    box->setInformativeText(
+        (missing ? text("Reinstalling Discwright puts it back. It belongs here:")
+                 : text("Reading it needs a PDF viewer: install one, then choose Help > "
+                        "Discwright Help again, or open this file with any program that shows "
+                        "PDF files:"))
+        + QLatin1Char('\n') + shownPath);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

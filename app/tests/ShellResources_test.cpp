@@ -1,8 +1,11 @@
 // The shell's resources the build makes beside the program: pictures, the help document, the
 // format lists with a picture for every item, and the string table.
 
+#include "app/AppExtention/ItemControlRules.h"
+#include "app/production/ProductionStartRules.h"
 #include "platform/PropertyList.h"
 #include "platform/StringTable.h"
+#include "resources/resourcegen/HelpDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,21 @@ TEST(ShellResources, HelpDocumentIsAPdf)
     const QByteArray content = pdf.readAll();
     EXPECT_TRUE(content.startsWith("%PDF-"));
     EXPECT_TRUE(content.trimmed().endsWith("%%EOF"));
+}
+
+TEST(ShellResources, TheHelpTellsThePageLimitsAndSubMenusThatTheProgramHas)
+{
+    namespace Rules = Discwright::ProductionStartRules;
+    const QString help = resourcegen::helpDocumentText();
+    // The limits Burn checks, the command that makes a sub-menu, and no pages made on their own.
+    EXPECT_TRUE(
+        help.contains(QStringLiteral("at most %1 titles on a 16:9 disc and %2 on a 4:3 disc")
+                          .arg(Rules::menuPageTitleLimit(1))
+                          .arg(Rules::menuPageTitleLimit(0))));
+    EXPECT_TRUE(help.contains(QStringLiteral("the play button counting as one")));
+    EXPECT_TRUE(help.contains(ItemControlRules::controlAddSubMenuTitle(false, false)));
+    EXPECT_FALSE(help.contains(QStringLiteral("Pages are added")));
+    EXPECT_TRUE(help.contains(QStringLiteral("Escape")));
 }
 
 TEST(ShellResources, EveryFormatItemHasADescriptionAndAPicture)

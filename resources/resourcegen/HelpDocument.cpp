@@ -42,8 +42,15 @@ const Section kSections[] = {
      "page: dropped on an empty frame it fills that frame, dropped anywhere else on the page it "
      "gets a new frame there. Video files dropped on the page become titles with frames of their "
      "own. Drag an item to move it (guides show where it lines up with the others), drag its "
-     "handles to resize it, or nudge it with the arrow keys. Pages are added when there are more "
-     "titles than one page holds. Choose the background, music, buttons and text of each page."},
+     "handles to resize it, or nudge it with the arrow keys. Choose Add Frame to draw an empty "
+     "frame where you click; Escape leaves it without one. When you add more titles than the "
+     "page has empty frames, each further title gets a new frame on the same page: the first "
+     "four in a two-by-two grid, the others stepping down and to the right from the upper left "
+     "one. A page takes at most 12 titles on a 16:9 disc and 18 on a 4:3 disc, the play button "
+     "counting as one while it is shown; Burn says so when a page holds more. For more titles, "
+     "select a title's frame on the main page and choose Create Submenu in the bar beside it: "
+     "the frame then opens a page of its own, where you place further titles. Choose the "
+     "background, music, buttons and text of each page."},
     {"4. Preview",
      "Preview plays the disc from its first menu, or from the warning video when there is one. "
      "Move the pointer over a menu button to highlight it, and click it to play its title or "
@@ -61,6 +68,14 @@ const Section kSections[] = {
 QString helpDocumentFileName()
 {
     return QStringLiteral("Discwright Help.pdf");
+}
+
+QString helpDocumentText()
+{
+    QStringList paragraphs;
+    for (const Section &section : kSections)
+        paragraphs << QString::fromUtf8(section.title) << QString::fromUtf8(section.body);
+    return paragraphs.join(QLatin1Char('\n'));
 }
 
 bool writeHelpDocument(const QString &path, QString *error)

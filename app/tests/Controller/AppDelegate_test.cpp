@@ -197,30 +197,58 @@ TEST_F(Delegate, HelpOpensTheInstalledDocumentAndCopiesNothing)
     EXPECT_FALSE(QFile::exists(shared));
 }
 
-TEST_F(Delegate, HelpThatCannotBeOpenedSaysSoAndNamesTheInstalledFile)
+TEST_F(Delegate, HelpThatCannotBeOpenedSaysWhatToDoAndNamesTheInstalledFile)
 {
     ASSERT_TRUE(delegate->applicationWillFinishLaunching());
     delegate->applicationDidFinishLaunching();
     const QString installed = QStringLiteral(DW_BINARY_DIR "/resources/Discwright Help.pdf");
+    QTemporaryDir emptyResources;
+    const QString missing = emptyResources.filePath(QStringLiteral("Discwright Help.pdf"));
+    enum class Setting { ViewerRefuses, NoLauncher, FileMissing };
     struct Row
     {
         const char *name;
-        bool desktop;
+        Setting setting;
+        QString text;
+        QString informative;
     };
-    const Row rows[] = {{"the viewer refuses the file", false}, {"no launcher on PATH", true}};
+    const QString installAViewer = QStringLiteral(
+        "Reading it needs a PDF viewer: install one, then choose Help > Discwright Help again, or "
+        "open this file with any program that shows PDF files:\n%1");
+    const Row rows[] = {
+        {"the viewer refuses the file",
+         Setting::ViewerRefuses,
+         "The help document could not be opened.",
+         installAViewer.arg(installed)},
+        {"no launcher on PATH",
+         Setting::NoLauncher,
+         "The help document could not be opened.",
+         installAViewer.arg(installed)},
+        {"the file is missing",
+         Setting::FileMissing,
+         "The help document is missing.",
+         QStringLiteral("Reinstalling Discwright puts it back. It belongs here:\n%1").arg(missing)},
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QByteArray path = qgetenv("PATH");
-        if (row.desktop) {
+        switch (row.setting) {
+        case Setting::NoLauncher:
             Workspace::install(nullptr);
             qputenv("PATH", "/nonexistent");
-        } else {
+            break;
+        case Setting::ViewerRefuses:
             panels.workspace->opens = false;
+            break;
+        case Setting::FileMissing:
+            delegate->setResourcesFolder(emptyResources.path());
+            break;
         }
         delegate->mainWndController()->menuAction("discwrightHelp:")->trigger();
         qputenv("PATH", path);
         Workspace::install(panels.workspace);
         panels.workspace->opens = true;
+        delegate->setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
 
         QMessageBox *alert = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -228,11 +256,16 @@ TEST_F(Delegate, HelpThatCannotBeOpenedSaysSoAndNamesTheInstalledFile)
                 alert = qobject_cast<QMessageBox *>(widget);
         }
         ASSERT_TRUE(alert) << "no alert";
-        EXPECT_EQ(alert->text(), "The help document could not be opened.");
-        EXPECT_EQ(alert->informativeText(), installed);
+        EXPECT_EQ(alert->text(), row.text);
+        EXPECT_EQ(alert->informativeText(), row.informative);
+        saveGrab(*alert,
+                 QStringLiteral("help-alert-")
+                     + QString::fromUtf8(row.name).replace(QLatin1Char(' '), QLatin1Char('-')));
         alert->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Only the file that is there was handed to a viewer.
+    EXPECT_EQ(panels.workspace->openedFiles, QStringList({installed}));
 }
 
 TEST_F(Delegate, AboutOpensOverTheWindowWithoutWaitingAndGoesWhenClosed)
