@@ -1,10 +1,11 @@
 // The File > Open panel on a private X display, worked with the real keyboard and pointer through
 // xdotool: a project package opens by its name typed and Return, by its row selected and Open, and
-// by a double click, and none of the three walks into the package. Without Xvfb or xdotool the
-// tests skip themselves.
+// by a double click, and none of the three walks into the package; the next panel starts beside the
+// package opened. Without Xvfb or xdotool the tests skip themselves.
 
 #include "app/Controller/Panels/DocumentPanels.h"
 #include "app/Controller/Panels/PackageOpenDialog.h"
+#include "app/Controller/Panels/PanelFolders.h"
 #include "support/PrivateXDisplay.h"
 #include "support/ShellTesting.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +182,29 @@ TEST_F(PackageOpenUnderX11, APackageOpensByItsTypedNameItsSelectedRowAndADoubleC
         EXPECT_EQ(openBy(way, &walkedInto), package)
             << "the panel went to " << qPrintable(walkedInto);
     }
+}
+
+TEST_F(PackageOpenUnderX11, TheNextOpenPanelStartsInTheFolderOfTheProjectOpened)
+{
+    QSettings().remove(PanelFolders::settingsKey());
+    QString walkedInto;
+    ASSERT_EQ(openBy(Way::SelectedRowAndOpen, &walkedInto), package);
+    const QString holder = QFileInfo(package).absolutePath();
+    EXPECT_EQ(PanelFolders::startFolder(PanelFolders::Kind::Projects), holder);
+
+    DocumentPanels panels(&window);
+    QString startedIn;
+    QTimer::singleShot(0, &window, [&] {
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog && dialog->isVisible();
+        }));
+        startedIn = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    EXPECT_TRUE(panels.chooseOpenPath(kExtension).isEmpty());
+    EXPECT_EQ(startedIn, holder);
 }
 
 } // namespace
