@@ -7,8 +7,10 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/QualityCapacityController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/CustomQualityWindow.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -35,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -48,6 +52,8 @@ protected:
     void SetUp() override
     {
         application();
+        // The application's pictures (the Preview button's among them) as the program finds them.
+        ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
         controller = std::make_shared<MainWindowController>();
         ControllerFunction::setMainWndController(controller);
         controller->newDocumentProject();
@@ -57,6 +63,7 @@ protected:
     {
         ControllerFunction::setMainWndController(nullptr);
         controller.reset();
+        ApplicationImage::setResourcesFolder(QString());
     }
 
     // Two 6 s clips named as a person would name them.
@@ -264,6 +271,83 @@ TEST_F(MainWindow, TheGaugeFollowsTheTitlesOnlyWhenTheyAreOnTheDiscAndTheDiscTyp
         << controller->capacityLabel()->text().toStdString();
     EXPECT_FLOAT_EQ(controller->capacityView()->capacityValue(),
                     float(double(controller->totalUsedSpace()) / 8.3e9));
+}
+
+// The Preview button shows the bright disc only while some title is on the disc: on a page, or any
+// title with clips when the disc has no menus. Each recompute of the gauge announces it again.
+TEST_F(MainWindow, ThePreviewButtonsPictureFollowsTheTitlesOnTheDisc)
+{
+    int recomputes = 0, announced = 0, titlesAnnounced = 0, usedAnnounced = 0;
+    QObject::connect(controller->qualityController(),
+                     &QualityCapacityController::capacityValueChanged,
+                     [&] { ++recomputes; });
+    QObject::connect(
+        controller.get(), &MainWindowController::previewButtonImageChanged, [&] { ++announced; });
+    QObject::connect(
+        controller.get(), &MainWindowController::hasDVDTitlesChanged, [&] { ++titlesAnnounced; });
+    QObject::connect(
+        controller.get(), &MainWindowController::hasTitleUsedChanged, [&] { ++usedAnnounced; });
+    const auto shown = [&] {
+        const QImage image = controller->previewButton()->icon().pixmap(QSize(64, 64)).toImage();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto picture = [](const char *name) {
+        const QImage image = ApplicationImage::imageNamed(QString::fromUtf8(name));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto removeTitleItems = [&] {
+        const auto page = controller->dvd()->menus().first();
+        QList<std::shared_ptr<DVDMenuItem>> kept;
+        for (const auto &item : page->items())
+            if (!DVDMenuExtention::titleItems(*page).contains(item))
+                kept << item;
+        controller->project()->setPageItems(page, kept);
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> step;
+        bool hasDVDTitles;
+        bool hasTitleUsed;
+        const char *picture;
+        const char *grab;
+    };
+    const QList<Row> rows = {
+        {"no titles", [] {}, false, false, "preview_dvd 2", "main-window-preview-no-titles"},
+        {"a title on a page",
+         [&] { addTitles(twoClips()); },
+         true,
+         true,
+         "preview_dvd",
+         "main-window-preview-titles-on-the-page"},
+        {"titles on no page", removeTitleItems, true, false, "preview_dvd 2", nullptr},
+        {"no menu with titles",
+         [&] { controller->project()->setNoMenu(true); },
+         true,
+         true,
+         "preview_dvd",
+         nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.step();
+        finishTurn();
+        EXPECT_EQ(controller->hasDVDTitles(), row.hasDVDTitles);
+        EXPECT_EQ(controller->hasTitleUsed(), row.hasTitleUsed);
+        EXPECT_EQ(controller->previewButtonImage().convertToFormat(QImage::Format_ARGB32),
+                  picture(row.picture));
+        EXPECT_EQ(shown(), picture(row.picture)) << "the button shows the picture";
+        EXPECT_EQ(controller->burnButton()->isEnabled(), row.hasDVDTitles);
+        EXPECT_TRUE(controller->previewButton()->isEnabled());
+        if (row.grab)
+            saveGrab(*controller->window(), QString::fromUtf8(row.grab));
+    }
+    EXPECT_NE(picture("preview_dvd"), picture("preview_dvd 2"));
+    EXPECT_GE(recomputes, 3);
+    EXPECT_EQ(announced, recomputes) << "each recompute announces the picture once";
+    EXPECT_EQ(titlesAnnounced, recomputes);
+    EXPECT_EQ(usedAnnounced, recomputes);
 }
 
 TEST_F(MainWindow, QualityMenuSetsTheRateAndTheCustomSheetClampsWhatIsTyped)
