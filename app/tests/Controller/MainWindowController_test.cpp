@@ -9,11 +9,14 @@
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppTheme/ThemeArt.h"
+#include "app/AppTheme/TransparentControlStyle.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/QualityCapacityController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/CustomQualityWindow.h"
+#include "app/View/MainView/MainWindowView.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/SourceView/DVDTitleView.h"
@@ -22,6 +25,7 @@
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -37,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -348,6 +353,55 @@ TEST_F(MainWindow, ThePreviewButtonsPictureFollowsTheTitlesOnTheDisc)
     EXPECT_EQ(announced, recomputes) << "each recompute announces the picture once";
     EXPECT_EQ(titlesAnnounced, recomputes);
     EXPECT_EQ(usedAnnounced, recomputes);
+}
+
+// The window's controls sit on its dark bars and are drawn light on dark from the theme's art, as
+// the preview window's are; the quality control, a push button with a menu, reads as a pop-up.
+TEST_F(MainWindow, TheControlsOnTheDarkBarsAreDrawnLightOnDarkFromImages)
+{
+    MainWindowView *view = controller->view();
+    const QList<QWidget *> dark = view->darkControls();
+    for (QWidget *named : std::initializer_list<QWidget *>{view->noMenuCheckBox(),
+                                                           view->dvdModelPopButton(),
+                                                           view->aspectPopButton(),
+                                                           view->dvdQualityPopBtn(),
+                                                           view->burnButton(),
+                                                           view->addVideoButton(),
+                                                           view->addFrameButton()})
+        EXPECT_TRUE(dark.contains(named)) << named->objectName().toStdString();
+    finishTurn();
+    for (QWidget *control : dark) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(dynamic_cast<TransparentControlStyle *>(control->style()));
+        // Mostly dark, with light ink (a title, a box, arrows) on it.
+        const QImage drawn = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(drawn.isNull());
+        qint64 grey = 0;
+        int light = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int g = qGray(drawn.pixel(x, y));
+                grey += g;
+                light += g > 140 ? 1 : 0;
+            }
+        EXPECT_LT(grey / (drawn.width() * drawn.height()), 100);
+        EXPECT_GT(light, 10);
+    }
+    // The quality pop-up's right end carries the pop-up's arrows: the art's right cap.
+    QPushButton *quality = view->dvdQualityPopBtn();
+    const QImage cap = AppTheme::ThemeArt::imageNamed("TransparentPopUpRightN")
+                           .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = quality->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int brightInCap = 0, brightInArt = 0;
+    for (int y = 0; y < cap.height(); ++y)
+        for (int x = 0; x < cap.width(); ++x) {
+            brightInArt += qGray(cap.pixel(x, y)) > 200 ? 1 : 0;
+            brightInCap += qGray(drawn.pixel(drawn.width() - cap.width() + x, y)) > 200 ? 1 : 0;
+        }
+    EXPECT_GT(brightInArt, 4);
+    EXPECT_NEAR(brightInCap, brightInArt, brightInArt / 4 + 1);
+    saveGrab(*controller->window(), "main-window-dark-controls");
+    saveGrab(*quality, "main-window-quality-pop-up");
 }
 
 TEST_F(MainWindow, QualityMenuSetsTheRateAndTheCustomSheetClampsWhatIsTyped)
