@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
+#include <algorithm>
 #include <optional>
 
 using namespace AppTheme;
@@ -72,12 +74,36 @@ void TransparentControlStyle::polish(QWidget *widget)
         control = Control::Checkbox;
     else if (qobject_cast<QComboBox *>(widget))
         control = Control::PopUp;
-    else if (qobject_cast<QPushButton *>(widget))
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        control = button->menu() ? Control::PopUp : Control::Button;
+    else if (qobject_cast<QToolButton *>(widget))
         control = Control::Button;
     if (control)
         widget->setFont(ThemeGeometry::titleFont(*control));
     if (control || qobject_cast<QSlider *>(widget))
         widget->setAttribute(Qt::WA_MacSmallSize);
+}
+
+double TransparentControlStyle::popUpLeftInset()
+{
+    return ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Left", false, false)).width()
+           + kPopUpTitleInset;
+}
+
+QSize TransparentControlStyle::sizeFromContents(ContentsType type,
+                                                const QStyleOption *option,
+                                                const QSize &contentsSize,
+                                                const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    const bool popUp
+        = type == CT_ComboBox
+          || (type == CT_PushButton && button && (button->features & QStyleOptionButton::HasMenu));
+    // The title's room past the left cap comes on top of what the base style gives.
+    if (popUp)
+        size.rwidth() += int(kPopUpTitleInset) + 2;
+    return size;
 }
 
 int TransparentControlStyle::pixelMetric(PixelMetric metric,
@@ -125,23 +151,23 @@ void TransparentControlStyle::drawControl(ControlElement element,
                                           const QWidget *widget) const
 {
     const bool enabled = isEnabled(option);
+    const auto *pushButton = qstyleoption_cast<const QStyleOptionButton *>(option);
+    const bool popUpButton = pushButton && (pushButton->features & QStyleOptionButton::HasMenu);
+    if ((element == CE_PushButton || element == CE_PushButtonBevel) && popUpButton) {
+        // A push button that opens a menu of choices shows the chosen one as a pop-up does: the
+        // pop-up's art, and its title placed in the whole frame (the base style would hand the
+        // label a frame inset for a push button's bezel).
+        drawPopUpBezel(*option, painter, false);
+        if (element == CE_PushButton)
+            drawPopUpLabel(popUpOption(*pushButton), painter, widget);
+        return;
+    }
     if (element == CE_PushButtonBevel) {
         const bool down = option->state & (State_Sunken | State_On);
         // A flat (icon) button shows its bezel only while pressed.
-        if (auto button = qstyleoption_cast<const QStyleOptionButton *>(option))
-            if ((button->features & QStyleOptionButton::Flat) && !down)
-                return;
-        const QImage fill = ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Fill", down));
-        const QRectF frame(option->rect);
-        drawThreePart(painter,
-                      ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Left", down)),
-                      fill,
-                      ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Right", down)),
-                      QRectF(frame.x(),
-                             ThemeGeometry::buttonBezelY(frame, fill.height()),
-                             frame.width(),
-                             fill.height()),
-                      1.0);
+        if (pushButton && (pushButton->features & QStyleOptionButton::Flat) && !down)
+            return;
+        drawButtonBezel(QRectF(option->rect), down, painter);
         return;
     }
     if (element == CE_CheckBoxLabel) {
@@ -178,12 +204,61 @@ void TransparentControlStyle::drawControl(ControlElement element,
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void TransparentControlStyle::drawButtonBezel(const QRectF &frame,
+                                              bool down,
+                                              QPainter *painter) const
+{
+    const QImage fill = ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Fill", down));
+    drawThreePart(painter,
+                  ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Left", down)),
+                  fill,
+                  ThemeArt::imageNamed(ThemeGeometry::buttonImageName("Right", down)),
+                  QRectF(frame.x(),
+                         ThemeGeometry::buttonBezelY(frame, fill.height()),
+                         frame.width(),
+                         fill.height()),
+                  1.0);
+}
+
+void TransparentControlStyle::drawPopUpBezel(const QStyleOption &option,
+                                             QPainter *painter,
+                                             bool pullDown) const
+{
+    const bool down = option.state & State_Sunken;
+    const QImage fill = ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Fill", down, pullDown));
+    drawThreePart(painter,
+                  ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Left", down, pullDown)),
+                  fill,
+                  ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Right", down, pullDown)),
+                  QRectF(option.rect.x(), option.rect.y(), option.rect.width(), fill.height()),
+                  1.0);
+}
+
+QStyleOptionComboBox TransparentControlStyle::popUpOption(const QStyleOptionButton &button)
+{
+    QStyleOptionComboBox combo;
+    combo.state = button.state;
+    combo.direction = button.direction;
+    combo.rect = button.rect;
+    combo.fontMetrics = button.fontMetrics;
+    combo.palette = button.palette;
+    combo.styleObject = button.styleObject;
+    combo.editable = false;
+    combo.frame = true;
+    combo.currentText = button.text;
+    combo.currentIcon = button.icon;
+    combo.iconSize = button.iconSize;
+    return combo;
+}
+
 void TransparentControlStyle::drawPopUpLabel(const QStyleOptionComboBox &combo,
                                              QPainter *painter,
                                              const QWidget *widget) const
 {
     using ThemeGeometry::ImagePosition;
-    const QRectF edit(subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget));
+    QRectF edit(subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget));
+    // The base style's field reaches over the art's left cap; the title starts past it.
+    edit.setLeft(std::max(edit.left(), double(combo.rect.left()) + popUpLeftInset()));
     QRectF textFrame = edit;
     const bool hasImage = !combo.currentIcon.isNull();
     if (hasImage) {
@@ -263,19 +338,25 @@ void TransparentControlStyle::drawComplexControl(ComplexControl control,
         return;
     }
     if (control == CC_ComboBox) {
-        const bool down = option->state & State_Sunken;
         const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
-        const bool pullDown = combo && !combo->editable && combo->currentText.isEmpty();
-        const QImage fill
-            = ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Fill", down, pullDown));
-        drawThreePart(
-            painter,
-            ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Left", down, pullDown)),
-            fill,
-            ThemeArt::imageNamed(ThemeGeometry::popUpImageName("Right", down, pullDown)),
-            QRectF(option->rect.x(), option->rect.y(), option->rect.width(), fill.height()),
-            1.0);
+        drawPopUpBezel(*option, painter, combo && !combo->editable && combo->currentText.isEmpty());
         return;
+    }
+    if (control == CC_ToolButton) {
+        // A tool button on the dark bars is a push button there: the same bezel (shown only
+        // while pressed or under the pointer when it raises itself) and title colour.
+        if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option)) {
+            const bool down = tool->state & (State_Sunken | State_On);
+            const bool raised
+                = !(tool->state & State_AutoRaise) || (tool->state & State_MouseOver) || down;
+            if (raised)
+                drawButtonBezel(QRectF(tool->rect), down, painter);
+            QStyleOptionToolButton label(*tool);
+            label.rect = subControlRect(control, tool, SC_ToolButton, widget);
+            setTextColour(label.palette, ThemeGeometry::interiorColor(Control::Button, enabled));
+            proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
+            return;
+        }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

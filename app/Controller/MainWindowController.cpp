@@ -2,13 +2,13 @@
 
 #include "Platterkit/burn/DVDBurn.h"
 #include "Platterkit/burn/DVDBurnNotification.h"
-#include "Platterkit/model/DVDLibraryHooks.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/DialogStacking.h"
 #include "app/AppTheme/WindowThemeExtention.h"
@@ -42,7 +42,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -89,6 +88,14 @@ MainWindowController::MainWindowController()
     p_initMenuDrawerInDvd();
 
     m_quality = std::make_unique<QualityCapacityController>(*m_project, *m_view);
+    connect(m_quality.get(), &QualityCapacityController::capacityValueChanged, this, [this] {
+        emit hasDVDTitlesChanged();
+        emit hasTitleUsedChanged();
+        emit previewButtonImageChanged();
+    });
+    // Burn follows the titles with clips, as the command rule says.
+    connect(
+        this, &MainWindowController::hasDVDTitlesChanged, this, [this] { validateMenuItems(); });
     m_burner = std::make_shared<DVDBurn>();
     m_burnSettings = std::make_unique<BurnSettingsController>(
         *m_project, *m_view->burnSettingWindow(), m_burner, [this] { return totalUsedSpace(); });
@@ -185,9 +192,11 @@ void MainWindowController::setUpPreview()
     m_previewButton = new QPushButton(burnButton()->parentWidget());
     m_previewButton->setObjectName(QStringLiteral("previewButton"));
     m_previewButton->setToolTip(text("Preview"));
-    m_previewButton->setIcon(QIcon(
-        QDir(DVDLibraryHooks::bundleResourcesPath()).filePath(QStringLiteral("preview_dvd.png"))));
     m_previewButton->setIconSize(QSize(32, 32));
+    const auto showPicture
+        = [this] { m_previewButton->setIcon(QIcon(QPixmap::fromImage(previewButtonImage()))); };
+    showPicture();
+    connect(this, &MainWindowController::previewButtonImageChanged, m_previewButton, showPicture);
     m_previewButton->setFlat(true);
     const std::function<bool(QLayout *)> insertBeside = [&](QLayout *layout) {
         for (int i = 0; layout && i < layout->count(); ++i) {
@@ -771,6 +780,12 @@ void MainWindowController::initDVD()
     DW_ASSERT_MAIN_THREAD(return );
     updateDVDEditInterface();
     m_quality->loadFromProject();
+}
+
+QImage MainWindowController::previewButtonImage() const
+{
+    return ApplicationImage::imageNamed(hasTitleUsed() ? QStringLiteral("preview_dvd")
+                                                       : QStringLiteral("preview_dvd 2"));
 }
 
 void MainWindowController::changeCapacityValue()

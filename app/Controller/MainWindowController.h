@@ -23,6 +23,7 @@
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/OutputNaming.h"
 
+#include <QImage>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -53,6 +54,11 @@ class TipViewController;
 class MainWindowController : public QObject, public MainWindowControllerInterface
 {
     Q_OBJECT
+    // Announced each time the gauge's estimate is made again, so that the Preview button's
+    // picture and Burn follow the titles on the disc.
+    Q_PROPERTY(bool hasDVDTitles READ hasDVDTitles NOTIFY hasDVDTitlesChanged)
+    Q_PROPERTY(bool hasTitleUsed READ hasTitleUsed NOTIFY hasTitleUsedChanged)
+    Q_PROPERTY(QImage previewButtonImage READ previewButtonImage NOTIFY previewButtonImageChanged)
 public:
     MainWindowController();
     ~MainWindowController() override;
@@ -183,6 +189,9 @@ public:
     int selectedQualityTag() const { return m_quality->selectedQualityTag(); }
     bool hasDVDTitles() const { return m_project->hasTitleWithClips(); }
     bool hasTitleUsed() const { return m_productionStart->hasTitleUsed(); }
+    // The Preview button's picture: "preview_dvd" while some title is on the disc (hasTitleUsed),
+    // "preview_dvd 2" otherwise.
+    QImage previewButtonImage() const;
 
     // --- Production start (ProductionStartController; BurnSettingsController for the sheet) -----
     void burnButtonAction() { m_productionStart->burnButtonAction(); }
@@ -244,6 +253,9 @@ public:
     QPushButton *previewButton() const { return m_previewButton; }
 
 signals:
+    void hasDVDTitlesChanged();
+    void hasTitleUsedChanged();
+    void previewButtonImageChanged();
     // A document command of the File menu ("newDocument:", "openDocument:", "saveDocument:",
     // "saveDocumentAs:", "revertDocumentToSaved:"); the document controller answers it.
     void documentCommand(const QString &action);

@@ -192,4 +192,5 @@ void QualityCapacityController::changeCapacityValue()
     m_view.capacityView()->update();
     m_customDvdWndSizeString = DiscSizeEstimate::customSizeText(m_totalUsedSpace);
     m_view.customQualityWnd()->sizeLabel()->setText(m_customDvdWndSizeString);
+    emit capacityValueChanged();
 }

@@ -43,6 +43,9 @@ public:
 signals:
     // The custom sheet was opened: the window's commands go while it is up.
     void sheetOpened();
+    // The estimate was made again (changeCapacityValue ran): what follows the titles on the disc
+    // (the Preview button's picture, Burn) may have changed with it.
+    void capacityValueChanged();
 
 private:
     void showDiscType();

@@ -1,10 +1,10 @@
 #include "app/View/ViewExtention.h"
 
+#include "app/AppExtention/Function/CommonFunction.h"
 #include "app/View/ViewDraggingItemImp.h"
 #include "platform/MainThread.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDrag>
 #include <QLinearGradient>
 #include <QMenu>
@@ -104,10 +104,7 @@ QPointF convertScreenPointToBasePoint(const QWidget *widget, QPointF screenPoint
 
 QPointF currentScreenPoint(const QWidget *widget)
 {
-    if (!widget)
-        return {};
-    const QPointF base = convertScreenPointToBasePoint(widget, QCursor::pos());
-    return widget->mapFrom(widget->window(), base);
+    return CommonFunction::eventMousePointInView(widget);
 }
 
 QDrag *draggingItemWithType(QWidget *source, const QString &type, const QVariant &item)

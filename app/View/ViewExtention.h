@@ -46,7 +46,7 @@ bool showContextMenu(QWidget *widget, const QMouseEvent &event);
 // A screen point in the coordinates of widget's window (its top-level widget); (0, 0) for a
 // widget that is in no window on screen (none, or its window not shown).
 QPointF convertScreenPointToBasePoint(const QWidget *widget, QPointF screenPoint);
-// Where the pointer is now, in widget's own coordinates.
+// Where the pointer is now, in widget's own coordinates: the kit's eventMousePointInView.
 QPointF currentScreenPoint(const QWidget *widget);
 
 // A drag from source that offers item under type alone (ViewDraggingItemImp). The caller sets the

@@ -236,6 +236,47 @@ TEST(ControllerFunction, DrawTitleAtRectKeepsTheNaturalSizeCentredInTheRect)
     }
 }
 
+TEST(ControllerFunction, AButtonPictureIsBlackWhenSelectedGreyWhenNotWithAWhiteTitle)
+{
+    application();
+    struct Row
+    {
+        const char *name;
+        bool selected;
+        qreal ratio;
+        QColor ground;
+    };
+    const QList<Row> rows = {
+        {"selected", true, 1.0, QColor(Qt::black)},
+        {"not selected", false, 1.0, QColor(128, 128, 128)},
+        {"selected on a screen of two pixels to the point", true, 2.0, QColor(Qt::black)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image = ControllerFunction::buttonTitleImage(
+            QSize(160, 40), "Menu 1", row.selected, row.ratio);
+        ASSERT_EQ(image.size(), QSize(160, 40) * row.ratio);
+        EXPECT_EQ(image.deviceIndependentSize(), QSizeF(160, 40));
+        EXPECT_EQ(image.pixelColor(0, 0), row.ground);
+        EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), row.ground);
+        // The title: white ink in the middle, none near the sides.
+        int white = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 240 && c.green() > 240 && c.blue() > 240) {
+                    ++white;
+                    const double pointX = x / row.ratio;
+                    outside += (pointX < 30 || pointX > 130) ? 1 : 0;
+                }
+            }
+        EXPECT_GT(white, 10 * row.ratio * row.ratio);
+        EXPECT_EQ(outside, 0) << "a short title sits in the middle";
+    }
+    EXPECT_TRUE(ControllerFunction::buttonTitleImage(QSize(), "Menu", true).isNull());
+}
+
 TEST(ControllerFunction, PicturesFromFilesPassThroughPng)
 {
     application();

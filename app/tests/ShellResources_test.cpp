@@ -18,8 +18,13 @@ const QDir kResources(QStringLiteral(DW_BINARY_DIR "/resources"));
 
 TEST(ShellResources, PicturesOfTheShell)
 {
-    for (const char *name :
-         {"preview_dvd", "preview_dvd 2", "Previous", "Previous 2", "DefaultImage"}) {
+    for (const char *name : {"preview_dvd",
+                             "preview_dvd 2",
+                             "Previous",
+                             "Previous 2",
+                             "DefaultImage",
+                             "resize-left-right-cursor",
+                             "resize-rotate-cursor"}) {
         SCOPED_TRACE(name);
         const QImage image(kResources.filePath(QString::fromUtf8(name) + ".png"));
         EXPECT_FALSE(image.isNull());

@@ -117,4 +117,61 @@ QImage drawFormatBadge(const QString &extension, bool isVideo)
     return image;
 }
 
+QImage drawResizeLeftRightCursor()
+{
+    QImage image = blank(QSize(24, 24));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Tips at x 1.5 and 22.5 on the middle row: turned by 45 degrees about the centre they stay
+    // inside the square.
+    QPainterPath arrow;
+    arrow.moveTo(1.5, 12);
+    arrow.lineTo(7.5, 6.5);
+    arrow.lineTo(7.5, 10.5);
+    arrow.lineTo(16.5, 10.5);
+    arrow.lineTo(16.5, 6.5);
+    arrow.lineTo(22.5, 12);
+    arrow.lineTo(16.5, 17.5);
+    arrow.lineTo(16.5, 13.5);
+    arrow.lineTo(7.5, 13.5);
+    arrow.lineTo(7.5, 17.5);
+    arrow.closeSubpath();
+    painter.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::black);
+    painter.drawPath(arrow);
+    return image;
+}
+
+QImage drawResizeRotateCursor()
+{
+    QImage image = blank(QSize(24, 24));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Three quarters of a circle, clockwise from the bottom round the left and the top to the
+    // right, where the head points on downwards: the quarter at the bottom right stays open.
+    const QRectF circle(4.5, 4.5, 15, 15);
+    QPainterPath arc;
+    arc.arcMoveTo(circle, -90);
+    arc.arcTo(circle, -90, -270);
+    QPainterPath head;
+    head.moveTo(15.5, 12.0);
+    head.lineTo(23.0, 12.0);
+    head.lineTo(19.25, 18.5);
+    head.closeSubpath();
+    // The white outline first, the black shape over it.
+    painter.setPen(QPen(Qt::white, 5.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arc);
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPath(head);
+    painter.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arc);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPath(head);
+    return image;
+}
+
 } // namespace resourcegen

@@ -21,5 +21,12 @@ QImage drawCropDragHandle();
 QImage drawDefaultImage();
 // A format badge: a rounded document with the extension written across it.
 QImage drawFormatBadge(const QString &extension, bool isVideo);
+// The left-right resize pointer: a black double-headed arrow along the middle row of a 24 x 24
+// square, outlined in white so that it shows on dark and light alike. The canvas's diagonal
+// resize pointers are this picture turned.
+QImage drawResizeLeftRightCursor();
+// The rotate pointer: a black three-quarter circle ending in an arrow head, outlined in white, in
+// a 24 x 24 square.
+QImage drawResizeRotateCursor();
 
 } // namespace resourcegen

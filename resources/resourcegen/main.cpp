@@ -4,9 +4,10 @@
 //   resourcegen <output folder> <FormatData.plist> <FormatInfo.plist>
 //
 // Into the output folder go "preview_dvd.png", "preview_dvd 2.png", "Previous.png",
-// "Previous 2.png", "DefaultImage.png", "CropDrag2.png", "expand_off.png", "expand_on.png",
-// "Edit.png", the chapter and video editors' pictures, one
-// "<ImageName>.png" for every item of the format list, and the help PDF.
+// "Previous 2.png", "DefaultImage.png", "CropDrag2.png", "resize-left-right-cursor.png",
+// "resize-rotate-cursor.png", "expand_off.png", "expand_on.png", "Edit.png", the chapter and
+// video editors' pictures, one "<ImageName>.png" for every item of the format list, and the help
+// PDF.
 
 #include "ChapterArt.h"
 #include "DialogArt.h"
@@ -66,7 +67,9 @@ int main(int argc, char **argv)
         || !save(drawPreviousButton(true), output.filePath("Previous.png"))
         || !save(drawPreviousButton(false), output.filePath("Previous 2.png"))
         || !save(drawDefaultImage(), output.filePath("DefaultImage.png"))
-        || !save(drawCropDragHandle(), output.filePath("CropDrag2.png")))
+        || !save(drawCropDragHandle(), output.filePath("CropDrag2.png"))
+        || !save(drawResizeLeftRightCursor(), output.filePath("resize-left-right-cursor.png"))
+        || !save(drawResizeRotateCursor(), output.filePath("resize-rotate-cursor.png")))
         return fail(QStringLiteral("cannot write the shell pictures to %1").arg(output.path()));
     // The chapter editor's pictures.
     if (!save(drawEditPlay(), output.filePath("EditPlay.png"))

@@ -2,14 +2,16 @@
 
 // The common kit every part of the application reaches for: time strings, rectangle geometry,
 // picture drawing, change notices on the main thread, the SHA-256 name of a path, the system
-// version and background work. A facade of class methods over the topic files beside it
-// (TimeText, RectGeometry, ImageDrawing, BackgroundWork); no state of its own. Pure functions
-// unless said otherwise; any thread.
+// version, background work and the pointer and placement of views. A facade of class methods over
+// the topic files beside it (TimeText, RectGeometry, ImageDrawing, BackgroundWork, WidgetKit); no
+// state of its own. Pure functions unless said otherwise; any thread, except the views' helpers
+// (main thread).
 
 #include "app/AppExtention/Function/BackgroundWork.h"
 #include "app/AppExtention/Function/ImageDrawing.h"
 #include "app/AppExtention/Function/RectGeometry.h"
 #include "app/AppExtention/Function/TimeText.h"
+#include "app/AppExtention/Function/WidgetKit.h"
 
 #include <QString>
 #include <cstdint>
@@ -147,6 +149,17 @@ public:
     {
         return Discwright::ImageDrawing::getNoScaledImage(tile, size);
     }
+
+    // --- Views and windows (the program's widget library holds these: WidgetKit) -----------
+    static QPointF eventMousePointInView(const QWidget *view)
+    {
+        return Discwright::WidgetKit::eventMousePointInView(view);
+    }
+    static void setFullSubview(QWidget *view, QWidget *superview)
+    {
+        Discwright::WidgetKit::setFullSubview(view, superview);
+    }
+    static void showWindowNib(QWidget *window) { Discwright::WidgetKit::showWindowNib(window); }
 
     // --- Change notices, background work, timing ----------------------------------------
     static void flushObject(const ObjectRef &object, const QString &key)

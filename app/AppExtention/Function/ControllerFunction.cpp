@@ -196,6 +196,23 @@ void ControllerFunction::drawTitleAtRect(
     painter.restore();
 }
 
+QImage ControllerFunction::buttonTitleImage(QSize size,
+                                            const QString &title,
+                                            bool isSelected,
+                                            qreal devicePixelRatio)
+{
+    if (size.isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(isSelected ? QColor(Qt::black) : QColor::fromRgbF(0.5f, 0.5f, 0.5f));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    drawTitleAtRect(painter, QRectF(QPointF(0, 0), QSizeF(size)), title, 15, Qt::white);
+    return image;
+}
+
 QImage ControllerFunction::getNSImageFromPath(const QString &path)
 {
     if (path.isEmpty())

@@ -12,14 +12,17 @@
 
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
+#include "app/AppExtention/Function/WidgetKit.h"
 
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <memory>
 
 class AppDelegate;
+class QAbstractButton;
 class QPainter;
 
 class ControllerFunction
@@ -72,6 +75,18 @@ public:
                                 const QString &string,
                                 int fontSize,
                                 const QColor &color);
+    // A picture of size points (drawn at devicePixelRatio pixels to the point) filled black when
+    // selected and grey (half white) when not, with title in white at 15 points drawn over it by
+    // drawTitleAtRect. Needs a QGuiApplication (the font database); any thread.
+    static QImage buttonTitleImage(QSize size,
+                                   const QString &title,
+                                   bool isSelected,
+                                   qreal devicePixelRatio = 1.0);
+    // button's picture becomes buttonTitleImage of its own size, shown at that size. Main thread.
+    static void setImageOnButton(QAbstractButton &button, const QString &title, bool isSelected)
+    {
+        Discwright::WidgetKit::setImageOnButton(button, title, isSelected);
+    }
     // The picture file at path, passed once through PNG (so that what is kept is the decoded
     // picture, never the file's own encoding); null when the file cannot be read. Any thread.
     static QImage getNSImageFromPath(const QString &path);

@@ -1,5 +1,6 @@
 #include "app/View/MainView/MainWindowView.h"
 
+#include "app/AppTheme/TransparentControlStyle.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/CustomQualityWindow.h"
@@ -45,6 +46,29 @@ MainWindowView::MainWindowView(std::function<void()> willClose,
     setDocumentName(text("Untitled"));
     buildWidgets();
     buildMenus();
+    // The controls on the dark bars take the image-drawn, light-on-dark look.
+    m_darkStyle = std::make_unique<TransparentControlStyle>();
+    for (QWidget *control : darkControls())
+        control->setStyle(m_darkStyle.get());
+}
+
+MainWindowView::~MainWindowView()
+{
+    // The controls go with the base class, after the style: give them the application's back.
+    for (QWidget *control : darkControls())
+        control->setStyle(nullptr);
+}
+
+QList<QWidget *> MainWindowView::darkControls() const
+{
+    return {m_addVideoButton,
+            m_addFrameButton,
+            m_aspectPopButton,
+            m_noMenuCheckBox,
+            m_dvdModelPopButton,
+            m_dvdQualityPopBtn,
+            m_tipButton,
+            m_burnButton};
 }
 
 void MainWindowView::setDocumentName(const QString &name)
@@ -75,6 +99,13 @@ bool MainWindowView::event(QEvent *event)
 void MainWindowView::buildWidgets()
 {
     m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("mainWindowCentral"));
+    // The ground between the list, the editor and the bottom bar is as dark as they are, so that
+    // Add Video sits on dark as the other light-on-dark controls do.
+    QPalette ground = m_central->palette();
+    ground.setColor(QPalette::Window, QColor(40, 40, 40));
+    m_central->setPalette(ground);
+    m_central->setAutoFillBackground(true);
     setCentralWidget(m_central);
 
     m_addVideoButton = new QPushButton(text("Add Video"), m_central);
@@ -94,6 +125,10 @@ void MainWindowView::buildWidgets()
     m_capacityView->setObjectName(QStringLiteral("capacityView"));
     m_capacityLabel = new QLabel(m_central);
     m_capacityLabel->setObjectName(QStringLiteral("capacityLabel"));
+    // Light text on the dark bar: the base colour is all but black there.
+    QPalette labelText = m_capacityLabel->palette();
+    labelText.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    m_capacityLabel->setPalette(labelText);
     // Room for the longest label, so that it is never cut while the gauge gives way.
     m_capacityLabel->setMinimumWidth(
         m_capacityLabel->fontMetrics().horizontalAdvance(QStringLiteral("88888 MB / 8300 MB on D9"))

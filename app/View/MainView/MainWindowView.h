@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class BurnSettingWindow;
 class CustomCapacityView;
@@ -27,11 +28,13 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TransparentControlStyle;
 
 class MainWindowView : public QMainWindow
 {
 public:
     MainWindowView(std::function<void()> willClose, std::function<void()> blockingChanged);
+    ~MainWindowView() override;
 
     // The title list's view goes to the upper left, above the add button.
     void setSourceView(QWidget *view);
@@ -59,6 +62,11 @@ public:
     QPushButton *addVideoButton() const { return m_addVideoButton; }
     QPushButton *burnButton() const { return m_burnButton; }
     QToolButton *tipButton() const { return m_tipButton; }
+    // The controls on the window's dark bars, drawn light on dark from images: the add buttons,
+    // the aspect and disc type pop-ups, the quality pop-up, the no-menu check box, the tip
+    // button and Burn.
+    QList<QWidget *> darkControls() const;
+
     // The menu-bar command of an action name ("addVideoAction:", "delete:", ...); null if none.
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
     QHash<QString, QAction *> menuActions() const { return m_actions; }
@@ -98,4 +106,5 @@ private:
     QPushButton *m_burnButton = nullptr;
     QToolButton *m_tipButton = nullptr;
     QHash<QString, QAction *> m_actions;
+    std::unique_ptr<TransparentControlStyle> m_darkStyle;
 };

@@ -12,12 +12,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace AppTheme::ThemeGeometry;
@@ -262,11 +264,20 @@ TEST(TransparentControlStyle, DrawsEachControlInEachState)
         pressed->setStyle(&style);
         pressed->setDown(true);
         pressed->setEnabled(enabled);
-        const QList<QWidget *> widgets{slider, ticks, on, off, popUp, button, pressed};
+        auto *quality = new QPushButton(QStringLiteral("High Quality"));
+        quality->setMenu(new QMenu(quality));
+        quality->setStyle(&style);
+        quality->setEnabled(enabled);
+        auto *tool = new QToolButton;
+        tool->setText(QStringLiteral("Add Frame"));
+        tool->setStyle(&style);
+        tool->setEnabled(enabled);
+        const QList<QWidget *> widgets{
+            slider, ticks, on, off, popUp, button, pressed, quality, tool};
         for (int column = 0; column < widgets.size(); ++column)
             grid->addWidget(widgets[column], row, column);
     }
-    panel.resize(760, 90);
+    panel.resize(1000, 90);
     panel.show();
     QApplication::processEvents();
     const QImage shot = panel.grab().toImage();
@@ -283,6 +294,101 @@ TEST(TransparentControlStyle, DrawsEachControlInEachState)
     EXPECT_GT(enabled.lightness(), disabled.lightness() + 40)
         << "enabled " << enabled.name().toStdString() << ", disabled "
         << disabled.name().toStdString();
+}
+
+// A control drawn alone by the style, on the dark ground of the bars.
+QImage drawnAlone(QWidget &widget, QSize size)
+{
+    widget.setFixedSize(size);
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(30, 30, 30));
+    palette.setColor(QPalette::Button, QColor(30, 30, 30));
+    widget.setPalette(palette);
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The first column from the left with light ink (a title's), or -1.
+int firstLightColumn(const QImage &image, int fromX, int toX)
+{
+    for (int x = fromX; x < toX; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 200)
+                return x;
+    return -1;
+}
+
+// The quality control is a push button with a menu: it must read as the pop-up it is, with the
+// pop-up's art and title, not as a push button with the base style's menu arrow.
+TEST(TransparentControlStyle, APushButtonWithAMenuIsDrawnAsAPopUp)
+{
+    application();
+    TransparentControlStyle style;
+    QPushButton withMenu(QStringLiteral("High Quality"));
+    withMenu.setMenu(new QMenu(&withMenu));
+    QComboBox popUp;
+    popUp.addItem(QStringLiteral("High Quality"));
+    QPushButton plain(QStringLiteral("High Quality"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{&withMenu, &popUp, &plain}) {
+        widget->setStyle(&style);
+        widget->ensurePolished();
+    }
+    EXPECT_EQ(withMenu.font().pointSizeF(), 11.0) << "the pop-up's title font";
+    EXPECT_EQ(plain.font().pointSizeF(), 12.0);
+
+    const QSize size(150, 20);
+    const QImage asButton = drawnAlone(withMenu, size);
+    const QImage asPopUp = drawnAlone(popUp, size);
+    const QImage asPlain = drawnAlone(plain, size);
+    // The right cap with its arrows, as the pop-up draws it; the plain button has none.
+    const QRect cap(size.width() - 18, 0, 18, size.height());
+    EXPECT_EQ(asButton.copy(cap), asPopUp.copy(cap));
+    EXPECT_NE(asPlain.copy(cap), asPopUp.copy(cap));
+    // The title starts at the left, past the art's left cap, where the pop-up's does.
+    const int buttonTitle = firstLightColumn(asButton, 0, size.width() - 18);
+    const int popUpTitle = firstLightColumn(asPopUp, 0, size.width() - 18);
+    ASSERT_GE(buttonTitle, 0);
+    EXPECT_EQ(buttonTitle, popUpTitle);
+    EXPECT_GE(buttonTitle, AppTheme::ThemeArt::imageNamed("TransparentPopUpLeftN").width())
+        << "the title clears the left cap";
+    EXPECT_LT(buttonTitle, 20);
+    EXPECT_GT(firstLightColumn(asPlain, 0, size.width()), popUpTitle + 10)
+        << "a push button's title is centred";
+    // The style makes room for that start: a pop-up is wider than the base style makes it.
+    QProxyStyle base(QStyleFactory::create(QStringLiteral("Fusion")));
+    QComboBox basePopUp;
+    basePopUp.addItem(QStringLiteral("High Quality"));
+    basePopUp.setStyle(&base);
+    basePopUp.setFont(popUp.font());
+    EXPECT_GT(popUp.sizeHint().width(), basePopUp.sizeHint().width());
+}
+
+// Add Frame is a tool button on the editor's bar: it takes the push button's bezel and title colour.
+TEST(TransparentControlStyle, AToolButtonIsDrawnAsAPushButton)
+{
+    application();
+    TransparentControlStyle style;
+    QToolButton tool;
+    tool.setText(QStringLiteral("Add Frame"));
+    QPushButton button(QStringLiteral("Add Frame"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{&tool, &button}) {
+        widget->setStyle(&style);
+        widget->ensurePolished();
+    }
+    EXPECT_EQ(tool.font().pointSizeF(), 12.0) << "the push button's title font";
+    EXPECT_TRUE(tool.testAttribute(Qt::WA_MacSmallSize));
+    const QSize size(110, 26);
+    const QImage asTool = drawnAlone(tool, size);
+    const QImage asButton = drawnAlone(button, size);
+    // The bezel's two caps are the push button's.
+    for (const QRect &cap : {QRect(0, 0, 8, size.height()), QRect(size.width() - 8, 0, 8, 26)})
+        EXPECT_EQ(asTool.copy(cap), asButton.copy(cap));
+    // A white title on the dark bezel, where the base style draws a light panel.
+    EXPECT_GE(firstLightColumn(asTool, 8, size.width() - 8), 0);
+    EXPECT_LT(qGray(asTool.pixel(10, size.height() / 2)), 120);
+    // Disabled, the title is grey.
+    tool.setEnabled(false);
+    EXPECT_EQ(firstLightColumn(drawnAlone(tool, size), 8, size.width() - 8), -1);
 }
 
 TEST(WindowThemeExtention, WithoutAnX11ConnectionNothingIsSet)

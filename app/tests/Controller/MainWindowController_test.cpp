@@ -7,11 +7,16 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppTheme/ThemeArt.h"
+#include "app/AppTheme/TransparentControlStyle.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/QualityCapacityController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/CustomQualityWindow.h"
+#include "app/View/MainView/MainWindowView.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/SourceView/DVDTitleView.h"
@@ -20,9 +25,11 @@
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -34,7 +41,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -48,6 +57,8 @@ protected:
     void SetUp() override
     {
         application();
+        // The application's pictures (the Preview button's among them) as the program finds them.
+        ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
         controller = std::make_shared<MainWindowController>();
         ControllerFunction::setMainWndController(controller);
         controller->newDocumentProject();
@@ -57,6 +68,7 @@ protected:
     {
         ControllerFunction::setMainWndController(nullptr);
         controller.reset();
+        ApplicationImage::setResourcesFolder(QString());
     }
 
     // Two 6 s clips named as a person would name them.
@@ -265,6 +277,132 @@ TEST_F(MainWindow, TheGaugeFollowsTheTitlesOnlyWhenTheyAreOnTheDiscAndTheDiscTyp
         << controller->capacityLabel()->text().toStdString();
     EXPECT_FLOAT_EQ(controller->capacityView()->capacityValue(),
                     float(double(controller->totalUsedSpace()) / 8.3e9));
+}
+
+// The Preview button shows the bright disc only while some title is on the disc: on a page, or any
+// title with clips when the disc has no menus. Each recompute of the gauge announces it again.
+TEST_F(MainWindow, ThePreviewButtonsPictureFollowsTheTitlesOnTheDisc)
+{
+    int recomputes = 0, announced = 0, titlesAnnounced = 0, usedAnnounced = 0;
+    QObject::connect(controller->qualityController(),
+                     &QualityCapacityController::capacityValueChanged,
+                     [&] { ++recomputes; });
+    QObject::connect(
+        controller.get(), &MainWindowController::previewButtonImageChanged, [&] { ++announced; });
+    QObject::connect(
+        controller.get(), &MainWindowController::hasDVDTitlesChanged, [&] { ++titlesAnnounced; });
+    QObject::connect(
+        controller.get(), &MainWindowController::hasTitleUsedChanged, [&] { ++usedAnnounced; });
+    const auto shown = [&] {
+        const QImage image = controller->previewButton()->icon().pixmap(QSize(64, 64)).toImage();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto picture = [](const char *name) {
+        const QImage image = ApplicationImage::imageNamed(QString::fromUtf8(name));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto removeTitleItems = [&] {
+        const auto page = controller->dvd()->menus().first();
+        QList<std::shared_ptr<DVDMenuItem>> kept;
+        for (const auto &item : page->items())
+            if (!DVDMenuExtention::titleItems(*page).contains(item))
+                kept << item;
+        controller->project()->setPageItems(page, kept);
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> step;
+        bool hasDVDTitles;
+        bool hasTitleUsed;
+        const char *picture;
+        const char *grab;
+    };
+    const QList<Row> rows = {
+        {"no titles", [] {}, false, false, "preview_dvd 2", "main-window-preview-no-titles"},
+        {"a title on a page",
+         [&] { addTitles(twoClips()); },
+         true,
+         true,
+         "preview_dvd",
+         "main-window-preview-titles-on-the-page"},
+        {"titles on no page", removeTitleItems, true, false, "preview_dvd 2", nullptr},
+        {"no menu with titles",
+         [&] { controller->project()->setNoMenu(true); },
+         true,
+         true,
+         "preview_dvd",
+         nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.step();
+        finishTurn();
+        EXPECT_EQ(controller->hasDVDTitles(), row.hasDVDTitles);
+        EXPECT_EQ(controller->hasTitleUsed(), row.hasTitleUsed);
+        EXPECT_EQ(controller->previewButtonImage().convertToFormat(QImage::Format_ARGB32),
+                  picture(row.picture));
+        EXPECT_EQ(shown(), picture(row.picture)) << "the button shows the picture";
+        EXPECT_EQ(controller->burnButton()->isEnabled(), row.hasDVDTitles);
+        EXPECT_TRUE(controller->previewButton()->isEnabled());
+        if (row.grab)
+            saveGrab(*controller->window(), QString::fromUtf8(row.grab));
+    }
+    EXPECT_NE(picture("preview_dvd"), picture("preview_dvd 2"));
+    EXPECT_GE(recomputes, 3);
+    EXPECT_EQ(announced, recomputes) << "each recompute announces the picture once";
+    EXPECT_EQ(titlesAnnounced, recomputes);
+    EXPECT_EQ(usedAnnounced, recomputes);
+}
+
+// The window's controls sit on its dark bars and are drawn light on dark from the theme's art, as
+// the preview window's are; the quality control, a push button with a menu, reads as a pop-up.
+TEST_F(MainWindow, TheControlsOnTheDarkBarsAreDrawnLightOnDarkFromImages)
+{
+    MainWindowView *view = controller->view();
+    const QList<QWidget *> dark = view->darkControls();
+    for (QWidget *named : std::initializer_list<QWidget *>{view->noMenuCheckBox(),
+                                                           view->dvdModelPopButton(),
+                                                           view->aspectPopButton(),
+                                                           view->dvdQualityPopBtn(),
+                                                           view->burnButton(),
+                                                           view->addVideoButton(),
+                                                           view->addFrameButton()})
+        EXPECT_TRUE(dark.contains(named)) << named->objectName().toStdString();
+    finishTurn();
+    for (QWidget *control : dark) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(dynamic_cast<TransparentControlStyle *>(control->style()));
+        // Mostly dark, with light ink (a title, a box, arrows) on it.
+        const QImage drawn = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(drawn.isNull());
+        qint64 grey = 0;
+        int light = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int g = qGray(drawn.pixel(x, y));
+                grey += g;
+                light += g > 140 ? 1 : 0;
+            }
+        EXPECT_LT(grey / (drawn.width() * drawn.height()), 100);
+        EXPECT_GT(light, 10);
+    }
+    // The quality pop-up's right end carries the pop-up's arrows: the art's right cap.
+    QPushButton *quality = view->dvdQualityPopBtn();
+    const QImage cap = AppTheme::ThemeArt::imageNamed("TransparentPopUpRightN")
+                           .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = quality->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int brightInCap = 0, brightInArt = 0;
+    for (int y = 0; y < cap.height(); ++y)
+        for (int x = 0; x < cap.width(); ++x) {
+            brightInArt += qGray(cap.pixel(x, y)) > 200 ? 1 : 0;
+            brightInCap += qGray(drawn.pixel(drawn.width() - cap.width() + x, y)) > 200 ? 1 : 0;
+        }
+    EXPECT_GT(brightInArt, 4);
+    EXPECT_NEAR(brightInCap, brightInArt, brightInArt / 4 + 1);
+    saveGrab(*controller->window(), "main-window-dark-controls");
+    saveGrab(*quality, "main-window-quality-pop-up");
 }
 
 TEST_F(MainWindow, QualityMenuSetsTheRateAndTheCustomSheetClampsWhatIsTyped)

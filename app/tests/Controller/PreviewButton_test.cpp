@@ -40,6 +40,7 @@ TEST(PreviewButton, OpensThePreviewAndTheWindowIsBusyUntilItCloses)
     EXPECT_FALSE(preview->previewController()->isPreparingDisc());
     EXPECT_NE(preview->previewController()->player()->dvd(), controller->dvd());
     ASSERT_TRUE(runUntil([&] { return !controller->window()->isVisible(); }));
+    saveGrab(*preview, "preview-window");
 
     preview->reject();
     EXPECT_FALSE(controller->isOpenPreviewWnd());
