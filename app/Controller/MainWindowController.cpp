@@ -8,6 +8,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/DialogStacking.h"
@@ -376,6 +377,16 @@ void MainWindowController::connectCommands()
     for (QDialog *sheet :
          {static_cast<QDialog *>(customQualityWnd()), static_cast<QDialog *>(burnSettingWindow())})
         connect(sheet, &QDialog::finished, this, [this] { validateMenuItems(); });
+    // A person back from another program may have removed or replaced a clip's file there: the
+    // clip goes offline, and the title list shows it, at once rather than at the next Burn.
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive || !m_project)
+                return;
+            for (const DVDTitleDataRef &title :
+                 OfflineClips::takeClipsWhoseFilesWentOffline(m_project->titles()))
+                m_project->noteClipsWentOffline(title);
+        });
 }
 
 void MainWindowController::connectProject()
