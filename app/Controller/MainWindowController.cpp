@@ -807,6 +807,12 @@ void MainWindowController::editMedia(const MediaDataRef &clip)
     DW_ASSERT_MAIN_THREAD(return );
     if (!m_videoEditController || !clip || isWindowBusy())
         return;
+    // A clip whose file was removed or replaced since it was read is offline from now on: the
+    // editor says so instead of reading another file, or waiting on a FIFO, as the clip.
+    if (const DVDTitleDataRef title = clip->superData()) {
+        for (const DVDTitleDataRef &changed : OfflineClips::takeClipsWhoseFilesWentOffline({title}))
+            m_project->noteClipsWentOffline(changed);
+    }
     m_videoEditController->updateWindowWithMedia(clip);
 }
 
