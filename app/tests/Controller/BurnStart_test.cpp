@@ -15,6 +15,8 @@
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
+#include "app/View/SourceView/DVDTitleView.h"
+#include "app/View/SourceView/SourceTableView.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDVideoConversion.h"
 #include "platform/MainThread.h"
@@ -552,6 +554,10 @@ TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
     const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
     const QString other = fixtures::MediaFixtures::shared().testsrc2SineMp4(6);
     ASSERT_FALSE(made.isEmpty() || other.isEmpty());
+    // The stand-in still of an offline clip, as the installed program finds it.
+    ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
+    const QImage standIn = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    ASSERT_FALSE(standIn.isNull());
     controller->setSelectedOutputFolder(output.path());
     for (const bool atStart : {false, true}) {
         for (const app_testing::FileChangeCase &row : app_testing::fileChanges()) {
@@ -609,17 +615,28 @@ TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
             EXPECT_FALSE(controller->convertProgressWindowController()->isRunning());
             // Offline in the window too, with the stand-in still, and no edit made by it.
             EXPECT_TRUE(imported->isOffline());
-            EXPECT_TRUE(imported->previewImage()
-                        == ApplicationImage::imageNamed(QStringLiteral("DefaultImage")));
+            EXPECT_EQ(imported->previewImage().cacheKey(), standIn.cacheKey());
             EXPECT_EQ(controller->project()->isEdited(), edited);
             if (atStart) {
                 EXPECT_TRUE(sheet->isVisible());
                 sheet->reject();
             }
-            if (row.change == app_testing::FileChange::RenamedOver && atStart)
+            // The title's row shows the stand-in once it is drawn.
+            const auto rowShowsStandIn = [&] {
+                const QList<DVDTitleView *> rows
+                    = controller->sourceController()->tableView()->titleRows();
+                return rows.size() == 1 && rows.first()->isVisible()
+                       && rows.first()->thumbnail().cacheKey() == standIn.cacheKey();
+            };
+            EXPECT_TRUE(runUntil(rowShowsStandIn));
+            if (row.change == app_testing::FileChange::RenamedOver && atStart) {
                 saveGrab(*controller->window(), QStringLiteral("burn-clip-renamed-over-offline"));
+                saveGrab(*controller->sourceController()->tableView()->titleRows().first(),
+                         QStringLiteral("burn-clip-renamed-over-offline-row"));
+            }
         }
     }
+    ApplicationImage::setResourcesFolder(QString());
 }
 
 const char kNoTemplatesChild[] = "DW_BURN_WITHOUT_TEMPLATES";
