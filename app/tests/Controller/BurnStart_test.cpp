@@ -613,6 +613,9 @@ TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
                           .arg(titles.first()->name()));
             EXPECT_EQ(log->runs, runsBefore);
             EXPECT_FALSE(controller->convertProgressWindowController()->isRunning());
+            // No disc, nor any part of one.
+            EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList());
             // Offline in the window too, with the stand-in still, and no edit made by it.
             EXPECT_TRUE(imported->isOffline());
             EXPECT_EQ(imported->previewImage().cacheKey(), standIn.cacheKey());
