@@ -48,11 +48,11 @@ QList<MediaDataRef> clipsWithFiles(const DVDLibrary &dvd, const TempDvdDataRef &
     return clips;
 }
 
-// The clips of the disc's titles and the warning video that have no media.
+// The clips of the disc's titles, its pages' music and the warning video that have no media.
 qsizetype offlineClipCount(const DVDLibrary &dvd, const TempDvdDataRef &settings)
 {
     qsizetype offline = 0;
-    for (const auto &clip : clipsWithPictures(dvd, settings))
+    for (const auto &clip : clipsWithFiles(dvd, settings))
         if (clip && clip->isOffline())
             ++offline;
     return offline;

@@ -6,6 +6,7 @@
 // then refused, naming the title and the clip, and offline in the project once its file is checked.
 
 #include "Platterkit/model/DVDLibrary.h"
+#include "Platterkit/model/DVDMenu.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -161,6 +162,46 @@ TEST_F(ProductionInputStills, AClipWhoseFileChangedUnderTheProjectIsOfflineInThe
         const MediaDataRef copied = copiedClip(*later);
         ASSERT_TRUE(copied);
         EXPECT_TRUE(copied->isOffline());
+    }
+}
+
+// A page's music is opened again for the copy as the titles' clips are, checked the same way: a
+// music file replaced since makes the copy none rather than a page without its music.
+TEST_F(ProductionInputStills, APagesMusicOpensInTheCopyUnlessItsFileWasReplaced)
+{
+    const QString other = fixtures::MediaFixtures::shared().testsrc2SineMp4(3);
+    ASSERT_FALSE(other.isEmpty());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "as it was");
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const QString path = work.filePath(QStringLiteral("music.mp4"));
+        ASSERT_TRUE(QFile::copy(made, path));
+        const MediaDataRef music = MediaData::mediaDataWithPath(path);
+        ASSERT_TRUE(music->movie());
+        auto page = std::make_shared<DVDMenu>();
+        page->setMusic(music);
+        auto editing = std::make_shared<DVDLibrary>();
+        editing->setMenus({page});
+        QString error;
+        const auto archived = ProductionInput::archive(
+            editing, {}, std::make_shared<TempDvdData>(), QString(), &error);
+        ASSERT_TRUE(archived) << qPrintable(error);
+        if (replaced) {
+            QString why;
+            ASSERT_TRUE(changeFile(path, other, FileChange::RenamedOver, &why)) << qPrintable(why);
+        }
+        const auto input = archived->readBack(&error);
+        if (replaced) {
+            EXPECT_FALSE(input);
+            continue;
+        }
+        ASSERT_TRUE(input) << qPrintable(error);
+        ASSERT_EQ(input->dvd->menus().size(), 1);
+        const auto copied
+            = std::dynamic_pointer_cast<MediaData>(input->dvd->menus().first()->music());
+        ASSERT_TRUE(copied && copied != music);
+        EXPECT_FALSE(copied->isOffline());
     }
 }
 
