@@ -20,39 +20,63 @@ namespace {
 // smaller ones cost a system call each 4 KiB.
 constexpr int kBufferSize = 4096;
 
-int openForReading(const QByteArray &path)
+// The descriptor of path when it is a regular file or a block device, with *info filled; -1 with
+// errno set otherwise. O_NONBLOCK makes the open of a FIFO return at once instead of waiting for
+// a writer (a clip's file turned into one while the clip sat idle hung its decode queue, and the
+// window waiting for that queue); the type is judged on what was opened, and only then are reads
+// made blocking again.
+int openForReading(const QByteArray &path, struct stat *info)
 {
     int fd;
     do {
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    int failure = 0;
+    if (::fstat(fd, info) != 0)
+        failure = errno;
+    else if (!S_ISREG(info->st_mode) && !S_ISBLK(info->st_mode))
+        failure = EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
     return fd;
 }
 
 } // namespace
 
-std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
+LMFileReader::Identity LMFileReader::Identity::of(const struct stat &info)
+{
+    return Identity{
+        info.st_dev, info.st_ino, info.st_mtim, int64_t(info.st_size), info.st_ctim, info.st_nlink};
+}
+
+bool LMFileReader::isPatternName(const QString &path)
 {
     const QString name = path.section(u'/', -1);
     // FFmpeg reads a name with a number pattern or a glob as a series of pictures, each a file of
-    // its own; those it opens itself.
-    if (path.isEmpty() || name.contains(u'%') || name.contains(u'*') || name.contains(u'?')
-        || name.contains(u'{'))
+    // its own.
+    return name.contains(u'%') || name.contains(u'*') || name.contains(u'?') || name.contains(u'{');
+}
+
+std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
+{
+    if (path.isEmpty() || isPatternName(path))
         return nullptr;
     std::unique_ptr<LMFileReader> reader(new LMFileReader);
     reader->m_path = QFile::encodeName(path);
-    reader->m_fd = openForReading(reader->m_path);
-    if (reader->m_fd < 0)
-        return nullptr;
     struct stat info
     {
     };
-    if (::fstat(reader->m_fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)))
+    reader->m_fd = openForReading(reader->m_path, &info);
+    if (reader->m_fd < 0)
         return nullptr;
-    reader->m_device = info.st_dev;
-    reader->m_inode = info.st_ino;
-    reader->m_modified = info.st_mtim;
-    reader->m_size = int64_t(info.st_size);
+    reader->m_identity = Identity::of(info);
     reader->m_blockDevice = S_ISBLK(info.st_mode);
     auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
     if (!buffer)
@@ -93,7 +117,7 @@ void LMFileReader::closeIdleFile()
 LMFileReader::Identity LMFileReader::identity() const
 {
     std::lock_guard guard(m_lock);
-    return Identity{m_device, m_inode, m_modified, m_size};
+    return m_identity;
 }
 
 bool LMFileReader::isFileOpen() const
@@ -106,22 +130,25 @@ int LMFileReader::descriptor(int *error)
 {
     if (m_fd >= 0)
         return m_fd;
-    const int fd = openForReading(m_path);
-    if (fd < 0) {
-        *error = AVERROR(errno);
-        return -1;
-    }
     struct stat info
     {
     };
-    // A file removed frees its inode number for the next file made, often at once: the time of
-    // its last change tells the two apart.
-    if (::fstat(fd, &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode
-        || info.st_mtim.tv_sec != m_modified.tv_sec || info.st_mtim.tv_nsec != m_modified.tv_nsec) {
+    const int fd = openForReading(m_path, &info);
+    if (fd < 0) {
+        *error = errno == EINVAL ? AVERROR(ESTALE) : AVERROR(errno);
+        return -1;
+    }
+    // A file removed frees its inode number for the next file made, often at once, and a file
+    // rewritten in place keeps its inode: the times of its last changes tell them apart. The size
+    // is that of a block device's node, not of what it holds, and so stays as well.
+    if (!Identity::of(info).isSameFileAs(m_identity)) {
         ::close(fd);
         *error = AVERROR(ESTALE);
         return -1;
     }
+    // A link made or taken moved the status-change time; from here on the file is compared as it
+    // is now, so that a rewrite after the link is still told.
+    m_identity = Identity::of(info);
     m_fd = fd;
     return m_fd;
 }

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 struct AVIOContext;
+struct stat;
 
 /**
  * The bytes of a media file as the demuxer reads them: an I/O context whose reads and seeks go to
@@ -32,9 +33,12 @@ public:
     /**
      * A reader over path, or null when path is not a readable regular file or block device, or
      * names what FFmpeg reads as a pattern of several files ('%' or a glob character in its name).
-     * The file is opened here and stays open until closeIdleFile.
+     * The file is opened here and stays open until closeIdleFile. A FIFO or a terminal at path is
+     * refused at once: the open never waits for a writer.
      */
     static std::unique_ptr<LMFileReader> open(const QString &path);
+    /** Whether FFmpeg reads path as a pattern of several files, which it opens itself. */
+    static bool isPatternName(const QString &path);
     /** Frees the context: the demuxer that reads through it is closed first. */
     ~LMFileReader();
     LMFileReader(const LMFileReader &) = delete;
@@ -46,21 +50,50 @@ public:
     void closeIdleFile();
     bool isFileOpen() const;
 
-    /** What tells the file that was opened from another put at its path later. */
+    /**
+     * What tells the file that was opened from another put at its path later. The status-change
+     * time is what a file rewritten in place at its size, with its modification time put back,
+     * still changes; a chmod of the file changes it too, and so counts as another file.
+     */
     struct Identity
     {
         dev_t device = 0;
         ino_t inode = 0;
         timespec modified{};
         int64_t size = 0;
+        timespec changed{};
+        nlink_t links = 0;
         bool operator==(const Identity &other) const
         {
-            return device == other.device && inode == other.inode
-                   && modified.tv_sec == other.modified.tv_sec
-                   && modified.tv_nsec == other.modified.tv_nsec && size == other.size;
+            return device == other.device && inode == other.inode && size == other.size
+                   && sameTime(modified, other.modified) && sameTime(changed, other.changed)
+                   && links == other.links;
+        }
+        bool operator!=(const Identity &other) const { return !(*this == other); }
+        /**
+         * Whether this is the file that was read as earlier. A link made to the file or taken
+         * from it moves its status-change time too (a save links each clip's file into the
+         * project's package), so that time counts only while the count of links is unchanged.
+         */
+        bool isSameFileAs(const Identity &earlier) const
+        {
+            return device == earlier.device && inode == earlier.inode && size == earlier.size
+                   && sameTime(modified, earlier.modified)
+                   && (links != earlier.links || sameTime(changed, earlier.changed));
+        }
+        /** The identity of the file info describes. */
+        static Identity of(const struct stat &info);
+
+    private:
+        static bool sameTime(const timespec &a, const timespec &b)
+        {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
         }
     };
-    /** The file as it was when the reader opened it. */
+    /**
+     * The file as it was when the reader opened it, or when it was last opened again after a
+     * link to it was made or taken (Identity::isSameFileAs).
+     */
     Identity identity() const;
 
 private:
@@ -75,10 +108,7 @@ private:
     QByteArray m_path;
     int m_fd = -1;
     int64_t m_position = 0;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    timespec m_modified{};
-    int64_t m_size = 0;
+    Identity m_identity;
     bool m_blockDevice = false;
     AVIOContext *m_context = nullptr;
 };

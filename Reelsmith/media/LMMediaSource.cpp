@@ -105,9 +105,10 @@ std::shared_ptr<LMMediaSource> LMMediaSource::copy() const
     std::shared_ptr<LMMediaSource> other = makeEmptyCopy();
     other->setFullpath(fullpath());
     // Only a file of the source's own can be told to be the same file again when first read.
-    if (m_record && m_fileIdentity && other->path() == path()) {
+    const std::optional<LMFileReader::Identity> identity = fileIdentity();
+    if (m_record && identity && other->path() == path()) {
         other->m_offeredRecord = m_record;
-        other->m_fileIdentity = m_fileIdentity;
+        other->m_fileIdentity = identity;
     }
     return other;
 }
@@ -176,6 +177,7 @@ void LMMediaSource::open()
             m_lastError = QStringLiteral("cannot keep what %1 holds: out of memory").arg(path());
             input = Input{};
         } else if (input.reader) {
+            std::lock_guard guard(m_inputLock);
             m_fileIdentity = input.reader->identity();
         }
     }
@@ -184,7 +186,7 @@ void LMMediaSource::open()
         qCDebug(lcSource) << m_lastError;
 }
 
-LMMediaSource::Input LMMediaSource::openInput()
+LMMediaSource::Input LMMediaSource::openInput(bool reopening)
 {
     m_lastError.clear();
     Input input;
@@ -196,8 +198,15 @@ LMMediaSource::Input LMMediaSource::openInput()
     context->pb = avio_context();
     if (!context->pb) {
         input.reader = LMFileReader::open(path());
-        if (input.reader)
+        if (input.reader) {
             context->pb = input.reader->context();
+        } else if (reopening || !LMFileReader::isPatternName(path())) {
+            avformat_free_context(context);
+            m_lastError = QStringLiteral("cannot open %1: not a readable regular file or block "
+                                         "device")
+                              .arg(path());
+            return input;
+        }
     }
     if (context->pb)
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -242,10 +251,11 @@ AVFormatContext *LMMediaSource::formatContext()
 
 void LMMediaSource::reopenInput()
 {
-    Input input = openInput();
+    Input input = openInput(true);
     QString why = m_lastError;
     if (input.context) {
-        if (!input.reader || !m_fileIdentity || !(input.reader->identity() == *m_fileIdentity))
+        if (!input.reader || !m_fileIdentity
+            || !input.reader->identity().isSameFileAs(*m_fileIdentity))
             why = QStringLiteral("cannot open %1 again: another file stands there now").arg(path());
         else if (const QString difference = m_record->differenceFrom(input.context.get());
                  !difference.isEmpty())
@@ -258,7 +268,17 @@ void LMMediaSource::reopenInput()
         return;
     }
     m_released = false;
+    {
+        std::lock_guard guard(m_inputLock);
+        m_fileIdentity = input.reader->identity();
+    }
     installInput(std::move(input));
+}
+
+std::optional<LMFileReader::Identity> LMMediaSource::fileIdentity() const
+{
+    std::lock_guard guard(m_inputLock);
+    return m_fileIdentity;
 }
 
 bool LMMediaSource::releaseIdleDemuxer()

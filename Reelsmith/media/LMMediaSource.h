@@ -129,6 +129,12 @@ public:
      * a path FFmpeg opens itself, or that is not open.
      */
     bool releaseIdleDemuxer();
+    /**
+     * The file the source read, as it was when it was probed (device, inode, size and times),
+     * which every reopen must find again; std::nullopt for a source without a file of its own or
+     * that is not open. Any thread.
+     */
+    std::optional<LMFileReader::Identity> fileIdentity() const;
     /** Whether the source holds its file open now (false for one without a file of its own). */
     bool holdsOpenFile() const;
     /** Whether the source holds a demuxer now. */
@@ -212,8 +218,10 @@ private:
         std::unique_ptr<LMFileReader> reader;
         Reelsmith::detail::InputContextPtr context;
     };
-    // Opens and probes the input; leaves m_lastError set when it is not open.
-    Input openInput();
+    // Opens and probes the input; leaves m_lastError set when it is not open. Only a pattern name
+    // is left for FFmpeg to open itself, and a reopen never is: FFmpeg's own open of a FIFO waits
+    // for a writer.
+    Input openInput(bool reopening = false);
     void installInput(Input input);
     void reopenInput();
 
@@ -227,7 +235,9 @@ private:
     // whether they are held.
     mutable std::mutex m_inputLock;
     Input m_input;
-    // The file that was probed, which an input opened again must be.
+    // The file that was probed, which an input opened again must be (Identity::isSameFileAs); a
+    // reopen after a link to it was made or taken keeps the file as it is then. Written by the
+    // source's thread under m_inputLock, so that fileIdentity may be asked from any thread.
     std::optional<LMFileReader::Identity> m_fileIdentity;
     // The demuxer was let go of while idle; m_reopenFailed: opening it again failed, and is not
     // tried again until the next release.

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -348,16 +350,32 @@ TEST(IdleFile, IdleClipsOfALargeProjectHoldNoDemuxer)
 // Opened again, the demuxer must read the file that was probed. One that is gone, or another
 // file (or the same one written since) is refused: the input reads as ended where it was sought,
 // which a run reports with the clip and the time, and the answers stay those of the probe.
+// Regression: a file rewritten in place at its size with its modification time put back read as
+// the clip, and a FIFO put at the path blocked the reopen in open(2) for ever. A link made to the
+// file (as a save makes one in the package) leaves it the clip (see the next test).
 TEST(IdleFile, AnInputWhoseFileChangedWhileClosedReadsAsEndedAtTheSeek)
 {
     const QString clip = MediaFixtures::shared().h264AacMp4(3);
     const QString other = MediaFixtures::shared().testsrc2SineMp4(3);
     ASSERT_FALSE(clip.isEmpty() || other.isEmpty());
-    enum class Change { Removed, Replaced, WrittenInPlace };
+    enum class Change {
+        Removed,
+        Replaced,
+        WrittenInPlace,
+        RenamedOver,
+        RewrittenKeepingTime,
+        Truncated,
+        Fifo
+    };
     const std::vector<std::pair<const char *, Change>> cases = {
         {"removed", Change::Removed},
         {"replaced by another clip", Change::Replaced},
         {"written to in place", Change::WrittenInPlace},
+        {"another clip renamed over it", Change::RenamedOver},
+        {"rewritten in place at its size, its modification time put back",
+         Change::RewrittenKeepingTime},
+        {"truncated", Change::Truncated},
+        {"turned into a FIFO", Change::Fifo},
     };
     for (const auto &[name, change] : cases) {
         SCOPED_TRACE(name);
@@ -373,15 +391,59 @@ TEST(IdleFile, AnInputWhoseFileChangedWhileClosedReadsAsEndedAtTheSeek)
         ASSERT_FALSE(readAt(*medias.front(), kSecond).isEmpty());
         releaseAll(medias);
 
-        if (change == Change::WrittenInPlace) {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+        switch (change) {
+        case Change::WrittenInPlace: {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::Append));
             ASSERT_EQ(file.write(QByteArray(4096, 'x')), 4096);
-        } else {
+            break;
+        }
+        case Change::RewrittenKeepingTime: {
+            // The other clip's first bytes over this one's, the size kept, the time put back.
+            QFile replacement(other);
+            ASSERT_TRUE(replacement.open(QIODevice::ReadOnly));
+            const QByteArray bytes = replacement.read(before.st_size);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::stat(native.constData(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            ASSERT_EQ(after.st_size, before.st_size);
+            ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            break;
+        }
+        case Change::Truncated:
+            ASSERT_EQ(::truncate(native.constData(), before.st_size / 2), 0);
+            break;
+        case Change::RenamedOver: {
+            const QString beside = work.filePath(QStringLiteral("other.mp4"));
+            ASSERT_TRUE(QFile::copy(other, beside));
+            ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), native.constData()), 0);
+            break;
+        }
+        case Change::Fifo:
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Change::Removed:
+        case Change::Replaced:
             ASSERT_TRUE(QFile::remove(path));
             if (change == Change::Replaced) {
                 ASSERT_TRUE(QFile::copy(other, path));
             }
+            break;
         }
         LMFFMedia &video = *medias.front();
         video.seek(2 * kSecond);
@@ -400,6 +462,32 @@ TEST(IdleFile, AnInputWhoseFileChangedWhileClosedReadsAsEndedAtTheSeek)
         EXPECT_EQ(video.earlyEndTime(), 0);
         EXPECT_EQ(LMMediaSource::openDemuxerCount(), demuxersBefore);
     }
+}
+
+// A save links each clip's file into the project's package, which moves the file's status-change
+// time: the file is still the clip, and so is the link when the clip's path is removed after.
+TEST(IdleFile, AnInputWhoseFileGainedOrLostALinkWhileClosedReadsAsBefore)
+{
+    const QString clip = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(clip.isEmpty());
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString path = work.filePath(QStringLiteral("clip.mp4"));
+    const QString link = work.filePath(QStringLiteral("linked.mp4"));
+    ASSERT_TRUE(QFile::copy(clip, path));
+    const auto source = LMMediaSource::mediaWithPath(path);
+    const Medias medias = source->createMedias();
+    ASSERT_EQ(medias.size(), 2);
+    const QByteArray first = readAt(*medias.front(), kSecond);
+    ASSERT_FALSE(first.isEmpty());
+    releaseAll(medias);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(readAt(*medias.front(), kSecond), first);
+    EXPECT_TRUE(source->lastError().isEmpty()) << source->lastError().toStdString();
+    releaseAll(medias);
+    ASSERT_TRUE(QFile::remove(link));
+    EXPECT_EQ(readAt(*medias.front(), kSecond), first);
+    EXPECT_TRUE(source->lastError().isEmpty()) << source->lastError().toStdString();
 }
 
 // A stream object holds a frame only once it was written, and its decoder's frame only with its

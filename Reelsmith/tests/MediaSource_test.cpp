@@ -6,8 +6,11 @@
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -160,11 +163,16 @@ TEST(MediaSource, ChaptersAreRecordsAndAnUntitledChapterHasNoTitleKey)
     EXPECT_FALSE(chapters[1].contains("title"));
 }
 
+// A FIFO is refused at once: neither the engine's open nor FFmpeg's waits for a writer.
 TEST(MediaSource, UnreadableInputsAreRefusedCleanly)
 {
     const QString noise = MediaFixtures::shared().randomBytes();
     const QString missing = MediaFixtures::shared().dir() + QStringLiteral("/missing.mp4");
-    for (const QString &path : {noise, missing}) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString fifo = work.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {noise, missing, fifo}) {
         SCOPED_TRACE(path.toStdString());
         // A project's clips open aside (see LMOpenAside): a refusal there reads the same.
         QString refusedHere;
@@ -192,6 +200,7 @@ TEST(MediaSource, UnreadableInputsAreRefusedCleanly)
         EXPECT_TRUE(source->codecs().isEmpty());
         EXPECT_EQ(source->find_best_video_stream(), AVERROR_DECODER_NOT_FOUND);
         EXPECT_TRUE(source->createMedias().isEmpty());
+        EXPECT_FALSE(source->fileIdentity());
 
         auto media = LMFFMedia::mediaWithSource(source);
         media->open();

@@ -4,6 +4,7 @@
 #include "app/AppExtention/Function/ApplicationInstanceLock.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
+#include "app/AppExtention/Function/QuitWatchdog.h"
 #include "app/AppExtention/Function/TerminationSignals.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/Workspace.h"
@@ -71,7 +72,8 @@ bool AppDelegate::applicationWillFinishLaunching()
 {
     DW_ASSERT_MAIN_THREAD(return false);
     // Before anything is made that a signal should not leave behind; they are read once the
-    // event loop runs.
+    // event loop runs. The watchdog hears of them at once, from the handler.
+    m_watchdog = std::make_unique<QuitWatchdog>(quitDeadlineMs);
     m_signals = std::make_unique<TerminationSignals>(
         [this](int signalNumber) { terminateFromSignal(signalNumber); });
     // The temporary root is shared by every process of the user: it is emptied only by the one
@@ -83,6 +85,7 @@ bool AppDelegate::applicationWillFinishLaunching()
             << m_lock->lockPath() << ")";
         m_lock.reset();
         m_signals.reset();
+        m_watchdog.reset();
         return false;
     }
     qCInfo(Discwright::lcShell).noquote() << "Home" << QDir::homePath();
@@ -128,9 +131,13 @@ void AppDelegate::requestQuit()
 void AppDelegate::terminateFromSignal(int signalNumber)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    // The watchdog's thread ends the process at a second signal and at the deadline: a main
+    // thread stuck in a wait would never get here for either.
+    const bool watched = m_watchdog && m_watchdog->isRunning();
     if (m_quitRequested) {
         qCWarning(Discwright::lcShell) << "signal" << signalNumber << "again: leaving at once";
-        QCoreApplication::exit(128 + signalNumber);
+        if (!watched)
+            QCoreApplication::exit(128 + signalNumber);
         return;
     }
     m_quitRequested = true;
@@ -144,11 +151,13 @@ void AppDelegate::terminateFromSignal(int signalNumber)
             quitFromSignal();
     });
     retry->start();
-    QTimer::singleShot(quitDeadlineMs, this, [signalNumber] {
-        qCWarning(Discwright::lcShell) << "still not closed" << quitDeadlineMs << "ms after signal"
-                                       << signalNumber << ": leaving";
-        QCoreApplication::exit(128 + signalNumber);
-    });
+    if (!watched) {
+        QTimer::singleShot(quitDeadlineMs, this, [signalNumber] {
+            qCWarning(Discwright::lcShell) << "still not closed" << quitDeadlineMs
+                                           << "ms after signal" << signalNumber << ": leaving";
+            QCoreApplication::exit(128 + signalNumber);
+        });
+    }
     if (m_launched)
         quitFromSignal();
 }

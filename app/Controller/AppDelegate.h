@@ -14,6 +14,7 @@
 #include <memory>
 
 class ApplicationInstanceLock;
+class QuitWatchdog;
 class TerminationSignals;
 class MainWindowController;
 class QMenu;
@@ -84,9 +85,10 @@ public:
     // answered but the save-changes question (QuitAnswers: a question as its Cancel, an editor as
     // its Done, the sheets and the preview closed), the quit-without-asking hook (unsaved edits
     // kept, a save abandoned), the save-changes question answered "Don't Save", then requestQuit
-    // (a running production cancelled). What is
-    // still up after quitDeadlineMs ends the event loop with 128 + the signal's number, as a second
-    // signal does at once.
+    // (a running production cancelled). A process still
+    // there quitDeadlineMs after the signal ends with 128 + the signal's number, as a second signal
+    // ends it at once; both are done by a thread of their own (QuitWatchdog), which no wait of the
+    // main thread holds up.
     void terminateFromSignal(int signalNumber);
     // How long a signal's quit may take before the event loop is ended regardless.
     static constexpr int quitDeadlineMs = 8000;
@@ -98,6 +100,7 @@ private:
 
     std::unique_ptr<ApplicationInstanceLock> m_lock;
     std::unique_ptr<TerminationSignals> m_signals;
+    std::unique_ptr<QuitWatchdog> m_watchdog;
     bool m_quitRequested = false;
     bool m_cancelRequested = false;
     bool m_launched = false;

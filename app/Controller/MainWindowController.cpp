@@ -7,6 +7,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/TitlePageEdits.h"
@@ -389,6 +390,16 @@ void MainWindowController::connectCommands()
     for (QDialog *sheet :
          {static_cast<QDialog *>(customQualityWnd()), static_cast<QDialog *>(burnSettingWindow())})
         connect(sheet, &QDialog::finished, this, [this] { validateMenuItems(); });
+    // A person back from another program may have removed or replaced a clip's file there: the
+    // clip goes offline, and the title list shows it, at once rather than at the next Burn.
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive || !m_project)
+                return;
+            for (const DVDTitleDataRef &title :
+                 OfflineClips::takeClipsWhoseFilesWentOffline(m_project->titles()))
+                m_project->noteClipsWentOffline(title);
+        });
 }
 
 void MainWindowController::connectProject()
@@ -824,6 +835,12 @@ void MainWindowController::editMedia(const MediaDataRef &clip)
     DW_ASSERT_MAIN_THREAD(return );
     if (!m_videoEditController || !clip || isWindowBusy())
         return;
+    // A clip whose file was removed or replaced since it was read is offline from now on: the
+    // editor says so instead of reading another file, or waiting on a FIFO, as the clip.
+    if (const DVDTitleDataRef title = clip->superData()) {
+        for (const DVDTitleDataRef &changed : OfflineClips::takeClipsWhoseFilesWentOffline({title}))
+            m_project->noteClipsWentOffline(changed);
+    }
     m_videoEditController->updateWindowWithMedia(clip);
 }
 

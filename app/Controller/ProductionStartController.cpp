@@ -128,9 +128,9 @@ void ProductionStartController::burnButtonAction()
         return;
     }
     // A clip without its file would make a title that plays nothing behind a button that starts
-    // nothing; the disc is not begun at all.
-    const AlertMessage offline
-        = OfflineClips::burnAlert(OfflineClips::titlesWithOfflineClips(onTheDisc));
+    // nothing, and one whose file was replaced would put the other video on the disc; the disc is
+    // not begun at all.
+    const AlertMessage offline = offlineClipsAlert(onTheDisc);
     if (!offline.isEmpty()) {
         askAlert(offline, text("OK"));
         return;
@@ -156,6 +156,13 @@ void ProductionStartController::burnButtonAction()
     p_doExportFunction();
 }
 
+AlertMessage ProductionStartController::offlineClipsAlert(const QList<DVDTitleDataRef> &titles)
+{
+    for (const DVDTitleDataRef &title : OfflineClips::takeClipsWhoseFilesWentOffline(titles))
+        m_parts.project.noteClipsWentOffline(title);
+    return OfflineClips::burnAlert(OfflineClips::titlesWithOfflineClips(titles));
+}
+
 void ProductionStartController::p_doExportFunction()
 {
     m_parts.burnSettings.p_doExportFunction();
@@ -168,6 +175,12 @@ void ProductionStartController::startBurnAction()
     // Ends any field edit, so what was typed counts.
     m_parts.sheet.setFocus();
     m_parts.burnSettings.changeBurnDVDNumberAction();
+    // The sheet may have stood for a while since Burn: a clip's file removed or replaced meanwhile
+    // is told now, before anything is made.
+    if (const AlertMessage offline = offlineClipsAlert(titlesOnTheDisc()); !offline.isEmpty()) {
+        askAlert(offline, text("OK"));
+        return;
+    }
     const BurnSettings settings = m_parts.burnSettings.settings();
     const auto discType = m_parts.project.discType();
     // A folder or an image bigger than the disc type may still be wanted; a drive never takes it.
@@ -213,12 +226,24 @@ void ProductionStartController::startBurnWithSettings(const BurnSettings &settin
     }
     m_parts.sheet.accept();
 
+    QString why;
+    QStringList lostTitles;
     const std::shared_ptr<DVDLibrary> production
         = m_productionDiscFactory ? m_productionDiscFactory()
-                                  : ProductionDiscModel::getDVDObj(m_parts.main);
+                                  : ProductionDiscModel::getDVDObj(m_parts.main, &why, &lostTitles);
     if (!production) {
-        // The copy production reads could not be made (the reason is in the log).
-        askAlert({QStringLiteral("The DVD folder could not be made."), {}, {}, {}, {}}, text("OK"));
+        // The copy production reads could not be made. Clips that could not be opened again for
+        // it are named, as Burn names offline ones; the window's clips of those files go offline.
+        offlineClipsAlert(titlesOnTheDisc());
+        AlertMessage failed = OfflineClips::burnAlert(lostTitles);
+        if (failed.isEmpty()) {
+            failed.key = QStringLiteral("The DVD folder could not be made.");
+            failed.informativeKey = QStringLiteral(
+                "The project could not be copied for the run. Check that the clips' files can be "
+                "read and that the disk has room, then try again.");
+        }
+        failed.reason = why;
+        askAlert(failed, text("OK"));
         return;
     }
     Request request;

@@ -83,6 +83,10 @@ private:
                   std::function<void(bool)> answer = {});
     // The start once any question about the disc's size has been answered.
     void startBurnWithSettings(const Discwright::BurnSettings &settings);
+    // Checks the file of every clip of titles (there, a regular file, the one it read): a clip
+    // whose file went goes offline, and the title list shows it. The alert that names the titles
+    // with offline clips and those clips; empty when there are none.
+    AlertMessage offlineClipsAlert(const QList<DVDTitleDataRef> &titles);
 
     Parts m_parts;
     std::function<std::shared_ptr<DVDLibrary>()> m_productionDiscFactory;

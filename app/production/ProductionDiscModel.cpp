@@ -201,13 +201,6 @@ void b_updateDvdMenuDuration(MainWindowControllerInterface &controller)
     controller.changeCapacityValue();
 }
 
-std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller)
-{
-    DW_ASSERT_MAIN_THREAD(return nullptr);
-    const auto make = prepareDVDObj(controller);
-    return make ? make() : nullptr;
-}
-
 namespace {
 
 // The jumps and durations production needs stay on the project, as the windows show them; the
@@ -245,6 +238,31 @@ secondHalf(std::optional<ProductionInput::Archived> archived, const QString &err
 }
 
 } // namespace
+
+std::shared_ptr<DVDLibrary>
+getDVDObj(MainWindowControllerInterface &controller, QString *why, QStringList *lostTitles)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    if (!updatePagesForProduction(controller)) {
+        if (why)
+            *why = QStringLiteral("the project has no disc model");
+        return nullptr;
+    }
+    QString error;
+    const std::optional<ProductionInput::Archived> archived
+        = ProductionInput::archiveController(controller, &error);
+    std::optional<ProductionInput> input;
+    if (archived)
+        input = archived->readBack(&error, lostTitles);
+    if (!input) {
+        qCWarning(lcProduction).noquote()
+            << "the project cannot be copied for production:" << error;
+        if (why)
+            *why = error;
+        return nullptr;
+    }
+    return getDVDObj(*input);
+}
 
 std::function<std::shared_ptr<DVDLibrary>()>
 prepareDVDObj(MainWindowControllerInterface &controller)

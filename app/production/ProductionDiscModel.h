@@ -14,6 +14,8 @@
 #include "platform/Object.h"
 
 #include <QMetaObject>
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,8 +29,12 @@ namespace Discwright::ProductionDiscModel {
 // The production disc of the controller's project, made from a copy of it (ProductionInput): the
 // editing objects go on being edited while the run reads the copy. The play-button jumps and the
 // page durations are set on the project first. Null when the controller has no disc or the copy
-// cannot be made. Main thread.
-std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller);
+// cannot be made; then why says why (for the log and an alert's details), and lostTitles names the
+// titles whose clips could not be opened again for the copy, with those clips, when that was the
+// cause (ProductionInput::offlineTitleNames). Main thread.
+std::shared_ptr<DVDLibrary> getDVDObj(MainWindowControllerInterface &controller,
+                                      QString *why = nullptr,
+                                      QStringList *lostTitles = nullptr);
 // getDVDObj of the controller in two halves: the jumps and durations are set and the project is
 // archived now, on the main thread; the function returned reads the copy back and makes the disc
 // (null when it cannot), on any thread, once. Null when the controller has no disc or the project

@@ -37,11 +37,22 @@ QList<MediaDataRef> clipsWithPictures(const DVDLibrary &dvd, const TempDvdDataRe
     return clips;
 }
 
-// The clips of the disc's titles and the warning video that have no media.
+// Every clip the copy opens: the titles', the pages' music and the warning video.
+QList<MediaDataRef> clipsWithFiles(const DVDLibrary &dvd, const TempDvdDataRef &settings)
+{
+    QList<MediaDataRef> clips = clipsWithPictures(dvd, settings);
+    for (const DVDMenuRef &page : dvd.menus()) {
+        if (const auto music = page ? std::dynamic_pointer_cast<MediaData>(page->music()) : nullptr)
+            clips.append(music);
+    }
+    return clips;
+}
+
+// The clips of the disc's titles, its pages' music and the warning video that have no media.
 qsizetype offlineClipCount(const DVDLibrary &dvd, const TempDvdDataRef &settings)
 {
     qsizetype offline = 0;
-    for (const auto &clip : clipsWithPictures(dvd, settings))
+    for (const auto &clip : clipsWithFiles(dvd, settings))
         if (clip && clip->isOffline())
             ++offline;
     return offline;
@@ -118,13 +129,16 @@ ProductionInput::archive(platform::KeyedArchiver::Later &walked,
     // window for tenths of a second per clip before the run could start.
     archived.userInfo = {{MediaData::packagePathInfoKey(), packagePath},
                          {MediaData::previewImagesInfoKey(),
-                          MediaData::knownPreviews(clipsWithPictures(*dvd, settings))}};
+                          MediaData::knownPreviews(clipsWithPictures(*dvd, settings))},
+                         {MediaData::fileIdentitiesInfoKey(),
+                          MediaData::knownFiles(clipsWithFiles(*dvd, settings))}};
     archived.packagePath = packagePath;
     archived.offlineClips = offlineClipCount(*dvd, settings);
     return archived;
 }
 
-std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *error) const
+std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *error,
+                                                                   QStringList *lostTitles) const
 {
     const QByteArray bytes = archive ? archive->data(error) : QByteArray();
     if (bytes.isEmpty())
@@ -144,12 +158,19 @@ std::optional<ProductionInput> ProductionInput::Archived::readBack(QString *erro
             *error = QStringLiteral("the copy of the project cannot be read back");
         return std::nullopt;
     }
-    // The copy opens every clip again: one that does not open here (no more files to spare) would
-    // be a title that plays nothing behind its button.
+    // The copy opens every clip again: one that does not open here (its file removed or replaced
+    // since the window read it, no more files to spare) would be a title that plays nothing
+    // behind its button.
     const qsizetype lost = offlineClipCount(*input.dvd, input.settings) - offlineClips;
     if (lost > 0) {
-        if (error)
+        const QStringList titles = offlineTitleNames(input.dvd->titles());
+        if (error) {
             *error = QStringLiteral("%1 clips could not be opened again for the copy").arg(lost);
+            if (!titles.isEmpty())
+                *error += QStringLiteral(": ") + titles.join(QStringLiteral("; "));
+        }
+        if (lostTitles)
+            *lostTitles = titles;
         return std::nullopt;
     }
     return input;
@@ -173,6 +194,18 @@ ProductionInput::fromController(MainWindowControllerInterface &controller, QStri
                   controller.tempDvdData(),
                   controller.pathForResourcePath(QString()),
                   error);
+}
+
+QStringList ProductionInput::offlineTitleNames(const ObjectList &titles)
+{
+    QStringList names;
+    for (const ObjectRef &object : titles) {
+        const auto title = std::dynamic_pointer_cast<DVDTitleData>(object);
+        if (const QString named = title ? title->nameWithOfflineClips() : QString();
+            !named.isEmpty())
+            names.append(named);
+    }
+    return names;
 }
 
 TempDvdDataRef ProductionInput::settingsOfDisc(const DVDLibrary &disc)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -52,8 +53,12 @@ struct ProductionInput
         // Clips of the project that were offline when it was archived: the copy may have no more.
         qsizetype offlineClips = 0;
 
-        // The copy; nullopt, with error set, when it cannot be read back. Any thread.
-        std::optional<ProductionInput> readBack(QString *error = nullptr) const;
+        // The copy; nullopt, with error set, when it cannot be read back. A copy with more
+        // offline clips than the project had (a clip's file removed or replaced since the window
+        // read it) is none: lostTitles then names each title of the copy that has an offline
+        // clip, with those clips (offlineTitleNames). Any thread.
+        std::optional<ProductionInput> readBack(QString *error = nullptr,
+                                                QStringList *lostTitles = nullptr) const;
     };
     // The first half of copyOf. Main thread.
     static std::optional<Archived> archive(const DVDLibraryRef &dvd,
@@ -78,6 +83,9 @@ struct ProductionInput
     // The settings the menu pages of a production disc are drawn with (the highlight colour and
     // border), as the disc carries them; null for a disc that carries none (the editing disc).
     static TempDvdDataRef settingsOfDisc(const DVDLibrary &disc);
+    // Each title of titles that has an offline clip, as "title: clip, clip" (the clips by the
+    // file names of their paths), in title order. Any thread that may read the titles.
+    static QStringList offlineTitleNames(const ObjectList &titles);
     // Makes disc carry the input: its settings, and its disc and records, which hold the titles
     // the pages' elements lead to (an element holds its jump weakly).
     void carryIn(DVDLibrary &disc) const;

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 extern "C" const char *__lsan_default_suppressions()
 {
@@ -281,6 +283,64 @@ TEST_F(DocumentTest, AFailedSaveAlertsAndKeepsTheEditedMarkAndThePackage)
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(host.windowEdited);
     EXPECT_EQ(document->fileURL(), package);
+}
+
+// A tmpfs mounted for the test and taken down with it; isMounted false where the process may not
+// mount (not root, or no mount namespace of its own).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &folder, const char *size)
+        : m_folder(folder)
+    {
+        m_mounted = ::mount("tmpfs",
+                            QFile::encodeName(folder).constData(),
+                            "tmpfs",
+                            MS_NOSUID | MS_NODEV,
+                            (QByteArray("size=") + size).constData())
+                    == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Regression: a save onto a full disk said only "The project could not be saved.", the reason in
+// the details alone.
+TEST_F(DocumentTest, ASaveOntoAFullDiskSaysTheDiskIsFull)
+{
+    const QString disk = work.filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SmallDisk small(disk, "256k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "this process may not mount a small tmpfs";
+    // Filled up to a page: the package's folder still fits, the clip does not.
+    QFile filler(disk + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    ASSERT_TRUE(filler.resize(filler.size() - 4096));
+    ASSERT_GT(QFileInfo(clip).size(), 2 * 4096) << "the clip fits on what is left";
+
+    addTitleAndMarkEdited("One");
+    panels.savePaths = {disk + "/full.dwproj"};
+    controller.saveDocument();
+    ASSERT_TRUE(host.waitIdle());
+    ASSERT_EQ(panels.alertMessages.size(), 1);
+    const AlertMessage &alert = panels.alertMessages.first();
+    EXPECT_EQ(alert.key, "The project could not be saved.");
+    EXPECT_EQ(alert.informativeKey,
+              "The disk is full. Make room on it, or save the project elsewhere.");
+    EXPECT_TRUE(alert.reason.contains(qt_error_string(ENOSPC))) << qPrintable(alert.reason);
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 TEST_F(DocumentTest, SaveAsOntoAPackageAsksToReplaceIt)

@@ -12,6 +12,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/MainThread.h"
 
+#include <QFileInfo>
 #include <QPaintDevice>
 #include <QPainter>
 #include <limits>
@@ -51,6 +52,18 @@ MediaDataList DVDTitleData::offlineMedias() const
             offline.append(media);
     }
     return offline;
+}
+
+QString DVDTitleData::nameWithOfflineClips() const
+{
+    QStringList clips;
+    for (const auto &media : offlineMedias()) {
+        const QString file = QFileInfo(media->path()).fileName();
+        clips.append(file.isEmpty() ? media->name() : file);
+    }
+    if (clips.isEmpty())
+        return QString();
+    return QStringLiteral("%1: %2").arg(m_name, clips.join(QStringLiteral(", ")));
 }
 
 VCMovieList DVDTitleData::vcMovieList() const

@@ -65,6 +65,9 @@ public:
     // The clips whose media could not be opened, for the shell's warning; kept in the title and
     // saved with their stored edits, but left out of playback and production.
     MediaDataList offlineMedias() const;
+    // "title: clip, clip" naming the offline clips by the file names of their paths, for the
+    // alerts that say which titles cannot be made; empty without offline clips.
+    QString nameWithOfflineClips() const;
     // Each clip's movie in play order, offline clips skipped.
     VCMovieList vcMovieList() const;
     // The title's chapters: each clip's chapters in turn, so a clip always starts a chapter.

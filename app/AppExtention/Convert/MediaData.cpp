@@ -38,6 +38,46 @@ thread_local MediaData::DeferredLoads *t_deferredLoads = nullptr;
 // FFmpeg threads of a decoder making a still the clip does not have yet (decodePreviewImage).
 constexpr int kStillDecodeThreads = 2;
 
+// What stands at path now, following links as the open does; std::nullopt when nothing does.
+std::optional<LMFileReader::Identity> identityAt(const QString &path, mode_t *mode = nullptr)
+{
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (mode)
+        *mode = info.st_mode;
+    return LMFileReader::Identity::of(info);
+}
+
+QVariantMap fileEntry(const QString &file, const LMFileReader::Identity &identity)
+{
+    return {{QStringLiteral("file"), file},
+            {QStringLiteral("device"), qulonglong(identity.device)},
+            {QStringLiteral("inode"), qulonglong(identity.inode)},
+            {QStringLiteral("size"), qint64(identity.size)},
+            {QStringLiteral("modified"), qint64(identity.modified.tv_sec)},
+            {QStringLiteral("modifiedNs"), qint64(identity.modified.tv_nsec)},
+            {QStringLiteral("changed"), qint64(identity.changed.tv_sec)},
+            {QStringLiteral("changedNs"), qint64(identity.changed.tv_nsec)},
+            {QStringLiteral("links"), qulonglong(identity.links)}};
+}
+
+LMFileReader::Identity identityOfEntry(const QVariantMap &entry)
+{
+    LMFileReader::Identity identity;
+    identity.device = dev_t(entry.value(QStringLiteral("device")).toULongLong());
+    identity.inode = ino_t(entry.value(QStringLiteral("inode")).toULongLong());
+    identity.size = entry.value(QStringLiteral("size")).toLongLong();
+    identity.modified.tv_sec = time_t(entry.value(QStringLiteral("modified")).toLongLong());
+    identity.modified.tv_nsec = long(entry.value(QStringLiteral("modifiedNs")).toLongLong());
+    identity.changed.tv_sec = time_t(entry.value(QStringLiteral("changed")).toLongLong());
+    identity.changed.tv_nsec = long(entry.value(QStringLiteral("changedNs")).toLongLong());
+    identity.links = nlink_t(entry.value(QStringLiteral("links")).toULongLong());
+    return identity;
+}
+
 // Whether the value stored under a key would be written as value is: the same type, and equal
 // (1 and 1.0, or a float and a double of one number, compare equal but are written apart).
 bool sameStoredValue(const QVariant &stored, const QVariant &value)
@@ -148,7 +188,17 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     if (openPath.isEmpty() || !packaged.isFile() || !packaged.isReadable() || packaged.size() == 0)
         openPath = m_path;
     const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(m_path);
-    StoredOpen open{openPath, known.value<QImage>()};
+    // A copy made for a run opens the very file the window's clip read, or nothing: another video
+    // put at the path since would be cut with this clip's trims and chapters onto the disc.
+    std::optional<LMFileReader::Identity> required;
+    const QVariant read = coder.userInfo().value(fileIdentitiesInfoKey()).toMap().value(m_path);
+    if (read.isValid()) {
+        const QVariantMap entry = read.toMap();
+        openPath = entry.value(QStringLiteral("file")).toString();
+        if (!entry.value(QStringLiteral("lost")).toBool())
+            required = identityOfEntry(entry);
+    }
+    StoredOpen open{openPath, known.value<QImage>(), required};
     if (DeferredLoads *deferred = t_deferredLoads) {
         if (auto self = weak_from_this(); !self.expired()) {
             m_deferredOpen = std::move(open);
@@ -192,7 +242,7 @@ void MediaData::openStored(const StoredOpen &open)
     // The archived path is the clip's source: a load from the package copy must not replace it,
     // or the next save would point the clip at a copy inside an old package.
     const QString source = m_path;
-    loadWithPath(open.openPath, open.knownPreview, PreviewTiming::WhenAsked);
+    loadWithPath(open.openPath, open.knownPreview, PreviewTiming::WhenAsked, open.required);
     if (!source.isEmpty())
         m_path = source;
     mendStoredValues();
@@ -252,16 +302,38 @@ void MediaData::endEncodingRefresh()
     m_editsRefreshed = false;
 }
 
-void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, PreviewTiming timing)
+void MediaData::loadWithPath(const QString &path,
+                             const QImage &knownPreview,
+                             PreviewTiming timing,
+                             const std::optional<LMFileReader::Identity> &required)
 {
     LMFFMovie::initialize();
+    m_fileLost = false;
     bool openable = isOpenableMediaPath(path);
+    const auto isRequired = [&](const std::optional<LMFileReader::Identity> &identity) {
+        return identity && identity->isSameFileAs(*required);
+    };
+    if (openable && required && !isRequired(identityAt(path))) {
+        qCWarning(Discwright::lcRecords)
+            << "another file stands at" << path << "than the one the project's clip read";
+        openable = false;
+    }
     if (openable && !platform::openFilesAvailable(kOpenFileReserve)) {
         qCWarning(Discwright::lcRecords) << "too many files open to open" << path;
         ++g_openFileLimitRefusals;
         openable = false;
     }
     m_source = openable ? LMMediaSource::mediaWithPath(path) : nullptr;
+    if (m_source && required) {
+        // Opened and checked before anything is made of it: the file may have been swapped
+        // between the check above and the open.
+        m_source->open();
+        if (!isRequired(m_source->fileIdentity())) {
+            qCWarning(Discwright::lcRecords)
+                << "another file stands at" << path << "than the one the project's clip read";
+            m_source = nullptr;
+        }
+    }
     {
         // Without a still to make now, the decoders opened here are let go of at the end of
         // this load.
@@ -283,6 +355,7 @@ void MediaData::loadWithPath(const QString &path, const QImage &knownPreview, Pr
         m_name = QFileInfo(path).completeBaseName();
     }
     m_openedPath = m_movie ? path : QString();
+    m_fileRead = m_movie && m_source ? m_source->fileIdentity() : std::nullopt;
     const auto engine = ffmovie();
     std::lock_guard guard(m_previewLock);
     m_previewPending = false;
@@ -454,6 +527,63 @@ QVariantMap MediaData::knownPreviews(const QList<std::shared_ptr<MediaData>> &cl
             previews.insert(clip->m_path, made);
     }
     return previews;
+}
+
+QVariantMap MediaData::knownFiles(const QList<std::shared_ptr<MediaData>> &clips)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    QVariantMap files;
+    for (const auto &clip : clips) {
+        if (!clip || clip->m_path.isEmpty() || files.contains(clip->m_path))
+            continue;
+        // A clip whose file went stays offline in the copy: what stands at its path now is not
+        // what it read.
+        if (clip->m_fileLost) {
+            files.insert(clip->m_path, QVariantMap{{QStringLiteral("lost"), true}});
+            continue;
+        }
+        if (clip->isOffline())
+            continue;
+        if (const auto identity = clip->fileIdentity())
+            files.insert(clip->m_path, fileEntry(clip->m_openedPath, *identity));
+    }
+    return files;
+}
+
+std::optional<LMFileReader::Identity> MediaData::fileIdentity() const
+{
+    return m_movie ? m_fileRead : std::nullopt;
+}
+
+MediaData::FileState MediaData::checkFileNow()
+{
+    DW_ASSERT_MAIN_THREAD(return FileState::Same);
+    const QString file = m_openedPath.isEmpty() ? m_path : m_openedPath;
+    mode_t mode = 0;
+    const std::optional<LMFileReader::Identity> now = identityAt(file, &mode);
+    if (!now)
+        return FileState::Missing;
+    if (!S_ISREG(mode) && !S_ISBLK(mode))
+        return FileState::NotRegular;
+    const std::optional<LMFileReader::Identity> read = fileIdentity();
+    if (!read)
+        return FileState::Same;
+    if (!now->isSameFileAs(*read))
+        return FileState::Changed;
+    // A link made or taken since: a rewrite after it must still be told.
+    m_fileRead = now;
+    return FileState::Same;
+}
+
+void MediaData::setFileLost(const QString &why)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_fileLost.exchange(true))
+        return;
+    qCWarning(Discwright::lcRecords).noquote()
+        << QStringLiteral("the clip %1 is offline: %2").arg(m_path, why);
+    // The still an offline clip shows, so that the title list tells it from the others.
+    setPreviewImage(ApplicationImage::imageNamed(QStringLiteral("DefaultImage")));
 }
 
 bool MediaData::isOpenableMediaPath(const QString &path)

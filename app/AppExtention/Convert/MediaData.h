@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reelsmith/archiving/CodingBase.h"
+#include "Reelsmith/media/LMFileReader.h"
 #include "app/AppExtention/Convert/CompactThumbnail.h"
 #include "app/AppExtention/Convert/MarkerItem.h"
 #include "app/AppExtention/Convert/VCMovie.h"
@@ -107,10 +108,13 @@ public:
     // movie's decoders are released; its next seek or decode opens them again. A knownPreview
     // that is not null stands for the thumbnail: it is what another clip of the same file made.
     // With PreviewTiming::WhenAsked and no knownPreview the thumbnail waits for previewImage.
+    // With required, only the file of that identity is opened: another file at path, or one
+    // replaced between the check and the open, leaves the clip offline (logged).
     enum class PreviewTiming { AtLoad, WhenAsked };
     void loadWithPath(const QString &path,
                       const QImage &knownPreview = QImage(),
-                      PreviewTiming timing = PreviewTiming::AtLoad);
+                      PreviewTiming timing = PreviewTiming::AtLoad,
+                      const std::optional<LMFileReader::Identity> &required = std::nullopt);
     // A readable regular file, or a readable block device (a disc in a drive). A FIFO, socket or
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
@@ -183,8 +187,22 @@ public:
     void setIsSelected(bool selected) { m_isSelected = selected; }
     // The file the media was actually opened from (the package copy or path); empty while offline.
     QString openedPath() const { return m_openedPath; }
-    // No media could be opened: the clip has no movie.
-    bool isOffline() const { return !m_movie; }
+    // No media could be opened (the clip has no movie), or its file went (setFileLost).
+    bool isOffline() const { return !m_movie || m_fileLost.load(); }
+
+    // The file the media was read from (openedPath) as the clip's source read it, or as the last
+    // checkFileNow found it after a link to it was made or taken; std::nullopt while offline, and
+    // for a file the engine opened by itself (a pattern of pictures). Main thread once loaded.
+    std::optional<LMFileReader::Identity> fileIdentity() const;
+    // What stands at openedPath now against what the clip read (LMFileReader::Identity::
+    // isSameFileAs; the file as it is now is kept when only its links changed): Same for a clip
+    // without an identity to compare whose path still exists. Main thread.
+    enum class FileState { Same, Missing, NotRegular, Changed };
+    FileState checkFileNow();
+    // The clip's file was removed or another file stands at its path: the clip is offline from
+    // now on (the stand-in still, left out of production and the preview), keeping its edits for
+    // the next save. why goes to the log. Main thread.
+    void setFileLost(const QString &why);
 
     // "/resource/<resourceName>/<file name of path>", relative to the project package.
     QString resourcePath() const;
@@ -206,6 +224,16 @@ public:
     static QString previewImagesInfoKey() { return QStringLiteral("previewImages"); }
     // The thumbnails of the clips that have media, by path, for previewImagesInfoKey.
     static QVariantMap knownPreviews(const QList<std::shared_ptr<MediaData>> &clips);
+    // The unarchiver's userInfo key of a QVariantMap from a clip's path to the file a clip of
+    // that path read and its identity (knownFiles): a copy of a project made in the same process
+    // (production's, the preview's) opens that file, and only while it is still the file the
+    // window's clip read; a clip whose file is another now is offline in the copy, and so is one
+    // whose file went in the window (setFileLost). A clip of no entry opens as any stored clip
+    // does.
+    static QString fileIdentitiesInfoKey() { return QStringLiteral("fileIdentities"); }
+    // The files of the clips that have media, by path, for fileIdentitiesInfoKey; for each path
+    // the first clip's. Main thread, where the clips are edited.
+    static QVariantMap knownFiles(const QList<std::shared_ptr<MediaData>> &clips);
 
     // The clip's picture (without the output's bars) at the smaller of 5.5 s and half the
     // duration, at most 480 x 320 (aspect kept); an opaque one in Format_RGB888. Null when the
@@ -250,6 +278,7 @@ private:
     {
         QString openPath;
         QImage knownPreview;
+        std::optional<LMFileReader::Identity> required;
     };
     void openStored(const StoredOpen &open);
     std::optional<StoredOpen> m_deferredOpen;
@@ -287,6 +316,9 @@ private:
     quint64 m_previewGeneration = 0;
     bool m_isSelected = false;
     QString m_openedPath;
+    std::atomic<bool> m_fileLost{false};
+    // See fileIdentity.
+    std::optional<LMFileReader::Identity> m_fileRead;
 };
 
 using MediaDataRef = std::shared_ptr<MediaData>;

@@ -2,6 +2,7 @@
 
 #include "app/AppExtention/Document/DocumentControllerChain.h"
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/SaveFailureAlert.h"
 #include "platform/MainThread.h"
 
 #include <QDir>
@@ -110,14 +111,14 @@ void DiscwrightDocument::writeTo(const QString &path, ProjectPackage::WriteMode 
                   self->m_panels.showAlertMessage(notice);
               } else {
                   // The edited mark and the package path stay: nothing was saved.
-                  self->m_panels.showAlert(QStringLiteral("The project could not be saved."), why);
+                  self->m_panels.showAlertMessage(SaveFailureAlert::alertFor(why));
               }
               if (done)
                   done(ok);
           });
     if (!started) {
         m_busy = false;
-        m_panels.showAlert(QStringLiteral("The project could not be saved."), QString());
+        m_panels.showAlertMessage(SaveFailureAlert::alertFor(QString()));
         if (done)
             done(false);
     }

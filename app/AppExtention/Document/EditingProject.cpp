@@ -298,6 +298,16 @@ void EditingProject::noteTitleChanged(const DVDTitleDataRef &title)
     m_titleChangeInPlace = false;
 }
 
+void EditingProject::noteClipsWentOffline(const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const qsizetype row = indexOfTitle(title);
+    DW_ASSERT(row >= 0, return );
+    m_titleChangeInPlace = true;
+    emit titleChanged(row);
+    m_titleChangeInPlace = false;
+}
+
 // --- Pages and style records ------------------------------------------------------------------------
 
 void EditingProject::setItemFrame(const DVDMenuRef &page,

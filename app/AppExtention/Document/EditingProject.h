@@ -94,6 +94,10 @@ public:
     // An editor changed a title or one of its clips in place (a trim, a chapter, a clip's
     // settings); titleChanged of its row.
     void noteTitleChanged(const DVDTitleDataRef &title);
+    // A clip of title went offline because its file went (MediaData::setFileLost): titleChanged
+    // of its row, so that the title list and the pages show the clip's stand-in still. No edit:
+    // the edited mark stays as it was.
+    void noteClipsWentOffline(const DVDTitleDataRef &title);
 
     // The item moves to frame (menu space, y up); its style record remembers the frame.
     // pageItemsChanged of its page.

@@ -1,5 +1,7 @@
 #include "app/AppExtention/Document/OfflineClips.h"
 
+#include "platform/MainThread.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -39,16 +41,45 @@ QStringList titlesWithOfflineClips(const QList<DVDTitleDataRef> &titles)
 {
     QStringList names;
     for (const auto &title : titles) {
-        if (!title)
-            continue;
-        for (const auto &clip : title->mediaArray()) {
-            if (clip && clip->isOffline()) {
-                names.append(title->name());
-                break;
-            }
-        }
+        if (const QString named = title ? title->nameWithOfflineClips() : QString();
+            !named.isEmpty())
+            names.append(named);
     }
     return names;
+}
+
+QList<DVDTitleDataRef> takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    QList<DVDTitleDataRef> changed;
+    for (const auto &title : titles) {
+        if (!title)
+            continue;
+        bool went = false;
+        for (const auto &clip : title->mediaArray()) {
+            if (!clip || clip->isOffline())
+                continue;
+            switch (clip->checkFileNow()) {
+            case MediaData::FileState::Same:
+                continue;
+            case MediaData::FileState::Missing:
+                clip->setFileLost(QStringLiteral("its file %1 is gone").arg(clip->openedPath()));
+                break;
+            case MediaData::FileState::NotRegular:
+                clip->setFileLost(
+                    QStringLiteral("%1 is no regular file any more").arg(clip->openedPath()));
+                break;
+            case MediaData::FileState::Changed:
+                clip->setFileLost(QStringLiteral("another file stands at %1 than the one it read")
+                                      .arg(clip->openedPath()));
+                break;
+            }
+            went = true;
+        }
+        if (went)
+            changed.append(title);
+    }
+    return changed;
 }
 
 AlertMessage openAlert(const QStringList &clipNames, bool limitReached)

@@ -23,15 +23,22 @@ QString clipName(const MediaData &clip);
 // file named once.
 QStringList offlineClipNames(const ProjectContents &contents);
 
-// The titles among titles that hold an offline clip, by name, in their order.
+// The titles among titles that hold an offline clip, in their order, each named with those clips
+// ("title: clip, clip").
 QStringList titlesWithOfflineClips(const QList<DVDTitleDataRef> &titles);
+
+// Checks the file of every clip of titles that has media: a clip whose file was removed, is no
+// longer a regular file (or block device) or is another file than the one it read goes offline
+// (MediaData::setFileLost). Answers the titles where a clip went offline now. Main thread.
+QList<DVDTitleDataRef> takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles);
 
 // Empty without names. "These clips could not be opened:" and the clips, after an open;
 // limitReached when the process had no more files to spare for them.
 AlertMessage openAlert(const QStringList &clipNames, bool limitReached = false);
 // Empty without paths. After a save: the clips whose files were missing, named by file, once each.
 AlertMessage missingAtSaveAlert(const QStringList &missingPaths);
-// Empty without names. Before a disc is made: the titles whose clips have no file.
+// Empty without names. Before a disc is made: the titles whose clips have no file, as
+// titlesWithOfflineClips names them.
 AlertMessage burnAlert(const QStringList &titleNames);
 // A save that failed because no more files could be opened; reason is the diagnostic.
 AlertMessage outOfFilesAtSaveAlert(const QString &reason);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -300,6 +301,17 @@ saveDocumentResourceFile(const QString &source, const QString &destination, QStr
     // A copy cut short by a full disk must not pass for the media at the next save.
     std::error_code ignored;
     std::filesystem::remove(fsPath(destination), ignored);
+    // The library's copy tells a full disk as an input/output error: with the partial copy gone,
+    // a disk that still cannot take the file says what happened.
+    if (code == std::errc::io_error) {
+        struct statvfs disk
+        {
+        };
+        const qint64 needed = QFileInfo(source).size();
+        if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
+            && qint64(disk.f_bavail) * qint64(disk.f_frsize) < needed)
+            code = std::make_error_code(std::errc::no_space_on_device);
+    }
     if (error) {
         *error = QStringLiteral("cannot copy %1 to %2: %3")
                      .arg(source, destination, QString::fromStdString(code.message()));

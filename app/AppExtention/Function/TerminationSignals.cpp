@@ -1,6 +1,7 @@
 #include "app/AppExtention/Function/TerminationSignals.h"
 
 #include "app/AppExtention/Function/AppLog.h"
+#include "app/AppExtention/Function/QuitWatchdog.h"
 #include "platform/MainThread.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ std::atomic<int> g_writeEnd{-1};
 extern "C" void forwardSignal(int signalNumber)
 {
     const int saved = errno;
+    // The last resort hears of it apart from the event loop, which may never come round again.
+    QuitWatchdog::signalArrived(signalNumber);
     const int fd = g_writeEnd.load();
     if (fd >= 0) {
         const unsigned char number = static_cast<unsigned char>(signalNumber);

@@ -4,7 +4,8 @@
 // ends the program the way its Quit command does instead of leaving work files behind. The
 // signal handler does the one thing a handler may safely do, write the signal's number to a pipe;
 // a QSocketNotifier on the pipe's other end then calls the handler given here on the thread that
-// made the object, between two events.
+// made the object, between two events. The handler also tells a live QuitWatchdog, which must
+// hear of the signal even when the main thread never gets back to its event loop.
 //
 // One instance at a time for the process (the dispositions and the pipe are process-wide). Made,
 // used and destroyed on the main thread; destruction puts back the dispositions found before.

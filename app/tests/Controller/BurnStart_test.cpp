@@ -10,13 +10,17 @@
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
+#include "app/View/SourceView/DVDTitleView.h"
+#include "app/View/SourceView/SourceTableView.h"
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDVideoConversion.h"
 #include "platform/MainThread.h"
+#include "support/HostileFiles.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -524,8 +528,9 @@ TEST_F(BurnStart, ATitleWhoseClipFileIsGoneIsNamedAndNoRunBegins)
         controller->burnButtonAction();
         ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
         EXPECT_EQ(seen,
-                  QStringLiteral("These titles have clips whose files are missing:\n%1\n\nFind the "
-                                 "files or remove the titles, then try again.")
+                  QStringLiteral("These titles have clips whose files are missing:\n%1: "
+                                 "holiday.mp4\n\nFind the files or remove the titles, then try "
+                                 "again.")
                       .arg(titles.first()->name()));
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(log->runs, 0);
@@ -538,6 +543,103 @@ TEST_F(BurnStart, ATitleWhoseClipFileIsGoneIsNamedAndNoRunBegins)
     controller->changeCapacityValue();
     controller->burnButtonAction();
     EXPECT_TRUE(sheet->isVisible());
+}
+
+// Regression: a clip's file removed, replaced or changed while the project sat open got through
+// Burn (only clips already offline were seen), and a replaced one put the other video on the disc.
+// At Burn, and again at Start for a change made while the sheet stood, each clip's file is checked:
+// the run refuses, naming the title and the clip, and the title list shows the clip offline.
+TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
+{
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    const QString other = fixtures::MediaFixtures::shared().testsrc2SineMp4(6);
+    ASSERT_FALSE(made.isEmpty() || other.isEmpty());
+    // The stand-in still of an offline clip, as the installed program finds it.
+    ApplicationImage::setResourcesFolder(QStringLiteral(DW_BINARY_DIR "/resources"));
+    const QImage standIn = ApplicationImage::imageNamed(QStringLiteral("DefaultImage"));
+    ASSERT_FALSE(standIn.isNull());
+    controller->setSelectedOutputFolder(output.path());
+    for (const bool atStart : {false, true}) {
+        for (const app_testing::FileChangeCase &row : app_testing::fileChanges()) {
+            const std::string when = atStart ? "while the sheet stood" : "before Burn";
+            SCOPED_TRACE(row.name + (", " + when));
+            QTemporaryDir media;
+            ASSERT_TRUE(media.isValid());
+            const QString clip = media.filePath("harbour.mp4");
+            ASSERT_TRUE(QFile::copy(made, clip));
+            controller->newDocumentProject();
+            bool done = false;
+            controller->sourceController()->importFiles({clip}, [&] { done = true; });
+            ASSERT_TRUE(runUntil([&] { return done; }));
+            controller->dvd()->setNoMenu(true);
+            controller->changeCapacityValue();
+            const auto titles = controller->sourceController()->titleArray();
+            ASSERT_EQ(titles.size(), 1);
+            const MediaDataRef imported = titles.first()->mediaArray().first();
+            ASSERT_FALSE(imported->isOffline());
+            const bool edited = controller->project()->isEdited();
+            const int runsBefore = log->runs;
+
+            if (atStart)
+                openSheet();
+            QString why;
+            ASSERT_TRUE(app_testing::changeFile(clip, other, row.change, &why))
+                << why.toStdString();
+            QString seen;
+            answerNextAlert("OK", &seen);
+            if (atStart) {
+                chooseKind(1);
+                QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+            } else {
+                controller->burnButtonAction();
+            }
+            if (row.change == app_testing::FileChange::LinkedElsewhere) {
+                if (!atStart) {
+                    // The sheet opened: nothing to say.
+                    EXPECT_TRUE(sheet->isVisible());
+                    sheet->reject();
+                    continue;
+                }
+                ASSERT_TRUE(waitForProductionEnd(*controller));
+                EXPECT_EQ(log->runs, runsBefore + 1);
+                EXPECT_FALSE(imported->isOffline());
+                continue;
+            }
+            ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+            EXPECT_EQ(seen,
+                      QStringLiteral("These titles have clips whose files are missing:\n%1: "
+                                     "harbour.mp4\n\nFind the files or remove the titles, then "
+                                     "try again.")
+                          .arg(titles.first()->name()));
+            EXPECT_EQ(log->runs, runsBefore);
+            EXPECT_FALSE(controller->convertProgressWindowController()->isRunning());
+            // No disc, nor any part of one.
+            EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList());
+            // Offline in the window too, with the stand-in still, and no edit made by it.
+            EXPECT_TRUE(imported->isOffline());
+            EXPECT_EQ(imported->previewImage().cacheKey(), standIn.cacheKey());
+            EXPECT_EQ(controller->project()->isEdited(), edited);
+            if (atStart) {
+                EXPECT_TRUE(sheet->isVisible());
+                sheet->reject();
+            }
+            // The title's row shows the stand-in once it is drawn.
+            const auto rowShowsStandIn = [&] {
+                const QList<DVDTitleView *> rows
+                    = controller->sourceController()->tableView()->titleRows();
+                return rows.size() == 1 && rows.first()->isVisible()
+                       && rows.first()->thumbnail().cacheKey() == standIn.cacheKey();
+            };
+            EXPECT_TRUE(runUntil(rowShowsStandIn));
+            if (row.change == app_testing::FileChange::RenamedOver && atStart) {
+                saveGrab(*controller->window(), QStringLiteral("burn-clip-renamed-over-offline"));
+                saveGrab(*controller->sourceController()->tableView()->titleRows().first(),
+                         QStringLiteral("burn-clip-renamed-over-offline-row"));
+            }
+        }
+    }
+    ApplicationImage::setResourcesFolder(QString());
 }
 
 const char kNoTemplatesChild[] = "DW_BURN_WITHOUT_TEMPLATES";

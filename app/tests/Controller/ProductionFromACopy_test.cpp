@@ -9,6 +9,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
@@ -19,6 +20,7 @@
 #include "app/production/MakeDVDVideoConversion.h"
 #include "app/production/ProductionDiscModel.h"
 #include "app/production/ProductionInput.h"
+#include "support/HostileFiles.h"
 #include "support/ShellTesting.h"
 #include "testsupport/DiscFixtures.h"
 #include "testsupport/MediaFixtures.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,4 +225,65 @@ TEST_F(ProductionFromACopy, EditsDuringARunLeaveTheDiscAsItWasAtBurn)
     // The project keeps the edits made meanwhile.
     EXPECT_EQ(controller->dvd()->titles().size(), 1);
     EXPECT_EQ(controller->tempDvdData()->dvdBorderColor(), QColor(230, 10, 10));
+}
+
+// Regression: a clip's file renamed over while the project sat open put the other video on the
+// disc, cut with the clip's trims and chapters, as a run that ended well. Burn names the title and
+// the clip and makes nothing; the disc made once that title is taken out holds the other title
+// alone, read back from the disc.
+TEST_F(ProductionFromACopy, AClipRenamedOverIsNamedAndNoFrameOfTheOtherVideoReachesTheDisc)
+{
+    addTwoClips();
+    // Longer than the clips, so that the disc would tell it.
+    const QString other = fixtures::MediaFixtures::shared().testsrc2SineMp4(9);
+    ASSERT_FALSE(other.isEmpty());
+    QString why;
+    ASSERT_TRUE(app_testing::changeFile(
+        clips.filePath("Beach.mp4"), other, app_testing::FileChange::RenamedOver, &why))
+        << why.toStdString();
+
+    QString seen;
+    answerNextAlert("OK", &seen);
+    QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+    EXPECT_TRUE(seen.contains("These titles have clips whose files are missing:"));
+    EXPECT_TRUE(seen.contains("Beach: Beach.mp4")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("City")) << seen.toStdString();
+    EXPECT_FALSE(controller->burnSettingWindow()->isVisible());
+    EXPECT_FALSE(conversion) << "a run began";
+
+    // The person takes the title out and burns again.
+    const QList<DVDTitleDataRef> titles = controller->sourceController()->titleArray();
+    ASSERT_EQ(titles.size(), 2);
+    const qsizetype beach = titles.first()->name() == "Beach" ? 0 : 1;
+    ASSERT_EQ(titles[beach]->name(), "Beach");
+    controller->project()->removeTitles(beach);
+    ControllerFunction::updateDvdMenu();
+    startFolderRun(QStringLiteral("Trip"));
+    ASSERT_TRUE(runUntil([&] { return conversion && conversion->started(); }));
+    conversion->open();
+    ASSERT_TRUE(waitForProductionEnd(*controller));
+    const auto request = controller->lastProductionRequest();
+    ASSERT_EQ(request.result.state, ProductionResult::State::Done)
+        << request.result.reason.toStdString();
+    const testing_support::DiscInfo disc = testing_support::readDisc(output.filePath("Trip"));
+    ASSERT_TRUE(disc.ok) << disc.error.toStdString();
+    ASSERT_EQ(disc.titles.size(), 1);
+    EXPECT_NEAR(disc.titles.first().lengthSeconds, 5.0, 0.5) << "the other video's nine seconds";
+    // The title's video as a player's demuxer reads it: the five seconds of City.
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v",
+                 "error",
+                 "-show_entries",
+                 "format=duration",
+                 "-of",
+                 "csv=p=0",
+                 output.filePath("Trip/VIDEO_TS/VTS_01_1.VOB")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    bool number = false;
+    const double seconds
+        = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&number);
+    ASSERT_TRUE(number) << probe.readAllStandardError().toStdString();
+    EXPECT_NEAR(seconds, 5.0, 0.6);
 }

@@ -9,6 +9,8 @@
 // The built program itself gets the signal with an alert up that a package it could not read
 // left.
 
+#include "Reelsmith/media/LMMediaSource.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/UnsavedEditsPackage.h"
@@ -37,8 +39,11 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shell_testing;
 
@@ -48,11 +53,14 @@ const char *const scenarioVariable = "DW_SIGNAL_TEST_SCENARIO";
 const char *const packageVariable = "DW_SIGNAL_TEST_PACKAGE";
 const QString keptTitleName = QStringLiteral("Renamed, not saved");
 
-// What is open when the signal comes, and whether the project has unsaved edits then.
+// What is open when the signal comes, and whether the project has unsaved edits then. A scenario
+// with an exit code leaves the main thread stuck: the process ends with that code, from the quit's
+// last resort, without the event loop's end.
 struct Scenario
 {
     const char *name;
     bool edited;
+    int exitCode = 0;
 };
 
 const Scenario scenarios[] = {
@@ -63,7 +71,20 @@ const Scenario scenarios[] = {
     {"quality sheet", false},
     {"video editor with unsaved edits", true},
     {"preview", false},
+    // Regression: the video editor's seek opened the idle clip's file again, now a FIFO, and
+    // waited in open(2) for a writer; the main thread waited for the clip's queue, and the
+    // program ran on 30 s after the signal. The editor now finds the clip's file gone and says
+    // so; the clip is offline.
+    {"video editor on a clip turned into a FIFO", false},
+    {"main thread stuck in a read", false, 128 + SIGTERM},
 };
+
+// The package's own copy of the scenario: one whose clip's file is changed gets a package of its
+// own, so that the others read theirs intact.
+bool changesThePackage(const Scenario &scenario)
+{
+    return QString::fromUtf8(scenario.name).contains("FIFO");
+}
 
 void PrintTo(const Scenario &scenario, std::ostream *out)
 {
@@ -113,6 +134,43 @@ std::function<bool()> openScenario(const QString &scenario,
     if (scenario == "video editor with unsaved edits") {
         main.editMedia(project.titles().first()->mediaArray().first());
         return [&main] { return main.com_videoEditController()->isVisible(); };
+    }
+    if (scenario == "video editor on a clip turned into a FIFO") {
+        const MediaDataRef clip = project.titles().first()->mediaArray().first();
+        const QString file = clip->openedPath();
+        auto changed = std::make_shared<bool>(false);
+        // Once the clip has let go of its file, a FIFO takes its place; the editor then opens on
+        // the clip.
+        return [&main, clip, file, changed] {
+            if (!*changed) {
+                if (!clip->source() || clip->source()->holdsOpenFile())
+                    return false;
+                const QByteArray native = QFile::encodeName(file);
+                if (::unlink(native.constData()) != 0 || ::mkfifo(native.constData(), 0600) != 0) {
+                    ADD_FAILURE() << "cannot make the FIFO at " << file.toStdString();
+                    return false;
+                }
+                *changed = true;
+                main.editMedia(clip);
+                return false;
+            }
+            const QMessageBox *box = visibleAlert();
+            return clip->isOffline() && box && box->text().contains("its file is missing");
+        };
+    }
+    if (scenario == "main thread stuck in a read") {
+        // The main thread opens a FIFO that no one writes to, as a read of a file turned into
+        // one would, and never comes back to the event loop; it says so first.
+        static QTemporaryDir fifoFolder;
+        const QByteArray fifo = QFile::encodeName(fifoFolder.filePath("stuck"));
+        QTimer::singleShot(0, main.window(), [fifo] {
+            if (::mkfifo(fifo.constData(), 0600) != 0)
+                return;
+            std::printf("ready\n");
+            std::fflush(stdout);
+            [[maybe_unused]] const int fd = ::open(fifo.constData(), O_RDONLY);
+        });
+        return [] { return false; };
     }
     if (scenario == "preview") {
         QTest::mouseClick(main.previewButton(), Qt::LeftButton);
@@ -234,10 +292,15 @@ TEST_P(QuitFromSignal, EndsWithinTenSecondsKeepingUnsavedEdits)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString data = home.filePath("data");
+    QString opened = s_package;
+    if (changesThePackage(row)) {
+        opened = home.filePath("Own.dwproj");
+        ASSERT_EQ(QProcess::execute("cp", {"-a", s_package, opened}), 0);
+    }
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(scenarioVariable, QString::fromUtf8(row.name));
-    environment.insert(packageVariable, s_package);
+    environment.insert(packageVariable, opened);
     environment.insert("XDG_DATA_HOME", data);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
@@ -267,8 +330,14 @@ TEST_P(QuitFromSignal, EndsWithinTenSecondsKeepingUnsavedEdits)
     errors += child.readAllStandardError();
     ASSERT_TRUE(exited) << "still running 10 s after the signal\n" << errors.toStdString();
     EXPECT_LT(sinceSignal.elapsed(), 10000);
-    EXPECT_TRUE(said.contains("exited 0")) << said.toStdString() << errors.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    if (row.exitCode == 0) {
+        EXPECT_TRUE(said.contains("exited 0")) << said.toStdString() << errors.toStdString();
+    } else {
+        EXPECT_EQ(child.exitCode(), row.exitCode) << errors.toStdString();
+        EXPECT_FALSE(said.contains("exited")) << said.toStdString();
+        EXPECT_TRUE(errors.contains("still not closed")) << errors.toStdString();
+    }
 
     // The saved package is as it was; the edits are in a package of their own, or nowhere when
     // there were none.
@@ -282,7 +351,7 @@ TEST_P(QuitFromSignal, EndsWithinTenSecondsKeepingUnsavedEdits)
         = data + "/" + FileManagerExtention::bundleIdentifier() + "/Unsaved Projects";
     const QStringList kept = QDir(folder).entryList({"*.dwproj"}, QDir::Dirs);
     if (!row.edited) {
-        EXPECT_TRUE(kept.isEmpty()) << kept.join(", ").toStdString();
+        EXPECT_TRUE(kept.isEmpty()) << kept.join(", ").toStdString() << errors.toStdString();
         return;
     }
     ASSERT_EQ(kept.size(), 1) << errors.toStdString();
