@@ -4,9 +4,11 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "platform/MainThread.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace TitleStillRefresh {
 
@@ -120,6 +122,118 @@ void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
     // they were leave the canvas as it is, and a page of a thousand elements is not drawn again.
     if (const auto dvd = project->disc())
         remakeStills(*dvd, project->styleRecords(), changed.get());
+    // Skipping the other clips' elements is right only where their stills exist: one never made
+    // would otherwise stay without one. Behind the window, as at open: a new project of many
+    // titles has none yet, and the sheet's end must not wait for a decode of each.
+    makeMissingStills(*project);
+}
+
+std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDataList &records)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    std::vector<MissingStill> missing;
+    const QHash<const DVDMenuItem *, TempEditDataRef> recordOf = firstRecords(records);
+    for (const DVDMenuRef &page : dvd.menus()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*page)) {
+            const TempEditDataRef record = recordOf.value(item.get());
+            if (!record || !record->titleVideoImage().isNull())
+                continue;
+            const MediaDataRef clip = pictureClipForItem(*item);
+            if (!clip || !clip->ffmovie())
+                continue;
+            // A new element's time lies past the end of a clip shorter than it, where there is
+            // no picture at all.
+            const VCMovieRef movie = clip->movie();
+            const qint64 time = movie ? DVDTitleData::pictureTimeInPieces(
+                                    movie->validVCMovies(), record->titleVideoImageTime())
+                                      : record->titleVideoImageTime();
+            missing.push_back({record, clip, time});
+        }
+    }
+    return missing;
+}
+
+namespace {
+
+// The projects whose job runs, each with whether it was asked again meanwhile. Main thread.
+QHash<const QObject *, bool> &runningJobs()
+{
+    static QHash<const QObject *, bool> running;
+    return running;
+}
+
+} // namespace
+
+bool isMakingMissingStills(const RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    return runningJobs().contains(&project);
+}
+
+void makeMissingStills(RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    QHash<const QObject *, bool> &running = runningJobs();
+    if (running.contains(&project)) {
+        running[&project] = true;
+        return;
+    }
+    const DVDLibraryRef dvd = project.disc();
+    std::vector<MissingStill> missing
+        = dvd ? missingStills(*dvd, project.styleRecords()) : std::vector<MissingStill>();
+    if (missing.empty())
+        return;
+    running.insert(&project, false);
+    // A project closed while its job runs is no longer asked about (its job's end is dropped).
+    const char *const watched = "discwright.missingStillsWatched";
+    if (!project.property(watched).toBool()) {
+        project.setProperty(watched, true);
+        QObject::connect(
+            &project, &QObject::destroyed, [key = static_cast<const QObject *>(&project)] {
+                runningJobs().remove(key);
+            });
+    }
+    QPointer<RecordContext> receiver(&project);
+    Discwright::JobRunner::shared().start(
+        &project,
+        [missing = std::move(missing),
+         receiver](const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
+            for (const MissingStill &wanted : missing) {
+                if (job.isCancelled())
+                    break;
+                // A clip whose project was closed needs no still.
+                const MediaDataRef clip = wanted.clip.lock();
+                const std::shared_ptr<LMFFMovie> movie = clip ? clip->ffmovie() : nullptr;
+                if (!movie)
+                    continue;
+                const QImage still = movie->pictureThumbnailAtTimeSize(
+                    wanted.time, QSizeF(kStillWidth, kStillHeight), job.flag());
+                // The decoders go before the next clip's open: one clip's at a time.
+                movie->releaseDecoders();
+                movie->flushOperation();
+                if (still.isNull())
+                    continue;
+                job.deliver([record = wanted.record, still] {
+                    // A still made meanwhile (an edit closed) is the newer one.
+                    const TempEditDataRef kept = record.lock();
+                    if (kept && kept->titleVideoImage().isNull())
+                        kept->setTitleVideoImage(still);
+                });
+            }
+            return [receiver] {
+                if (!receiver)
+                    return;
+                const bool again = runningJobs().take(receiver.data());
+                if (again)
+                    makeMissingStills(*receiver);
+            };
+        },
+        [receiver](const QString &) {
+            if (receiver)
+                runningJobs().remove(receiver.data());
+        });
 }
 
 } // namespace TitleStillRefresh

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,14 +70,25 @@ void LimitedNumberField::setShowOnly(bool showOnly)
     setLimit(m_limit);
 }
 
+void LimitedNumberField::clearEntry()
+{
+    setRefused(false);
+    m_typed = false;
+}
+
 void LimitedNumberField::setShownValue(double value)
 {
-    if (hasFocus() || m_refused)
+    // Typing is never overwritten, nor a refused entry; a field with the focus whose value was
+    // handed on shows what was stored of it (a clamped value reads as kept).
+    if ((hasFocus() && m_typed) || m_refused)
         return;
     // A value at the limit reads as the limit does, also when the sums behind the two differ in
     // their last bits.
     if (!isReadOnly() && value > m_limit && value <= m_limit + kLimitTolerance)
         value = m_limit;
+    // The text the person is about to type over stays selected as it is.
+    if (hasFocus() && textFromValue(value) == lineEdit()->text())
+        return;
     const QSignalBlocker quiet(this);
     setValue(value);
     m_typed = false;
@@ -98,7 +110,9 @@ void LimitedNumberField::editEnded()
         return;
     if (m_limitSource)
         setLimit(m_limitSource());
-    const double typed = valueFromText(lineEdit()->text());
+    double typed = valueFromText(lineEdit()->text());
+    if (m_clampsToLimit)
+        typed = std::clamp(typed, 0.0, m_limit);
     // The limit is judged as it reads: the limit typed as shown is taken, as the limit itself.
     if (!FieldCoordinates::fieldAccepts(typed, shownLimit())) {
         setRefused(true);
