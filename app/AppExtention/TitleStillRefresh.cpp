@@ -1,6 +1,7 @@
 #include "app/AppExtention/TitleStillRefresh.h"
 
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
@@ -157,52 +158,61 @@ std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDat
 
 namespace {
 
-// The projects whose job runs, each with whether it was asked again meanwhile. Main thread.
-QHash<const QObject *, bool> &runningJobs()
+// Where a project's job for its missing stills is. Main thread.
+enum class JobState {
+    Running,
+    // Running, and asked again meanwhile: it looks again once it ends.
+    RunningAskedAgain,
+    // Held back with the clip stills (ClipPreviewMaker::hold) until they are let go.
+    Waiting,
+};
+
+QHash<const QObject *, JobState> &jobs()
 {
-    static QHash<const QObject *, bool> running;
-    return running;
+    static QHash<const QObject *, JobState> states;
+    return states;
 }
 
-} // namespace
-
-bool isMakingMissingStills(const RecordContext &project)
+// The stills wait while a window in front has the machine (the video editor, a production run),
+// and start again once it lets go.
+void waitForRelease(RecordContext &project)
 {
-    DW_ASSERT_MAIN_THREAD(return false);
-    return runningJobs().contains(&project);
+    jobs().insert(&project, JobState::Waiting);
+    QObject::connect(
+        &ClipPreviewMaker::shared(),
+        &ClipPreviewMaker::released,
+        &project,
+        [&project] {
+            if (jobs().value(&project) == JobState::Waiting) {
+                jobs().remove(&project);
+                makeMissingStills(project);
+            }
+        },
+        Qt::SingleShotConnection);
 }
 
-void makeMissingStills(RecordContext &project)
+void startJob(RecordContext &project)
 {
-    DW_ASSERT_MAIN_THREAD(return );
-    QHash<const QObject *, bool> &running = runningJobs();
-    if (running.contains(&project)) {
-        running[&project] = true;
-        return;
-    }
     const DVDLibraryRef dvd = project.disc();
     std::vector<MissingStill> missing
         = dvd ? missingStills(*dvd, project.styleRecords()) : std::vector<MissingStill>();
     if (missing.empty())
         return;
-    running.insert(&project, false);
-    // A project closed while its job runs is no longer asked about (its job's end is dropped).
-    const char *const watched = "discwright.missingStillsWatched";
-    if (!project.property(watched).toBool()) {
-        project.setProperty(watched, true);
-        QObject::connect(
-            &project, &QObject::destroyed, [key = static_cast<const QObject *>(&project)] {
-                runningJobs().remove(key);
-            });
-    }
+    jobs().insert(&project, JobState::Running);
     QPointer<RecordContext> receiver(&project);
+    const std::shared_ptr<const std::atomic<bool>> held = ClipPreviewMaker::shared().heldFlag();
     Discwright::JobRunner::shared().start(
         &project,
-        [missing = std::move(missing),
-         receiver](const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
+        [missing = std::move(missing), receiver, held](
+            const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
+            bool heldBack = false;
             for (const MissingStill &wanted : missing) {
                 if (job.isCancelled())
                     break;
+                if (held->load()) {
+                    heldBack = true;
+                    break;
+                }
                 // A clip whose project was closed needs no still.
                 const MediaDataRef clip = wanted.clip.lock();
                 const std::shared_ptr<LMFFMovie> movie = clip ? clip->ffmovie() : nullptr;
@@ -222,18 +232,56 @@ void makeMissingStills(RecordContext &project)
                         kept->setTitleVideoImage(still);
                 });
             }
-            return [receiver] {
+            return [receiver, heldBack] {
                 if (!receiver)
                     return;
-                const bool again = runningJobs().take(receiver.data());
-                if (again)
+                const JobState state = jobs().take(receiver.data());
+                // Those left wait for the hold's end; those added meanwhile are looked for
+                // again, as the walk finds every still still missing.
+                if (heldBack || state == JobState::RunningAskedAgain)
                     makeMissingStills(*receiver);
             };
         },
         [receiver](const QString &) {
             if (receiver)
-                runningJobs().remove(receiver.data());
+                jobs().remove(receiver.data());
         });
+}
+
+} // namespace
+
+bool isMakingMissingStills(const RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    return jobs().contains(&project);
+}
+
+void makeMissingStills(RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // A project closed while its job runs or waits is no longer asked about (its job's end is
+    // dropped with it).
+    const char *const watched = "discwright.missingStillsWatched";
+    if (!project.property(watched).toBool()) {
+        project.setProperty(watched, true);
+        QObject::connect(&project,
+                         &QObject::destroyed,
+                         [key = static_cast<const QObject *>(&project)] { jobs().remove(key); });
+    }
+    if (const auto found = jobs().find(&project); found != jobs().end()) {
+        // A job waiting for the hold's end walks the project anew when it starts.
+        if (*found != JobState::Waiting)
+            *found = JobState::RunningAskedAgain;
+        return;
+    }
+    if (ClipPreviewMaker::shared().isHeld()) {
+        // Only when something is missing does anything wait.
+        const DVDLibraryRef dvd = project.disc();
+        if (dvd && !missingStills(*dvd, project.styleRecords()).empty())
+            waitForRelease(project);
+        return;
+    }
+    startJob(project);
 }
 
 } // namespace TitleStillRefresh

@@ -71,9 +71,11 @@ std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDat
 // Makes the project's missing stills (missingStills) on a job, one clip's decoders at a time, each
 // let go once its still is made; each still reaches its record on the main thread, unless the
 // record was given one meanwhile or is gone. A call while the project's job runs makes the job
-// look again once it ends, so an element added meanwhile gets its still too. Main thread.
+// look again once it ends, so an element added meanwhile gets its still too. While the clip
+// stills are held (ClipPreviewMaker::hold: the video editor, a production run) none starts, and
+// a job stops before its next still; the rest are made once the last hold is let go. Main thread.
 void makeMissingStills(RecordContext &project);
-// Whether the project's job runs. Main thread.
+// Whether the project's job runs, or waits for the clip stills' hold to end. Main thread.
 bool isMakingMissingStills(const RecordContext &project);
 
 } // namespace TitleStillRefresh

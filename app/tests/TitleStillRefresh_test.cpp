@@ -3,6 +3,7 @@
 
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
@@ -296,6 +297,34 @@ TEST(TitleStillRefresh, AProjectsMissingStillsAreMadeBehindItAndAfterAnEdit)
     TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(walk.clip(0));
     EXPECT_NE(walk.records[0]->titleVideoImage(), red) << "the edited clip's, at once";
     ASSERT_TRUE(runUntil(allMade, 60000));
+    EXPECT_GT(middleOf(walk.records[1]->titleVideoImage()).blue(), 180);
+    walk.settle();
+}
+
+// While a window in front holds the clip stills (the video editor, a production run) the missing
+// ones wait, and they are made once it lets go.
+TEST(TitleStillRefresh, MissingStillsWaitForTheClipStillsHoldToEnd)
+{
+    Walk walk({"red", "blue"});
+    ObjectList titles;
+    for (const auto &title : walk.titles)
+        titles.append(title);
+    walk.dvd->setTitles(titles);
+    EditingProject project;
+    project.setContents({walk.dvd, walk.records, std::make_shared<TempDvdData>()});
+    auto hold = std::make_unique<ClipPreviewMaker::HoldSwitch>();
+    hold->set(true);
+    TitleStillRefresh::makeMissingStills(*project.recordContext());
+    EXPECT_TRUE(TitleStillRefresh::isMakingMissingStills(*project.recordContext()));
+    TitleStillRefresh::makeMissingStills(*project.recordContext());
+    hold.reset();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !TitleStillRefresh::isMakingMissingStills(*project.recordContext())
+                   && !walk.records[0]->titleVideoImage().isNull()
+                   && !walk.records[1]->titleVideoImage().isNull();
+        },
+        60000));
     EXPECT_GT(middleOf(walk.records[1]->titleVideoImage()).blue(), 180);
     walk.settle();
 }
