@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 
@@ -129,12 +130,23 @@ void LimitedNumberField::setRefused(bool refused)
     if (m_refused == refused)
         return;
     m_refused = refused;
-    // Red text and frame on the field, the limit in red beside it.
-    setStyleSheet(refused ? QStringLiteral("QDoubleSpinBox { color: #ff6b6b; border: 1px solid "
-                                           "#ff4040; }")
-                          : QString());
+    // Red text in the field and in the limit beside it. Through the palette, not a style sheet:
+    // a sheet set and taken off again leaves the field and its label without the colours they
+    // take from the window (a white field, a dark limit on the dark editor) long after.
+    const QColor red(0xff, 0x6b, 0x6b);
+    const auto mark = [&](QWidget &widget, QPalette::ColorRole role) {
+        if (!refused) {
+            // An empty palette takes the window's again.
+            widget.setPalette(QPalette());
+            return;
+        }
+        QPalette marked = widget.palette();
+        marked.setColor(role, red);
+        widget.setPalette(marked);
+    };
+    mark(*this, QPalette::Text);
     if (m_limitLabel)
-        m_limitLabel->setStyleSheet(refused ? QStringLiteral("color: #ff6b6b;") : QString());
+        mark(*m_limitLabel, QPalette::WindowText);
     setToolTip(
         refused ? platform::localizedString("The value must be from 0 to %@.", {shownLimitText()})
                 : limitText());
