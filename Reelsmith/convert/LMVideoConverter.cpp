@@ -352,9 +352,48 @@ bool LMVideoConverter::isNoneEditWithMovie(const LMSegmentMovie &segment) const
     return movie && isNoneEditMovie(*movie);
 }
 
+namespace {
+
+// The edits that change a picture whatever their size: a watermark or subtitle, a crop, a flip
+// or a named effect (a copied clip would lose the effect, so it counts although no setting
+// shows it).
+bool hasOverlayOrShapeEdits(const LMFFMovie &movie)
+{
+    if (movie.hasSubtitle())
+        return true;
+    const auto subtitles = movie.selectSubtitleStreams();
+    if (subtitles && !subtitles->isEmpty())
+        return true;
+    const QSizeF video = movie.videoSize();
+    const QRectF crop = movie.cropRect();
+    if (std::fabs(crop.width() - video.width()) > 1.0
+        || std::fabs(crop.height() - video.height()) > 1.0)
+        return true;
+    if (movie.hflip() || movie.vflip())
+        return true;
+    return !movie.effectName().isEmpty() || !movie.watermark().isNull();
+}
+
+// A colour setting further than tolerance from neutral, or a sharpness further than 0.001 (a
+// copied clip would lose the sharpening too).
+bool hasPictureSettingEdits(const LMFFMovie &movie, float tolerance)
+{
+    const auto changed = [](float value, float neutral, float within) {
+        return std::fabs(value - neutral) > within;
+    };
+    return changed(movie.saturation(), 0.5f, tolerance)
+           || changed(movie.brightness(), 0.5f, tolerance)
+           || changed(movie.contrast(), 0.25f, tolerance) || changed(movie.hue(), 0.5f, tolerance)
+           || changed(movie.sharpness(), 0.5f, 0.001f);
+}
+
+} // namespace
+
 bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
 {
-    if (hasDrawnEdits(movie))
+    // A colour setting within 0.01 of neutral cannot be told from it on screen, and a clip copied
+    // unchanged is both faster and exact: such a clip counts as unedited.
+    if (hasOverlayOrShapeEdits(movie) || hasPictureSettingEdits(movie, 0.01f))
         return false;
     // The movie's own zoom type: the frame image places the picture by it (a DVD segment hands
     // it the one it chose).
@@ -376,32 +415,14 @@ bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
         if (std::fabs(outAspect - refAspect) > 0.02)
             return false;
     }
-    return std::fabs(movie.rotate()) <= 0.001f;
+    return std::fabs(movie.rotate()) <= 0.01f;
 }
 
 bool LMVideoConverter::hasDrawnEdits(const LMFFMovie &movie)
 {
-    if (movie.hasSubtitle())
-        return true;
-    const auto subtitles = movie.selectSubtitleStreams();
-    if (subtitles && !subtitles->isEmpty())
-        return true;
-    const QSizeF video = movie.videoSize();
-    const QRectF crop = movie.cropRect();
-    if (std::fabs(crop.width() - video.width()) > 1.0
-        || std::fabs(crop.height() - video.height()) > 1.0)
-        return true;
-    // Every other edit the frame image applies, the named effect and the sharpness included; a
-    // value within 0.001 of neutral is no edit.
-    const auto changed
-        = [](float value, float neutral) { return std::fabs(value - neutral) > 0.001f; };
-    if (changed(movie.saturation(), 0.5f) || changed(movie.brightness(), 0.5f)
-        || changed(movie.contrast(), 0.25f) || changed(movie.hue(), 0.5f)
-        || changed(movie.sharpness(), 0.5f))
-        return true;
-    if (movie.hflip() || movie.vflip())
-        return true;
-    return !movie.effectName().isEmpty() || !movie.watermark().isNull();
+    // Finer than the copy's threshold: a clip that is encoded anyway still shows a small colour
+    // edit, so only a value within 0.001 of neutral is left undrawn.
+    return hasOverlayOrShapeEdits(movie) || hasPictureSettingEdits(movie, 0.001f);
 }
 
 int LMVideoConverter::placedQuarterTurns(const LMFFMovie &movie)

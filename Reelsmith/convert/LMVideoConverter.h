@@ -165,9 +165,10 @@ public:
     /** The movie's pictures need no composing: nothing the frame image would change is set. */
     virtual bool isNoneEditWithMovie(const LMSegmentMovie &segment) const;
     /**
-     * isNoneEditWithMovie for the movie itself: no watermark or subtitle, no crop, a zoom that
-     * keeps the aspect, and every picture setting within 0.001 of neutral. Any thread that may
-     * read the movie's settings.
+     * isNoneEditWithMovie for the movie itself: no watermark, subtitle, crop, flip or named
+     * effect, a zoom that keeps the aspect, a turn within 0.01 degrees, brightness, saturation,
+     * hue and contrast within 0.01 of neutral and the sharpness within 0.001. Any thread that
+     * may read the movie's settings.
      */
     static bool isNoneEditMovie(const LMFFMovie &movie);
     /** isNoneEditWithMovie, and a DVD source has no subtitle selected; never for a segment that
@@ -177,8 +178,8 @@ public:
     static bool canPassThroughMovie(const LMFFMovie &movie);
     /**
      * An edit only a drawn picture can carry: a watermark or subtitle, a crop, a picture setting
-     * off neutral, a flip or a named effect. A turn and a zoom are not among them. Any thread
-     * that may read the movie's settings.
+     * further than 0.001 from neutral, a flip or a named effect. A turn and a zoom are not among
+     * them. Any thread that may read the movie's settings.
      */
     static bool hasDrawnEdits(const LMFFMovie &movie);
     /** The movie's turn in quarter turns clockwise (0 to 3); -1 for an angle between them. */

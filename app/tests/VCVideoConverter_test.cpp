@@ -270,7 +270,19 @@ TEST_F(VCVideoConverterTest, AnythingTheFrameImageChangesCountsAsAnEdit)
          [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, m.videoSize().width() - 0.5, 240)); },
          true},
         {"contrast within 0.001", [](LMFFMovie &m) { m.setContrast(0.2505f); }, true},
-        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, false},
+        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, true},
+        {"contrast 0.265", [](LMFFMovie &m) { m.setContrast(0.265f); }, false},
+        {"brightness, saturation and hue within 0.01",
+         [](LMFFMovie &m) {
+             m.setBrightness(0.508f);
+             m.setSaturation(0.492f);
+             m.setHue(0.508f);
+         },
+         true},
+        {"hue 0.52", [](LMFFMovie &m) { m.setHue(0.52f); }, false},
+        {"rotation within 0.01", [](LMFFMovie &m) { m.setRotate(0.008f); }, true},
+        {"rotation 0.02", [](LMFFMovie &m) { m.setRotate(0.02f); }, false},
+        {"sharpness 0.505", [](LMFFMovie &m) { m.setSharpness(0.505f); }, false},
         {"brightness", [](LMFFMovie &m) { m.setBrightness(0.6f); }, false},
         {"a named effect", [](LMFFMovie &m) { m.setEffectName("Color Invert"); }, false},
         {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false},
