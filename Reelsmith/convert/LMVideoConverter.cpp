@@ -35,6 +35,7 @@
 #include <filesystem>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -470,6 +471,98 @@ bool LMVideoConverter::isPlacedForMovie(const LMSegmentMovie &segment) const
            && !placeOf(*movie).isEmpty();
 }
 
+namespace {
+
+// A line position that starts a picture's first field where the title's first field starts.
+bool isEvenLine(double y)
+{
+    const double line = std::round(y);
+    return std::fabs(y - line) < 0.01 && std::lround(line) % 2 == 0;
+}
+
+} // namespace
+
+int LMVideoConverter::shownFieldOrder(const LMFFMovie &movie)
+{
+    switch (movie.fieldOrder()) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT: // bottom coded first, top shown first
+        return AV_FIELD_TT;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+        return AV_FIELD_BB;
+    default:
+        return AV_FIELD_PROGRESSIVE;
+    }
+}
+
+bool LMVideoConverter::keepsFields(const LMFFMovie &movie,
+                                   const LMFFMovieFileOutputFormat &format,
+                                   const QRectF &shown,
+                                   const QRectF &onFrame)
+{
+    if (shownFieldOrder(movie) == AV_FIELD_PROGRESSIVE)
+        return false;
+    // Fields a picture apart in time only stay a field apart on a disc of the same rate.
+    const double rate = movie.pictureRate();
+    const double titleRate = double(format.framerate) / std::max(1, format.frameTime);
+    if (rate <= 0 || format.framerate < 1 || std::fabs(rate / titleRate - 1.0) > 0.002)
+        return false;
+    if (movie.vflip() || std::fabs(movie.rotate()) > 0.001f)
+        return false;
+    if (shown.isEmpty() || onFrame.isEmpty())
+        return false;
+    // Each line of the title is a line of the source, and of the same field.
+    return std::fabs(onFrame.height() - shown.height()) < 0.5 && isEvenLine(shown.y())
+           && isEvenLine(onFrame.y());
+}
+
+void LMVideoConverter::chooseSegmentFields()
+{
+    m_segmentFields.clear();
+    m_deinterlacedSegments.clear();
+    if (!m_hasVideo || m_skipDecodeImage || m_format.width < 2 || m_format.height < 2)
+        return;
+    const QRectF frame(0, 0, m_format.width, m_format.height);
+    for (const auto &segment : m_segments) {
+        const auto movie = segment->ffmovie();
+        if (!movie || drawsOwnPictures(*segment))
+            continue;
+        const int order = shownFieldOrder(*movie);
+        if (order == AV_FIELD_PROGRESSIVE)
+            continue;
+        QRectF shown;
+        QRectF onFrame;
+        if (m_copyImage && isCanCopyImageForMovie(*segment)) {
+            // Passed through: the whole picture stretched over the whole frame.
+            shown = QRectF(QPointF(0, 0), movie->videoSize());
+            onFrame = frame;
+        } else if (const auto image = movie->cachedMovieImage()) {
+            // Placed or drawn: the crop where the frame image puts it, stretched onto the frame.
+            const QSizeF output = image->outputSize();
+            const QRectF onOutput = image->pictureRectOnOutput();
+            if (output.width() > 0 && output.height() > 0 && !onOutput.isEmpty()) {
+                const double across = frame.width() / output.width();
+                const double down = frame.height() / output.height();
+                onFrame = QRectF(onOutput.x() * across,
+                                 onOutput.y() * down,
+                                 onOutput.width() * across,
+                                 onOutput.height() * down);
+            }
+            const QRectF crop = movie->cropRect();
+            shown = crop.isEmpty() ? QRectF(QPointF(0, 0), movie->videoSize()) : crop;
+        }
+        if (keepsFields(*movie, m_format, shown, onFrame))
+            m_segmentFields.insert(segment.get(), order);
+        else
+            m_deinterlacedSegments.insert(segment.get());
+    }
+    qCDebug(lcConvert,
+            "fields kept in %lld segments, deinterlaced in %lld",
+            qlonglong(m_segmentFields.size()),
+            qlonglong(m_deinterlacedSegments.size()));
+}
+
 bool LMVideoConverter::isCanCopyImageForMovie(const LMSegmentMovie &segment) const
 {
     if (drawsOwnPictures(segment))
@@ -771,8 +864,11 @@ bool LMVideoConverter::startMovieOutput()
     const auto last = m_segments.isEmpty() ? nullptr : m_segments.last()->ffmovie();
     const bool wantVideo = m_hasVideo && m_format.width >= 1 && m_format.height >= 1
                            && m_format.framerate >= 1 && m_format.frameTime >= 1;
+    chooseSegmentFields();
     if (wantVideo) {
         const auto videos = last ? last->videos() : QList<std::shared_ptr<LMFFMedia>>();
+        // Coding by fields costs the encoder more: only a title with interlaced pictures.
+        m_movieOutput->setInterlacedPictures(!m_segmentFields.isEmpty());
         if (m_skipDecodeImage && !videos.isEmpty())
             m_movieOutput->copyVideoMedia(*videos.last());
         else
@@ -934,6 +1030,14 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     setSegmentExport(*segment, true);
     movie.setCopyAudioStream(run->copyAudio);
     movie.setCopyVideoStream(run->mode == PictureMode::CopyPackets);
+    // The pictures written from here on are this segment's: interlaced with their source's field
+    // order where the title keeps them, progressive otherwise (deinterlaced as they are decoded
+    // where the source is interlaced).
+    if (m_hasVideo)
+        m_movieOutput->setPictureFieldOrder(
+            m_segmentFields.value(segment.get(), AV_FIELD_PROGRESSIVE));
+    movie.setDeinterlacePictures(run->mode != PictureMode::CopyPackets
+                                 && m_deinterlacedSegments.contains(segment.get()));
     // Every picture of a pass-through or placed segment is shown at one size; a drawn one may be
     // drawn at any.
     int64_t shownPixels = 0;
@@ -997,6 +1101,7 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     movie.setCopyAudioStream(false);
     movie.setCopyVideoStream(false);
     movie.setShownPicturePixels(0);
+    movie.setDeinterlacePictures(false);
     seekSegment(*segment, run->start);
     flushSegment(*segment);
 }

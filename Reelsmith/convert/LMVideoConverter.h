@@ -3,6 +3,7 @@
 #include "Reelsmith/LMTypes.h"
 #include "Reelsmith/convert/LMConvertStatus.h"
 
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -197,6 +198,20 @@ public:
      * open.
      */
     bool isPlacedForMovie(const LMSegmentMovie &segment) const;
+    /**
+     * An interlaced movie's fields survive into a title of format that shows the part shown of
+     * its picture (source pixels) at onFrame (the title frame's pixels): its pictures come at the
+     * title's rate (a field rate the disc's), and nothing mixes lines of its two fields: no
+     * scaling down the height, no vertical flip, no turn, no crop or place at an odd line. False
+     * for a progressive movie. Any thread that may read the movie's settings.
+     */
+    static bool keepsFields(const LMFFMovie &movie,
+                            const LMFFMovieFileOutputFormat &format,
+                            const QRectF &shown,
+                            const QRectF &onFrame);
+    /** AV_FIELD_TT or AV_FIELD_BB for an interlaced movie (by the field shown first);
+     *  AV_FIELD_PROGRESSIVE for any other, an unknown order included. */
+    static int shownFieldOrder(const LMFFMovie &movie);
 
     // --- The run ----------------------------------------------------------------------------
     /**
@@ -396,6 +411,12 @@ private:
     // The segments whose pictures are placed rather than drawn (isPlacedForMovie), chosen when
     // the output opens. Job thread.
     QSet<const LMSegmentMovie *> m_placedSegments;
+    // How the pictures of each segment hold their fields in the title (AV_FIELD_*; absent:
+    // progressive), and the interlaced segments whose fields cannot be kept and are
+    // deinterlaced. Chosen before the output opens. Job thread.
+    QHash<const LMSegmentMovie *, int> m_segmentFields;
+    QSet<const LMSegmentMovie *> m_deinterlacedSegments;
+    void chooseSegmentFields();
     AVFrame *m_lastWritten = nullptr;
     int64_t m_writerStandIns = 0;
     int m_channels = 2;
