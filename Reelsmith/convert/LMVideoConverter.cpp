@@ -501,8 +501,6 @@ bool LMVideoConverter::keepsFields(const LMFFMovie &movie,
                                    const QRectF &shown,
                                    const QRectF &onFrame)
 {
-    if (shownFieldOrder(movie) == AV_FIELD_PROGRESSIVE)
-        return false;
     // Fields a picture apart in time only stay a field apart on a disc of the same rate.
     const double rate = movie.pictureRate();
     const double titleRate = double(format.framerate) / std::max(1, format.frameTime);
@@ -517,6 +515,29 @@ bool LMVideoConverter::keepsFields(const LMFFMovie &movie,
            && isEvenLine(onFrame.y());
 }
 
+int LMVideoConverter::decodedFieldOrder(LMFFMovie &movie, int64_t time)
+{
+    // Moved to the picture and back to where it stood: the segment is moved to its start again
+    // before its run.
+    const int64_t before = movie.currentTime();
+    movie.setCurrentTime(time);
+    movie.flushOperation();
+    int order = AV_FIELD_PROGRESSIVE;
+    movie.decodeImageWaitUntilDone(
+        [&] {
+            movie.updateCurrentMedias();
+            const auto media = movie.currentVideoMedia();
+            const AVFrame *frame
+                = media ? media->videoFrameAtTime(time - media->movie_position) : nullptr;
+            if (frame && frame->data[0] && frame->interlaced_frame)
+                order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
+        },
+        true);
+    movie.setCurrentTime(before);
+    movie.flushOperation();
+    return order;
+}
+
 void LMVideoConverter::chooseSegmentFields()
 {
     m_segmentFields.clear();
@@ -526,9 +547,13 @@ void LMVideoConverter::chooseSegmentFields()
     const QRectF frame(0, 0, m_format.width, m_format.height);
     for (const auto &segment : m_segments) {
         const auto movie = segment->ffmovie();
-        if (!movie || drawsOwnPictures(*segment))
+        if (!movie || !movie->hasVideo() || drawsOwnPictures(*segment))
             continue;
-        const int order = shownFieldOrder(*movie);
+        // A file that does not say how its pictures hold their fields (a DV tape) says it in its
+        // pictures.
+        const int order = movie->fieldOrder() == AV_FIELD_UNKNOWN
+                              ? decodedFieldOrder(*movie, segment->start())
+                              : shownFieldOrder(*movie);
         if (order == AV_FIELD_PROGRESSIVE)
             continue;
         QRectF shown;

@@ -202,8 +202,8 @@ public:
      * An interlaced movie's fields survive into a title of format that shows the part shown of
      * its picture (source pixels) at onFrame (the title frame's pixels): its pictures come at the
      * title's rate (a field rate the disc's), and nothing mixes lines of its two fields: no
-     * scaling down the height, no vertical flip, no turn, no crop or place at an odd line. False
-     * for a progressive movie. Any thread that may read the movie's settings.
+     * scaling down the height, no vertical flip, no turn, no crop or place at an odd line. The
+     * caller has found the movie interlaced. Any thread that may read the movie's settings.
      */
     static bool keepsFields(const LMFFMovie &movie,
                             const LMFFMovieFileOutputFormat &format,
@@ -212,6 +212,12 @@ public:
     /** AV_FIELD_TT or AV_FIELD_BB for an interlaced movie (by the field shown first);
      *  AV_FIELD_PROGRESSIVE for any other, an unknown order included. */
     static int shownFieldOrder(const LMFFMovie &movie);
+    /**
+     * The field order the movie's picture at time is flagged with as decoded (AV_FIELD_TT,
+     * AV_FIELD_BB or AV_FIELD_PROGRESSIVE), for a file that does not say it. The movie is moved
+     * there and back. Not on the movie's decode queue.
+     */
+    static int decodedFieldOrder(LMFFMovie &movie, int64_t time);
 
     // --- The run ----------------------------------------------------------------------------
     /**

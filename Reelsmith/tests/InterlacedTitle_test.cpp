@@ -33,10 +33,12 @@ struct Tape
     QString rate;
     enum class Fields { TopFirst, BottomFirst, Progressive } fields;
     const char *aspect;
+    // A DV tape (whose file does not name its field order) rather than MPEG-2.
+    bool dv = false;
 };
 
 // Two seconds of a test card with moving text scrolling sideways, filmed field by field and
-// woven into interlaced MPEG-2 frames as a tape capture writes them: every moving edge combs
+// woven into interlaced MPEG-2 (or DV) frames as a tape capture writes them: every moving edge combs
 // wherever the two fields are shown as one picture.
 QString makeTape(const QString &path, const Tape &tape, QString *log)
 {
@@ -52,19 +54,33 @@ QString makeTape(const QString &path, const Tape &tape, QString *log)
         source += QStringLiteral(",tinterlace=mode=interleave_bottom");
         flags = {"-flags", "+ildct+ilme", "-top", "0"};
     }
-    const QStringList args
-        = QStringList{"-y",        "-hide_banner",
-                      "-loglevel", "error",
-                      "-f",        "lavfi",
-                      "-i",        source,
-                      "-f",        "lavfi",
-                      "-i",        "sine=frequency=440:sample_rate=48000",
-                      "-t",        "2",
-                      "-c:v",      "mpeg2video",
-                      "-b:v",      "15000k",
-                      "-maxrate",  "15000k",
-                      "-bufsize",  "4000k"}
-          + flags + QStringList{"-aspect", tape.aspect, "-c:a", "ac3", "-f", "vob", path};
+    const QStringList input{"-y",
+                            "-hide_banner",
+                            "-loglevel",
+                            "error",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            source,
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:sample_rate=48000",
+                            "-t",
+                            "2"};
+    const QStringList coding = tape.dv
+                                   ? QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-an"}
+                                   : QStringList{"-c:v",
+                                                 "mpeg2video",
+                                                 "-b:v",
+                                                 "15000k",
+                                                 "-maxrate",
+                                                 "15000k",
+                                                 "-bufsize",
+                                                 "4000k"};
+    const QStringList output
+        = tape.dv ? QStringList{"-f", "dv", path} : QStringList{"-c:a", "ac3", "-f", "vob", path};
+    const QStringList args = input + coding + flags + QStringList{"-aspect", tape.aspect} + output;
     return runTool(QStringLiteral("ffmpeg"), args, log) == 0 ? path : QString();
 }
 
@@ -248,6 +264,7 @@ TEST(InterlacedTitle, ATapeKeepsItsFieldsWhereItCanAndIsDeinterlacedWhereItCanno
     const Tape palTop{QSize(720, 576), "50", Tape::Fields::TopFirst, "4:3"};
     const Tape camera{QSize(1920, 1080), "60000/1001", Tape::Fields::TopFirst, "16:9"};
     const Tape progressive{QSize(720, 480), "30000/1001", Tape::Fields::Progressive, "4:3"};
+    const Tape dvTape{QSize(720, 576), "50", Tape::Fields::BottomFirst, "4:3", true};
     struct Row
     {
         const char *name;
@@ -293,6 +310,14 @@ TEST(InterlacedTitle, ATapeKeepsItsFieldsWhereItCanAndIsDeinterlacedWhereItCanno
          true,
          true,
          "scale=540:480:flags=bicubic,pad=720:480:90:0"},
+        {"DV tape, its file naming no field order, contrast raised (drawn)",
+         dvTape,
+         true,
+         false,
+         [](LMFFMovie &m) { m.setContrast(0.3f); },
+         true,
+         false,
+         "null"},
         {"NTSC tape turned upside down",
          ntsc,
          false,
@@ -335,8 +360,10 @@ TEST(InterlacedTitle, ATapeKeepsItsFieldsWhereItCanAndIsDeinterlacedWhereItCanno
         SCOPED_TRACE(row.name);
         ++index;
         QString log;
-        const QString tape
-            = makeTape(dir.filePath(QStringLiteral("tape%1.mpg").arg(index)), row.tape, &log);
+        const QString tape = makeTape(
+            dir.filePath(QStringLiteral("tape%1.%2").arg(index).arg(row.tape.dv ? "dv" : "mpg")),
+            row.tape,
+            &log);
         ASSERT_FALSE(tape.isEmpty()) << log.toStdString();
         QString error;
         const QString title = produceTitle({tape},
