@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Discwright {
 
@@ -420,16 +422,32 @@ QImage KeptTitlePictures::take(
     }
     if (sourceTime < clip.asked || clip.looped) {
         // A loop: the pictures of the stretch's start come again from those taken before.
+        const uint64_t page = m_pages;
         if (!clip.looped) {
             clip.looped = true;
+            // What the title kept of the stretch's end that the page has not taken: a loop that
+            // falls between two frames (a stretch of 2.5 s on an NTSC disc) asks the pictures of
+            // another phase after it, up to the last one of the stretch.
+            const std::vector<std::pair<int64_t, Kept>> untaken(clip.pictures.begin(),
+                                                                clip.pictures.end());
+            const std::shared_ptr<KeptPictureFile> keptFile = clip.file;
             m_bytes -= clip.bytes;
             clip.bytes = 0;
             clip.pictures.clear();
             dropFile(clip);
             wake(clip);
+            for (const auto &[time, kept] : untaken) {
+                if (page != m_pages || clip.givenUp)
+                    break;
+                keepAgain(clip,
+                          time,
+                          kept.picture,
+                          kept.place.isValid() ? keptFile : nullptr,
+                          kept.place,
+                          guard);
+            }
         }
         clip.asked = sourceTime;
-        const uint64_t page = m_pages;
         QImage picture = takenAgain(clip, sourceTime, guard);
         if (page != m_pages || clip.givenUp)
             return picture;

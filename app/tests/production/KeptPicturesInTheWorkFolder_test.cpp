@@ -229,6 +229,32 @@ TEST_F(KeptPicturesForALoop, APageLoopingPastTheMemoryBoundTakesEveryPictureAgai
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
+// A loop that falls between two frames (a stretch of 2.5 s on an NTSC disc): before the loop the
+// page asks half a frame after each picture and never takes the stretch's last one, after it
+// just after each picture, up to that last one. It is taken from what the title kept, as every
+// other picture after the loop, not decoded by the page.
+TEST_F(KeptPicturesForALoop, ALoopBetweenFramesTakesTheStretchsLastPictureTheTitleKept)
+{
+    EXPECT_TRUE(keepAll());
+    store->titleEnded(&movie);
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "before the loop, picture " << n);
+        const QImage picture
+            = store->take(&movie, n * kFrameUs + kFrameUs / 2, kFill, kStretch * kFrameUs);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture == pictureNumber(n));
+    }
+    for (int n = 0; n < kStretch; ++n) {
+        SCOPED_TRACE(testing::Message() << "after the loop, picture " << n);
+        const QImage picture = store->take(&movie, n * kFrameUs + 1000, kFill, kStretch * kFrameUs);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture == pictureNumber(n));
+    }
+    EXPECT_EQ(store->missedCount(), 0);
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
 // The run stops while the page still loops: the files go from the folder at once, and what the
 // page takes after it is its own picture or nothing.
 TEST_F(KeptPicturesForALoop, AStopDuringALoopRemovesTheFilesAndNoWrongPictureIsTaken)
