@@ -565,6 +565,12 @@ int runThroughWindow(int argc, char **argv)
         return 1;
     }
     processEventsFor(1000);
+    // DISCWRIGHT_BENCH_SHOTS names a folder for pictures of the window and of the run's progress.
+    const QString shots = qEnvironmentVariable("DISCWRIGHT_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        controller.window()->grab().save(shots + QStringLiteral("/menu-window-opened.png"));
+    }
     QStringList alerts;
     if (steps.contains(QStringLiteral("preview"))) {
         controller.previewButton()->click();
@@ -619,10 +625,16 @@ int runThroughWindow(int argc, char **argv)
         return 1;
     }
     QSet<QString> statuses;
+    bool progressShot = shots.isEmpty();
     processEventsUntil(
         [&] {
-            if (controller.progressWindow()->window()->isVisible())
+            QDialog *progressWindow = controller.progressWindow()->window();
+            if (progressWindow->isVisible())
                 statuses.insert(controller.progressWindow()->convertVideoStatus()->text());
+            if (!progressShot && clock.elapsed() > 8000 && progressWindow->isVisible()) {
+                progressWindow->grab().save(shots + QStringLiteral("/menu-window-progress.png"));
+                progressShot = true;
+            }
             answerAlerts(alerts);
             return !progress->isRunning();
         },
