@@ -119,6 +119,12 @@ bool KeptTitlePictures::wants(const Clip &clip, int64_t sourceTime) const
            && sourceTime < clip.until && sourceTime + m_frameUs > clip.asked;
 }
 
+bool KeptTitlePictures::wantsAgain(const Clip &clip, int64_t sourceTime) const
+{
+    return clip.wanted && !clip.givenUp && clip.looped && sourceTime < clip.againUntil
+           && (clip.again.empty() || sourceTime > clip.again.rbegin()->first);
+}
+
 int64_t KeptTitlePictures::share() const
 {
     int64_t clips = 0;
@@ -278,7 +284,9 @@ bool KeptTitlePictures::offer(const LMFFMovie &movie,
         if (found == m_clips.end())
             return true;
         Clip &clip = found->second;
-        if (!m_stopped && wants(clip, sourceTime) && !clip.pictures.count(sourceTime)) {
+        if (!m_stopped
+            && ((wants(clip, sourceTime) && !clip.pictures.count(sourceTime))
+                || wantsAgain(clip, sourceTime))) {
             fill = clip.fill;
             if (decoded) {
                 if (!clip.scratch)
@@ -307,11 +315,18 @@ bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage 
 {
     std::shared_ptr<KeptPictureFile> file;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock);
         const auto found = m_clips.find(&movie);
         if (found == m_clips.end())
             return true;
         Clip &clip = found->second;
+        if (!picture.isNull() && picture.size() == clip.fill && wantsAgain(clip, sourceTime)) {
+            // Kept with the pictures the page takes again after its loop, which may wait for it.
+            keepAgain(clip, sourceTime, picture, nullptr, {}, guard);
+            clip.reached = std::max(clip.reached, sourceTime);
+            wake(clip);
+            return true;
+        }
         const int64_t size = bytesOf(picture);
         if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)
             && !clip.pictures.count(sourceTime)) {
@@ -449,6 +464,15 @@ QImage KeptTitlePictures::take(
         }
         clip.asked = sourceTime;
         QImage picture = takenAgain(clip, sourceTime, guard);
+        // The stretch's end the title has not reached yet: it keeps it for after the loop.
+        while (picture.isNull() && page == m_pages && !clip.givenUp && clip.running > 0
+               && !clip.ended && clip.reached < sourceTime && !m_stopped) {
+            ++clip.waiting;
+            clip.changed.wait(guard);
+            --clip.waiting;
+            if (page == m_pages && !clip.givenUp)
+                picture = takenAgain(clip, sourceTime, guard);
+        }
         if (page != m_pages || clip.givenUp)
             return picture;
         if (picture.isNull()) {

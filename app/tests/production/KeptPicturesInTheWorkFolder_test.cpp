@@ -255,6 +255,37 @@ TEST_F(KeptPicturesForALoop, ALoopBetweenFramesTakesTheStretchsLastPictureTheTit
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
+// The page loops before its title reached the stretch's last picture (a 4K title slower than the
+// page): after the loop the page waits for that picture as for any other, and the title keeps
+// it for the page, which takes it.
+TEST_F(KeptPicturesForALoop, ALoopBeforeTheTitleReachedTheStretchsEndWaitsForItsLastPicture)
+{
+    for (int n = 0; n < kStretch - 1; ++n)
+        EXPECT_TRUE(store->keep(movie, n * kFrameUs, pictureNumber(n)));
+    const auto takeAt
+        = [&](int64_t t) { return store->take(&movie, t, kFill, kStretch * kFrameUs); };
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "before the loop, picture " << n);
+        EXPECT_TRUE(takeAt(n * kFrameUs + kFrameUs / 2) == pictureNumber(n));
+    }
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "after the loop, picture " << n);
+        EXPECT_TRUE(takeAt(n * kFrameUs + 1000) == pictureNumber(n));
+    }
+    auto last
+        = std::async(std::launch::async, [&] { return takeAt((kStretch - 1) * kFrameUs + 1000); });
+    EXPECT_TRUE(store->keep(movie, (kStretch - 1) * kFrameUs, pictureNumber(kStretch - 1)));
+    if (last.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the page's question was never answered";
+        store->stop();
+    }
+    EXPECT_TRUE(last.get() == pictureNumber(kStretch - 1));
+    EXPECT_EQ(store->missedCount(), 0);
+    store->titleEnded(&movie);
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
 // The run stops while the page still loops: the files go from the folder at once, and what the
 // page takes after it is its own picture or nothing.
 TEST_F(KeptPicturesForALoop, AStopDuringALoopRemovesTheFilesAndNoWrongPictureIsTaken)
