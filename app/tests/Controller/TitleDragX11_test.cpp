@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
@@ -88,7 +89,9 @@ TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowI
         const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
         // The drag runs its own loop inside this one until the button goes up.
         EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
-        QTest::qWait(300);
+        // Every event the pointer made has reached the program and been handled: the drag has
+        // ended, and whatever its end does has been done.
+        QGuiApplication::sync();
     };
 
     drag(0, page->mapToGlobal(QPoint(180, 200)));
@@ -159,7 +162,8 @@ TEST(TitleDragUnderX11, ATitleLetGoOnTheWindowsCanvasGetsAnItemOrFillsTheEmptySl
         }));
         const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
         EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
-        QTest::qWait(300);
+        // As above: the drag has ended and its end has been handled.
+        QGuiApplication::sync();
     };
 
     // An empty spot of the page: a new item for the title, centred where the row was let go.
