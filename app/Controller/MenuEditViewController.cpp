@@ -796,8 +796,14 @@ void MenuEditViewController::addSubmenuAction()
             // The item must still be on a page of the project that asked.
             if (!yes || !project || !project->dvd()->menuForItem(item))
                 return;
-            if (const auto page = project->addSubMenuPage(item, title))
+            if (const auto page = project->addSubMenuPage(item, title)) {
                 showPage(page);
+            } else if (const QString unreadable = TitlePageEdits::unreadableBlankTemplate();
+                       !unreadable.isEmpty()) {
+                const AlertMessage alert = TitlePageEdits::unreadableTemplateAlert({unreadable});
+                alert.log();
+                askAlert(alert, QStringLiteral("OK"), QString(), {});
+            }
             flushControlViewButtonEnable();
         });
 }

@@ -2,11 +2,13 @@
 
 #include "app/AppExtention/Document/DocumentControllerChain.h"
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "platform/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -62,7 +64,14 @@ void DiscwrightDocument::revertToContentsOfURL(const QString &path, Done done)
         if (!self)
             return;
         self->m_busy = false;
-        if (ok) {
+        if (ok && UnsavedEditsPackage::isKeptPackage(path)) {
+            // Kept edits open as the unsaved project they were: Save asks where, never writing
+            // back into the hidden folder, and the kept package goes once they are saved.
+            self->m_fileURL.clear();
+            self->m_keptPackage = path;
+            self->updateChangeCount(ChangeDone);
+        } else if (ok) {
+            self->m_keptPackage.clear();
             self->m_fileURL = path;
             self->updateChangeCount(ChangeCleared);
             // A clip that could not be opened is offline; saying nothing would pass that for a
@@ -103,6 +112,7 @@ void DiscwrightDocument::writeTo(const QString &path, ProjectPackage::WriteMode 
               if (ok) {
                   self->m_fileURL = path;
                   self->updateChangeCount(ChangeCleared);
+                  self->removeKeptPackageSavedAt(path);
                   // Saved, but without the clips whose files are gone: the person must know.
                   if (!notice.isEmpty())
                       self->m_panels.showAlertMessage(notice);
@@ -182,4 +192,17 @@ void DiscwrightDocument::canCloseDocumentWithDelegate(DocumentControllerChain *c
         chain->documentShouldClose(this, false);
         break;
     }
+}
+
+void DiscwrightDocument::removeKeptPackageSavedAt(const QString &path)
+{
+    const QString kept = std::exchange(m_keptPackage, QString());
+    if (kept.isEmpty() || samePath(kept, path))
+        return;
+    if (UnsavedEditsPackage::removeKeptPackage(kept))
+        qCInfo(Discwright::lcDocument) << "the kept unsaved edits are saved in" << path
+                                       << "and their package" << kept << "is removed";
+    else
+        qCWarning(Discwright::lcDocument) << "the kept unsaved edits are saved in" << path
+                                          << "but their package" << kept << "could not be removed";
 }

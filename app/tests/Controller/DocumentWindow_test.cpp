@@ -7,6 +7,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MainWindowDocumentHost.h"
@@ -363,6 +364,61 @@ TEST_F(DocumentWindow, APackageNamedAtStartOpensAndNotWhileTheWindowIsBusy)
     ASSERT_TRUE(runUntil([&] { return !freshHost.isJobRunning(); }));
     EXPECT_EQ(fresh->dvd()->titles().size(), 2);
     EXPECT_EQ(freshHost.documentController().document()->fileURL(), package);
+}
+
+// Edits kept by a quit that could not ask are offered over the window at the next start, open
+// there as an untitled project, and their package goes once the person saves them elsewhere.
+TEST_F(DocumentWindow, EditsKeptByASignalAreOfferedAtTheNextStartAndGoOnceSaved)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+    addTwoClips();
+    ASSERT_TRUE(controller->isDocumentEdited());
+    host->quitWithoutAsking();
+    const QStringList offered = UnsavedEditsPackage::packagesToOffer();
+    ASSERT_EQ(offered.size(), 1);
+    const QString kept = offered.first();
+
+    // The next start.
+    auto fresh = std::make_shared<MainWindowController>();
+    auto freshPanels = std::make_shared<Panels>(fresh->window());
+    MainWindowDocumentHost freshHost(*fresh, freshPanels);
+    freshHost.install();
+    freshHost.openFirstDocument();
+    QString seen;
+    answerNextAlert("Open", &seen, 20000, "kept-edits-offer");
+    fresh->window()->show();
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(
+        seen,
+        QStringLiteral("Unsaved edits were kept when the program last ended:\n%1\n\nOpen them "
+                       "to save them where you want. Until then they stay in \"%2\".")
+            .arg(QFileInfo(kept).completeBaseName(),
+                 QDir::toNativeSeparators(UnsavedEditsPackage::folder())));
+    DiscwrightDocument *document = freshHost.documentController().document();
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(
+        runUntil([&] { return document->keptPackage() == kept && !freshHost.isJobRunning(); }));
+    EXPECT_EQ(fresh->dvd()->titles().size(), 2);
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_TRUE(fresh->isDocumentEdited());
+    saveGrab(*fresh->window(), "kept-edits-opened");
+    EXPECT_TRUE(UnsavedEditsPackage::packagesToOffer().isEmpty()) << "offered once";
+
+    const QString saved = work.filePath("Rescued.dwproj");
+    freshPanels->savePaths = {saved};
+    freshHost.documentController().saveDocument();
+    ASSERT_TRUE(runUntil([&] { return !freshHost.isJobRunning() && !document->isBusy(); }));
+    EXPECT_TRUE(freshPanels->savePaths.empty()) << "Save asked where";
+    EXPECT_EQ(document->fileURL(), saved);
+    EXPECT_TRUE(QFileInfo(saved + "/project").isFile());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(fresh->isDocumentEdited());
 }
 
 // Each command that replaces the project, after each answer to the save-changes question on an
