@@ -738,7 +738,8 @@ void MenuEditViewController::askAlert(const AlertMessage &alert,
     QWidget *parent = m_owner.sheetParent();
     if (!parent && m_canvasView)
         parent = m_canvasView->window();
-    auto *box = new QMessageBox(QMessageBox::Question,
+    // A lone button tells of something that did not happen; two ask.
+    auto *box = new QMessageBox(no.isEmpty() ? QMessageBox::Warning : QMessageBox::Question,
                                 QApplication::applicationName(),
                                 alert.text(),
                                 QMessageBox::NoButton,
