@@ -53,8 +53,8 @@ public:
     // compare by value) and hidden entries are skipped, so the same folder always gives the same
     // library. A missing folder gives empty lists and false. A template whose property list is
     // missing or damaged contributes no page (in the older layout its background is still listed)
-    // and is named in lastError(), but the rest of the folder still loads and the result stays
-    // true.
+    // and is named in lastError() and unreadableTemplates(), but the rest of the folder still
+    // loads and the result stays true.
     bool loadOldTemplate(const QString &folder);
     bool loadMenuResourceTemplate(const QString &folder);
 

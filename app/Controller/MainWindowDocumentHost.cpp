@@ -210,7 +210,8 @@ bool MainWindowDocumentHost::openPath(const QString &path, Done done)
 
 void MainWindowDocumentHost::adoptProject(ProjectContents contents, const QString &path)
 {
-    m_controller.setPackagePath(path);
+    // Kept unsaved edits belong to no package of the person's: the window names them untitled.
+    m_controller.setPackagePath(UnsavedEditsPackage::isKeptPackage(path) ? QString() : path);
     // The window's parts follow the project's projectReplaced: the list, drawers, page and gauge.
     m_controller.setProject(contents.dvd, contents.tempDataArray, contents.tempDvdData);
     m_controller.setDocumentEdited(false);

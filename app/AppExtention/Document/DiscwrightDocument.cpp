@@ -64,16 +64,19 @@ void DiscwrightDocument::revertToContentsOfURL(const QString &path, Done done)
         if (!self)
             return;
         self->m_busy = false;
-        if (ok && UnsavedEditsPackage::isKeptPackage(path)) {
-            // Kept edits open as the unsaved project they were: Save asks where, never writing
-            // back into the hidden folder, and the kept package goes once they are saved.
-            self->m_fileURL.clear();
-            self->m_keptPackage = path;
-            self->updateChangeCount(ChangeDone);
-        } else if (ok) {
-            self->m_keptPackage.clear();
-            self->m_fileURL = path;
-            self->updateChangeCount(ChangeCleared);
+        if (ok) {
+            if (UnsavedEditsPackage::isKeptPackage(path)) {
+                // Kept edits open as the unsaved project they were: Save asks where, never
+                // writing back into the hidden folder, and the kept package goes once they are
+                // saved.
+                self->m_fileURL.clear();
+                self->m_keptPackage = path;
+                self->updateChangeCount(ChangeDone);
+            } else {
+                self->m_keptPackage.clear();
+                self->m_fileURL = path;
+                self->updateChangeCount(ChangeCleared);
+            }
             // A clip that could not be opened is offline; saying nothing would pass that for a
             // whole project.
             const AlertMessage notice = self->m_window.lastJobAlert();

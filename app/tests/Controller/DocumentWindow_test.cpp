@@ -469,6 +469,9 @@ TEST_F(DocumentWindow, EditsKeptByASignalAreOfferedAtTheNextStartAndGoOnceSaved)
     EXPECT_EQ(fresh->dvd()->titles().size(), 2);
     EXPECT_TRUE(document->fileURL().isEmpty());
     EXPECT_TRUE(fresh->isDocumentEdited());
+    EXPECT_TRUE(fresh->packagePath().isEmpty());
+    EXPECT_TRUE(fresh->window()->windowTitle().startsWith("Untitled - "))
+        << fresh->window()->windowTitle().toStdString();
     saveGrab(*fresh->window(), "kept-edits-opened");
     EXPECT_TRUE(UnsavedEditsPackage::packagesToOffer().isEmpty()) << "offered once";
 
