@@ -259,6 +259,9 @@ TEST_F(DocumentTest, KeptEditsAreOfferedOnceAndGoOnceSavedElsewhere)
     controller.offerKeptPackages();
     ASSERT_EQ(panels.questions.size(), 2);
     EXPECT_EQ(panels.questions.last().names, QStringList{QFileInfo(kept).completeBaseName()});
+    EXPECT_TRUE(UnsavedEditsPackage::isKeptPackage(kept + "/"));
+    EXPECT_FALSE(UnsavedEditsPackage::isKeptPackage(UnsavedEditsPackage::folder()));
+    EXPECT_FALSE(UnsavedEditsPackage::isKeptPackage(work.filePath("Holiday.dwproj")));
     ASSERT_TRUE(host.waitIdle());
     // Opened with its contents as an untitled project with unsaved edits.
     EXPECT_EQ(titleName(host.project, 1), "Kept title");

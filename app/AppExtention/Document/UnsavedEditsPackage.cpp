@@ -94,10 +94,14 @@ write(ProjectContents contents, const QString &currentPackage, const QString &na
 
 bool isKeptPackage(const QString &path)
 {
-    if (path.isEmpty())
+    QString clean = path;
+    // A package is a folder: a name typed with a slash after it names the same package.
+    while (clean.size() > 1 && clean.endsWith(u'/'))
+        clean.chop(1);
+    if (clean.isEmpty())
         return false;
     // Compared as the file system resolves them: the folder may be reached through a link.
-    const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString parent = QFileInfo(QFileInfo(clean).absolutePath()).canonicalFilePath();
     const QString kept = QFileInfo(folder()).canonicalFilePath();
     return !kept.isEmpty() && parent == kept;
 }
