@@ -572,8 +572,9 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
              });
              command("editButtonMAction:");
          },
-         // The dialog's closing, then the item bar's edit once the modal run has ended.
-         "pagesRebuilt,pagesRebuilt",
+         // The dialog's closing applies its edit, which rebuilds the pages once; the item bar's
+         // edit adds no rebuild of its own once the modal run has ended.
+         "pagesRebuilt",
          true},
         {"Edit Video on the selected title, closed",
          [&] {
