@@ -87,8 +87,10 @@ PENDING_EDITORS = {
     "app/chaptereditor/Controller/ChapterEditorWindowController.cpp": 10,
     "app/chaptereditor/Controller/ChapterMarkerRules.cpp": 2,
     "app/chaptereditor/Controller/ChapterSplit.cpp": 4,
-    "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 5,
-    "app/videoeditor/Controller/COMVideoEditorWindowControllerSetting.cpp": 19,
+    "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 2,
+    "app/videoeditor/Controller/COMVideoEditorWindowControllerDelegate.cpp": 1,
+    "app/videoeditor/Controller/COMVideoEditorWindowControllerSetting.cpp": 4,
+    "app/videoeditor/Controller/VideoEditClipValues.cpp": 16,
     "app/videoeditor/Controller/VideoEditTrimRules.cpp": 2,
     "app/videoeditor/View/COMVEProgressBarGeometry.cpp": 5,
 }

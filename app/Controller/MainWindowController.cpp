@@ -827,7 +827,7 @@ void MainWindowController::editAction()
     if (!m_videoEditController || isWindowBusy())
         return;
     if (const MediaDataRef clip = selectedClipToEdit())
-        m_videoEditController->updateWindowWithMedia(clip);
+        m_videoEditController->updateWindowWithMedia(clip, project());
 }
 
 void MainWindowController::editMedia(const MediaDataRef &clip)
@@ -841,7 +841,7 @@ void MainWindowController::editMedia(const MediaDataRef &clip)
         for (const DVDTitleDataRef &changed : OfflineClips::takeClipsWhoseFilesWentOffline({title}))
             m_project->noteClipsWentOffline(changed);
     }
-    m_videoEditController->updateWindowWithMedia(clip);
+    m_videoEditController->updateWindowWithMedia(clip, project());
 }
 
 void MainWindowController::showInMenu(const DVDMenuItemRef &item, const DVDMenuRef &page)

@@ -145,6 +145,12 @@ void COMVideoEditorWindowController::showAlert(const QString &text)
 
 void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &clip)
 {
+    updateWindowWithMedia(clip, m_main.project());
+}
+
+void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &clip,
+                                                           EditingProject *project)
+{
     DW_ASSERT_MAIN_THREAD();
     if (!clip)
         return;
@@ -156,6 +162,10 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     }
     m_stillsHeld.set(true);
     m_media = clip;
+    // The sheet's changes are one edit of the project, from here to its close.
+    m_project = project;
+    if (m_project)
+        m_project->startEdit(platform::localizedString("Edit Video"), {clip->superData()});
     m_editsAtOpen = clip->liveEditsArchived();
     const std::shared_ptr<VCMovie> movie = clip->movie();
     m_player->setOldMovieTrimStart(movie->trimStart());
@@ -183,31 +193,19 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     flushPlayerProgress();
 }
 
-void COMVideoEditorWindowController::noteClipChanged()
+bool COMVideoEditorWindowController::editClip(const std::function<bool()> &write)
 {
-    if (!m_media)
-        return;
-    const DVDTitleDataRef title = m_media->superData();
-    if (!title)
-        return;
-    // A handle drag changes the clip on every mouse move, and each note reloads the title list,
-    // the gauge and the canvas: the notes of one turn of the event loop become one.
-    if (m_pendingTitle && m_pendingTitle != title)
-        flushClipChanged();
-    const bool posted = bool(m_pendingTitle);
-    m_pendingTitle = title;
-    if (!posted)
-        QMetaObject::invokeMethod(
-            this, [this] { flushClipChanged(); }, Qt::QueuedConnection);
-}
-
-void COMVideoEditorWindowController::flushClipChanged()
-{
-    const DVDTitleDataRef title = std::exchange(m_pendingTitle, nullptr);
-    EditingProject *project = m_main.project();
-    // The title may have left the project (or the project closed) since the note.
-    if (title && project && project->indexOfTitle(title) >= 0)
-        project->noteTitleChanged(title);
+    bool written = false;
+    const DVDTitleDataRef title = m_media ? m_media->superData() : nullptr;
+    // A handle drag changes the clip on every mouse move, and each notice reloads the title list,
+    // the gauge and the canvas: the project sends the notices of one turn of the event loop as
+    // one.
+    if (m_project && title
+        && m_project->editTitle(
+            title, [&] { written = write(); }, /*nextTurn=*/true))
+        return written;
+    // A clip whose title left the project (or a project closed meanwhile) is the sheet's alone.
+    return write();
 }
 
 // --- Player ---------------------------------------------------------------------------------------
@@ -385,16 +383,13 @@ void COMVideoEditorWindowController::updateAudioTrackVolumePopBtn()
 
 void COMVideoEditorWindowController::mendAudioTrackTag()
 {
-    if (m_values.mendAudioTrackTag())
-        noteClipChanged();
+    editClip([this] { return m_values.mendAudioTrackTag(); });
 }
 
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)
 {
-    if (!m_values.selectAudioTrack(tag))
-        return;
-    seek(m_window->progressBar->currentTime());
-    noteClipChanged();
+    if (editClip([&] { return m_values.selectAudioTrack(tag); }))
+        seek(m_window->progressBar->currentTime());
 }
 
 void COMVideoEditorWindowController::setVolume(float volume)
@@ -405,8 +400,7 @@ void COMVideoEditorWindowController::setVolume(float volume)
 
 void COMVideoEditorWindowController::changeVolumeUseSlider()
 {
-    if (m_values.setVolume(m_volume))
-        noteClipChanged();
+    editClip([this] { return m_values.setVolume(m_volume); });
 }
 
 void COMVideoEditorWindowController::changeVolumeUseField(double percent)
@@ -457,11 +451,16 @@ void COMVideoEditorWindowController::windowWillClose()
     m_player->seek(0);
     emit playerStatusChanged();
     emit progressChanged();
-    // The title's change reaches the gauge, the list and the canvas through the project.
-    noteClipChanged();
-    flushClipChanged();
-    if (const auto dvd = m_main.dvd())
-        TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
+    // The title's change reaches the gauge, the list and the canvas through the project: the
+    // edit ends, and the title is announced once more as the close's own recount.
+    EditingProject *project = std::exchange(m_project, nullptr);
+    if (project) {
+        if (const DVDTitleDataRef title = m_media->superData())
+            project->editTitle(title, {}, /*nextTurn=*/true);
+        project->apply();
+    }
+    if (const auto dvd = project ? project->dvd() : nullptr)
+        TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, project->tempDataArray());
     m_player->clearPlayer();
     const MediaDataRef edited = std::exchange(m_media, nullptr);
     m_values.setClip(nullptr, nullptr);
@@ -478,7 +477,7 @@ void COMVideoEditorWindowController::windowWillClose()
     // that makes none.
     else if (const auto engine = edited->ffmovie())
         engine->releaseDecoders();
-    if (EditingProject *project = m_main.project())
+    if (project)
         project->setEdited(true);
 }
 

@@ -32,6 +32,7 @@
 
 class COMVEPlayerDisplayView;
 class DVDTitleData;
+class EditingProject;
 class COMVEProgressBarView;
 class COMVEWatermarkTextView;
 class MainWindowControllerInterface;
@@ -142,6 +143,10 @@ public:
 
     // Opens the sheet on the clip and starts playing it from the timeline's start. An offline
     // clip does not open: an alert names its file.
+    // The project is the one the editor edits through: the sheet is one edit of it, opened here
+    // and applied at the close, and every change is a write of that edit. The one-argument form
+    // edits the main window's project.
+    void updateWindowWithMedia(const MediaDataRef &clip, EditingProject *project);
     void updateWindowWithMedia(const MediaDataRef &clip);
 
     MediaDataRef media() const { return m_media; }
@@ -395,8 +400,9 @@ private:
     void refreshSubtitleLookControls();
     void refreshSubtitlePathButton();
     void windowWillClose();
-    void noteClipChanged();
-    void flushClipChanged();
+    // Runs write, which answers whether it wrote the clip, as a write of the project's open edit
+    // that names the clip's title; the title's notice waits for the next turn of the event loop.
+    bool editClip(const std::function<bool()> &write);
     // A stored audio track that names no stream of the clip becomes All Tracks, logged.
     void mendAudioTrackTag();
     void refreshControls();
@@ -406,8 +412,8 @@ private:
     MainWindowControllerInterface &m_main;
     MediaDataRef m_media;
     VideoEditClipValues m_values;
-    // The title whose change is noted for the next turn of the event loop, if any.
-    std::shared_ptr<DVDTitleData> m_pendingTitle;
+    // The project the open sheet edits; null while it is closed.
+    EditingProject *m_project = nullptr;
     std::unique_ptr<VideoEditPlayer> m_player;
     bool m_isPlayTrim = false;
     float m_volume = 1.0f;

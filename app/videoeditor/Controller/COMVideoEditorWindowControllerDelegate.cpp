@@ -22,10 +22,8 @@ MovieTrimItemList COMVideoEditorWindowController::trimArray() const
 void COMVideoEditorWindowController::setTrimArray(const MovieTrimItemList &trims)
 {
     DW_ASSERT_MAIN_THREAD();
-    if (!m_values.setTrimArray(trims))
-        return;
-    noteClipChanged();
-    m_window->progressBar->update();
+    if (editClip([&] { return m_values.setTrimArray(trims); }))
+        m_window->progressBar->update();
 }
 
 // --- The player -----------------------------------------------------------------------------------

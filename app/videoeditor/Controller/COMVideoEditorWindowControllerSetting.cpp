@@ -101,7 +101,7 @@ void COMVideoEditorWindowController::bindSettingControls()
         w.watermarkFields[i]->setLimitSource([this, i] { return m_values.watermarkFieldLimit(i); });
         connect(
             w.watermarkFields[i], &LimitedNumberField::committed, this, [this, i](double value) {
-                if (m_values.commitWatermarkField(i, value))
+                if (editClip([&] { return m_values.commitWatermarkField(i, value); }))
                     updateWatermarkRect();
             });
     }
@@ -218,7 +218,6 @@ void COMVideoEditorWindowController::pictureWritten(
     void (COMVideoEditorWindowController::*signal)())
 {
     flushPlayerImage();
-    noteClipChanged();
     emit(this->*signal)();
 }
 
@@ -229,7 +228,7 @@ QRectF COMVideoEditorWindowController::cropRect() const
 
 void COMVideoEditorWindowController::setCropRect(const QRectF &rect)
 {
-    if (m_values.setCropRect(rect))
+    if (editClip([&] { return m_values.setCropRect(rect); }))
         pictureWritten(&COMVideoEditorWindowController::cropRectChanged);
 }
 
@@ -262,7 +261,7 @@ float COMVideoEditorWindowController::cropRectHeight() const
 #define DW_CROP_PART(setter)                                                                       \
     void COMVideoEditorWindowController::setter(float value)                                       \
     {                                                                                              \
-        if (m_values.setter(value))                                                                \
+        if (editClip([&] { return m_values.setter(value); }))                                      \
             pictureWritten(&COMVideoEditorWindowController::cropRectChanged);                      \
     }
 
@@ -309,7 +308,7 @@ int COMVideoEditorWindowController::zoomType() const
 
 void COMVideoEditorWindowController::setZoomType(int type)
 {
-    if (m_values.setZoomType(type))
+    if (editClip([&] { return m_values.setZoomType(type); }))
         pictureWritten(&COMVideoEditorWindowController::zoomTypeChanged);
 }
 
@@ -320,7 +319,7 @@ QString COMVideoEditorWindowController::effectName() const
 
 void COMVideoEditorWindowController::setEffectName(const QString &name)
 {
-    if (m_values.setEffectName(name))
+    if (editClip([&] { return m_values.setEffectName(name); }))
         pictureWritten(&COMVideoEditorWindowController::effectChanged);
 }
 
@@ -332,7 +331,7 @@ void COMVideoEditorWindowController::setEffectName(const QString &name)
     }                                                                                              \
     void COMVideoEditorWindowController::setter(Type value)                                        \
     {                                                                                              \
-        if (m_values.setter(value))                                                                \
+        if (editClip([&] { return m_values.setter(value); }))                                      \
             pictureWritten(&COMVideoEditorWindowController::effectChanged);                        \
     }
 
@@ -412,15 +411,19 @@ quint64 COMVideoEditorWindowController::subtitleEncoding() const
 
 void COMVideoEditorWindowController::setSubtitleEncoding(quint64 encoding)
 {
-    if (m_values.setSubtitleEncoding(encoding)) {
-        noteClipChanged();
+    if (editClip([&] { return m_values.setSubtitleEncoding(encoding); })) {
         emit subtitleChanged();
     }
 }
 
 bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
 {
-    switch (m_values.openSubtitlePath(path)) {
+    auto opening = VideoEditClipValues::SubtitleOpening::NoClip;
+    editClip([&] {
+        opening = m_values.openSubtitlePath(path);
+        return opening == VideoEditClipValues::SubtitleOpening::Opened;
+    });
+    switch (opening) {
     case VideoEditClipValues::SubtitleOpening::NoClip:
         return false;
     case VideoEditClipValues::SubtitleOpening::Refused:
@@ -433,7 +436,6 @@ bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
         break;
     }
     flushPlayerImage();
-    noteClipChanged();
     emit subtitleChanged();
     return true;
 }
@@ -527,7 +529,6 @@ void COMVideoEditorWindowController::subtitleChooseEncoding()
 void COMVideoEditorWindowController::subtitleLookWritten()
 {
     flushPlayerImage();
-    noteClipChanged();
     emit subtitleChanged();
 }
 
@@ -538,7 +539,7 @@ QFont COMVideoEditorWindowController::subtitleFont() const
 
 void COMVideoEditorWindowController::setSubtitleFont(const QFont &font)
 {
-    if (m_values.setSubtitleFont(font))
+    if (editClip([&] { return m_values.setSubtitleFont(font); }))
         subtitleLookWritten();
 }
 
@@ -549,7 +550,7 @@ QString COMVideoEditorWindowController::subtitleFontName() const
 
 void COMVideoEditorWindowController::setSubtitleFontName(const QString &name)
 {
-    if (m_values.setSubtitleFontName(name))
+    if (editClip([&] { return m_values.setSubtitleFontName(name); }))
         subtitleLookWritten();
 }
 
@@ -560,7 +561,7 @@ int COMVideoEditorWindowController::subtitleFontSize() const
 
 void COMVideoEditorWindowController::setSubtitleFontSize(int size)
 {
-    if (m_values.setSubtitleFontSize(size))
+    if (editClip([&] { return m_values.setSubtitleFontSize(size); }))
         subtitleLookWritten();
 }
 
@@ -571,7 +572,7 @@ QColor COMVideoEditorWindowController::subtitleColor() const
 
 void COMVideoEditorWindowController::setSubtitleColor(const QColor &color)
 {
-    if (m_values.setSubtitleColor(color))
+    if (editClip([&] { return m_values.setSubtitleColor(color); }))
         subtitleLookWritten();
 }
 
@@ -582,7 +583,7 @@ float COMVideoEditorWindowController::subtitlePosition() const
 
 void COMVideoEditorWindowController::setSubtitlePosition(float position)
 {
-    if (m_values.setSubtitlePosition(position))
+    if (editClip([&] { return m_values.setSubtitlePosition(position); }))
         subtitleLookWritten();
 }
 
@@ -594,7 +595,7 @@ void COMVideoEditorWindowController::setSubtitlePosition(float position)
     }                                                                                              \
     void COMVideoEditorWindowController::setter(ArgType value)                                     \
     {                                                                                              \
-        if (m_values.setter(value))                                                                \
+        if (editClip([&] { return m_values.setter(value); }))                                      \
             updateMovieSubtitleShadow();                                                           \
     }
 
@@ -607,7 +608,7 @@ DW_SHADOW_VALUE(float, float, subtitleShadowOffsetY, setSubtitleShadowOffsetY)
 
 void COMVideoEditorWindowController::updateMovieSubtitleShadow()
 {
-    if (m_values.handShadowToMovie())
+    if (editClip([&] { return m_values.handShadowToMovie(); }))
         subtitleLookWritten();
 }
 
@@ -622,7 +623,7 @@ void COMVideoEditorWindowController::updateMovieSubtitleShadow()
     }                                                                                              \
     void COMVideoEditorWindowController::setter(ArgType value)                                     \
     {                                                                                              \
-        if (m_values.setter(value))                                                                \
+        if (editClip([&] { return m_values.setter(value); }))                                      \
             refresh();                                                                             \
     }
 
@@ -663,7 +664,7 @@ float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
 
 void COMVideoEditorWindowController::resetWatermark()
 {
-    if (m_values.resetWatermark())
+    if (editClip([&] { return m_values.resetWatermark(); }))
         updateWatermark();
 }
 
@@ -671,7 +672,7 @@ bool COMVideoEditorWindowController::choosewatermarkImagePath(const QString &pat
 {
     if (!m_values.vcMovie())
         return false;
-    if (!m_values.setWatermarkPicture(path)) {
+    if (!editClip([&] { return m_values.setWatermarkPicture(path); })) {
         showAlert(platform::localizedString("The picture \"%@\" could not be read.",
                                             {QFileInfo(path).fileName()}));
         return false;
@@ -691,15 +692,14 @@ void COMVideoEditorWindowController::watermarkChooseFile()
 
 void COMVideoEditorWindowController::updateWatermarkImage()
 {
-    if (m_values.renderWatermark()) {
-        noteClipChanged();
+    if (editClip([&] { return m_values.renderWatermark(); })) {
         emit watermarkChanged();
     }
 }
 
 void COMVideoEditorWindowController::updateWatermarkFontImage()
 {
-    if (m_values.measureWatermarkText())
+    if (editClip([&] { return m_values.measureWatermarkText(); }))
         updateWatermarkImage();
 }
 
@@ -742,7 +742,7 @@ void COMVideoEditorWindowController::changeFont(FontTarget target, const QFont &
         setSubtitleFont(font);
         return;
     }
-    if (m_values.setWatermarkTextFont(font))
+    if (editClip([&] { return m_values.setWatermarkTextFont(font); }))
         updateWatermarkFontImage();
 }
 
