@@ -126,7 +126,7 @@ MainWindowController::MainWindowController()
     m_burnNotification = std::make_unique<DVDBurnNotification>();
     m_burnNotification->setDelegate(this);
 
-    m_chapterEditor = std::make_unique<ChapterEditorWindowController>(m_view);
+    m_chapterEditor = std::make_unique<ChapterEditorWindowController>(*this, m_view);
     connect(m_chapterEditor->window(), &QDialog::finished, this, [this] { validateMenuItems(); });
 
     connectCommands();
@@ -709,7 +709,7 @@ void MainWindowController::openVideoChapterWindowMAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (!canEditChapter() || isWindowBusy())
         return;
-    m_chapterEditor->updateChapterWindowWithMedia(selectedClipToEdit());
+    m_chapterEditor->updateChapterWindowWithMedia(selectedClipToEdit(), project());
     validateMenuItems();
 }
 

@@ -4,11 +4,14 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/Convert/MovieTrimItem.h"
+#include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/QuitAnswers.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/MainWindowView.h"
@@ -18,7 +21,12 @@
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 #include "app/View/SourceView/SourceTableView.h"
+#include "app/chaptereditor/Controller/ChapterEditorWindowController.h"
+#include "app/chaptereditor/View/ChapterPlayerProgressView.h"
 #include "app/production/DiscSizeEstimate.h"
+#include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "platform/KeyedArchiver.h"
+#include "support/ProjectConsistency.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -624,6 +632,133 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
     // The rows have slid to their places.
     QTest::qWait(400);
     saveGrab(*controller->window(), "main-window-after-commands-and-drags");
+}
+
+// The video editor and the chapter editor each edit the project in one edit, from the menu command
+// that opens them to their close (Done, or the answer a quit signal gives): a change is written
+// through the edit and the title list hears of it; the close applies the edit, rebuilds no page,
+// announces the title once and marks the project edited. A close with nothing changed leaves the
+// title's archive as it was, and the project stays consistent after each close.
+TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
+{
+    EditingProject &project = *controller->project();
+    SourceViewController *list = controller->sourceController();
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    const QString path = clips.filePath("Beach.mp4");
+    ASSERT_TRUE(QFile::copy(made, path));
+    ASSERT_TRUE(list->importFiles({path}));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    finishTurn();
+    const DVDTitleDataRef title = project.titles().first();
+    const MediaDataRef clip = title->mediaArray().first();
+    COMVideoEditorWindowController *video = controller->com_videoEditController();
+    ChapterEditorWindowController *chapters = controller->chapterEditController();
+
+    const auto command = [&](const char *name) {
+        list->selectedSingleTitle(title);
+        controller->setFirstResponderInSource(true);
+        QAction *action = controller->menuAction(QString::fromUtf8(name));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    };
+    // A press on the chapter timeline moves its playhead there.
+    const auto pressTimelineAt = [&](qint64 t) {
+        ChapterPlayerProgressView *timeline = chapters->playerProgressView();
+        chapters->player()->pause();
+        QTest::mouseClick(timeline, Qt::LeftButton, Qt::NoModifier, timeline->barPoint(t));
+    };
+    const auto openVideo = [&] { command("editAction:"); };
+    const auto openChapters = [&] { command("openVideoChapterWindowMAction:"); };
+    const auto quit = [&] { EXPECT_GE(QuitAnswers::answerOpenWindows(), 1); };
+    const auto archive = [&] {
+        QString error;
+        return platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(title)), &error);
+    };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> change;
+        std::function<void()> close;
+        // Whether the change writes the title.
+        bool writes;
+    };
+    const Row table[] = {
+        // The trim keeps the clip's 5.5 s that the chapter editor's rows then show.
+        {"video editor, a trim, Done",
+         openVideo,
+         [&] { video->setTrimArray({MovieTrimItem::item(0.5, 5.5)}); },
+         [&] { video->doneVideoEdit(); },
+         true},
+        {"video editor, a quarter turn, the quit signal",
+         openVideo,
+         [&] { video->rotateLeft(); },
+         quit,
+         true},
+        {"video editor, nothing changed, Done",
+         openVideo,
+         [] {},
+         [&] { video->doneVideoEdit(); },
+         false},
+        {"chapter editor, a marker, Done",
+         openChapters,
+         [&] {
+             pressTimelineAt(2000000);
+             ASSERT_TRUE(runUntil([&] { return chapters->addMarkButtonEnable(); }));
+             chapters->addMarkButtonAction();
+         },
+         [&] { chapters->doneVideoEdit(); },
+         true},
+        {"chapter editor, a second marker, the quit signal",
+         openChapters,
+         [&] {
+             pressTimelineAt(4000000);
+             ASSERT_TRUE(runUntil([&] { return chapters->addMarkButtonEnable(); }));
+             chapters->addMarkButtonAction();
+         },
+         quit,
+         true},
+        {"chapter editor, nothing changed, Done",
+         openChapters,
+         [] {},
+         [&] { chapters->doneVideoEdit(); },
+         false},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        project.setEdited(false);
+        finishTurn();
+        const QByteArray before = archive();
+        row.open();
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        EXPECT_TRUE(project.isEditOpen()) << "the editor's edit is open while it is";
+        SignalLog log(project);
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+        row.change();
+        if (row.writes) {
+            // The title list hears of the change while the editor is up, on the next turn.
+            EXPECT_TRUE(runUntil([&] { return log.names.contains("titleChanged"); }));
+        }
+        row.close();
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        finishTurn();
+        EXPECT_FALSE(project.isEditOpen());
+        // The close announces the title once more, as its own recount, and rebuilds no page.
+        ASSERT_FALSE(log.changes().isEmpty());
+        EXPECT_EQ(log.changes().last().toStdString(), "titleChanged");
+        EXPECT_EQ(log.changes().count("titleChanged"), row.writes ? 2 : 1);
+        EXPECT_EQ(log.changes().size(), log.changes().count("titleChanged"));
+        EXPECT_TRUE(rebuilds.isEmpty());
+        EXPECT_TRUE(project.isEdited()) << "the close marks the project edited";
+        EXPECT_EQ(archive() != before, row.writes);
+        const QStringList faults
+            = project_consistency::faults(project, controller->capacityLabel()->text());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
 }
 
 } // namespace
