@@ -7,6 +7,7 @@
 #include "Reelsmith/tests/DvdOutputFormat.h"
 #include "testsupport/AudioFixtures.h"
 #include "testsupport/FfmpegProgram.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -74,7 +75,7 @@ void runToEnd(LMVideoConverter &converter)
     EXPECT_TRUE(ended) << "the run did not end within five minutes";
     if (!ended)
         converter.cancel();
-    converter.waitUntilFinished();
+    ASSERT_TRUE(endsWithin(converter));
 }
 
 // The MD5 of every packet of the first stream of that kind ("v" or "a"), and its timestamps.
@@ -464,7 +465,7 @@ TEST_F(VideoConverter, PicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegment
         // A run that ended first has nothing left to cancel.
         const bool running = !stopped->isEnded();
         stopped->cancel();
-        stopped->waitUntilFinished();
+        ASSERT_TRUE(endsWithin(*stopped));
         if (running) {
             EXPECT_TRUE(stopped->isCanceled());
             EXPECT_FALSE(QFileInfo::exists(cancelledPath));
@@ -498,7 +499,7 @@ TEST_F(VideoConverter, CancelLeavesNoFile)
     EXPECT_TRUE(
         waitUntil([&] { return converter->progress() >= 0.05 || converter->isFinished(); }, 60000));
     converter->cancel();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     // In the bit set every converter shares, a cancelled job is cancelled, not finished: an owner
     // polling isFinished must not take it for a result.
     EXPECT_TRUE(converter->isCanceled());
@@ -583,7 +584,8 @@ TEST_F(VideoConverter, ComposedFramesShowTheCroppedPicture)
     EXPECT_LT(toCrop * 2, toWhole);
 }
 
-// Any edit the frame image would apply makes a clip edited; values within 0.001 of neutral do not.
+// Any edit the frame image would apply makes a clip edited; colour settings and a turn within
+// 0.01 of neutral do not, a sharpness only within 0.001. The drawn path keeps the finer line.
 TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
 {
     struct Row
@@ -591,14 +593,15 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
         const char *name;
         std::function<void(LMFFMovie &)> edit;
         bool unedited;
+        bool drawn; // an edit the drawn path shows
     };
     const std::vector<Row> rows = {
-        {"nothing", [](LMFFMovie &) {}, true},
-        {"saturation", [](LMFFMovie &m) { m.setSaturation(0.6f); }, false},
-        {"brightness", [](LMFFMovie &m) { m.setBrightness(0.4f); }, false},
-        {"contrast", [](LMFFMovie &m) { m.setContrast(0.3f); }, false},
-        {"hue", [](LMFFMovie &m) { m.setHue(0.52f); }, false},
-        {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false},
+        {"nothing", [](LMFFMovie &) {}, true, false},
+        {"saturation", [](LMFFMovie &m) { m.setSaturation(0.6f); }, false, true},
+        {"brightness", [](LMFFMovie &m) { m.setBrightness(0.4f); }, false, true},
+        {"contrast", [](LMFFMovie &m) { m.setContrast(0.3f); }, false, true},
+        {"hue", [](LMFFMovie &m) { m.setHue(0.52f); }, false, true},
+        {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false, true},
         {"colour within 0.001",
          [](LMFFMovie &m) {
              m.setSaturation(0.5005f);
@@ -607,21 +610,39 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
              m.setHue(0.5005f);
              m.setSharpness(0.5005f);
          },
+         true,
+         false},
+        {"colour within 0.01",
+         [](LMFFMovie &m) {
+             m.setSaturation(0.509f);
+             m.setBrightness(0.491f);
+             m.setHue(0.509f);
+         },
+         true,
          true},
-        {"effect", [](LMFFMovie &m) { m.setEffectName(QStringLiteral("Black White")); }, false},
-        {"rotation", [](LMFFMovie &m) { m.setRotate(90); }, false},
-        {"hflip", [](LMFFMovie &m) { m.setHflip(true); }, false},
-        {"vflip", [](LMFFMovie &m) { m.setVflip(true); }, false},
+        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, true, true},
+        {"contrast 0.265", [](LMFFMovie &m) { m.setContrast(0.265f); }, false, true},
+        {"sharpness 0.505", [](LMFFMovie &m) { m.setSharpness(0.505f); }, false, true},
+        {"rotation within 0.01", [](LMFFMovie &m) { m.setRotate(-0.009f); }, true, false},
+        {"effect",
+         [](LMFFMovie &m) { m.setEffectName(QStringLiteral("Black White")); },
+         false,
+         true},
+        {"rotation", [](LMFFMovie &m) { m.setRotate(90); }, false, false},
+        {"hflip", [](LMFFMovie &m) { m.setHflip(true); }, false, true},
+        {"vflip", [](LMFFMovie &m) { m.setVflip(true); }, false, true},
         {"watermark",
          [](LMFFMovie &m) {
              QImage mark(16, 16, QImage::Format_RGBA8888);
              mark.fill(Qt::white);
              m.setWatermark(Reelsmith::imaging::Image::fromQImage(mark));
          },
-         false},
-        {"crop", [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, 160, 120)); }, false},
+         false,
+         true},
+        {"crop", [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, 160, 120)); }, false, true},
         {"letterboxing zoom",
          [](LMFFMovie &m) { m.setZoomType(LMSegmentMovie::kZoom16x9); },
+         false,
          false},
     };
     for (const Row &row : rows) {
@@ -631,6 +652,7 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
         row.edit(*segment->ffmovie());
         auto converter = converterFor({segment}, file("unused.mp4"), mp4Format());
         EXPECT_EQ(converter->isNoneEditWithMovie(*segment), row.unedited);
+        EXPECT_EQ(LMVideoConverter::hasDrawnEdits(*segment->ffmovie()), row.drawn);
     }
 }
 
@@ -839,7 +861,7 @@ TEST_F(VideoConverter, DelegateHearsOnTheReceiversThread)
     timer.start();
     while (!delegate.messages.contains("finished") && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     EXPECT_EQ(delegate.messages, (QStringList{"paused", "resume", "finished"}));
     EXPECT_FALSE(delegate.offThread);
     EXPECT_FALSE(converter->isFailed());

@@ -20,6 +20,7 @@
 #include "support/MenuFixtures.h"
 #include "testsupport/EventLoop.h"
 #include "testsupport/GuiApplication.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -270,7 +271,19 @@ TEST_F(VCVideoConverterTest, AnythingTheFrameImageChangesCountsAsAnEdit)
          [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, m.videoSize().width() - 0.5, 240)); },
          true},
         {"contrast within 0.001", [](LMFFMovie &m) { m.setContrast(0.2505f); }, true},
-        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, false},
+        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, true},
+        {"contrast 0.265", [](LMFFMovie &m) { m.setContrast(0.265f); }, false},
+        {"brightness, saturation and hue within 0.01",
+         [](LMFFMovie &m) {
+             m.setBrightness(0.508f);
+             m.setSaturation(0.492f);
+             m.setHue(0.508f);
+         },
+         true},
+        {"hue 0.52", [](LMFFMovie &m) { m.setHue(0.52f); }, false},
+        {"rotation within 0.01", [](LMFFMovie &m) { m.setRotate(0.008f); }, true},
+        {"rotation 0.02", [](LMFFMovie &m) { m.setRotate(0.02f); }, false},
+        {"sharpness 0.505", [](LMFFMovie &m) { m.setSharpness(0.505f); }, false},
         {"brightness", [](LMFFMovie &m) { m.setBrightness(0.6f); }, false},
         {"a named effect", [](LMFFMovie &m) { m.setEffectName("Color Invert"); }, false},
         {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false},
@@ -316,6 +329,73 @@ TEST_F(VCVideoConverterTest, FadesMoveInWholeBlocksAndTheFadeInWinsWhereTheyOver
 }
 
 // --- Real conversions ----------------------------------------------------------------------
+
+// An edited interlaced PAL tape in a title of the PAL disc: its fields are kept (the disc's field
+// rate, its height unscaled between the bars) and every picture is flagged interlaced, top field
+// first, as the tape is; turned upside down the fields cannot stay, and the title is deinterlaced
+// and flagged progressive.
+TEST_F(VCVideoConverterTest, AnEditedTapeKeepsItsFieldsInItsTitleWhereTheyCanStay)
+{
+    QString log;
+    const QString tape = out(QStringLiteral("tape.mpg"));
+    ASSERT_EQ(runTool(QStringLiteral("ffmpeg"),
+                      {"-y",
+                       "-hide_banner",
+                       "-loglevel",
+                       "error",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=size=720x576:rate=50,scroll=h=0.01,tinterlace=mode=interleave_top",
+                       "-t",
+                       "2",
+                       "-c:v",
+                       "mpeg2video",
+                       "-b:v",
+                       "8000k",
+                       "-flags",
+                       "+ildct+ilme",
+                       "-top",
+                       "1",
+                       "-aspect",
+                       "4:3",
+                       "-an",
+                       "-f",
+                       "vob",
+                       tape},
+                      &log),
+              0)
+        << log.toStdString();
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "turned upside down" : "upright");
+        const VCMovieRef clip = clipOf(tape);
+        ASSERT_TRUE(clip && clip->movie());
+        // The display frame a title's clips get on a 16:9 disc.
+        clip->movie()->setOutputVideoSize(QSizeF(1024, 576));
+        clip->movie()->setContrast(0.3f);
+        clip->movie()->setVflip(flipped);
+        const QString path
+            = out(flipped ? QStringLiteral("flipped.dvd") : QStringLiteral("upright.dvd"));
+        auto converter = converterFor({clip}, path, dvdFormat());
+        runToEnd(*converter);
+        ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
+        ASSERT_TRUE(converter->lastError().isEmpty()) << converter->lastError().toStdString();
+        const QJsonObject probe = ffprobeJson(
+            path,
+            {"-select_streams", "v:0", "-show_entries", "frame=interlaced_frame,top_field_first"});
+        int pictures = 0;
+        int interlaced = 0;
+        int topFirst = 0;
+        for (const auto &value : probe.value("frames").toArray()) {
+            ++pictures;
+            interlaced += value.toObject().value("interlaced_frame").toInt();
+            topFirst += value.toObject().value("top_field_first").toInt();
+        }
+        EXPECT_EQ(pictures, 50);
+        EXPECT_EQ(interlaced, flipped ? 0 : pictures);
+        EXPECT_EQ(topFirst, flipped ? 0 : pictures);
+    }
+}
 
 TEST_F(VCVideoConverterTest, AnUneditedClipBecomesADvdTitleBesideItsDestination)
 {
@@ -813,8 +893,8 @@ TEST_F(VCVideoConverterTest, AClipInUseElsewhereIsConvertedFromDecodersOfItsOwn)
     auto b = converterFor({clip}, second, dvdFormat(352, 288));
     a->startConvert();
     b->startConvert();
-    a->waitUntilFinished();
-    b->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*a));
+    ASSERT_TRUE(endsWithin(*b));
     stop.store(true);
     preview.join();
     ASSERT_TRUE(a->isFinished()) << a->lastError().toStdString();
@@ -1051,7 +1131,7 @@ TEST_F(VCVideoConverterTest, CancelInTheSecondOfThreeSegmentsLeavesNothing)
     EXPECT_TRUE(waitUntil(
         [&] { return converter->currentMovieIndex() >= 2 || converter->isEnded(); }, 60000));
     converter->cancel();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     EXPECT_TRUE(converter->isCanceled());
     EXPECT_EQ(converter->currentMovieIndex(), 2);
     EXPECT_LE(converter->progress(), 0.99);
@@ -1094,13 +1174,20 @@ TEST_F(VCVideoConverterTest, APausedRunStandsStillAndResumesWhereItStopped)
     EXPECT_TRUE(converter->isPaused());
     EXPECT_TRUE(converter->isExecuting());
     EXPECT_FALSE(converter->isRunning());
-    std::this_thread::sleep_for(150ms);
+    // The same job unpaused, run beside it, shows how far the paused one would have gone: its
+    // first tenth lets the picture in hand when the pause came be written; over the rest of it
+    // the paused one stands still.
+    auto unpaused = converterFor({clipOf(m_clip)}, out("unpaused.dvd"), dvdFormat(352, 288));
+    unpaused->startConvert();
+    EXPECT_TRUE(
+        waitUntil([&] { return unpaused->progress() >= 0.1 || unpaused->isEnded(); }, 60000));
     const double held = converter->progress();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(endsWithin(*unpaused));
+    ASSERT_TRUE(unpaused->isFinished()) << unpaused->lastError().toStdString();
     EXPECT_EQ(converter->progress(), held);
     EXPECT_FALSE(converter->isEnded());
     converter->resume();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
     EXPECT_EQ(countOf(countedStream(path, "v:0"), "nb_read_frames"), 75);
     EXPECT_TRUE(spinUntil([&] { return delegate.finished == 1; }));
