@@ -14,9 +14,9 @@ itself or through another such function, counts as a write where it is called.
 
 Every file of app/ is watched but the records themselves, the project and the helpers it writes
 its pages with, and what builds records before they join the project or copies them for
-production (UNWATCHED). The video editor and the chapter editor still write their clip and title
-in place and tell the project afterwards; their remaining writes are counted in PENDING, which
-may only shrink.
+production (UNWATCHED). The writes still made elsewhere are counted in PENDING, which may only
+shrink; the video editor's and the chapter editor's run inside the project's open edit
+(EditingProject::editTitle), which a reading of the text cannot tell from a write around it.
 
 A setter whose name Qt also uses (setDuration, setName, ...) counts only where its receiver is
 declared in the same file with a record type; display-only state that no package keeps (which
@@ -82,7 +82,7 @@ UNWATCHED = [
 WATCHED = ["app/**/*.h", "app/**/*.cpp"]
 # Writes still made in place and told to the project afterwards, by file, until they go through
 # the project. A file may have fewer writes than its count, never more: the counts only shrink.
-# The video editor and the chapter editor, which move to an edit of the project next.
+# The video editor and the chapter editor, whose writes run inside the edit they hold open.
 PENDING_EDITORS = {
     "app/chaptereditor/Controller/ChapterEditorWindowController.cpp": 10,
     "app/chaptereditor/Controller/ChapterMarkerRules.cpp": 2,
