@@ -7,7 +7,6 @@
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/View/ReturnKeyGuard.h"
@@ -52,11 +51,6 @@ QList<qint64> showTimes(const MarkerItemList &markers)
 }
 
 } // namespace
-
-ChapterEditorViewHost *ChapterEditorViewHost::current()
-{
-    return ControllerFunction::chapterEditController();
-}
 
 ChapterEditorWindowController::ChapterEditorWindowController(MainWindowControllerInterface &main,
                                                              QWidget *parent)
@@ -114,6 +108,7 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
     // The bar shows only with tiles below the view; the column follows the viewport's width.
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_chapterTableView = new ChapterTableView(m_scrollArea);
+    m_chapterTableView->setHost(this);
     m_scrollArea->setWidget(m_chapterTableView);
     m_scrollArea->setWidgetResizable(false);
     listLayout->addWidget(m_scrollArea);
@@ -133,6 +128,7 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
     auto *controls = new ChapterPlayCtrBackView(right);
     auto *controlsLayout = new QVBoxLayout(controls);
     m_playerProgressView = new ChapterPlayerProgressView(controls);
+    m_playerProgressView->setHost(this);
     connect(m_playerProgressView, &ChapterPlayerProgressView::seek, this, [this](qint64 t) {
         seek(t);
     });
