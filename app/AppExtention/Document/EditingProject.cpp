@@ -966,14 +966,28 @@ bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::func
     return editWrite(records, write, [&] { emit styleRecordChanged(item); });
 }
 
-bool EditingProject::editSettings(const std::function<void()> &write, const ObjectList &alsoTouched)
+bool EditingProject::editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    if (!write)
+        return false;
     // The disc's own flat settings are no record of their own to archive (archiving the disc
-    // walks the whole project): the write counts as a change, as every write of an edit does.
+    // walks the whole project): the write says whether it changed one.
     ObjectList records{m_tempDvdData};
     records << alsoTouched;
-    return editWrite(records, write, [&] { emit settingsChanged(); });
+    const bool own = !isEditOpen();
+    if (own)
+        startEdit(QString());
+    for (const ObjectRef &record : records)
+        rememberForEdit(record);
+    emit aboutToChange();
+    if (write()) {
+        changed();
+        emit settingsChanged();
+    }
+    if (own)
+        apply();
+    return true;
 }
 
 bool EditingProject::editTitle(const DVDTitleDataRef &title,

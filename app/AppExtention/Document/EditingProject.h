@@ -202,9 +202,10 @@ public:
     // The style record of item (record may be null: the first record of item):
     // styleRecordChanged naming item.
     bool editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write);
-    // The disc-wide settings (the disc and the project's settings record, the warning clip):
-    // settingsChanged.
-    bool editSettings(const std::function<void()> &write, const ObjectList &alsoTouched = {});
+    // The disc-wide settings (the disc, the project's settings record, the warning clip, the
+    // pages' shared length): write answers whether it changed a value; settingsChanged then, and
+    // only then. alsoTouched are further records write may change (the pages).
+    bool editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched = {});
     // A title or its clips in place (a trim, a chapter, a clip's settings): titleChanged, which
     // isTitleChangeInPlace says. With nextTurn the signal waits for the next turn of the event
     // loop, one per title however many writes came (an editor's handle drag writes at every
