@@ -60,6 +60,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -1260,6 +1261,34 @@ void checkPictureAndSound(const Work &work)
     };
     checkWidth(kPhone, titles[kPhone], 288, 228);
     checkWidth(kFourThree, titles[kFourThree], 468, 540);
+
+    // The tape keeps its two fields (the disc's rate, its height unscaled between the bars): every
+    // picture of its title is flagged interlaced, top field first, as the tape is, so that a
+    // player trusting the flags shows it field by field; the other clips' titles are progressive.
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject probe = fixtures::ffprobeJson(
+            titles[i],
+            {"-select_streams", "v:0", "-show_entries", "frame=interlaced_frame,top_field_first"});
+        int pictures = 0;
+        int interlaced = 0;
+        int topFirst = 0;
+        for (const auto &value : probe.value(QStringLiteral("frames")).toArray()) {
+            const QJsonObject frame = value.toObject();
+            ++pictures;
+            interlaced += frame.value(QStringLiteral("interlaced_frame")).toInt();
+            topFirst += frame.value(QStringLiteral("top_field_first")).toInt();
+        }
+        const bool tape = i == kFourThree;
+        report((tape ? QStringLiteral("title %1's pictures are interlaced, top field first")
+                     : QStringLiteral("title %1's pictures are progressive"))
+                   .arg(i + 1),
+               pictures > 0 && interlaced == (tape ? pictures : 0)
+                   && topFirst == (tape ? pictures : 0),
+               QStringLiteral("%1 pictures: interlaced_frame=1 on %2, top_field_first=1 on %3")
+                   .arg(pictures)
+                   .arg(interlaced)
+                   .arg(topFirst));
+    }
 }
 
 int checkDiscs(const Work &work, int argc, char **argv)
