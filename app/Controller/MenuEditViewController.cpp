@@ -12,6 +12,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/ItemControlRules.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/SubMenuDepth.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
 #include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
@@ -726,24 +727,37 @@ void MenuEditViewController::ask(const QString &text,
                                  const QString &no,
                                  std::function<void(bool)> answer)
 {
+    askAlert(AlertMessage{text, {}, {}, {}, {}}, yes, no, std::move(answer));
+}
+
+void MenuEditViewController::askAlert(const AlertMessage &alert,
+                                      const QString &yes,
+                                      const QString &no,
+                                      std::function<void(bool)> answer)
+{
     QWidget *parent = m_owner.sheetParent();
     if (!parent && m_canvasView)
         parent = m_canvasView->window();
-    auto *box = new QMessageBox(QMessageBox::Question,
+    // A lone button tells of something that did not happen; two ask.
+    auto *box = new QMessageBox(no.isEmpty() ? QMessageBox::Warning : QMessageBox::Question,
                                 QApplication::applicationName(),
-                                platform::localizedString(text),
+                                alert.text(),
                                 QMessageBox::NoButton,
                                 parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("menuEditAlert"));
     box->setWindowModality(Qt::WindowModal);
+    box->setInformativeText(alert.informativeText());
+    box->setDetailedText(alert.reason);
     QPushButton *accept = box->addButton(platform::localizedString(yes), QMessageBox::AcceptRole);
     box->setDefaultButton(accept);
-    box->setEscapeButton(box->addButton(platform::localizedString(no), QMessageBox::RejectRole));
+    if (!no.isEmpty())
+        box->setEscapeButton(
+            box->addButton(platform::localizedString(no), QMessageBox::RejectRole));
     // The edit goes on from the answer; nothing waits for it in a nested loop.
     const QPointer<MenuEditViewController> self(this);
     connect(box, &QMessageBox::finished, this, [self, box, accept, answer = std::move(answer)] {
-        if (self)
+        if (self && answer)
             answer(box->clickedButton() == accept);
     });
     box->open();
@@ -768,6 +782,13 @@ void MenuEditViewController::addSubmenuAction()
         flushControlViewButtonEnable();
         return;
     }
+    // Said before the question: a yes could only be refused.
+    if (!SubMenuDepth::canAddSubMenuPage(*disc, item)) {
+        const AlertMessage refused = SubMenuDepth::tooDeepAlert();
+        refused.log();
+        askAlert(refused, QStringLiteral("OK"), QString(), {});
+        return;
+    }
     ask(QStringLiteral("Do you want to add submenu for the DVD title ?"),
         QStringLiteral("YES"),
         QStringLiteral("Cancel"),
@@ -776,8 +797,14 @@ void MenuEditViewController::addSubmenuAction()
             // The item must still be on a page of the project that asked.
             if (!yes || !project || !project->dvd()->menuForItem(item))
                 return;
-            if (const auto page = project->addSubMenuPage(item, title))
+            if (const auto page = project->addSubMenuPage(item, title)) {
                 showPage(page);
+            } else if (const QString unreadable = TitlePageEdits::unreadableBlankTemplate();
+                       !unreadable.isEmpty()) {
+                const AlertMessage alert = TitlePageEdits::unreadableTemplateAlert({unreadable});
+                alert.log();
+                askAlert(alert, QStringLiteral("OK"), QString(), {});
+            }
             flushControlViewButtonEnable();
         });
 }

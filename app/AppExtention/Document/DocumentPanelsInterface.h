@@ -30,4 +30,10 @@ public:
     virtual void showAlert(const QString &message, const QString &informative) = 0;
     // An alert with its names and informative line; its reason goes to the log and the details.
     virtual void showAlertMessage(const AlertMessage &alert) { showAlert(alert.key, alert.reason); }
+    // The alert as a question with the buttons acceptButton (the default) and rejectButton (the
+    // Cancel one), both string-table keys; true when acceptButton was pressed.
+    virtual bool askAlertMessage(const AlertMessage &alert,
+                                 const QString &acceptButton,
+                                 const QString &rejectButton)
+        = 0;
 };

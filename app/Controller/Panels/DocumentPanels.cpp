@@ -140,3 +140,27 @@ void DocumentPanels::showAlertMessage(const AlertMessage &alert)
     // Waits, as the document's other alerts do: the job's end reports before it unwinds.
     box.exec();
 }
+
+bool DocumentPanels::askAlertMessage(const AlertMessage &alert,
+                                     const QString &acceptButton,
+                                     const QString &rejectButton)
+{
+    alert.log();
+    QMessageBox box(QMessageBox::Question,
+                    QApplication::applicationName(),
+                    alert.text(),
+                    QMessageBox::NoButton,
+                    m_window);
+    box.setObjectName(QStringLiteral("documentQuestion"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setInformativeText(alert.informativeText());
+    box.setDetailedText(alert.reason);
+    QPushButton *accept
+        = box.addButton(platform::localizedString(acceptButton), QMessageBox::AcceptRole);
+    box.setDefaultButton(accept);
+    box.setEscapeButton(
+        box.addButton(platform::localizedString(rejectButton), QMessageBox::RejectRole));
+    // Waits, as the document's other questions do: what follows depends on the answer.
+    box.exec();
+    return box.clickedButton() == accept;
+}
