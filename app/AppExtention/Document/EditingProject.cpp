@@ -1019,12 +1019,15 @@ bool EditingProject::editItem(const DVDMenuItemRef &item, const std::function<vo
     return editWrite({item}, write, [&] { emit pageItemsChanged(page); });
 }
 
-bool EditingProject::editPage(const DVDMenuRef &page, const std::function<void()> &write)
+bool EditingProject::editPage(const DVDMenuRef &page,
+                              const std::function<void()> &write,
+                              bool countsAtClose)
 {
     DW_ASSERT_MAIN_THREAD(return false);
     if (!page || !m_dvd->menus().contains(page))
         return false;
-    return editWrite({page}, write, [&] { emit pageItemsChanged(page); });
+    return editWrite(
+        {page}, write, [&] { emit pageItemsChanged(page); }, !countsAtClose);
 }
 
 bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write)

@@ -210,7 +210,11 @@ public:
     // with what it is after it.
     bool prepareItem(const DVDMenuItemRef &item, const std::function<void()> &write);
     // The page itself (its background, its drawer, its music, its duration): pageItemsChanged.
-    bool editPage(const DVDMenuRef &page, const std::function<void()> &write);
+    // With countsAtClose the write marks nothing by itself: the close marks the project when the
+    // page's archive differs (a sheet that writes its whole working copy, changed or not).
+    bool editPage(const DVDMenuRef &page,
+                  const std::function<void()> &write,
+                  bool countsAtClose = false);
     // The style record of item (record may be null: the first record of item):
     // styleRecordChanged naming item.
     bool editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write);

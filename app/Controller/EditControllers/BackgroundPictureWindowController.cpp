@@ -472,7 +472,9 @@ void BackgroundPictureWindowController::writeThroughProject(const DVDMenuRef &pa
                                                             const std::function<void()> &write)
 {
     EditingProject *project = m_owner.project();
-    if (!project || !project->editPage(page, write))
+    // The whole working copy is written, changed or not: the close marks the project only for
+    // a page that really changed.
+    if (!project || !project->editPage(page, write, true))
         write();
 }
 

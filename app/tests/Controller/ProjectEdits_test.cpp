@@ -754,6 +754,44 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
          0,
          false,
          true},
+        {"Background Music, opened and Cancel",
+         [&] {
+             command("openBackgroundMusicMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Cancel",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Apply",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             QDialog *picture = sheet();
+             QPushButton *apply = nullptr;
+             for (QPushButton *button : picture->findChildren<QPushButton *>())
+                 if (button->text() == QStringLiteral("Apply"))
+                     apply = button;
+             ASSERT_TRUE(apply);
+             apply->click();
+             closed();
+         },
+         // The page takes the sheet's copy, unchanged, through the project: the views are told,
+         // nothing is marked, and the close rebuilds the pages once.
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         false,
+         true},
         {"Button, opened and Cancel (Escape)",
          [&] {
              // The face the dialog readies for the button is written before the row.
