@@ -719,21 +719,7 @@ qsizetype MainWindowController::addNewMenuTitleWithMedias(const MediaDataList &c
     DW_ASSERT_MAIN_THREAD(return 0);
     if (clips.isEmpty() || !title)
         return 0;
-    // The kit works on copies of the lists; the project takes the results through its methods.
-    QList<DVDTitleDataRef> titles = m_project->titles();
-    TempEditDataList records = m_project->tempDataArray();
-    const qsizetype knownRecords = records.size();
-    const auto [item, page] = TitlePageEdits::itemLeadingTo(*dvd(), title);
-    const QList<DVDTitleDataRef> made
-        = TitlePageEdits::addNewMenuTitleWithMedias(*dvd(), titles, clips, title, records);
-    if (made.isEmpty())
-        return 0;
-    m_project->insertTitles(titles.indexOf(made.first()), made);
-    for (qsizetype i = knownRecords; i < records.size(); ++i)
-        m_project->appendStyleRecord(records[i]);
-    if (page)
-        m_project->notePageItemsChanged(page);
-    return made.size();
+    return m_project->addTitlesForClips(clips, title);
 }
 
 void MainWindowController::updateMenuItemTitleImageWithMedia(const MediaData &clip)

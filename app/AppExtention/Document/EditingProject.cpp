@@ -371,6 +371,18 @@ void EditingProject::appendStyleRecord(const TempEditDataRef &record)
         });
 }
 
+TempEditDataRef EditingProject::styleRecordFor(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
+        if (record && record->currentMedia() == item)
+            return record;
+    TempEditDataList records;
+    const TempEditDataRef record = MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
+    appendStyleRecord(record);
+    return record;
+}
+
 void EditingProject::noteStyleRecordChanged(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
@@ -393,6 +405,9 @@ DVDMenuItemRef EditingProject::importTitleOnPage(const DVDMenuRef &page,
             TempEditDataList records = tempDataArray();
             item = MenuTitleItems::importTitle(*page, title, prototype.get(), records);
             setStyleRecords(records);
+            // The element's still is taken from inside the title's kept pieces.
+            if (item)
+                TitlePageEdits::updateMenuItemTitleImage(*item, m_tempDataArray);
         },
         [&] { emit pageItemsChanged(page); });
     return item;
@@ -413,9 +428,58 @@ DVDMenuItemRef EditingProject::addTitleItemOnPage(const DVDMenuRef &page,
             TempEditDataList records = tempDataArray();
             item = MenuTitleItems::addNewTitleItem(*page, title, frame, prototype.get(), records);
             setStyleRecords(records);
+            if (item)
+                TitlePageEdits::updateMenuItemTitleImage(*item, m_tempDataArray);
         },
         [&] { emit pageItemsChanged(page); });
     return item;
+}
+
+qsizetype EditingProject::addTitlesForClips(const MediaDataList &clips,
+                                            const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return 0);
+    if (clips.isEmpty() || !title || indexOfTitle(title) < 0)
+        return 0;
+    // The kit works on copies of the lists, which the project then takes whole.
+    QList<DVDTitleDataRef> list = titles();
+    TempEditDataList records = tempDataArray();
+    const qsizetype knownRecords = records.size();
+    const auto [item, page] = TitlePageEdits::itemLeadingTo(*m_dvd, title);
+    QList<DVDTitleDataRef> made;
+    commit(
+        [&] {
+            made = TitlePageEdits::addNewMenuTitleWithMedias(*m_dvd, list, clips, title, records);
+            if (made.isEmpty())
+                return;
+            setStyleRecords(records);
+            setDiscTitles(list);
+        },
+        [&] {
+            if (made.isEmpty())
+                return;
+            emit titlesInserted(list.indexOf(made.first()), made.size());
+            for (qsizetype i = knownRecords; i < records.size(); ++i)
+                emit styleRecordChanged(
+                    std::dynamic_pointer_cast<DVDMenuItem>(records[i]->currentMedia()));
+            if (page)
+                emit pageItemsChanged(page);
+        });
+    return made.size();
+}
+
+void EditingProject::rememberItemFrames(const DVDMenuItemList &items)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    commit(
+        [&] {
+            for (const DVDMenuItemRef &item : items)
+                if (item)
+                    MenuTitleItems::changeTempEditDataOldFrameWhenShapeViewMove(*item,
+                                                                                m_tempDataArray);
+        },
+        [] {},
+        false);
 }
 
 void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
@@ -955,12 +1019,15 @@ bool EditingProject::editItem(const DVDMenuItemRef &item, const std::function<vo
     return editWrite({item}, write, [&] { emit pageItemsChanged(page); });
 }
 
-bool EditingProject::editPage(const DVDMenuRef &page, const std::function<void()> &write)
+bool EditingProject::editPage(const DVDMenuRef &page,
+                              const std::function<void()> &write,
+                              bool countsAtClose)
 {
     DW_ASSERT_MAIN_THREAD(return false);
     if (!page || !m_dvd->menus().contains(page))
         return false;
-    return editWrite({page}, write, [&] { emit pageItemsChanged(page); });
+    return editWrite(
+        {page}, write, [&] { emit pageItemsChanged(page); }, !countsAtClose);
 }
 
 bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write)
@@ -977,14 +1044,28 @@ bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::func
     return editWrite(records, write, [&] { emit styleRecordChanged(item); });
 }
 
-bool EditingProject::editSettings(const std::function<void()> &write, const ObjectList &alsoTouched)
+bool EditingProject::editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched)
 {
     DW_ASSERT_MAIN_THREAD(return false);
+    if (!write)
+        return false;
     // The disc's own flat settings are no record of their own to archive (archiving the disc
-    // walks the whole project): the write counts as a change, as every write of an edit does.
+    // walks the whole project): the write says whether it changed one.
     ObjectList records{m_tempDvdData};
     records << alsoTouched;
-    return editWrite(records, write, [&] { emit settingsChanged(); });
+    const bool own = !isEditOpen();
+    if (own)
+        startEdit(QString());
+    for (const ObjectRef &record : records)
+        rememberForEdit(record);
+    emit aboutToChange();
+    if (write()) {
+        changed();
+        emit settingsChanged();
+    }
+    if (own)
+        apply();
+    return true;
 }
 
 bool EditingProject::editTitle(const DVDTitleDataRef &title,

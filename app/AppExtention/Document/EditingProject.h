@@ -110,6 +110,9 @@ public:
     void notePageItemsChanged(const DVDMenuRef &page);
     // A new style record joins the project; styleRecordChanged naming its item.
     void appendStyleRecord(const TempEditDataRef &record);
+    // The first style record of item; without one a new record made for the item's frame joins
+    // the project (styleRecordChanged naming item).
+    TempEditDataRef styleRecordFor(const DVDMenuItemRef &item);
     // An editor changed the style record of item in place; styleRecordChanged.
     void noteStyleRecordChanged(const DVDMenuItemRef &item);
     // title gets an item on page: the first empty slot, else a new one at the default slot, with
@@ -119,6 +122,14 @@ public:
     // one pageItemsChanged. Null (and no signal) without a prototype.
     DVDMenuItemRef
     addTitleItemOnPage(const DVDMenuRef &page, const DVDTitleDataRef &title, const QRectF &frame);
+    // One new title per clip of clips, named like title and placed after it in the list, each on
+    // the page of title's element when it has one, with its style record (the title's own clips
+    // split into titles). titlesInserted, then styleRecordChanged for each new record, then
+    // pageItemsChanged of that page. The number of titles made; 0 (and no signal) for none.
+    qsizetype addTitlesForClips(const MediaDataList &clips, const DVDTitleDataRef &title);
+    // The style records of items remember the items' frames, where a move or a zoom of the
+    // selection starts from. Nothing that shows changes: no signal, and no edit is marked.
+    void rememberItemFrames(const DVDMenuItemList &items);
     // The first style record of item leaves the project; styleRecordChanged. Nothing without one.
     void removeStyleRecord(const DVDMenuItemRef &item);
     // A blank page from the template library of the disc's aspect, prepared as a new project's
@@ -199,13 +210,18 @@ public:
     // with what it is after it.
     bool prepareItem(const DVDMenuItemRef &item, const std::function<void()> &write);
     // The page itself (its background, its drawer, its music, its duration): pageItemsChanged.
-    bool editPage(const DVDMenuRef &page, const std::function<void()> &write);
+    // With countsAtClose the write marks nothing by itself: the close marks the project when the
+    // page's archive differs (a sheet that writes its whole working copy, changed or not).
+    bool editPage(const DVDMenuRef &page,
+                  const std::function<void()> &write,
+                  bool countsAtClose = false);
     // The style record of item (record may be null: the first record of item):
     // styleRecordChanged naming item.
     bool editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write);
-    // The disc-wide settings (the disc and the project's settings record, the warning clip):
-    // settingsChanged.
-    bool editSettings(const std::function<void()> &write, const ObjectList &alsoTouched = {});
+    // The disc-wide settings (the disc, the project's settings record, the warning clip, the
+    // pages' shared length): write answers whether it changed a value; settingsChanged then, and
+    // only then. alsoTouched are further records write may change (the pages).
+    bool editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched = {});
     // A title or its clips in place (a trim, a chapter, a clip's settings): titleChanged, which
     // isTitleChangeInPlace says. With nextTurn the signal waits for the next turn of the event
     // loop, one per title however many writes came (an editor's handle drag writes at every

@@ -7,8 +7,13 @@
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/EffectTextImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/Controller/EditControllers/ButtonEditWindowController.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
+#include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/QuitAnswers.h"
@@ -24,15 +29,17 @@
 #include "app/chaptereditor/Controller/ChapterEditorWindowController.h"
 #include "app/chaptereditor/View/ChapterPlayerProgressView.h"
 #include "app/production/DiscSizeEstimate.h"
+#include "app/tests/support/ProjectConsistency.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "platform/KeyedArchiver.h"
-#include "support/ProjectConsistency.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -107,6 +114,25 @@ private:
     // The connections end with the log.
     std::unique_ptr<QObject> m_context;
 };
+
+// The project as its package would keep it, once the stills made in the background have landed.
+QByteArray settledArchive(const EditingProject &project)
+{
+    const auto archive = [&project] {
+        QVariantList objects{QVariant::fromValue(ObjectRef(project.dvd())),
+                             QVariant::fromValue(ObjectRef(project.tempDvdData()))};
+        for (const TempEditDataRef &record : project.tempDataArray())
+            objects << QVariant::fromValue(ObjectRef(record));
+        return platform::KeyedArchiver::archivedData(objects);
+    };
+    QByteArray last = archive();
+    EXPECT_TRUE(runUntil([&] {
+        QCoreApplication::processEvents();
+        const QByteArray now = archive();
+        return std::exchange(last, now) == now;
+    }));
+    return last;
+}
 
 class ProjectEdits : public ::testing::Test
 {
@@ -628,10 +654,208 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
         EXPECT_EQ(controller->capacityLabel()->text(),
                   Discwright::DiscSizeEstimate::capacityLabel(project.estimatedBytes(),
                                                               project.discType()));
+        EXPECT_EQ(project_consistency::faults(project, controller->capacityLabel()->text()),
+                  QStringList());
     }
     // The rows have slid to their places.
     QTest::qWait(400);
     saveGrab(*controller->window(), "main-window-after-commands-and-drags");
+}
+
+// Each dialog of the menu editor edits the project inside one edit that it opens when it shows
+// and ends when it closes: its changes emit their signals at once, its close marks the project
+// edited once when something really changed and runs the one rebuild of the pages the dialog asks
+// for (the element dialogs), none for the sheets; a dialog closed without a change leaves the
+// project's archive as it was.
+TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce)
+{
+    EditingProject &project = *controller->project();
+    MenuEditViewController *editor = controller->menuEditController();
+    SourceViewController *list = controller->sourceController();
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    QStringList paths;
+    for (const char *name : {"Beach.mp4", "City.mp4"}) {
+        paths << clips.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(made, paths.last()));
+    }
+    ASSERT_TRUE(list->importFiles(paths));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    // A saved project, so that an edit can mark it.
+    project.setPackagePath(clips.filePath(QStringLiteral("Dialogs.dwproj")));
+    const auto command = [&](const char *name) {
+        QAction *action = controller->menuAction(QString::fromUtf8(name));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    };
+    const auto sheet = [] {
+        EXPECT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        return qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    };
+    const auto closed = [] {
+        EXPECT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    };
+    ButtonEditWindowController &buttons = *editor->buttonEditController();
+    TitleTextEditWindowController &titles = *editor->titleTextEditController();
+    const auto play = [&] {
+        for (const DVDMenuItemRef &item : editor->menuPage()->items())
+            if (item && DVDMenuItemExtention::isPlayButtonItem(*item))
+                return item;
+        return DVDMenuItemRef();
+    };
+    // The element dialogs run modally: what the person does runs once the dialog is up.
+    const auto inElementDialog = [&](const DVDMenuItemRef &item, std::function<void()> person) {
+        editor->canvasPressed();
+        editor->setSelectedItemArray({item});
+        editor->updateCurrentItem(item);
+        QTimer::singleShot(0, [person] {
+            ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+            person();
+        });
+        command("editButtonMAction:");
+    };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        const char *signal;
+        int rebuilds;
+        bool edited;
+        // The archive is the one the row began with.
+        bool archiveKept;
+    };
+    const Row table[] = {
+        {"Menu Settings, opened and Done",
+         [&] {
+             command("openSettingWindowMAction:");
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         "",
+         0,
+         false,
+         true},
+        {"Menu Settings, the loop switched, Done",
+         [&] {
+             command("openSettingWindowMAction:");
+             sheet();
+             editor->settingController()->checkBox(QStringLiteral("loopPlayAllMovie"))->click();
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         "settingsChanged",
+         0,
+         true,
+         false},
+        {"Warning Video, opened and closed",
+         [&] {
+             command("showWarningVideoWindow:");
+             sheet()->close();
+             closed();
+         },
+         "",
+         0,
+         false,
+         true},
+        {"Background Music, opened and Cancel",
+         [&] {
+             command("openBackgroundMusicMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Cancel",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Apply",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             QDialog *picture = sheet();
+             QPushButton *apply = nullptr;
+             for (QPushButton *button : picture->findChildren<QPushButton *>())
+                 if (button->text() == QStringLiteral("Apply"))
+                     apply = button;
+             ASSERT_TRUE(apply);
+             apply->click();
+             closed();
+         },
+         // The page takes the sheet's copy, unchanged, through the project: the views are told,
+         // nothing is marked, and the close rebuilds the pages once.
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Button, opened and Cancel (Escape)",
+         [&] {
+             // The face the dialog readies for the button is written before the row.
+             inElementDialog(play(), [] { QApplication::activeModalWidget()->close(); });
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Button, zoomed, closed",
+         [&] {
+             inElementDialog(play(), [&] {
+                 buttons.setZoomValue(1.2f);
+                 buttons.zoomChangedAction();
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         true,
+         false},
+        {"Title, text look, Apply to All, closed",
+         [&] {
+             const DVDMenuItemRef first = project.titles()[0]->usedMenuItem();
+             inElementDialog(first, [&] {
+                 titles.useTextTitleCheckBox()->click();
+                 answerNextAlert(QStringLiteral("Apply to All"));
+                 titles.applyTextTitleEditToAllTextTitle();
+                 runUntil([] { return !visibleAlert(); });
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         nullptr,
+         1,
+         true,
+         false},
+    };
+    // The button's face is made by its first opening, which the rows then find.
+    inElementDialog(play(), [] { QApplication::activeModalWidget()->close(); });
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        finishTurn();
+        project.setEdited(false);
+        const QByteArray before = settledArchive(project);
+        SignalLog log(project);
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+        row.act();
+        finishTurn();
+        if (row.signal) {
+            EXPECT_EQ(log.changes().join(",").toStdString(), row.signal);
+        }
+        EXPECT_EQ(rebuilds.count(), row.rebuilds);
+        EXPECT_EQ(project.isEdited(), row.edited);
+        EXPECT_FALSE(project.isEditOpen()) << "the dialog's close ended its edit";
+        EXPECT_EQ(settledArchive(project) == before, row.archiveKept);
+        EXPECT_EQ(project_consistency::faults(project, controller->capacityLabel()->text()),
+                  QStringList());
+    }
 }
 
 // The video editor and the chapter editor each edit the project in one edit, from the menu command
