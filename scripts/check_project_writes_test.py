@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Tests of check_project_writes.py on small trees made at test time: a planted direct write of a
-record from a view is found with its file and line; writes through the project, display-only state
-and a widget's setter that shares a record setter's name are not."""
+record from a view is found with its file and line, and so is a write through a helper function of
+app/AppExtention/, followed through the helpers it calls; writes through the project, display-only
+state, the folders that may write, and a widget's setter that shares a record setter's name are
+not."""
 import os
 import sys
 import tempfile
@@ -49,8 +51,9 @@ class Tree:
             with open(full, "w", encoding="utf-8") as f:
                 f.write(text)
 
-    def findings(self):
-        return check_project_writes.check(self.root, os.path.join(self.root, "qt"))
+    def findings(self, pending=None):
+        return check_project_writes.check(self.root, os.path.join(self.root, "qt"),
+                                          pending=pending or {})
 
 
 class ProjectWritesCheck(unittest.TestCase):
@@ -106,6 +109,112 @@ class ProjectWritesCheck(unittest.TestCase):
         findings = tree.findings()
         self.assertEqual(len(findings), 1, findings)
         self.assertTrue(findings[0].startswith("app/View/MainView/SomeView.cpp:5:"), findings[0])
+
+    def test_a_planted_helper_write_is_found_where_the_helper_is_called(self):
+        helpers = {
+            # A namespace's free function that writes the item itself.
+            "app/AppExtention/PageTweaks.cpp": (
+                "namespace PageTweaks {\n"
+                "void shrink(DVDMenuItem &item)\n"
+                "{\n"
+                "    item.setFrame(QRectF(0, 0, 1, 1));\n"
+                "}\n"
+                "void tidy(const DVDMenuItemRef &item)\n"
+                "{\n"
+                "    shrink(*item);\n"
+                "}\n"
+                "} // namespace PageTweaks\n"),
+            # A class's static function that writes through the namespace's helper.
+            "app/AppExtention/ItemKit.h": (
+                "class ItemKit\n{\npublic:\n    static void fit(const DVDMenuItemRef &item);\n"
+                "    void draw(const DVDMenuItemRef &item);\n};\n"),
+            "app/AppExtention/ItemKit.cpp": (
+                "void ItemKit::fit(const DVDMenuItemRef &item)\n"
+                "{\n"
+                "    PageTweaks::tidy(item);\n"
+                "}\n"
+                "void ItemKit::draw(const DVDMenuItemRef &item)\n"
+                "{\n"
+                "    PageTweaks::tidy(item);\n"
+                "}\n"),
+        }
+        for call, through in (("PageTweaks::shrink(*item);", "setFrame"),
+                              ("PageTweaks::tidy(item);", "shrink"),
+                              ("ItemKit::fit(item);", "PageTweaks::tidy")):
+            with self.subTest(call=call):
+                tree = self.tree({**helpers, "app/Controller/EditControllers/SomeDialog.cpp": (
+                    "void SomeDialog::okAction(const DVDMenuItemRef &item)\n"
+                    "{\n"
+                    "    " + call + "\n"
+                    "}\n")})
+                # The helper's own write is one around the project too.
+                self.assertIn("app/AppExtention/PageTweaks.cpp:4:", "\n".join(tree.findings()))
+                findings = [f for f in tree.findings() if f.startswith("app/Controller/")]
+                self.assertEqual(len(findings), 1, findings)
+                self.assertTrue(
+                    findings[0].startswith("app/Controller/EditControllers/SomeDialog.cpp:3:"),
+                    findings[0])
+                self.assertIn(through, findings[0])
+        # A member function that is not static is the object's own business, and a helper that
+        # only reads is no write.
+        tree = self.tree({**helpers,
+                          "app/AppExtention/Reads.cpp": (
+                              "namespace Reads {\nQRectF frameOf(const DVDMenuItemRef &item)\n"
+                              "{\n    return item->frame();\n}\n}\n"),
+                          "app/Controller/SomeView.cpp": (
+                              "void SomeView::paint(const DVDMenuItemRef &item)\n{\n"
+                              "    m_kit.draw(item);\n    Reads::frameOf(item);\n}\n")})
+        self.assertEqual([f for f in tree.findings() if f.startswith("app/Controller/")], [])
+
+    def test_faces_movies_and_mutators_not_named_set_are_records(self):
+        tree = self.tree({
+            "Platterkit/model/DVDMenu.h": (
+                "class DVDMenu : public QObject\n{\npublic:\n"
+                "    void updateBackgroundImage();\n};\n"),
+            "app/AppExtention/EffectTextImage.h": (
+                "class EffectTextImage : public QObject\n{\npublic:\n"
+                "    void setTextString(const QString &text);\n};\n"),
+            "app/AppExtention/Convert/VCMovie.h": (
+                "class VCMovie : public QObject\n{\npublic:\n"
+                "    void setTrimArray(const MovieTrimItemList &trims);\n"
+                "    void setCurrentTime(int64_t t);\n};\n"),
+            "app/Controller/EditControllers/SomeDialog.cpp": (
+                "void SomeDialog::apply(const std::shared_ptr<EffectTextImage> &face,\n"
+                "                       const std::shared_ptr<VCMovie> &movie, DVDMenu *page)\n"
+                "{\n"
+                "    face->setTextString(QString());\n"
+                "    movie->setTrimArray({});\n"
+                "    movie->setRotate(90);\n"
+                "    page->updateBackgroundImage();\n"
+                "    movie->setCurrentTime(0);\n"
+                "}\n"),
+        })
+        lines = sorted(int(f.split(":")[1]) for f in tree.findings())
+        self.assertEqual(lines, [4, 5, 6, 7], tree.findings())
+
+    def test_every_folder_of_the_application_is_watched_but_those_that_may_write(self):
+        write = "    item->setJump(title);\n"
+        for path, found in (("app/production/SomeStep.cpp", 1),
+                            ("app/videoeditor/Controller/SomeEditor.cpp", 1),
+                            ("app/AppExtention/Function/SomeFunction.cpp", 1),
+                            ("app/AppExtention/Convert/DVDTitleData.cpp", 0),
+                            ("app/AppExtention/Document/NewProjectBuilder.cpp", 0),
+                            ("app/AppExtention/Document/ProjectPackage.cpp", 0),
+                            ("app/production/ProductionInput.cpp", 0),
+                            ("app/tests/SomeFixture.cpp", 0)):
+            with self.subTest(path=path):
+                tree = self.tree({path: "void f(const DVDMenuItemRef &item)\n{\n" + write
+                                  + "}\n"})
+                self.assertEqual(len(tree.findings()), found, tree.findings())
+
+    def test_pending_writes_may_shrink_but_never_grow(self):
+        path = "app/chaptereditor/Controller/SomeEditor.cpp"
+        tree = self.tree({path: "    item->setJump(a);\n    item->setJump(b);\n"})
+        self.assertEqual(tree.findings(pending={path: 2}), [])
+        self.assertEqual(tree.findings(pending={path: 3}), [])
+        findings = tree.findings(pending={path: 1})
+        self.assertEqual(len(findings), 3, findings)
+        self.assertIn("2 writes, 1 pending", findings[0])
 
     def test_the_program_as_it_stands_passes(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")

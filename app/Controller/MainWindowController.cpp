@@ -126,7 +126,7 @@ MainWindowController::MainWindowController()
     m_burnNotification = std::make_unique<DVDBurnNotification>();
     m_burnNotification->setDelegate(this);
 
-    m_chapterEditor = std::make_unique<ChapterEditorWindowController>(m_view);
+    m_chapterEditor = std::make_unique<ChapterEditorWindowController>(*this, m_view);
     connect(m_chapterEditor->window(), &QDialog::finished, this, [this] { validateMenuItems(); });
 
     connectCommands();
@@ -709,7 +709,7 @@ void MainWindowController::openVideoChapterWindowMAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (!canEditChapter() || isWindowBusy())
         return;
-    m_chapterEditor->updateChapterWindowWithMedia(selectedClipToEdit());
+    m_chapterEditor->updateChapterWindowWithMedia(selectedClipToEdit(), project());
     validateMenuItems();
 }
 
@@ -719,21 +719,7 @@ qsizetype MainWindowController::addNewMenuTitleWithMedias(const MediaDataList &c
     DW_ASSERT_MAIN_THREAD(return 0);
     if (clips.isEmpty() || !title)
         return 0;
-    // The kit works on copies of the lists; the project takes the results through its methods.
-    QList<DVDTitleDataRef> titles = m_project->titles();
-    TempEditDataList records = m_project->tempDataArray();
-    const qsizetype knownRecords = records.size();
-    const auto [item, page] = TitlePageEdits::itemLeadingTo(*dvd(), title);
-    const QList<DVDTitleDataRef> made
-        = TitlePageEdits::addNewMenuTitleWithMedias(*dvd(), titles, clips, title, records);
-    if (made.isEmpty())
-        return 0;
-    m_project->insertTitles(titles.indexOf(made.first()), made);
-    for (qsizetype i = knownRecords; i < records.size(); ++i)
-        m_project->appendStyleRecord(records[i]);
-    if (page)
-        m_project->notePageItemsChanged(page);
-    return made.size();
+    return m_project->addTitlesForClips(clips, title);
 }
 
 void MainWindowController::updateMenuItemTitleImageWithMedia(const MediaData &clip)
@@ -827,7 +813,7 @@ void MainWindowController::editAction()
     if (!m_videoEditController || isWindowBusy())
         return;
     if (const MediaDataRef clip = selectedClipToEdit())
-        m_videoEditController->updateWindowWithMedia(clip);
+        m_videoEditController->updateWindowWithMedia(clip, project());
 }
 
 void MainWindowController::editMedia(const MediaDataRef &clip)
@@ -841,7 +827,7 @@ void MainWindowController::editMedia(const MediaDataRef &clip)
         for (const DVDTitleDataRef &changed : OfflineClips::takeClipsWhoseFilesWentOffline({title}))
             m_project->noteClipsWentOffline(changed);
     }
-    m_videoEditController->updateWindowWithMedia(clip);
+    m_videoEditController->updateWindowWithMedia(clip, project());
 }
 
 void MainWindowController::showInMenu(const DVDMenuItemRef &item, const DVDMenuRef &page)

@@ -352,11 +352,9 @@ void MenuEditViewController::shapeViewSelectionUpdate()
 {
     DW_ASSERT_MAIN_THREAD(return );
     RedrawBatch batch(*this);
-    const TempEditDataList records = m_owner.tempDataArray();
     const DVDMenuItemList selected = selectedItemArray();
-    for (const DVDMenuItemRef &item : selected)
-        if (item)
-            MenuTitleItems::changeTempEditDataOldFrameWhenShapeViewMove(*item, records);
+    if (EditingProject *project = m_owner.project())
+        project->rememberItemFrames(selected);
     updateCurrentItem(selected.size() == 1 ? selected.first() : nullptr);
     emit selectionUpdated();
 }
@@ -470,14 +468,8 @@ TempEditDataRef
 MenuEditViewController::createTempEditDataWhenAddMenuItem(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    TempEditDataList records = m_owner.tempDataArray();
-    for (const TempEditDataRef &record : records)
-        if (record && record->currentMedia() == item)
-            return record;
-    const TempEditDataRef record = MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
-    if (EditingProject *project = m_owner.project())
-        project->appendStyleRecord(record);
-    return record;
+    EditingProject *project = m_owner.project();
+    return project ? project->styleRecordFor(item) : nullptr;
 }
 
 void MenuEditViewController::addTextButtonAction()
@@ -566,8 +558,7 @@ void MenuEditViewController::importFileCreateMenuItemWithDVDTitleData(const DVDT
     const auto page = pageInDisc();
     if (!page)
         return;
-    if (const DVDMenuItemRef item = project->importTitleOnPage(page, title))
-        TitlePageEdits::updateMenuItemTitleImage(*item, project->tempDataArray());
+    project->importTitleOnPage(page, title);
     displayCanvasView();
 }
 
@@ -579,10 +570,7 @@ DVDMenuItemRef MenuEditViewController::addNewTitleItemWithDVDTitleData(const DVD
     const auto page = pageInDisc();
     if (!project || !page)
         return nullptr;
-    const DVDMenuItemRef item = project->addTitleItemOnPage(page, title, frame);
-    if (item)
-        TitlePageEdits::updateMenuItemTitleImage(*item, project->tempDataArray());
-    return item;
+    return project->addTitleItemOnPage(page, title, frame);
 }
 
 void MenuEditViewController::addNewTitleItemWithFrame(const DVDTitleDataRef &title,

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the chapter editor's views ask of the one chapter editor: its clip, the markers they draw,
-// the selection, the moves, the tiles it keeps and the stills it caches. The editor implements it;
-// the views find it through current(), which answers ControllerFunction's chapter editor, so that
-// no view keeps a reference back. Main thread.
+// the selection, the moves, the tiles it keeps and the stills it caches. The editor implements it
+// and hands itself to each view it makes (setHost); the views own nothing of it. Main thread.
 
 #include "app/AppExtention/Convert/MarkerItem.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -17,9 +16,6 @@ class ChapterEditorViewHost
 {
 public:
     virtual ~ChapterEditorViewHost() = default;
-
-    // The chapter editor of the main window; null while there is none.
-    static ChapterEditorViewHost *current();
 
     // The clip being edited; null while the sheet is closed.
     virtual MediaDataRef media() const = 0;

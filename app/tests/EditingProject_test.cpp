@@ -1,5 +1,7 @@
 // The editing project without a window: what each edit changes in the model, the rows its signal
-// names, and the edits it refuses (off the main thread, or out of range).
+// names, the edits it refuses (off the main thread, or out of range) without a signal or a change
+// of its archive, and the edit a dialog holds open: its signals at once, its one mark and its
+// closing rebuild.
 
 #include "Platterkit/model/DVDLibraryButtonResource.h"
 #include "Platterkit/model/DVDLibraryFrameResource.h"
@@ -9,8 +11,10 @@
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "platform/KeyedArchiver.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
+#include "support/ProjectConsistency.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,6 +48,28 @@ DVDTitleDataRef clipTitle(const QString &name)
     EXPECT_TRUE(clip);
     title->setMediaArray({clip});
     return title;
+}
+
+// The project as its package would keep it, once the stills made in the background have landed.
+QByteArray settledArchive(const EditingProject &project)
+{
+    const auto archive = [&project] {
+        QVariantList objects{QVariant::fromValue(ObjectRef(project.dvd())),
+                             QVariant::fromValue(ObjectRef(project.tempDvdData()))};
+        for (const TempEditDataRef &record : project.tempDataArray())
+            objects << QVariant::fromValue(ObjectRef(record));
+        QString error;
+        const QByteArray data = platform::KeyedArchiver::archivedData(objects, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return data;
+    };
+    QByteArray last = archive();
+    EXPECT_TRUE(runUntil([&] {
+        drainEvents();
+        const QByteArray now = archive();
+        return std::exchange(last, now) == now;
+    }));
+    return last;
 }
 
 QStringList names(const EditingProject &project)
@@ -126,6 +152,10 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
     QObject::connect(&project, &EditingProject::titleChanged, count);
     QObject::connect(&project, &EditingProject::pageItemsChanged, count);
     QObject::connect(&project, &EditingProject::settingsChanged, count);
+    QObject::connect(&project, &EditingProject::styleRecordChanged, count);
+    QObject::connect(&project, &EditingProject::aboutToChange, count);
+    bool wrote = false;
+    const auto write = [&wrote] { wrote = true; };
 
     struct Row
     {
@@ -159,11 +189,23 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
              return project.requestItemFrameResource(strayItem,
                                                      std::make_shared<DVDLibraryFrameResource>());
          }},
+        {"an edit's write of an item on no page",
+         [&] { return project.editItem(strayItem, write); }},
+        {"an edit's write of a page not on the disc",
+         [&] { return project.editPage(strayPage, write); }},
+        {"an edit's write of the style record of an item that has none",
+         [&] { return project.editStyleRecord(strayItem, write); }},
+        {"an edit's write of a title not in the list",
+         [&] { return project.editTitle(clipTitle("x"), write); }},
+        {"an edit's preparing write of an item on no page",
+         [&] { return project.prepareItem(strayItem, write); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         project.setEdited(false);
+        const QByteArray archived = settledArchive(project);
         signalCount = 0;
+        wrote = false;
         QList<MediaDataList> clipsBefore;
         for (const auto &title : project.titles())
             clipsBefore << title->mediaArray();
@@ -176,7 +218,143 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
             clipsAfter << title->mediaArray();
         EXPECT_EQ(clipsAfter, clipsBefore);
         EXPECT_EQ(itemA->jump(), a);
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(settledArchive(project), archived) << "the package would keep the same project";
+        EXPECT_EQ(project_consistency::faults(project), QStringList());
     }
+}
+
+// The edit a dialog holds open: each write through the project emits its signal at once and the
+// project is marked once, live at the first change or at the close for a write it was not told
+// of; the close rebuilds the pages when the dialog asks for it, and a rollback never does.
+TEST(EditingProject, AnOpenEditSignalsLiveMarksOnceAndRebuildsAtItsCloseAsAsked)
+{
+    EditingProject project;
+    const auto page = project.dvd()->menus().first();
+    project.insertTitles(0, {clipTitle("a")}, page);
+    const DVDTitleDataRef a = project.titles()[0];
+    const DVDMenuItemRef item = TitlePageEdits::itemLeadingTo(*project.dvd(), a).first;
+    ASSERT_TRUE(item);
+    int items = 0, marks = 0, rebuilds = 0, titlesChanged = 0;
+    QObject::connect(&project, &EditingProject::pageItemsChanged, [&items] { ++items; });
+    QObject::connect(&project, &EditingProject::editedChanged, [&marks](bool on) { marks += on; });
+    QObject::connect(&project, &EditingProject::pagesRebuilt, [&rebuilds] { ++rebuilds; });
+    QObject::connect(
+        &project, &EditingProject::titleChanged, [&titlesChanged] { ++titlesChanged; });
+    const QRectF frame = item->frame();
+    const auto moved
+        = [&](double dx) { return [&, dx] { item->setFrame(frame.translated(dx, 0)); }; };
+
+    struct Row
+    {
+        const char *name;
+        EditingProject::EditClose close;
+        std::function<void()> inside;
+        bool apply;
+        int pageSignals;
+        bool marked;
+        int rebuilt;
+    };
+    const Row rows[] = {
+        {"two writes through the project, applied",
+         EditingProject::EditClose::RebuildPages,
+         [&] {
+             EXPECT_TRUE(project.editItem(item, moved(10)));
+             EXPECT_TRUE(project.isEdited()) << "the first change marks at once";
+             EXPECT_TRUE(project.editItem(item, moved(20)));
+         },
+         true,
+         2,
+         true,
+         1},
+        {"opened and closed", EditingProject::EditClose::RebuildPages, [] {}, true, 0, false, 1},
+        {"a write the project was not told of",
+         EditingProject::EditClose::Nothing,
+         [&] {
+             item->setFrame(frame.translated(5, 0));
+             EXPECT_FALSE(project.isEdited());
+         },
+         true,
+         0,
+         true,
+         0},
+        {"a write of the value the item has",
+         EditingProject::EditClose::Nothing,
+         [&] { item->setFrame(item->frame()); },
+         true,
+         0,
+         false,
+         0},
+        {"a preparing write",
+         EditingProject::EditClose::Nothing,
+         [&] { EXPECT_TRUE(project.prepareItem(item, moved(30))); },
+         true,
+         1,
+         false,
+         0},
+        {"a write, rolled back",
+         EditingProject::EditClose::RebuildPages,
+         [&] { EXPECT_TRUE(project.editItem(item, moved(40))); },
+         false,
+         1,
+         true,
+         0},
+        {"a write, then the mark cleared by a save",
+         EditingProject::EditClose::Nothing,
+         [&] {
+             EXPECT_TRUE(project.editItem(item, moved(50)));
+             project.setEdited(false);
+             // The project as saved is what the close compares with: nothing marks it again.
+             marks = 0;
+         },
+         true,
+         1,
+         false,
+         0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        project.setEdited(false);
+        items = marks = rebuilds = 0;
+        project.startEdit(QString::fromUtf8(row.name), {item}, row.close);
+        EXPECT_TRUE(project.isEditOpen());
+        EXPECT_EQ(project.editLabel(), QString::fromUtf8(row.name));
+        row.inside();
+        EXPECT_EQ(items, row.pageSignals) << "each write's signal comes at once";
+        if (row.apply)
+            project.apply();
+        else
+            project.rollback();
+        EXPECT_FALSE(project.isEditOpen());
+        EXPECT_EQ(project.isEdited(), row.marked);
+        EXPECT_EQ(marks, row.marked ? 1 : 0) << "marked once";
+        EXPECT_EQ(rebuilds, row.rebuilt);
+        EXPECT_EQ(project_consistency::faults(project), QStringList());
+    }
+
+    // An editor's writes of a title wait for the next turn: one titleChanged however many.
+    project.setEdited(false);
+    project.startEdit(QStringLiteral("trim"), {a});
+    titlesChanged = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(project.editTitle(
+            a, [&] { a->setName(QStringLiteral("a%1").arg(i)); }, true));
+    EXPECT_EQ(titlesChanged, 0);
+    EXPECT_TRUE(runUntil([&] { return titlesChanged == 1; }));
+    EXPECT_TRUE(project.isEdited());
+    // One waiting at the close is sent by the close.
+    EXPECT_TRUE(project.editTitle(
+        a, [&] { a->setName(QStringLiteral("b")); }, true));
+    project.apply();
+    EXPECT_EQ(titlesChanged, 2);
+    drainEvents();
+    EXPECT_EQ(titlesChanged, 2) << "nothing is sent twice";
+
+    // Without an open edit a write is an edit of its own.
+    project.setEdited(false);
+    EXPECT_TRUE(project.editItem(item, moved(60)));
+    EXPECT_TRUE(project.isEdited());
+    EXPECT_FALSE(project.isEditOpen());
 }
 
 // Production's own updates of the pages (play-button jumps, durations) name each page they change

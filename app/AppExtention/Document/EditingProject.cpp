@@ -14,9 +14,11 @@
 #include "app/AppExtention/SubMenuDepth.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/production/ProductionDiscModel.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/MainThread.h"
 
 #include <QSet>
+#include <utility>
 
 using namespace Discwright;
 
@@ -176,17 +178,27 @@ DVDLibraryResource &EditingProject::templateLibrary() const
 void EditingProject::setContents(const ProjectContents &contents)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DW_ASSERT(contents.dvd && contents.tempDvdData, return );
-    if (m_dvd != contents.dvd && RecordContext::of(*m_dvd) == m_recordContext)
-        RecordContext::installOn(*m_dvd, nullptr);
-    m_dvd = contents.dvd;
-    m_tempDataArray = contents.tempDataArray;
-    m_tempDvdData = contents.tempDvdData;
-    adoptRecords();
-    // Pagination, the titles' picture size and the jumps follow the contents before anyone looks.
-    m_dvd->updateDVDMenu();
-    emit projectReplaced();
+    // An edit open on the old contents ends with them: its records are no longer the project's.
+    m_editDepth = 0;
+    m_editLabel.clear();
+    m_editBefore.clear();
+    m_editChanged = false;
+    m_waitingTitles.clear();
+    commit(
+        [&] {
+            if (m_dvd != contents.dvd && RecordContext::of(*m_dvd) == m_recordContext)
+                RecordContext::installOn(*m_dvd, nullptr);
+            m_dvd = contents.dvd;
+            m_tempDataArray = contents.tempDataArray;
+            m_tempDvdData = contents.tempDvdData;
+            adoptRecords();
+            // Pagination, the titles' picture size and the jumps follow the contents before
+            // anyone looks.
+            m_dvd->updateDVDMenu();
+        },
+        [&] { emit projectReplaced(); },
+        false);
 }
 
 void EditingProject::setPackagePath(const QString &path)
@@ -230,63 +242,63 @@ void EditingProject::insertTitles(qsizetype row,
                                   const DVDMenuRef &placeOn)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     if (added.isEmpty())
         return;
     auto list = titles();
     row = std::clamp<qsizetype>(row, 0, list.size());
-    for (qsizetype i = 0; i < added.size(); ++i)
-        list.insert(row + i, added[i]);
-    if (placeOn && !m_dvd->noMenu() && m_dvd->menus().contains(placeOn)) {
-        const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType());
-        // The records are edited on a copy: the page's items may look their project up.
-        TempEditDataList records = tempDataArray();
-        for (const DVDTitleDataRef &title : added)
-            MenuTitleItems::importTitle(*placeOn, title, prototype.get(), records);
-        setStyleRecords(records);
-    }
-    setDiscTitles(list);
-    changed();
-    emit titlesInserted(row, added.size());
+    commit(
+        [&] {
+            for (qsizetype i = 0; i < added.size(); ++i)
+                list.insert(row + i, added[i]);
+            if (placeOn && !m_dvd->noMenu() && m_dvd->menus().contains(placeOn)) {
+                const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType());
+                // The records are edited on a copy: the page's items may look their project up.
+                TempEditDataList records = tempDataArray();
+                for (const DVDTitleDataRef &title : added)
+                    MenuTitleItems::importTitle(*placeOn, title, prototype.get(), records);
+                setStyleRecords(records);
+            }
+            setDiscTitles(list);
+        },
+        [&] { emit titlesInserted(row, added.size()); });
 }
 
 void EditingProject::removeTitles(qsizetype row, qsizetype count)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     auto list = titles();
     DW_ASSERT(row >= 0 && count > 0 && row + count <= list.size(), return );
-    list.remove(row, count);
-    setDiscTitles(list);
-    changed();
-    emit titlesRemoved(row, count);
+    commit(
+        [&] {
+            list.remove(row, count);
+            setDiscTitles(list);
+        },
+        [&] { emit titlesRemoved(row, count); });
 }
 
 void EditingProject::moveTitle(qsizetype from, qsizetype to)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     auto list = titles();
     DW_ASSERT(from >= 0 && from < list.size() && to >= 0 && to < list.size(), return );
     if (from == to)
         return;
-    list.move(from, to);
-    setDiscTitles(list);
-    changed();
-    emit titleMoved(from, to);
+    commit(
+        [&] {
+            list.move(from, to);
+            setDiscTitles(list);
+        },
+        [&] { emit titleMoved(from, to); });
 }
 
 void EditingProject::renameTitle(qsizetype row, const QString &name)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     const auto list = titles();
     DW_ASSERT(row >= 0 && row < list.size(), return );
     if (list[row]->name() == name)
         return;
-    list[row]->setName(name);
-    changed();
-    emit titleChanged(row);
+    commit([&] { list[row]->setName(name); }, [&] { emit titleChanged(row); });
 }
 
 void EditingProject::noteTitleChanged(const DVDTitleDataRef &title)
@@ -317,24 +329,22 @@ void EditingProject::setItemFrame(const DVDMenuRef &page,
                                   const QRectF &frame)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DW_ASSERT(page && item && page->items().contains(item), return );
     if (item->frame() == frame)
         return;
-    item->setFrame(frame);
-    MenuTitleItems::changeTempEditDataOldFrameWhenShapeViewMove(*item, tempDataArray());
-    changed();
-    emit pageItemsChanged(page);
+    commit(
+        [&] {
+            item->setFrame(frame);
+            MenuTitleItems::changeTempEditDataOldFrameWhenShapeViewMove(*item, tempDataArray());
+        },
+        [&] { emit pageItemsChanged(page); });
 }
 
 void EditingProject::setPageItems(const DVDMenuRef &page, const DVDMenuItemList &items)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DW_ASSERT(page, return );
-    page->setItems(items);
-    changed();
-    emit pageItemsChanged(page);
+    commit([&] { page->setItems(items); }, [&] { emit pageItemsChanged(page); });
 }
 
 void EditingProject::notePageItemsChanged(const DVDMenuRef &page)
@@ -348,14 +358,29 @@ void EditingProject::notePageItemsChanged(const DVDMenuRef &page)
 void EditingProject::appendStyleRecord(const TempEditDataRef &record)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DW_ASSERT(record, return );
     if (m_tempDataArray.contains(record))
         return;
-    m_tempDataArray << record;
-    record->joinProject(m_recordContext);
-    changed();
-    emit styleRecordChanged(std::dynamic_pointer_cast<DVDMenuItem>(record->currentMedia()));
+    commit(
+        [&] {
+            m_tempDataArray << record;
+            record->joinProject(m_recordContext);
+        },
+        [&] {
+            emit styleRecordChanged(std::dynamic_pointer_cast<DVDMenuItem>(record->currentMedia()));
+        });
+}
+
+TempEditDataRef EditingProject::styleRecordFor(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
+        if (record && record->currentMedia() == item)
+            return record;
+    TempEditDataList records;
+    const TempEditDataRef record = MenuTitleItems::createTempEditDataWhenAddMenuItem(item, records);
+    appendStyleRecord(record);
+    return record;
 }
 
 void EditingProject::noteStyleRecordChanged(const DVDMenuItemRef &item)
@@ -369,16 +394,22 @@ DVDMenuItemRef EditingProject::importTitleOnPage(const DVDMenuRef &page,
                                                  const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    emit aboutToChange();
     DW_ASSERT(page && title, return nullptr);
     const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
-    TempEditDataList records = tempDataArray();
-    const auto item = MenuTitleItems::importTitle(*page, title, prototype.get(), records);
-    if (!item)
+    // An empty slot takes the title without a prototype; a new item needs one.
+    if (!prototype && !MenuTitleItems::blankMenuItmeWithoutData(*page))
         return nullptr;
-    setStyleRecords(records);
-    changed();
-    emit pageItemsChanged(page);
+    DVDMenuItemRef item;
+    commit(
+        [&] {
+            TempEditDataList records = tempDataArray();
+            item = MenuTitleItems::importTitle(*page, title, prototype.get(), records);
+            setStyleRecords(records);
+            // The element's still is taken from inside the title's kept pieces.
+            if (item)
+                TitlePageEdits::updateMenuItemTitleImage(*item, m_tempDataArray);
+        },
+        [&] { emit pageItemsChanged(page); });
     return item;
 }
 
@@ -387,30 +418,79 @@ DVDMenuItemRef EditingProject::addTitleItemOnPage(const DVDMenuRef &page,
                                                   const QRectF &frame)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    emit aboutToChange();
     DW_ASSERT(page, return nullptr);
     const auto prototype = TitlePageEdits::aNewMenuTitleItem(m_dvd->aspectType() == 0 ? 0 : 1);
-    TempEditDataList records = tempDataArray();
-    const auto item
-        = MenuTitleItems::addNewTitleItem(*page, title, frame, prototype.get(), records);
-    if (!item)
+    if (!prototype)
         return nullptr;
-    setStyleRecords(records);
-    changed();
-    emit pageItemsChanged(page);
+    DVDMenuItemRef item;
+    commit(
+        [&] {
+            TempEditDataList records = tempDataArray();
+            item = MenuTitleItems::addNewTitleItem(*page, title, frame, prototype.get(), records);
+            setStyleRecords(records);
+            if (item)
+                TitlePageEdits::updateMenuItemTitleImage(*item, m_tempDataArray);
+        },
+        [&] { emit pageItemsChanged(page); });
     return item;
+}
+
+qsizetype EditingProject::addTitlesForClips(const MediaDataList &clips,
+                                            const DVDTitleDataRef &title)
+{
+    DW_ASSERT_MAIN_THREAD(return 0);
+    if (clips.isEmpty() || !title || indexOfTitle(title) < 0)
+        return 0;
+    // The kit works on copies of the lists, which the project then takes whole.
+    QList<DVDTitleDataRef> list = titles();
+    TempEditDataList records = tempDataArray();
+    const qsizetype knownRecords = records.size();
+    const auto [item, page] = TitlePageEdits::itemLeadingTo(*m_dvd, title);
+    QList<DVDTitleDataRef> made;
+    commit(
+        [&] {
+            made = TitlePageEdits::addNewMenuTitleWithMedias(*m_dvd, list, clips, title, records);
+            if (made.isEmpty())
+                return;
+            setStyleRecords(records);
+            setDiscTitles(list);
+        },
+        [&] {
+            if (made.isEmpty())
+                return;
+            emit titlesInserted(list.indexOf(made.first()), made.size());
+            for (qsizetype i = knownRecords; i < records.size(); ++i)
+                emit styleRecordChanged(
+                    std::dynamic_pointer_cast<DVDMenuItem>(records[i]->currentMedia()));
+            if (page)
+                emit pageItemsChanged(page);
+        });
+    return made.size();
+}
+
+void EditingProject::rememberItemFrames(const DVDMenuItemList &items)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    commit(
+        [&] {
+            for (const DVDMenuItemRef &item : items)
+                if (item)
+                    MenuTitleItems::changeTempEditDataOldFrameWhenShapeViewMove(*item,
+                                                                                m_tempDataArray);
+        },
+        [] {},
+        false);
 }
 
 void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
-    const qsizetype before = m_tempDataArray.size();
-    MenuTitleItems::removeTempDataWhenDeleteMenuItem(*item, m_tempDataArray);
-    if (m_tempDataArray.size() == before)
+    DW_ASSERT(item, return );
+    TempEditDataList records = m_tempDataArray;
+    MenuTitleItems::removeTempDataWhenDeleteMenuItem(*item, records);
+    if (records.size() == m_tempDataArray.size())
         return;
-    changed();
-    emit styleRecordChanged(item);
+    commit([&] { m_tempDataArray = records; }, [&] { emit styleRecordChanged(item); });
 }
 
 DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title)
@@ -426,73 +506,81 @@ DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDT
                    .arg(SubMenuDepth::kMaxPageDepth);
         return nullptr;
     }
-    emit aboutToChange();
-    TempEditDataList records = tempDataArray();
-    const auto page = TitlePageEdits::createNewSubMenuPageForItem(*m_dvd, item, title, records);
-    if (!page)
+    if (!TitlePageEdits::blankTemplatePage(m_dvd->aspectType() == 0 ? 0 : 1))
         return nullptr;
-    setStyleRecords(records);
-    // The item leads to its new chain, whose buttons lead back and on.
-    m_dvd->updateDVDMenu();
-    changed();
-    emit pageAdded(page);
+    DVDMenuRef page;
+    commit(
+        [&] {
+            TempEditDataList records = tempDataArray();
+            page = TitlePageEdits::createNewSubMenuPageForItem(*m_dvd, item, title, records);
+            setStyleRecords(records);
+            // The item leads to its new chain, whose buttons lead back and on.
+            m_dvd->updateDVDMenu();
+        },
+        [&] { emit pageAdded(page); });
     return page;
 }
 
 void EditingProject::changeAspect(qint64 from, qint64 to)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
-    if ((from != 0) != (to != 0)) {
-        // The exact page size of the aspect, never a scaled one that drifts at every switch.
-        const QSizeF size = DVDMenu::menuSizeForAspectType(to);
-        for (const auto &page : m_dvd->menus()) {
-            page->setMenuSize(size);
-            for (const DVDMenuItemRef &item : page->items())
-                if (item)
-                    item->setFrame(MenuPageEdits::frameForAspectChange(item->frame(), from, to));
-        }
-    }
-    m_dvd->setAspectType(to);
-    for (const auto &page : m_dvd->menus())
-        if (page->use_menu_drawer())
-            if (auto drawer = std::dynamic_pointer_cast<BackgroundRenderData>(page->menu_drawer()))
-                drawer->b_updateCurrentRenderWithNameOrSizeChanged();
-    changed();
-    emit settingsChanged();
+    commit(
+        [&] {
+            if ((from != 0) != (to != 0)) {
+                // The exact page size of the aspect, never a scaled one that drifts at every
+                // switch.
+                const QSizeF size = DVDMenu::menuSizeForAspectType(to);
+                for (const auto &page : m_dvd->menus()) {
+                    page->setMenuSize(size);
+                    for (const DVDMenuItemRef &item : page->items())
+                        if (item)
+                            item->setFrame(
+                                MenuPageEdits::frameForAspectChange(item->frame(), from, to));
+                }
+            }
+            m_dvd->setAspectType(to);
+            for (const auto &page : m_dvd->menus())
+                if (page->use_menu_drawer())
+                    if (auto drawer
+                        = std::dynamic_pointer_cast<BackgroundRenderData>(page->menu_drawer()))
+                        drawer->b_updateCurrentRenderWithNameOrSizeChanged();
+        },
+        [&] { emit settingsChanged(); });
     updateDvdMenu();
 }
 
 DVDMenuRef EditingProject::addBlankPage()
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    emit aboutToChange();
     const auto blank = TitlePageEdits::blankTemplatePage(m_dvd->aspectType() == 0 ? 0 : 1);
     if (!blank)
         return nullptr;
     auto page = std::dynamic_pointer_cast<DVDMenu>(blank->copy());
     DW_ASSERT(page, return nullptr);
-    TempEditDataList records = tempDataArray();
-    TitlePageEdits::removeAllTitlesInNewMenu(*page, false, records);
-    setStyleRecords(records);
-    auto menus = m_dvd->menus();
-    menus << page;
-    m_dvd->setMenus(menus);
-    changed();
-    emit pageAdded(page);
+    commit(
+        [&] {
+            TempEditDataList records = tempDataArray();
+            TitlePageEdits::removeAllTitlesInNewMenu(*page, false, records);
+            setStyleRecords(records);
+            auto menus = m_dvd->menus();
+            menus << page;
+            m_dvd->setMenus(menus);
+        },
+        [&] { emit pageAdded(page); });
     return page;
 }
 
 void EditingProject::removePage(const DVDMenuRef &page)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DW_ASSERT(page && m_dvd->menus().contains(page), return );
-    m_dvd->deleteDVDMenu(page);
-    // The chains that held the page close up behind it.
-    m_dvd->updateDVDMenu();
-    changed();
-    emit pageRemoved(page);
+    commit(
+        [&] {
+            m_dvd->deleteDVDMenu(page);
+            // The chains that held the page close up behind it.
+            m_dvd->updateDVDMenu();
+        },
+        [&] { emit pageRemoved(page); });
 }
 
 // --- Settings ---------------------------------------------------------------------------------------
@@ -500,34 +588,26 @@ void EditingProject::removePage(const DVDMenuRef &page)
 void EditingProject::setDvdBitrate(qint64 bitrateKbps)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     if (m_dvd->dvdBitrate() == bitrateKbps)
         return;
-    m_dvd->setDvdBitrate(bitrateKbps);
-    changed();
-    emit settingsChanged();
+    commit([&] { m_dvd->setDvdBitrate(bitrateKbps); }, [&] { emit settingsChanged(); });
 }
 
 void EditingProject::setDiscType(DiscSizeEstimate::DiscType type)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     if (m_discType == type)
         return;
     // The disc the gauge measures against is no part of the package: no change to save.
-    m_discType = type;
-    emit settingsChanged();
+    commit([&] { m_discType = type; }, [&] { emit settingsChanged(); }, false);
 }
 
 void EditingProject::setNoMenu(bool noMenu)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     if (m_dvd->noMenu() == noMenu)
         return;
-    m_dvd->setNoMenu(noMenu);
-    changed();
-    emit settingsChanged();
+    commit([&] { m_dvd->setNoMenu(noMenu); }, [&] { emit settingsChanged(); });
 }
 
 void EditingProject::noteSettingsChanged()
@@ -540,11 +620,13 @@ void EditingProject::noteSettingsChanged()
 void EditingProject::updateDvdMenu()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
-    m_dvd->updateDVDMenu();
-    emit pagesRebuilt();
-    for (const auto &page : m_dvd->menus())
-        emit pageItemsChanged(page);
+    commit([&] { m_dvd->updateDVDMenu(); },
+           [&] {
+               emit pagesRebuilt();
+               for (const auto &page : m_dvd->menus())
+                   emit pageItemsChanged(page);
+           },
+           false);
 }
 
 // --- Requests of the title list and the canvas --------------------------------------------------------
@@ -564,17 +646,18 @@ void insertClipsAt(MediaDataList &into, qsizetype at, const MediaDataList &clips
 bool EditingProject::requestRemoveClip(qsizetype row, qsizetype clip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size())
         return false;
     MediaDataList clips = list[row]->mediaArray();
     if (clip < 0 || clip >= clips.size())
         return false;
-    clips.removeAt(clip);
-    list[row]->setMediaArray(clips);
-    changed();
-    emit titleChanged(row);
+    commit(
+        [&] {
+            clips.removeAt(clip);
+            list[row]->setMediaArray(clips);
+        },
+        [&] { emit titleChanged(row); });
     return true;
 }
 
@@ -584,7 +667,6 @@ bool EditingProject::requestInsertClips(qsizetype row,
                                         bool unfold)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || added.isEmpty() || added.contains(nullptr))
         return false;
@@ -593,14 +675,16 @@ bool EditingProject::requestInsertClips(qsizetype row,
     for (const MediaDataRef &clip : added)
         if (clips.contains(clip))
             return false;
-    insertClipsAt(clips, at, added);
-    for (const MediaDataRef &clip : added)
-        clip->setSuperData(title);
-    title->setMediaArray(clips);
-    if (unfold)
-        title->setIsExpand(true);
-    changed();
-    emit titleChanged(row);
+    commit(
+        [&] {
+            insertClipsAt(clips, at, added);
+            for (const MediaDataRef &clip : added)
+                clip->setSuperData(title);
+            title->setMediaArray(clips);
+            if (unfold)
+                title->setIsExpand(true);
+        },
+        [&] { emit titleChanged(row); });
     return true;
 }
 
@@ -610,7 +694,6 @@ bool EditingProject::requestMoveClip(qsizetype row,
                                      qsizetype toClip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || toRow < 0 || toRow >= list.size())
         return false;
@@ -620,51 +703,54 @@ bool EditingProject::requestMoveClip(qsizetype row,
     if (clip < 0 || clip >= fromClips.size())
         return false;
     const MediaDataRef moving = fromClips.takeAt(clip);
-    if (from == to) {
-        insertClipsAt(fromClips, toClip, {moving});
-        if (fromClips == from->mediaArray())
-            return false;
-        from->setMediaArray(fromClips);
-    } else {
-        MediaDataList toClips = to->mediaArray();
-        insertClipsAt(toClips, toClip, {moving});
-        from->setMediaArray(fromClips);
-        to->setMediaArray(toClips);
-        moving->setSuperData(to);
-    }
-    changed();
-    emit titleChanged(row);
-    if (to != from)
-        emit titleChanged(toRow);
+    MediaDataList toClips = from == to ? fromClips : to->mediaArray();
+    insertClipsAt(toClips, toClip, {moving});
+    if (from == to && toClips == from->mediaArray())
+        return false;
+    commit(
+        [&] {
+            if (from == to) {
+                from->setMediaArray(toClips);
+            } else {
+                from->setMediaArray(fromClips);
+                to->setMediaArray(toClips);
+                moving->setSuperData(to);
+            }
+        },
+        [&] {
+            emit titleChanged(row);
+            if (to != from)
+                emit titleChanged(toRow);
+        });
     return true;
 }
 
 bool EditingProject::requestMoveClipsIntoTitle(qsizetype row, qsizetype intoRow, qsizetype toClip)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const auto list = titles();
     if (row < 0 || row >= list.size() || intoRow < 0 || intoRow >= list.size() || row == intoRow)
         return false;
     const DVDTitleDataRef dragged = list[row];
     const DVDTitleDataRef target = list[intoRow];
-    const MediaDataList moving = dragged->mediaArray();
-    MediaDataList clips = target->mediaArray();
-    insertClipsAt(clips, toClip, moving);
-    for (const MediaDataRef &clip : moving)
-        clip->setSuperData(target);
-    target->setMediaArray(clips);
-    target->setIsExpand(true);
-    dragged->setMediaArray({});
-    changed();
-    emit titleChanged(intoRow);
+    commit(
+        [&] {
+            const MediaDataList moving = dragged->mediaArray();
+            MediaDataList clips = target->mediaArray();
+            insertClipsAt(clips, toClip, moving);
+            for (const MediaDataRef &clip : moving)
+                clip->setSuperData(target);
+            target->setMediaArray(clips);
+            target->setIsExpand(true);
+            dragged->setMediaArray({});
+        },
+        [&] { emit titleChanged(intoRow); });
     return true;
 }
 
 bool EditingProject::requestClipToNewTitle(qsizetype row, qsizetype clip, qsizetype toRow)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     auto list = titles();
     if (row < 0 || row >= list.size())
         return false;
@@ -672,20 +758,24 @@ bool EditingProject::requestClipToNewTitle(qsizetype row, qsizetype clip, qsizet
     MediaDataList fromClips = from->mediaArray();
     if (clip < 0 || clip >= fromClips.size())
         return false;
-    const MediaDataRef moving = fromClips.takeAt(clip);
-    from->setMediaArray(fromClips);
-    auto title = std::make_shared<DVDTitleData>();
-    title->setIsExpand(false);
-    title->setName(moving->name());
-    title->setMediaArray({moving});
-    moving->setSuperData(title);
-    changed();
-    emit titleChanged(row);
     // A title made by a move gets no menu item.
     toRow = std::clamp<qsizetype>(toRow, 0, list.size());
-    list.insert(toRow, title);
-    setDiscTitles(list);
-    emit titlesInserted(toRow, 1);
+    commit(
+        [&] {
+            const MediaDataRef moving = fromClips.takeAt(clip);
+            from->setMediaArray(fromClips);
+            auto title = std::make_shared<DVDTitleData>();
+            title->setIsExpand(false);
+            title->setName(moving->name());
+            title->setMediaArray({moving});
+            moving->setSuperData(title);
+            list.insert(toRow, title);
+        },
+        [&] {
+            emit titleChanged(row);
+            setDiscTitles(list);
+            emit titlesInserted(toRow, 1);
+        });
     return true;
 }
 
@@ -694,17 +784,18 @@ bool EditingProject::requestFillTitleSlot(const DVDMenuRef &page,
                                           const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     if (!page || !slot || !title || !m_dvd->menus().contains(page) || !page->items().contains(slot)
         || indexOfTitle(title) < 0) {
         return false;
     }
-    slot->setMenuStaticImage(QImage());
-    slot->setJump(title);
-    // The pages' jumps and pagination follow the new jump.
-    m_dvd->updateDVDMenu();
-    changed();
-    emit pageItemsChanged(page);
+    commit(
+        [&] {
+            slot->setMenuStaticImage(QImage());
+            slot->setJump(title);
+            // The pages' jumps and pagination follow the new jump.
+            m_dvd->updateDVDMenu();
+        },
+        [&] { emit pageItemsChanged(page); });
     return true;
 }
 
@@ -712,16 +803,17 @@ bool EditingProject::requestItemButtonResource(
     const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryButtonResource> &source)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
     if (!page || !source)
         return false;
     if (item->buttonResource() && item->buttonResource()->isEqualToResource(source.get()))
         return false;
-    item->setButtonResource(source);
-    FindTempEditData::updateItemFrameAutoFit(*item);
-    changed();
-    emit pageItemsChanged(page);
+    commit(
+        [&] {
+            item->setButtonResource(source);
+            FindTempEditData::updateItemFrameAutoFit(*item);
+        },
+        [&] { emit pageItemsChanged(page); });
     return true;
 }
 
@@ -729,22 +821,18 @@ bool EditingProject::requestItemFrameResource(
     const DVDMenuItemRef &item, const std::shared_ptr<DVDLibraryFrameResource> &source)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
     if (!page || !source)
         return false;
     if (item->frameResource() && item->frameResource()->isEqualToResource(source.get()))
         return false;
-    item->setFrameResource(source);
-    changed();
-    emit pageItemsChanged(page);
+    commit([&] { item->setFrameResource(source); }, [&] { emit pageItemsChanged(page); });
     return true;
 }
 
 bool EditingProject::requestShowPlayButtons(bool show)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    emit aboutToChange();
     bool any = m_tempDvdData->dvdShowPlayButton() != show;
     for (const auto &page : m_dvd->menus())
         if (page)
@@ -754,14 +842,16 @@ bool EditingProject::requestShowPlayButtons(bool show)
                           && item->disabled() == show);
     if (!any)
         return false;
-    m_tempDvdData->setDvdShowPlayButton(show);
-    for (const auto &page : m_dvd->menus())
-        if (page)
-            for (const DVDMenuItemRef &item : page->items())
-                if (item && DVDMenuItemExtention::isPlayButtonItem(*item))
-                    item->setDisabled(!show);
-    changed();
-    emit settingsChanged();
+    commit(
+        [&] {
+            m_tempDvdData->setDvdShowPlayButton(show);
+            for (const auto &page : m_dvd->menus())
+                if (page)
+                    for (const DVDMenuItemRef &item : page->items())
+                        if (item && DVDMenuItemExtention::isPlayButtonItem(*item))
+                            item->setDisabled(!show);
+        },
+        [&] { emit settingsChanged(); });
     return true;
 }
 
@@ -770,20 +860,254 @@ bool EditingProject::requestShowPlayButtons(bool show)
 void EditingProject::updateProductionPages(bool playJumps)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    emit aboutToChange();
     DVDMenuItemList rewired;
-    const DVDMenuList pages
-        = playJumps
-              ? ProductionDiscModel::updateProductionPages(*m_dvd, m_tempDvdData.get(), &rewired)
-              : ProductionDiscModel::updatePageDurations(*m_dvd, m_tempDvdData.get());
-    for (const DVDMenuRef &page : pages) {
-        // The page's own duration changes nothing that shows on it.
-        DVDMenuItemList items;
-        for (const DVDMenuItemRef &item : page->items())
-            if (rewired.contains(item))
-                items.append(item);
-        emit pageItemsRewired(page, items);
-        emit pageItemsChanged(page);
+    DVDMenuList pages;
+    commit(
+        [&] {
+            pages = playJumps
+                        ? ProductionDiscModel::updateProductionPages(
+                            *m_dvd, m_tempDvdData.get(), &rewired)
+                        : ProductionDiscModel::updatePageDurations(*m_dvd, m_tempDvdData.get());
+        },
+        [&] {
+            for (const DVDMenuRef &page : pages) {
+                // The page's own duration changes nothing that shows on it.
+                DVDMenuItemList items;
+                for (const DVDMenuItemRef &item : page->items())
+                    if (rewired.contains(item))
+                        items.append(item);
+                emit pageItemsRewired(page, items);
+                emit pageItemsChanged(page);
+            }
+        },
+        false);
+}
+
+// --- One edit of a dialog or an editor --------------------------------------------------------------
+
+void EditingProject::commit(const std::function<void()> &change,
+                            const std::function<void()> &announce,
+                            bool counts)
+{
+    emit aboutToChange();
+    change();
+    if (counts)
+        changed();
+    announce();
+}
+
+void EditingProject::changed()
+{
+    // Inside an edit the first change marks the project, live as the views follow; the later
+    // ones of the same edit count no more.
+    if (isEditOpen() && m_editChanged)
+        return;
+    setEdited(true);
+    if (isEditOpen())
+        m_editChanged = true;
+}
+
+void EditingProject::rememberForEdit(const ObjectRef &object)
+{
+    if (!object)
+        return;
+    for (const auto &entry : std::as_const(m_editBefore))
+        if (entry.first == object)
+            return;
+    QString error;
+    m_editBefore.append(
+        {object, platform::KeyedArchiver::archivedData(QVariant::fromValue(object), &error)});
+}
+
+void EditingProject::startEdit(const QString &label, const ObjectList &touched, EditClose close)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (m_editDepth++ == 0) {
+        m_editLabel = label;
+        m_editClose = close;
+        m_editChanged = false;
+        m_editBefore.clear();
+    } else if (close == EditClose::RebuildPages) {
+        // A dialog opened inside another one's edit asks for the rebuild at the outer close.
+        m_editClose = close;
+    }
+    for (const ObjectRef &record : touched)
+        rememberForEdit(record);
+}
+
+void EditingProject::apply()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    endEdit(true);
+}
+
+void EditingProject::rollback()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    endEdit(false);
+}
+
+void EditingProject::endEdit(bool rebuild)
+{
+    if (m_editDepth == 0)
+        return;
+    if (--m_editDepth > 0)
+        return;
+    sendWaitingTitleNotices();
+    // A record written around the project's signals still counts, once per edit.
+    bool differs = false;
+    for (const auto &[object, before] : std::as_const(m_editBefore)) {
+        if (differs || m_editChanged)
+            break;
+        QString error;
+        differs
+            = platform::KeyedArchiver::archivedData(QVariant::fromValue(object), &error) != before;
+    }
+    const EditClose close = m_editClose;
+    m_editBefore.clear();
+    m_editLabel.clear();
+    m_editChanged = false;
+    m_editClose = EditClose::Nothing;
+    if (differs)
+        setEdited(true);
+    if (rebuild && close == EditClose::RebuildPages)
+        updateDvdMenu();
+}
+
+bool EditingProject::editWrite(const ObjectList &records,
+                               const std::function<void()> &write,
+                               const std::function<void()> &announce,
+                               bool counts)
+{
+    const bool own = !isEditOpen();
+    if (own)
+        startEdit(QString());
+    for (const ObjectRef &record : records)
+        rememberForEdit(record);
+    commit(
+        write ? write : [] {}, announce, counts);
+    if (own)
+        apply();
+    return true;
+}
+
+bool EditingProject::prepareItem(const DVDMenuItemRef &item, const std::function<void()> &write)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
+    if (!page)
+        return false;
+    commit(
+        write ? write : [] {}, [&] { emit pageItemsChanged(page); }, false);
+    // The open edit compares the item with what it is now.
+    for (auto &entry : m_editBefore) {
+        if (entry.first == item) {
+            QString error;
+            entry.second
+                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
+        }
+    }
+    return true;
+}
+
+bool EditingProject::editItem(const DVDMenuItemRef &item, const std::function<void()> &write)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const DVDMenuRef page = item ? m_dvd->menuForItem(item) : nullptr;
+    if (!page)
+        return false;
+    return editWrite({item}, write, [&] { emit pageItemsChanged(page); });
+}
+
+bool EditingProject::editPage(const DVDMenuRef &page,
+                              const std::function<void()> &write,
+                              bool countsAtClose)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!page || !m_dvd->menus().contains(page))
+        return false;
+    return editWrite(
+        {page}, write, [&] { emit pageItemsChanged(page); }, !countsAtClose);
+}
+
+bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!item)
+        return false;
+    ObjectList records;
+    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
+        if (record && record->currentMedia() == item)
+            records << record;
+    if (records.isEmpty())
+        return false;
+    return editWrite(records, write, [&] { emit styleRecordChanged(item); });
+}
+
+bool EditingProject::editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!write)
+        return false;
+    // The disc's own flat settings are no record of their own to archive (archiving the disc
+    // walks the whole project): the write says whether it changed one.
+    ObjectList records{m_tempDvdData};
+    records << alsoTouched;
+    const bool own = !isEditOpen();
+    if (own)
+        startEdit(QString());
+    for (const ObjectRef &record : records)
+        rememberForEdit(record);
+    emit aboutToChange();
+    if (write()) {
+        changed();
+        emit settingsChanged();
+    }
+    if (own)
+        apply();
+    return true;
+}
+
+bool EditingProject::editTitle(const DVDTitleDataRef &title,
+                               const std::function<void()> &write,
+                               bool nextTurn)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    const qsizetype row = indexOfTitle(title);
+    if (row < 0)
+        return false;
+    if (!nextTurn) {
+        return editWrite({title}, write, [&] {
+            m_titleChangeInPlace = true;
+            emit titleChanged(row);
+            m_titleChangeInPlace = false;
+        });
+    }
+    return editWrite({title}, write, [&] {
+        for (const auto &waiting : std::as_const(m_waitingTitles))
+            if (waiting.lock() == title)
+                return;
+        m_waitingTitles.append(title);
+        if (m_titleNoticeQueued)
+            return;
+        m_titleNoticeQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { sendWaitingTitleNotices(); }, Qt::QueuedConnection);
+    });
+}
+
+void EditingProject::sendWaitingTitleNotices()
+{
+    m_titleNoticeQueued = false;
+    const auto waiting = std::exchange(m_waitingTitles, {});
+    for (const auto &weak : waiting) {
+        const DVDTitleDataRef title = weak.lock();
+        const qsizetype row = title ? indexOfTitle(title) : -1;
+        if (row < 0)
+            continue;
+        m_titleChangeInPlace = true;
+        emit titleChanged(row);
+        m_titleChangeInPlace = false;
     }
 }
 
@@ -794,6 +1118,16 @@ void EditingProject::setEdited(bool edited)
     DW_ASSERT_MAIN_THREAD(return );
     const bool was = isEdited();
     ++m_changeGeneration;
+    if (!edited) {
+        // The project as it is now is the one saved: an open edit compares with it, and its
+        // next change marks the project again.
+        m_editChanged = false;
+        for (auto &entry : m_editBefore) {
+            QString error;
+            entry.second
+                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
+        }
+    }
     if (!edited || (m_dvd->titles().isEmpty() && packagePath().isEmpty()))
         m_changeCount = 0;
     else

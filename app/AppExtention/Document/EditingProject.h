@@ -20,7 +20,9 @@
 #include "app/production/DiscSizeEstimate.h"
 
 #include <QObject>
+#include <QPair>
 #include <QRectF>
+#include <functional>
 
 class DVDLibraryButtonResource;
 class DVDLibraryFrameResource;
@@ -108,6 +110,9 @@ public:
     void notePageItemsChanged(const DVDMenuRef &page);
     // A new style record joins the project; styleRecordChanged naming its item.
     void appendStyleRecord(const TempEditDataRef &record);
+    // The first style record of item; without one a new record made for the item's frame joins
+    // the project (styleRecordChanged naming item).
+    TempEditDataRef styleRecordFor(const DVDMenuItemRef &item);
     // An editor changed the style record of item in place; styleRecordChanged.
     void noteStyleRecordChanged(const DVDMenuItemRef &item);
     // title gets an item on page: the first empty slot, else a new one at the default slot, with
@@ -117,6 +122,14 @@ public:
     // one pageItemsChanged. Null (and no signal) without a prototype.
     DVDMenuItemRef
     addTitleItemOnPage(const DVDMenuRef &page, const DVDTitleDataRef &title, const QRectF &frame);
+    // One new title per clip of clips, named like title and placed after it in the list, each on
+    // the page of title's element when it has one, with its style record (the title's own clips
+    // split into titles). titlesInserted, then styleRecordChanged for each new record, then
+    // pageItemsChanged of that page. The number of titles made; 0 (and no signal) for none.
+    qsizetype addTitlesForClips(const MediaDataList &clips, const DVDTitleDataRef &title);
+    // The style records of items remember the items' frames, where a move or a zoom of the
+    // selection starts from. Nothing that shows changes: no signal, and no edit is marked.
+    void rememberItemFrames(const DVDMenuItemList &items);
     // The first style record of item leaves the project; styleRecordChanged. Nothing without one.
     void removeStyleRecord(const DVDMenuItemRef &item);
     // A blank page from the template library of the disc's aspect, prepared as a new project's
@@ -151,9 +164,76 @@ public:
     // no titles), false clears it. editedChanged when the mark turns.
     void setEdited(bool edited);
 
+    // --- One edit of a dialog or an editor, main thread ---------------------------------------------
+    // A dialog or an editor opens an edit when it opens and ends it when it closes. Inside it every
+    // change still goes through the project (a request, or one of the writes below) and emits its
+    // signal at once, so that the canvas, the title list and the gauge follow live; the edited
+    // mark and the closing rebuild wait for the end. Edits do not nest: a dialog opened from
+    // another one's edit writes into it.
+
+    // What ending the edit rebuilds: nothing, or the whole disc's pages and jumps once
+    // (updateDvdMenu), for the dialogs whose closing asks for it.
+    enum class EditClose { Nothing, RebuildPages };
+    // Opens an edit named label. touched are the records the edit will write: each is remembered
+    // as archived now, so that the end can tell a real change from a write of the same value. A
+    // record written through the project that the list left out is remembered before its first
+    // write. An edit already open takes the records and keeps its own label and close.
+    void startEdit(const QString &label,
+                   const ObjectList &touched = {},
+                   EditClose close = EditClose::Nothing);
+    bool isEditOpen() const { return m_editDepth > 0; }
+    // The open edit's label; empty without one.
+    QString editLabel() const { return m_editLabel; }
+    // Inside an edit the project is marked edited once: live at its first change through the
+    // project (a request or a write below), so that the window's mark follows as the views do,
+    // or at its end when a touched record's archive differs from the one taken when it was first
+    // remembered (a write the project was not told of). A mark cleared meanwhile (a save) makes
+    // the project as it is then the one the edit compares with, and lets the next change mark
+    // again.
+    // Ends the edit: the mark as above, then the close's rebuild runs (pagesRebuilt and the
+    // pageItemsChanged that follow). The notices that wait for the next turn are sent first.
+    // Nothing without an open edit.
+    void apply();
+    // Ends the edit the way a Cancel that writes nothing does: no rebuild. A write the dialog made
+    // live inside it (a trim the Cancel keeps) still marks the project as apply would.
+    void rollback();
+
+    // The writes of an open edit: write runs on the live record, then the one signal that names
+    // it. Without an open edit each is an edit of its own (marked at once when it changed the
+    // archive). A write that names no record of the project (an item on no page, a title out of
+    // the list) is refused: write does not run and nothing is emitted.
+    // The item on its page (its look, its text face, its pictures): pageItemsChanged of its page.
+    // A null write announces a write the dialog made on a record the edit remembered.
+    bool editItem(const DVDMenuItemRef &item, const std::function<void()> &write);
+    // A write that readies the item for a dialog (a button's default text face): pageItemsChanged,
+    // but no edit of the person's, so it never marks the project; the open edit compares the item
+    // with what it is after it.
+    bool prepareItem(const DVDMenuItemRef &item, const std::function<void()> &write);
+    // The page itself (its background, its drawer, its music, its duration): pageItemsChanged.
+    // With countsAtClose the write marks nothing by itself: the close marks the project when the
+    // page's archive differs (a sheet that writes its whole working copy, changed or not).
+    bool editPage(const DVDMenuRef &page,
+                  const std::function<void()> &write,
+                  bool countsAtClose = false);
+    // The style record of item (record may be null: the first record of item):
+    // styleRecordChanged naming item.
+    bool editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write);
+    // The disc-wide settings (the disc, the project's settings record, the warning clip, the
+    // pages' shared length): write answers whether it changed a value; settingsChanged then, and
+    // only then. alsoTouched are further records write may change (the pages).
+    bool editSettings(const std::function<bool()> &write, const ObjectList &alsoTouched = {});
+    // A title or its clips in place (a trim, a chapter, a clip's settings): titleChanged, which
+    // isTitleChangeInPlace says. With nextTurn the signal waits for the next turn of the event
+    // loop, one per title however many writes came (an editor's handle drag writes at every
+    // mouse move); apply sends the waiting ones first.
+    bool editTitle(const DVDTitleDataRef &title,
+                   const std::function<void()> &write,
+                   bool nextTurn = false);
+
 signals:
-    // An edit of the project's own (not a note of an editor's change) is about to be made: a reader
-    // that walks the project over several turns ends its walk now, with the project as it was.
+    // An edit of the project's own or a write of an open edit (not a note of an editor's change)
+    // is about to be made, its checks passed: a reader that walks the project over several turns
+    // ends its walk now, with the project as it was. A refused request emits nothing.
     void aboutToChange();
     void titlesInserted(qsizetype row, qsizetype count);
     void titlesRemoved(qsizetype row, qsizetype count);
@@ -232,10 +312,27 @@ public:
     void updateProductionPages(bool playJumps);
 
 private:
+    // The one bracket of every change the project makes, after the change's checks passed: the
+    // readers that walk the project end their walks, change runs whole, the project counts it
+    // (at the end of an open edit, or at once) unless counts is false, then announce emits the
+    // signal that names it. A refused request never gets here, so it emits nothing.
+    void commit(const std::function<void()> &change,
+                const std::function<void()> &announce,
+                bool counts = true);
+    // The archive of object now, to compare with at the end of the edit.
+    void rememberForEdit(const ObjectRef &object);
+    // Runs one write of an edit: opens an edit of its own when none is open.
+    bool editWrite(const ObjectList &records,
+                   const std::function<void()> &write,
+                   const std::function<void()> &announce,
+                   bool counts = true);
+    void endEdit(bool rebuild);
+    void sendWaitingTitleNotices();
     void setDiscTitles(const QList<DVDTitleDataRef> &titles);
     void setStyleRecords(const TempEditDataList &records);
-    // Every edit that the package keeps counts as a change.
-    void changed() { setEdited(true); }
+    // Every edit that the package keeps counts as a change: at once, or at the end of the open
+    // edit.
+    void changed();
     // The disc carries the project's context and every title and style record has it.
     void adoptRecords();
 
@@ -250,4 +347,16 @@ private:
     int m_changeCount = 0;
     quint64 m_changeGeneration = 0;
     bool m_titleChangeInPlace = false;
+
+    // The open edit.
+    int m_editDepth = 0;
+    QString m_editLabel;
+    EditClose m_editClose = EditClose::Nothing;
+    // Each touched record, with its archive when it was first remembered.
+    QList<QPair<ObjectRef, QByteArray>> m_editBefore;
+    // A change inside the edit has marked the project already.
+    bool m_editChanged = false;
+    // The titles whose titleChanged waits for the next turn.
+    QList<std::weak_ptr<DVDTitleData>> m_waitingTitles;
+    bool m_titleNoticeQueued = false;
 };

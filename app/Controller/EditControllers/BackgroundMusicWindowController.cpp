@@ -7,7 +7,6 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
@@ -29,6 +28,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Discwright;
 
@@ -250,7 +250,31 @@ void BackgroundMusicWindowController::showWindowInModel()
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
     m_window->setWindowModality(Qt::WindowModal);
     m_closing = false;
+    // The sheet's edit of the project: every page (Apply to All reaches them all) and the music
+    // the sheet opened on, as they were; its close rebuilds the pages once.
+    if (EditingProject *project = m_owner.project()) {
+        ObjectList touched;
+        if (const auto disc = m_owner.dvd())
+            for (const auto &page : disc->menus())
+                touched << page;
+        if (m_bgMusicData)
+            touched << m_bgMusicData;
+        project->startEdit(
+            m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
+        m_editOpen = true;
+    }
     m_window->open();
+}
+
+void BackgroundMusicWindowController::writePage(const DVDMenuRef &page,
+                                                bool changes,
+                                                const std::function<void()> &write)
+{
+    // A page that takes other music or another length tells the views (the gauge among them)
+    // through the project; the same values are written without a word.
+    EditingProject *project = m_owner.project();
+    if (!changes || !project || !project->editPage(page, write))
+        write();
 }
 
 void BackgroundMusicWindowController::settingWhenMenuChangedWithMenu(const DVDMenuRef &page)
@@ -294,19 +318,17 @@ void BackgroundMusicWindowController::applyAction()
     if (page) {
         const bool musicLength = settings && settings->useBackMusicLengthDuration();
         const bool give = m_useBgMusic && m_bgMusicData;
-        const ObjectRef before = page->music();
-        const double beforeDuration = page->duration();
-        page->setMusic(give ? ObjectRef(m_bgMusicData) : ObjectRef());
-        if (musicLength) {
-            const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
-            page->setDuration(clip ? seconds(clip->trimDuration())
-                                   : ProductionDiscModel::kDefaultMenuDurationSeconds);
-        }
-        page->updateBackgroundImage();
-        // The gauge follows the project's pageItemsChanged.
-        if (page->music() != before || page->duration() != beforeDuration)
-            if (EditingProject *project = m_owner.project())
-                project->notePageItemsChanged(page);
+        const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
+        const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
+        const double duration = musicLength
+                                    ? (clip ? seconds(clip->trimDuration())
+                                            : ProductionDiscModel::kDefaultMenuDurationSeconds)
+                                    : page->duration();
+        writePage(page, page->music() != music || page->duration() != duration, [&] {
+            page->setMusic(music);
+            page->setDuration(duration);
+            page->updateBackgroundImage();
+        });
     }
     m_window->done(QDialog::Accepted);
 }
@@ -320,26 +342,19 @@ void BackgroundMusicWindowController::applyToAllAction()
         const bool musicLength = settings && settings->useBackMusicLengthDuration();
         const bool give = m_useBgMusic && m_bgMusicData;
         const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
-        QList<DVDMenuRef> changed;
+        const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
         for (const auto &page : disc->menus()) {
             if (!page)
                 continue;
-            const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
-            const double duration = page->duration();
-            if (page->music() != music)
-                changed << page;
-            page->setMusic(music);
-            if (musicLength)
-                page->setDuration(clip ? seconds(clip->trimDuration())
-                                       : ProductionDiscModel::kDefaultMenuDurationSeconds);
-            if (page->duration() != duration && !changed.contains(page))
-                changed << page;
+            const double duration = musicLength
+                                        ? (clip ? seconds(clip->trimDuration())
+                                                : ProductionDiscModel::kDefaultMenuDurationSeconds)
+                                        : page->duration();
+            writePage(page, page->music() != music || page->duration() != duration, [&] {
+                page->setMusic(music);
+                page->setDuration(duration);
+            });
         }
-        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-        // Each page that took the music or a new length tells the views (the gauge among them).
-        if (EditingProject *project = m_owner.project())
-            for (const DVDMenuRef &page : std::as_const(changed))
-                project->notePageItemsChanged(page);
     }
     m_window->done(QDialog::Accepted);
 }
@@ -357,10 +372,20 @@ void BackgroundMusicWindowController::windowWillClose()
     m_closing = true;
     m_delegate.displayCanvasView();
     stop();
-    // A trim of the page's own music changes the length of pages that follow their music.
-    if (m_owner.dvd())
-        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-    ControllerFunction::updateDvdMenu();
+    // A trim of the page's own music changes the length of pages that follow their music (a
+    // Cancel keeps it too); the close then marks the project when a page really changed and
+    // rebuilds the pages once.
+    EditingProject *project = m_owner.project();
+    if (m_owner.dvd()) {
+        const auto lengths = [this] {
+            ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
+            return false;
+        };
+        if (!project || !project->editSettings(lengths))
+            lengths();
+    }
+    if (project && std::exchange(m_editOpen, false))
+        project->apply();
 }
 
 // --- The music ----------------------------------------------------------------------------------

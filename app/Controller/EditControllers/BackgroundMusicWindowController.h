@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class BgMusicProgressView;
@@ -123,6 +124,10 @@ private:
     float m_currentMediaVolume = 1.0f;
     QString m_lastRefusal;
     bool m_closing = false;
+    // The edit of the project the sheet opened with, not yet applied.
+    bool m_editOpen = false;
+    // Writes page through the sheet's edit when changes says the write changes it.
+    void writePage(const DVDMenuRef &page, bool changes, const std::function<void()> &write);
 
     QPointer<QDialog> m_window;
     BgMusicProgressView *m_progressView = nullptr;

@@ -5,7 +5,6 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
@@ -39,6 +38,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Discwright;
 
@@ -415,6 +415,17 @@ void BackgroundPictureWindowController::showWindowInModel()
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
     m_window->setWindowModality(Qt::WindowModal);
     m_closing = false;
+    // The sheet's edit of the project: the pages as they were (Apply to All reaches them all);
+    // its close rebuilds the pages once.
+    if (EditingProject *project = m_owner.project()) {
+        ObjectList touched;
+        if (const auto disc = m_owner.dvd())
+            for (const auto &page : disc->menus())
+                touched << page;
+        project->startEdit(
+            m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
+        m_editOpen = true;
+    }
     m_window->open();
     layoutFrameView();
     reloadTableViewAndSelectionAfterImport();
@@ -457,15 +468,39 @@ void BackgroundPictureWindowController::writeDrawer(const DVDMenuRef &page)
     drawer->b_updateCurrentRenderWithNameOrSizeChanged();
 }
 
+void BackgroundPictureWindowController::writeThroughProject(const DVDMenuRef &page,
+                                                            const std::function<void()> &write)
+{
+    EditingProject *project = m_owner.project();
+    // The whole working copy is written, changed or not: the close marks the project only for
+    // a page that really changed.
+    if (!project || !project->editPage(page, write, true))
+        write();
+}
+
+void BackgroundPictureWindowController::updatePageLengths()
+{
+    // The pages that last as long as their slideshow follow the one written; the close marks the
+    // project for them when a length really changed.
+    EditingProject *project = m_owner.project();
+    const auto lengths = [this] {
+        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
+        return false;
+    };
+    if (!project || !project->editSettings(lengths))
+        lengths();
+}
+
 void BackgroundPictureWindowController::applyAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    // The sheet's working copy reaches the page through the project, which tells the views.
     if (const DVDMenuRef page = currentMenu()) {
-        writePage(page);
-        writeDrawer(page);
-        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-        if (EditingProject *project = m_owner.project())
-            project->notePageItemsChanged(page);
+        writeThroughProject(page, [&] {
+            writePage(page);
+            writeDrawer(page);
+        });
+        updatePageLengths();
     }
     m_window->done(QDialog::Accepted);
 }
@@ -475,17 +510,12 @@ void BackgroundPictureWindowController::applyToAllAction()
     DW_ASSERT_MAIN_THREAD(return );
     const auto disc = m_owner.dvd();
     if (disc) {
-        const auto pages = disc->menus();
-        for (const auto &page : pages)
-            page->setUse_menu_drawer(m_pictureMode != 0);
-        for (const auto &page : pages)
-            writePage(page);
-        for (const auto &page : pages)
-            writeDrawer(page);
-        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-        if (EditingProject *project = m_owner.project())
-            for (const auto &page : pages)
-                project->notePageItemsChanged(page);
+        for (const auto &page : disc->menus())
+            writeThroughProject(page, [&] {
+                writePage(page);
+                writeDrawer(page);
+            });
+        updatePageLengths();
     }
     m_window->done(QDialog::Accepted);
 }
@@ -508,7 +538,8 @@ void BackgroundPictureWindowController::windowWillClose()
     m_multiSourceViewArray.clear();
     setMultiSourceArray({});
     m_listTableView->reloadView();
-    ControllerFunction::updateDvdMenu();
+    if (EditingProject *project = m_owner.project(); project && std::exchange(m_editOpen, false))
+        project->apply();
 }
 
 // --- Single picture -------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class BackPicTableView;
@@ -179,6 +180,12 @@ private:
     Discwright::JobToken m_importJob;
     bool m_isPlay = false;
     QTimer m_playerTimer;
+    // The edit of the project the sheet opened with, not yet applied.
+    bool m_editOpen = false;
+    // write changes page inside the sheet's edit of the project, which tells the views.
+    void writeThroughProject(const DVDMenuRef &page, const std::function<void()> &write);
+    // The pages' lengths after a slideshow was written.
+    void updatePageLengths();
     bool m_closing = false;
 
     QPointer<QDialog> m_window;

@@ -214,7 +214,8 @@ void ButtonEditWindowController::initDefaultButtonMediaTextSource()
         face->setMenuItem(item);
         face->setBackgroundType(EffectTextImage::BackgroundNone);
         face->setBackgroundColor(QColor(128, 0, 128));
-        item->setTextSource(face);
+        // The face the text mode starts from: the page follows, but the person edited nothing.
+        prepareItem([&] { item->setTextSource(face); });
     }
     menuEditor().displayCanvasView();
 }
@@ -223,10 +224,9 @@ void ButtonEditWindowController::runModalForCurrentItem()
 {
     updateButtonAttributes();
     resetWndFrame(*m_window);
-    // A nested run: the item bar's Edit goes on (it rebuilds the pages) only once the person has
-    // closed the dialog.
+    // A nested run: the item bar's Edit goes on only once the person has closed the dialog,
+    // whose closing applied its edit and rebuilt the pages once.
     m_window->exec();
-    ControllerFunction::updateDvdMenu();
 }
 
 // --- Chooser -----------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -199,28 +200,32 @@ std::shared_ptr<DVDMenu> MenuTextStyleEditor::menuPage() const
 void MenuTextStyleEditor::noteItemEdited()
 {
     const DVDMenuItemRef item = currentMedia();
-    const auto page = menuPage();
     EditingProject *project = m_owner.project();
-    if (!isOpening() && project && page && item && page->items().contains(item)) {
-        project->notePageItemsChanged(page);
+    if (!isOpening() && project && item && project->editItem(item, {}))
         return;
-    }
     m_menuEditor.displayCanvasView();
 }
 
 void MenuTextStyleEditor::redrawCanvasForResizedText()
 {
-    if (MenuEditControllerInterface *editor = ControllerFunction::menuEditController())
-        editor->displayCanvasView();
+    m_menuEditor.displayCanvasView();
+}
+
+void MenuTextStyleEditor::prepareItem(const std::function<void()> &write)
+{
+    const DVDMenuItemRef item = currentMedia();
+    EditingProject *project = m_owner.project();
+    if (item && project && project->prepareItem(item, write))
+        return;
+    if (write)
+        write();
 }
 
 void MenuTextStyleEditor::noteRecordEdited()
 {
     EditingProject *project = m_owner.project();
-    if (!isOpening() && project) {
-        project->noteStyleRecordChanged(currentMedia());
+    if (!isOpening() && project && project->editStyleRecord(currentMedia(), {}))
         return;
-    }
     m_menuEditor.displayCanvasView();
 }
 
@@ -237,14 +242,46 @@ void MenuTextStyleEditor::adoptWindow(QDialog &window)
     ReturnKeyGuard::install(&window);
     window.addAction(m_undoAction);
     window.addAction(m_redoAction);
+    window.installEventFilter(this);
     // Accept, reject, the close box and Escape all end in finished.
     connect(&window, &QDialog::finished, this, [this] { windowWillClose(); });
+}
+
+bool MenuTextStyleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        if (auto *window = qobject_cast<QDialog *>(watched))
+            openEdit(window->windowTitle());
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuTextStyleEditor::openEdit(const QString &label)
+{
+    EditingProject *project = m_owner.project();
+    if (m_editOpen || !project)
+        return;
+    m_editOpen = true;
+    // The item and its style records as they were, so that closing tells a real change from a
+    // write of the same value.
+    ObjectList touched;
+    if (const DVDMenuItemRef item = currentMedia()) {
+        touched << item;
+        for (const TempEditDataRef &record : project->tempDataArray())
+            if (record && record->currentMedia() == item)
+                touched << record;
+    }
+    project->startEdit(label, touched, EditingProject::EditClose::RebuildPages);
 }
 
 void MenuTextStyleEditor::windowWillClose()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    ControllerFunction::updateDvdMenu();
+    EditingProject *project = m_owner.project();
+    if (!m_editOpen || !project)
+        return;
+    m_editOpen = false;
+    // The one rebuild of the pages that closing a dialog asks for, and the edited mark.
+    project->apply();
 }
 
 void MenuTextStyleEditor::beginOpening()

@@ -5,9 +5,12 @@
 // with rounded corners), the drop shadow panel, the zoom slider that scales the edited item about
 // its centre, the chooser grid's layout, and what closing a dialog window does.
 //
-// Every control writes straight into the live item or its style record and tells the project
-// once (notePageItemsChanged or noteStyleRecordChanged), which marks the project edited and has
-// the page still redrawn; loading an item into the controls writes nothing. The thirteen face
+// A dialog window opens one edit of the project when it shows (the current item and its style
+// records are remembered as they were) and applies it when it closes by any path: the project is
+// marked edited once when the item or a record really changed, and the pages are rebuilt once.
+// Every control writes into the live item or its style record and has the project emit the
+// item's or the record's signal at once (EditingProject::editItem, editStyleRecord), so the page
+// still follows live; loading an item into the controls writes nothing. The thirteen face
 // setters are undoable commands on the dialog's own stack, which each opening empties, so an undo
 // never reaches an item edited in an earlier opening; one drag of a slider is one command.
 //
@@ -221,7 +224,8 @@ protected:
     void resetWndFrame(QWidget &window) const;
 
     // The window whose edits the controller runs: the undo and redo commands are added to it,
-    // and its closing by any path runs windowWillClose.
+    // its showing opens the edit of the project (label names it) and its closing by any path
+    // runs windowWillClose, which applies it.
     void adoptWindow(QDialog &window);
     // Each opening starts from an empty undo stack; nothing written while the controls are
     // loaded counts as an edit.
@@ -241,7 +245,10 @@ protected:
     void noteRecordEdited();
     // The menu editor redraws its canvas at once, after a text was fitted to its item
     // (EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged, which redraws nothing itself).
-    static void redrawCanvasForResizedText();
+    void redrawCanvasForResizedText();
+    // A write that readies the current item for the dialog (a button's default text face): the
+    // page still follows, but it is no edit of the person's and never marks the project.
+    void prepareItem(const std::function<void()> &write);
     // The item bar follows the item's new size and the canvas redraws.
     void refreshItemPlacement();
     // The page shown on the canvas.
@@ -282,6 +289,11 @@ private:
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     int m_opening = 0;
+    // The project's edit this editor opened and has not yet applied.
+    bool m_editOpen = false;
+    // Opens the edit of the project for window when it shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void openEdit(const QString &label);
     // Commands of one slider drag merge; 0 while no slider is held.
     int m_dragSerial = 0;
     int m_nextDragSerial = 0;

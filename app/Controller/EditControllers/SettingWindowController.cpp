@@ -94,6 +94,8 @@ void SettingWindowController::buildWindow()
 {
     m_window = new QDialog();
     ReturnKeyGuard::install(m_window);
+    // Done, Escape and the quit path all end the sheet's edit of the project.
+    connect(m_window, &QDialog::finished, this, [this] { endEdit(); });
     m_window->setObjectName(QStringLiteral("SettingWindowController"));
     m_window->setWindowTitle(text("Menu Settings"));
     m_window->setWindowModality(Qt::WindowModal);
@@ -303,7 +305,21 @@ void SettingWindowController::showWindowInModelSheet()
     if (QWidget *parent = m_owner.sheetParent(); parent && m_window->parentWidget() != parent)
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
     m_window->setWindowModality(Qt::WindowModal);
+    if (EditingProject *project = m_owner.project(); project && !m_editOpen) {
+        m_editOpen = true;
+        project->startEdit(m_window->windowTitle(), {settings});
+    }
     m_window->open();
+}
+
+void SettingWindowController::endEdit()
+{
+    EditingProject *project = m_owner.project();
+    if (!m_editOpen || !project)
+        return;
+    m_editOpen = false;
+    // The sheet's writes showed live; its close rebuilds nothing.
+    project->apply();
 }
 
 void SettingWindowController::doneAction()
@@ -349,10 +365,12 @@ void SettingWindowController::displayPreviewView()
     m_previewView->update();
 }
 
-void SettingWindowController::noteChanged()
+void SettingWindowController::writeSettings(const std::function<bool()> &write,
+                                            const ObjectList &alsoTouched)
 {
-    if (EditingProject *project = m_owner.project())
-        project->noteSettingsChanged();
+    EditingProject *project = m_owner.project();
+    if (!project || !project->editSettings(write, alsoTouched))
+        write();
 }
 
 // --- Play button and playback -----------------------------------------------------------------------
@@ -374,30 +392,33 @@ void SettingWindowController::setAutoPlayWhenInsert(bool on)
 {
     m_autoPlayWhenInsert = on;
     const auto disc = m_owner.dvd();
-    if (disc && disc->playFirstTitle() != on) {
-        disc->setPlayFirstTitle(on);
-        noteChanged();
-    }
+    if (disc && disc->playFirstTitle() != on)
+        writeSettings([&] {
+            disc->setPlayFirstTitle(on);
+            return true;
+        });
 }
 
 void SettingWindowController::setPlayByTurn(bool on)
 {
     m_playByTurn = on;
     const auto disc = m_owner.dvd();
-    if (disc && disc->playTitleSequence() != on) {
-        disc->setPlayTitleSequence(on);
-        noteChanged();
-    }
+    if (disc && disc->playTitleSequence() != on)
+        writeSettings([&] {
+            disc->setPlayTitleSequence(on);
+            return true;
+        });
 }
 
 void SettingWindowController::setLoopPlayAllMovie(bool on)
 {
     m_loopPlayAllMovie = on;
     const auto disc = m_owner.dvd();
-    if (disc && disc->loopVideo() != on) {
-        disc->setLoopVideo(on);
-        noteChanged();
-    }
+    if (disc && disc->loopVideo() != on)
+        writeSettings([&] {
+            disc->setLoopVideo(on);
+            return true;
+        });
 }
 
 // --- Page length -----------------------------------------------------------------------------------
@@ -431,18 +452,25 @@ void SettingWindowController::saveMenuDurationToPages(const QString &title, bool
     const auto settings = currentTempData();
     const auto disc = m_owner.dvd();
     DW_ASSERT(settings && disc, return );
-    QList<double> before;
+    ObjectList pages;
     for (const auto &page : disc->menus())
-        before.append(page ? page->duration() : 0.0);
-    const bool modeChanged = settings->useBackMusicLengthDuration() != musicLength;
-    settings->setUseBackMusicLengthDuration(musicLength);
-    // The durations reach the gauge through the project (PageDialogRules goes through it).
-    PageDialogRules::saveMenuDurationToPages(m_owner, title, musicLength);
-    QList<double> after;
-    for (const auto &page : disc->menus())
-        after.append(page ? page->duration() : 0.0);
-    if (modeChanged || before != after)
-        noteChanged();
+        pages << page;
+    writeSettings(
+        [&] {
+            QList<double> before;
+            for (const auto &page : disc->menus())
+                before.append(page ? page->duration() : 0.0);
+            const bool modeChanged = settings->useBackMusicLengthDuration() != musicLength;
+            settings->setUseBackMusicLengthDuration(musicLength);
+            // The durations reach the gauge through the project (PageDialogRules goes through
+            // it).
+            PageDialogRules::saveMenuDurationToPages(m_owner, title, musicLength);
+            QList<double> after;
+            for (const auto &page : disc->menus())
+                after.append(page ? page->duration() : 0.0);
+            return modeChanged || before != after;
+        },
+        pages);
     const QSignalBlocker block(m_loopSecPopButton);
     m_loopSecPopButton->setCurrentIndex(m_loopSecPopButton->findText(title));
 }
@@ -468,8 +496,10 @@ void SettingWindowController::writeBorderColor()
     displayPreviewView();
     if (settings->dvdBorderColor() == color)
         return;
-    settings->setDvdBorderColor(color);
-    noteChanged();
+    writeSettings([&] {
+        settings->setDvdBorderColor(color);
+        return true;
+    });
 }
 
 void SettingWindowController::writeFillColor()
@@ -481,8 +511,10 @@ void SettingWindowController::writeFillColor()
     displayPreviewView();
     if (settings->dvdBorderFillColor() == color)
         return;
-    settings->setDvdBorderFillColor(color);
-    noteChanged();
+    writeSettings([&] {
+        settings->setDvdBorderFillColor(color);
+        return true;
+    });
 }
 
 void SettingWindowController::borderColorChangedAction(const QColor &color)
@@ -517,8 +549,10 @@ void SettingWindowController::borderWidthSliderChangedAction(float width)
     displayPreviewView();
     if (settings->dvdBorderWidth() == double(width))
         return;
-    settings->setDvdBorderWidth(double(width));
-    noteChanged();
+    writeSettings([&] {
+        settings->setDvdBorderWidth(double(width));
+        return true;
+    });
 }
 
 void SettingWindowController::borderWidthFieldChangedAction(const QString &text)
@@ -541,8 +575,10 @@ void SettingWindowController::useFillColorChangedAction(bool use)
     displayPreviewView();
     if (settings->dvdBorderUseFill() == use)
         return;
-    settings->setDvdBorderUseFill(use);
-    noteChanged();
+    writeSettings([&] {
+        settings->setDvdBorderUseFill(use);
+        return true;
+    });
 }
 
 void SettingWindowController::chooseColor(bool border)

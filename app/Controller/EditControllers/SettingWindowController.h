@@ -3,7 +3,8 @@
 // The menu settings sheet: whether the menus show their play button, how the disc plays (the
 // first title at insert, titles in turn, loop), how long every menu page lasts, and the look of
 // the button highlight (outline colour and opacity, width, optional fill) with its preview. Every
-// control writes into the project at once; there is no Cancel, and Done or Escape only close.
+// control writes into the project at once, inside the edit of the project that the sheet opens
+// when it shows and applies when it closes; there is no Cancel, and Done or Escape only close.
 // A change marks the project edited; opening the sheet, or the page rebuild that re-applies the
 // play-button switch, does not, unless a play button really changes.
 //
@@ -11,6 +12,7 @@
 // the sheet attaches to the main window when it opens). Main thread only.
 
 #include "app/View/MenuEditView/BorderPreviewDelegate.h"
+#include "platform/Object.h"
 
 #include <QColor>
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class BorderPreviewView;
 class MainWindowControllerInterface;
@@ -111,8 +114,12 @@ private:
     void initSecPopBtn();
     void loadControls();
     void displayPreviewView();
-    // The edited mark and the project's signal after a real change.
-    void noteChanged();
+    // A write of the sheet's, made through the sheet's edit of the project (settingsChanged when
+    // write answers that it changed a value); straight without a project.
+    void writeSettings(const std::function<bool()> &write, const ObjectList &alsoTouched = {});
+    // Applies the edit the sheet opened with.
+    void endEdit();
+    bool m_editOpen = false;
     void chooseColor(bool border);
     std::shared_ptr<TempDvdData> currentTempData() const;
     void saveMenuDurationToPages(const QString &title, bool musicLength);

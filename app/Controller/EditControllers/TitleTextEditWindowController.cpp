@@ -558,10 +558,9 @@ void TitleTextEditWindowController::runModalForCurrentItem()
 {
     updateWndSettingWhenEditTitleMedia();
     resetWndFrame(*m_window);
-    // A nested run: the item bar's Edit goes on (it rebuilds the pages) only once the person has
-    // closed the dialog.
+    // A nested run: the item bar's Edit goes on only once the person has closed the dialog,
+    // whose closing applied its edit and rebuilt the pages once.
     m_window->exec();
-    ControllerFunction::updateDvdMenu();
 }
 
 void TitleTextEditWindowController::showStaticTextEditWindow()
@@ -570,7 +569,6 @@ void TitleTextEditWindowController::showStaticTextEditWindow()
     resetWndFrame(*m_textEditWindow);
     // A nested run, for the same reason as the title window's.
     m_textEditWindow->exec();
-    ControllerFunction::updateDvdMenu();
 }
 
 // --- Looks -------------------------------------------------------------------------------------------
@@ -790,30 +788,32 @@ void TitleTextEditWindowController::applyTextStyleToAllTextTitles()
     for (const DVDMenuRef &page : dvd->menus()) {
         if (!page)
             continue;
-        bool touched = false;
         for (const DVDMenuItemRef &item : page->items()) {
             if (!item || !DVDMenuItemExtention::isTextTitle(*item))
                 continue;
             auto face = std::dynamic_pointer_cast<EffectTextImage>(item->textSource());
             if (!face)
                 continue;
-            face->setTextFillType(source->textFillType());
-            face->setBackgroundType(source->backgroundType());
-            face->setBackgroundImage(source->backgroundImage());
-            face->setTextImage(source->textImage());
-            face->setTextGradient(source->textGradient());
-            face->setBackgroundRadius(source->backgroundRadius());
-            face->setTextFont(source->textFont());
-            face->setTextOutlineColor(source->textOutlineColor());
-            face->setHasOutline(source->hasOutline());
-            face->setOutlineWidth(source->outlineWidth());
-            face->setMenuItem(item);
-            EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            // Each text takes the style through the project, inside the dialog's edit: its page
+            // follows at once and the project is marked when a text really changed.
+            const auto copyStyle = [&] {
+                face->setTextFillType(source->textFillType());
+                face->setBackgroundType(source->backgroundType());
+                face->setBackgroundImage(source->backgroundImage());
+                face->setTextImage(source->textImage());
+                face->setTextGradient(source->textGradient());
+                face->setBackgroundRadius(source->backgroundRadius());
+                face->setTextFont(source->textFont());
+                face->setTextOutlineColor(source->textOutlineColor());
+                face->setHasOutline(source->hasOutline());
+                face->setOutlineWidth(source->outlineWidth());
+                face->setMenuItem(item);
+                EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            };
+            if (!project || !project->editItem(item, copyStyle))
+                copyStyle();
             redrawCanvasForResizedText();
-            touched = true;
         }
-        if (touched && project)
-            project->notePageItemsChanged(page);
     }
     menuEditor().displayCanvasView();
 }

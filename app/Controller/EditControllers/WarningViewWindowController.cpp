@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Discwright;
 
@@ -177,6 +178,14 @@ void WarningViewWindowController::showWarningViewWindow()
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
     m_window->setWindowModality(Qt::WindowModal);
     m_closing = false;
+    // The sheet's edit of the project: the settings and the clip it opened on, as they were.
+    if (EditingProject *project = m_owner.project()) {
+        ObjectList touched{settings};
+        if (m_warningData)
+            touched << m_warningData;
+        project->startEdit(m_window->windowTitle(), touched);
+        m_editOpen = true;
+    }
     m_window->open();
 }
 
@@ -198,11 +207,6 @@ void WarningViewWindowController::windowWillClose()
         ++m_importTicket;
         m_buttons.value(QStringLiteral("doneButton"))->setEnabled(true);
     }
-    const auto settings = m_owner.tempDvdData();
-    if (settings) {
-        settings->setDvdHasWarningMedia(m_hasWarningVideo);
-        settings->setDvdWarningMedia(m_warningData);
-    }
     m_player->stop();
     m_player->setVcMovie(nullptr);
     // The gauge follows the project's settingsChanged of a changed clip.
@@ -211,9 +215,17 @@ void WarningViewWindowController::windowWillClose()
           || (m_warningData
               && (trimStart() != m_openedTrimStart || trimStop() != m_openedTrimStop));
     m_openedClip = nullptr;
-    if (changed)
-        if (EditingProject *project = m_owner.project())
-            project->noteSettingsChanged();
+    const auto settings = m_owner.tempDvdData();
+    const auto store = [&] {
+        settings->setDvdHasWarningMedia(m_hasWarningVideo);
+        settings->setDvdWarningMedia(m_warningData);
+        return changed;
+    };
+    EditingProject *project = m_owner.project();
+    if (settings && !(project && project->editSettings(store)))
+        store();
+    if (project && std::exchange(m_editOpen, false))
+        project->apply();
 }
 
 // --- The clip ------------------------------------------------------------------------------------

@@ -123,6 +123,8 @@ private:
     qint64 m_openedTrimStart = 0;
     qint64 m_openedTrimStop = 0;
     bool m_closing = false;
+    // The edit of the project the sheet opened with, not yet applied.
+    bool m_editOpen = false;
 
     QPointer<QDialog> m_window;
     WarningDisplayView *m_displayView = nullptr;

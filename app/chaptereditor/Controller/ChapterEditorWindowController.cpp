@@ -7,7 +7,7 @@
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
-#include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/View/ReturnKeyGuard.h"
 #include "app/chaptereditor/Controller/ChapterMarkerRules.h"
@@ -52,12 +52,9 @@ QList<qint64> showTimes(const MarkerItemList &markers)
 
 } // namespace
 
-ChapterEditorViewHost *ChapterEditorViewHost::current()
-{
-    return ControllerFunction::chapterEditController();
-}
-
-ChapterEditorWindowController::ChapterEditorWindowController(QWidget *parent)
+ChapterEditorWindowController::ChapterEditorWindowController(MainWindowControllerInterface &main,
+                                                             QWidget *parent)
+    : m_main(main)
 {
     DW_ASSERT_MAIN_THREAD();
     m_player = std::make_unique<MainMoviePlayer>();
@@ -111,6 +108,7 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
     // The bar shows only with tiles below the view; the column follows the viewport's width.
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_chapterTableView = new ChapterTableView(m_scrollArea);
+    m_chapterTableView->setHost(this);
     m_scrollArea->setWidget(m_chapterTableView);
     m_scrollArea->setWidgetResizable(false);
     listLayout->addWidget(m_scrollArea);
@@ -130,6 +128,7 @@ void ChapterEditorWindowController::buildWindow(QWidget *parent)
     auto *controls = new ChapterPlayCtrBackView(right);
     auto *controlsLayout = new QVBoxLayout(controls);
     m_playerProgressView = new ChapterPlayerProgressView(controls);
+    m_playerProgressView->setHost(this);
     connect(m_playerProgressView, &ChapterPlayerProgressView::seek, this, [this](qint64 t) {
         seek(t);
     });
@@ -294,10 +293,19 @@ bool ChapterEditorWindowController::isOpen() const
 
 void ChapterEditorWindowController::updateChapterWindowWithMedia(const MediaDataRef &clip)
 {
+    updateChapterWindowWithMedia(clip, m_main.project());
+}
+
+void ChapterEditorWindowController::updateChapterWindowWithMedia(const MediaDataRef &clip,
+                                                                 EditingProject *project)
+{
     DW_ASSERT_MAIN_THREAD(return );
     if (!clip || clip->isOffline() || isOpen())
         return;
     m_media = clip;
+    m_project = project;
+    if (m_project)
+        m_project->startEdit(text("Chapters"), {clip->superData()});
     setVcMovie(clip->movie());
     removeAllTiles();
     // Stills are kept per time from this opening on.
@@ -338,14 +346,23 @@ void ChapterEditorWindowController::windowWillClose()
     m_selectedMarker = nullptr;
     m_startShowMarker = nullptr;
     m_endShowMarker = nullptr;
-    if (auto main = ControllerFunction::mainWndController()) {
-        if (EditingProject *project = main->project()) {
-            if (title && project->indexOfTitle(title) >= 0)
-                project->noteTitleChanged(title);
-            project->setEdited(true);
-        }
+    // The title's change reaches the list and the gauge once more as the close's own recount,
+    // the edit ends, and the close marks the project edited.
+    if (EditingProject *project = std::exchange(m_project, nullptr)) {
+        if (title)
+            project->editTitle(title, {}, /*nextTurn=*/true);
+        project->apply();
+        project->setEdited(true);
     }
     m_closing = false;
+}
+
+void ChapterEditorWindowController::editMarkers(const std::function<void()> &write)
+{
+    const DVDTitleDataRef title = m_media ? m_media->superData() : nullptr;
+    if (m_project && title && m_project->editTitle(title, write, /*nextTurn=*/true))
+        return;
+    write();
 }
 
 void ChapterEditorWindowController::endTileEditing()
@@ -560,7 +577,7 @@ void ChapterEditorWindowController::flushMediaMarkerArray()
 void ChapterEditorWindowController::updateMarkerOriginTime(const MarkerItemRef &marker)
 {
     if (const auto origin = originTimeForShow(marker->markShowTime(), segments()))
-        marker->setMarkOriginTime(*origin);
+        editMarkers([&] { marker->setMarkOriginTime(*origin); });
 }
 
 MarkerItemRef ChapterEditorWindowController::createNewMakerWithTime(qint64 t)
@@ -572,7 +589,7 @@ MarkerItemRef ChapterEditorWindowController::createNewMakerWithTime(qint64 t)
     MarkerItemList markers = m_media->markerArray();
     markers.insert(std::min(insertionIndex(markers, marker->markOriginTime()), markers.size()),
                    marker);
-    m_media->setMarkerArray(markers);
+    editMarkers([&] { m_media->setMarkerArray(markers); });
     return marker;
 }
 
@@ -600,7 +617,7 @@ void ChapterEditorWindowController::updateMaker(const MarkerItemRef &marker, qin
         = clampedMoveTime(t, shown[at - 1]->markShowTime(), shown[at + 1]->markShowTime());
     if (!moved)
         return;
-    marker->setMarkShowTime(*moved);
+    editMarkers([&] { marker->setMarkShowTime(*moved); });
     updateMarkerOriginTime(marker);
     seek(*moved);
     redrawTimeline();
@@ -629,7 +646,7 @@ void ChapterEditorWindowController::removeSelectedMarker()
     }
     MarkerItemList markers = m_media->markerArray();
     markers.removeOne(m_selectedMarker);
-    m_media->setMarkerArray(markers);
+    editMarkers([&] { m_media->setMarkerArray(markers); });
     redrawTimeline();
     updateSelectedMarker(nullptr);
     reloadTiles();
@@ -712,7 +729,7 @@ void ChapterEditorWindowController::applyAutoAddChapterAction()
     }
     updateSelectedMarker(nullptr);
     removeAllTiles();
-    m_media->setMarkerArray({});
+    editMarkers([&] { m_media->setMarkerArray({}); });
     flushMediaMarkerArray();
     for (const qint64 t : automaticTimes(double(m_totalMediaDuation), interval))
         createNewMakerWithTime(t);
@@ -753,11 +770,9 @@ void ChapterEditorWindowController::addChapterOnMenu()
         return;
     }
     if (result.outcome == ChapterSplit::Result::Outcome::Split) {
-        if (auto main = ControllerFunction::mainWndController())
-            main->addNewMenuTitleWithMedias(result.newClips, clip->superData());
+        m_main.addNewMenuTitleWithMedias(result.newClips, clip->superData());
         // The title stills follow the clip's new segments (the first clip of its title).
-        if (auto main = ControllerFunction::mainWndController())
-            main->updateMenuItemTitleImageWithMedia(*clip);
+        m_main.updateMenuItemTitleImageWithMedia(*clip);
         const auto title = clip->superData();
         if (const RecordContextRef project = title ? title->context() : nullptr)
             TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*project);

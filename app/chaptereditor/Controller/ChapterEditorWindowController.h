@@ -5,10 +5,12 @@
 // the playhead, moves one by the timeline or by its tile, removes the selected one, steps between
 // the points, replaces all markers by one every N minutes (the automatic chapter dialog, an
 // application-modal dialog over the sheet) and splits the clip into menu titles at its markers.
-// Every change goes into the clip's markerArray at once; closing marks the project edited.
+// The sheet is one edit of the project from its opening to its close: every change goes into the
+// clip's markerArray at once as a write of that edit, which tells the title list on the next turn
+// of the event loop; closing applies the edit and marks the project edited.
 //
-// One instance for the life of the process, made by the main window controller. Main thread only
-// (asserted where a window calls in).
+// One instance for the life of the process, made by the main window controller, which it reaches
+// only through MainWindowControllerInterface. Main thread only (asserted where a window calls in).
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MainMoviePlayer.h"
@@ -19,9 +21,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ChapterPlayerDisplayView;
+class EditingProject;
+class MainWindowControllerInterface;
 class ChapterPlayerProgressView;
 class ChapterTableView;
 class QComboBox;
@@ -46,11 +51,13 @@ class ChapterEditorWindowController : public QObject,
                    customChapterGapChanged)
 public:
     // parent is the window the sheet attaches to.
-    explicit ChapterEditorWindowController(QWidget *parent);
+    ChapterEditorWindowController(MainWindowControllerInterface &main, QWidget *parent);
     ~ChapterEditorWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    // Opens the sheet on clip; an offline clip (no media) does not open.
+    // Opens the sheet on clip as an edit of project; an offline clip (no media) does not open.
+    // The one-argument form edits the main window's project.
+    void updateChapterWindowWithMedia(const MediaDataRef &clip, EditingProject *project);
     void updateChapterWindowWithMedia(const MediaDataRef &clip);
     // Closes the sheet; the closing steps run once whenever the sheet closes, however.
     void doneVideoEdit();
@@ -138,6 +145,10 @@ private:
     void buildWindow(QWidget *parent);
     void buildAutoAddWindow();
     void windowWillClose();
+    // Runs write on the clip's markers as a write of the project's open edit that names the
+    // clip's title (its notice on the next turn of the loop); a clip of no title in the project
+    // is written as it is.
+    void editMarkers(const std::function<void()> &write);
     void flushApplyPlayerProgress();
     void p_flushHiddenCustomGapField();
     void removeAllTiles();
@@ -152,6 +163,9 @@ private:
     qint64 timelineCurrentTime() const;
 
     std::unique_ptr<MainMoviePlayer> m_player;
+    MainWindowControllerInterface &m_main;
+    // The project the open sheet edits; null while it is closed.
+    EditingProject *m_project = nullptr;
     MediaDataRef m_media;
     VCMovieRef m_vcMovie;
     MarkerItemRef m_selectedMarker;

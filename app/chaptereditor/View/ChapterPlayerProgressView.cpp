@@ -99,7 +99,7 @@ void ChapterPlayerProgressView::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     if (editor) {
         const MarkerItemRef selected = editor->selectedMarker();
         for (const auto &marker : editor->markerArrayForDraw()) {
@@ -141,7 +141,7 @@ void ChapterPlayerProgressView::mousePressEvent(QMouseEvent *event)
 {
     // Ends an edit in a tile's time field first.
     setFocus(Qt::MouseFocusReason);
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     const QPointF p = fromWidget(event->position());
     const ChapterTimelineGeometry g = geometryNow();
     const MarkerItemList markers = editor ? editor->markerArrayForDraw() : MarkerItemList();
@@ -173,7 +173,7 @@ void ChapterPlayerProgressView::mouseMoveEvent(QMouseEvent *event)
         seekAtBar(q.x());
         return;
     }
-    if (ChapterEditorViewHost *editor = ChapterEditorViewHost::current())
+    if (ChapterEditorViewHost *editor = m_host)
         editor->setSelectedMarkerTime(geometryNow().dragTime(m_baseTime, m_pressX, q.x()));
 }
 

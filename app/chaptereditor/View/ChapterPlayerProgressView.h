@@ -10,10 +10,14 @@
 #include <QImage>
 #include <QWidget>
 
+class ChapterEditorViewHost;
+
 class ChapterPlayerProgressView : public QWidget
 {
     Q_OBJECT
 public:
+    // The editor the view shows and asks; the editor sets itself when it makes the view.
+    void setHost(ChapterEditorViewHost *host) { m_host = host; }
     explicit ChapterPlayerProgressView(QWidget *parent = nullptr);
 
     qint64 duration() const { return m_duration; }
@@ -42,6 +46,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    ChapterEditorViewHost *m_host = nullptr;
     QRectF toWidget(const QRectF &r) const;
     void seekAtBar(double x);
 

@@ -55,7 +55,7 @@ void ChapterSingleView::initAllControl()
 void ChapterSingleView::p_updateTimeField()
 {
     const MarkerItemRef shown = marker();
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     if (!shown)
         return;
     m_timeField->setText(
@@ -80,7 +80,7 @@ void ChapterSingleView::commitTypedTime()
 
 void ChapterSingleView::controlTextDidEndEditing()
 {
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     const MarkerItemRef shown = marker();
     if (!editor || !shown)
         return;
@@ -94,7 +94,7 @@ void ChapterSingleView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double h = height();
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     const MarkerItemRef shown = marker();
     if (editor && shown && editor->selectedMarker() == shown) {
         QLinearGradient fill(0, 0, 0, h);
@@ -128,7 +128,7 @@ void ChapterSingleView::paintEvent(QPaintEvent *)
 void ChapterSingleView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
-    if (ChapterEditorViewHost *editor = ChapterEditorViewHost::current())
+    if (ChapterEditorViewHost *editor = m_host)
         editor->updateSelectedMarker(marker());
     event->accept();
 }

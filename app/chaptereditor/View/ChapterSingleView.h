@@ -12,10 +12,14 @@
 
 class QLineEdit;
 
+class ChapterEditorViewHost;
+
 class ChapterSingleView : public QWidget
 {
     Q_OBJECT
 public:
+    // The editor the view shows and asks; the editor sets itself when it makes the view.
+    void setHost(ChapterEditorViewHost *host) { m_host = host; }
     explicit ChapterSingleView(QWidget *parent = nullptr);
 
     MarkerItemRef marker() const { return m_marker.lock(); }
@@ -36,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    ChapterEditorViewHost *m_host = nullptr;
     void p_updateTimeField();
     void controlTextDidEndEditing();
 

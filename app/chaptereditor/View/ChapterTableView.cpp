@@ -28,7 +28,7 @@ bool ChapterTableView::eventFilter(QObject *watched, QEvent *event)
 
 void ChapterTableView::adjustSelfFrame()
 {
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     const qsizetype count = editor ? editor->markerArrayForDraw().size() : 0;
     const QSize viewport = m_scrollArea ? m_scrollArea->viewport()->size() : size();
     resize(viewport.width(),
@@ -38,7 +38,7 @@ void ChapterTableView::adjustSelfFrame()
 void ChapterTableView::reloadView()
 {
     adjustSelfFrame();
-    ChapterEditorViewHost *editor = ChapterEditorViewHost::current();
+    ChapterEditorViewHost *editor = m_host;
     if (!editor)
         return;
     QList<ChapterSingleView *> &tiles = editor->markerItemViewArray();
@@ -53,6 +53,7 @@ void ChapterTableView::reloadView()
         }
         if (!tile) {
             tile = new ChapterSingleView();
+            tile->setHost(m_host);
             tiles.append(tile);
         }
         if (!tile->parentWidget())

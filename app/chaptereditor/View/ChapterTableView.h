@@ -8,10 +8,14 @@
 
 class QScrollArea;
 
+class ChapterEditorViewHost;
+
 class ChapterTableView : public QWidget
 {
     Q_OBJECT
 public:
+    // The editor the view shows and asks; the editor sets itself when it makes the view.
+    void setHost(ChapterEditorViewHost *host) { m_host = host; }
     explicit ChapterTableView(QScrollArea *scrollArea);
 
     // Height: the scroll area's or 80 per shown marker, whichever is more; width: the scroll
@@ -28,5 +32,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    ChapterEditorViewHost *m_host = nullptr;
     QScrollArea *m_scrollArea = nullptr;
 };

@@ -207,6 +207,8 @@ TEST_F(ItemDialogs, AButtonIsOfferedOnlyItsOwnKindAndGetsItsDefaultFaceOnce)
     openButton(pre);
     EXPECT_EQ(faceOf(pre)->textString(), QStringLiteral("Back")) << "a face is kept on reopening";
     EXPECT_EQ(buttons().textStringField()->toPlainText(), QStringLiteral("Back"));
+    // The face written here stands for an edit of the person's, which closing the dialog marked.
+    project().setEdited(false);
 
     const auto play = buttonWhere(DVDMenuItemExtention::isPlayButtonItem);
     ASSERT_TRUE(play);
@@ -592,7 +594,7 @@ TEST_F(ItemDialogs, TheModalRunEndsWhenTheWindowClosesAndThenThePagesAreRebuilt)
     });
     editor().editCurrentItemAction();
     EXPECT_FALSE(buttons().window()->isVisible());
-    EXPECT_EQ(rebuilds.count(), 2) << "the window's close, then the opener";
+    EXPECT_EQ(rebuilds.count(), 1) << "the window's close rebuilds once; the opener adds none";
 }
 
 TEST_F(ItemDialogs, EachDialogOpensBesideItsItemAtTheWidthItIsShownWith)

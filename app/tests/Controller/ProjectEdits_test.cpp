@@ -4,11 +4,19 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/Convert/MovieTrimItem.h"
+#include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/EffectTextImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/Controller/EditControllers/ButtonEditWindowController.h"
+#include "app/Controller/EditControllers/SettingWindowController.h"
+#include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/QuitAnswers.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
 #include "app/View/MainView/MainWindowView.h"
@@ -18,13 +26,20 @@
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/SourceListGeometry.h"
 #include "app/View/SourceView/SourceTableView.h"
+#include "app/chaptereditor/Controller/ChapterEditorWindowController.h"
+#include "app/chaptereditor/View/ChapterPlayerProgressView.h"
 #include "app/production/DiscSizeEstimate.h"
+#include "app/tests/support/ProjectConsistency.h"
+#include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "platform/KeyedArchiver.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -99,6 +114,25 @@ private:
     // The connections end with the log.
     std::unique_ptr<QObject> m_context;
 };
+
+// The project as its package would keep it, once the stills made in the background have landed.
+QByteArray settledArchive(const EditingProject &project)
+{
+    const auto archive = [&project] {
+        QVariantList objects{QVariant::fromValue(ObjectRef(project.dvd())),
+                             QVariant::fromValue(ObjectRef(project.tempDvdData()))};
+        for (const TempEditDataRef &record : project.tempDataArray())
+            objects << QVariant::fromValue(ObjectRef(record));
+        return platform::KeyedArchiver::archivedData(objects);
+    };
+    QByteArray last = archive();
+    EXPECT_TRUE(runUntil([&] {
+        QCoreApplication::processEvents();
+        const QByteArray now = archive();
+        return std::exchange(last, now) == now;
+    }));
+    return last;
+}
 
 class ProjectEdits : public ::testing::Test
 {
@@ -572,8 +606,9 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
              });
              command("editButtonMAction:");
          },
-         // The dialog's closing, then the item bar's edit once the modal run has ended.
-         "pagesRebuilt,pagesRebuilt",
+         // The dialog's closing applies its edit, which rebuilds the pages once; the item bar's
+         // edit adds no rebuild of its own once the modal run has ended.
+         "pagesRebuilt",
          true},
         {"Edit Video on the selected title, closed",
          [&] {
@@ -619,10 +654,335 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
         EXPECT_EQ(controller->capacityLabel()->text(),
                   Discwright::DiscSizeEstimate::capacityLabel(project.estimatedBytes(),
                                                               project.discType()));
+        EXPECT_EQ(project_consistency::faults(project, controller->capacityLabel()->text()),
+                  QStringList());
     }
     // The rows have slid to their places.
     QTest::qWait(400);
     saveGrab(*controller->window(), "main-window-after-commands-and-drags");
+}
+
+// Each dialog of the menu editor edits the project inside one edit that it opens when it shows
+// and ends when it closes: its changes emit their signals at once, its close marks the project
+// edited once when something really changed and runs the one rebuild of the pages the dialog asks
+// for (the element dialogs), none for the sheets; a dialog closed without a change leaves the
+// project's archive as it was.
+TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce)
+{
+    EditingProject &project = *controller->project();
+    MenuEditViewController *editor = controller->menuEditController();
+    SourceViewController *list = controller->sourceController();
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    QStringList paths;
+    for (const char *name : {"Beach.mp4", "City.mp4"}) {
+        paths << clips.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(made, paths.last()));
+    }
+    ASSERT_TRUE(list->importFiles(paths));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    // A saved project, so that an edit can mark it.
+    project.setPackagePath(clips.filePath(QStringLiteral("Dialogs.dwproj")));
+    const auto command = [&](const char *name) {
+        QAction *action = controller->menuAction(QString::fromUtf8(name));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    };
+    const auto sheet = [] {
+        EXPECT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        return qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    };
+    const auto closed = [] {
+        EXPECT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    };
+    ButtonEditWindowController &buttons = *editor->buttonEditController();
+    TitleTextEditWindowController &titles = *editor->titleTextEditController();
+    const auto play = [&] {
+        for (const DVDMenuItemRef &item : editor->menuPage()->items())
+            if (item && DVDMenuItemExtention::isPlayButtonItem(*item))
+                return item;
+        return DVDMenuItemRef();
+    };
+    // The element dialogs run modally: what the person does runs once the dialog is up.
+    const auto inElementDialog = [&](const DVDMenuItemRef &item, std::function<void()> person) {
+        editor->canvasPressed();
+        editor->setSelectedItemArray({item});
+        editor->updateCurrentItem(item);
+        QTimer::singleShot(0, [person] {
+            ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+            person();
+        });
+        command("editButtonMAction:");
+    };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> act;
+        const char *signal;
+        int rebuilds;
+        bool edited;
+        // The archive is the one the row began with.
+        bool archiveKept;
+    };
+    const Row table[] = {
+        {"Menu Settings, opened and Done",
+         [&] {
+             command("openSettingWindowMAction:");
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         "",
+         0,
+         false,
+         true},
+        {"Menu Settings, the loop switched, Done",
+         [&] {
+             command("openSettingWindowMAction:");
+             sheet();
+             editor->settingController()->checkBox(QStringLiteral("loopPlayAllMovie"))->click();
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         "settingsChanged",
+         0,
+         true,
+         false},
+        {"Warning Video, opened and closed",
+         [&] {
+             command("showWarningVideoWindow:");
+             sheet()->close();
+             closed();
+         },
+         "",
+         0,
+         false,
+         true},
+        {"Background Music, opened and Cancel",
+         [&] {
+             command("openBackgroundMusicMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Cancel",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             sheet()->close();
+             closed();
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, opened and Apply",
+         [&] {
+             command("openBackgroundPictrueButtonMAction:");
+             QDialog *picture = sheet();
+             QPushButton *apply = nullptr;
+             for (QPushButton *button : picture->findChildren<QPushButton *>())
+                 if (button->text() == QStringLiteral("Apply"))
+                     apply = button;
+             ASSERT_TRUE(apply);
+             apply->click();
+             closed();
+         },
+         // The page takes the sheet's copy, unchanged, through the project: the views are told,
+         // nothing is marked, and the close rebuilds the pages once.
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Button, opened and Cancel (Escape)",
+         [&] {
+             // The face the dialog readies for the button is written before the row.
+             inElementDialog(play(), [] { QApplication::activeModalWidget()->close(); });
+         },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Button, zoomed, closed",
+         [&] {
+             inElementDialog(play(), [&] {
+                 buttons.setZoomValue(1.2f);
+                 buttons.zoomChangedAction();
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         true,
+         false},
+        {"Title, text look, Apply to All, closed",
+         [&] {
+             const DVDMenuItemRef first = project.titles()[0]->usedMenuItem();
+             inElementDialog(first, [&] {
+                 titles.useTextTitleCheckBox()->click();
+                 answerNextAlert(QStringLiteral("Apply to All"));
+                 titles.applyTextTitleEditToAllTextTitle();
+                 runUntil([] { return !visibleAlert(); });
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         nullptr,
+         1,
+         true,
+         false},
+    };
+    // The button's face is made by its first opening, which the rows then find.
+    inElementDialog(play(), [] { QApplication::activeModalWidget()->close(); });
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        finishTurn();
+        project.setEdited(false);
+        const QByteArray before = settledArchive(project);
+        SignalLog log(project);
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+        row.act();
+        finishTurn();
+        if (row.signal) {
+            EXPECT_EQ(log.changes().join(",").toStdString(), row.signal);
+        }
+        EXPECT_EQ(rebuilds.count(), row.rebuilds);
+        EXPECT_EQ(project.isEdited(), row.edited);
+        EXPECT_FALSE(project.isEditOpen()) << "the dialog's close ended its edit";
+        EXPECT_EQ(settledArchive(project) == before, row.archiveKept);
+        EXPECT_EQ(project_consistency::faults(project, controller->capacityLabel()->text()),
+                  QStringList());
+    }
+}
+
+// The video editor and the chapter editor each edit the project in one edit, from the menu command
+// that opens them to their close (Done, or the answer a quit signal gives): a change is written
+// through the edit and the title list hears of it; the close applies the edit, rebuilds no page,
+// announces the title once and marks the project edited. A close with nothing changed leaves the
+// title's archive as it was, and the project stays consistent after each close.
+TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
+{
+    EditingProject &project = *controller->project();
+    SourceViewController *list = controller->sourceController();
+    const QString made = fixtures::MediaFixtures::shared().h264AacMp4(6);
+    ASSERT_FALSE(made.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
+    const QString path = clips.filePath("Beach.mp4");
+    ASSERT_TRUE(QFile::copy(made, path));
+    ASSERT_TRUE(list->importFiles({path}));
+    ASSERT_TRUE(runUntil([&] { return !list->isImporting(); }));
+    finishTurn();
+    const DVDTitleDataRef title = project.titles().first();
+    const MediaDataRef clip = title->mediaArray().first();
+    COMVideoEditorWindowController *video = controller->com_videoEditController();
+    ChapterEditorWindowController *chapters = controller->chapterEditController();
+
+    const auto command = [&](const char *name) {
+        list->selectedSingleTitle(title);
+        controller->setFirstResponderInSource(true);
+        QAction *action = controller->menuAction(QString::fromUtf8(name));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    };
+    // A press on the chapter timeline moves its playhead there.
+    const auto pressTimelineAt = [&](qint64 t) {
+        ChapterPlayerProgressView *timeline = chapters->playerProgressView();
+        chapters->player()->pause();
+        QTest::mouseClick(timeline, Qt::LeftButton, Qt::NoModifier, timeline->barPoint(t));
+    };
+    const auto openVideo = [&] { command("editAction:"); };
+    const auto openChapters = [&] { command("openVideoChapterWindowMAction:"); };
+    const auto quit = [&] { EXPECT_GE(QuitAnswers::answerOpenWindows(), 1); };
+    const auto archive = [&] {
+        QString error;
+        return platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(title)), &error);
+    };
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> change;
+        std::function<void()> close;
+        // Whether the change writes the title.
+        bool writes;
+    };
+    const Row table[] = {
+        // The trim keeps the clip's 5.5 s that the chapter editor's rows then show.
+        {"video editor, a trim, Done",
+         openVideo,
+         [&] { video->setTrimArray({MovieTrimItem::item(0.5, 5.5)}); },
+         [&] { video->doneVideoEdit(); },
+         true},
+        {"video editor, a quarter turn, the quit signal",
+         openVideo,
+         [&] { video->rotateLeft(); },
+         quit,
+         true},
+        {"video editor, nothing changed, Done",
+         openVideo,
+         [] {},
+         [&] { video->doneVideoEdit(); },
+         false},
+        {"chapter editor, a marker, Done",
+         openChapters,
+         [&] {
+             pressTimelineAt(2000000);
+             ASSERT_TRUE(runUntil([&] { return chapters->addMarkButtonEnable(); }));
+             chapters->addMarkButtonAction();
+         },
+         [&] { chapters->doneVideoEdit(); },
+         true},
+        {"chapter editor, a second marker, the quit signal",
+         openChapters,
+         [&] {
+             pressTimelineAt(4000000);
+             ASSERT_TRUE(runUntil([&] { return chapters->addMarkButtonEnable(); }));
+             chapters->addMarkButtonAction();
+         },
+         quit,
+         true},
+        {"chapter editor, nothing changed, Done",
+         openChapters,
+         [] {},
+         [&] { chapters->doneVideoEdit(); },
+         false},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        project.setEdited(false);
+        finishTurn();
+        const QByteArray before = archive();
+        row.open();
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        EXPECT_TRUE(project.isEditOpen()) << "the editor's edit is open while it is";
+        SignalLog log(project);
+        QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+        row.change();
+        if (row.writes) {
+            // The title list hears of the change while the editor is up, on the next turn.
+            EXPECT_TRUE(runUntil([&] { return log.names.contains("titleChanged"); }));
+        }
+        row.close();
+        ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        finishTurn();
+        EXPECT_FALSE(project.isEditOpen());
+        // The close announces the title once more, as its own recount, and rebuilds no page.
+        ASSERT_FALSE(log.changes().isEmpty());
+        EXPECT_EQ(log.changes().last().toStdString(), "titleChanged");
+        EXPECT_EQ(log.changes().count("titleChanged"), row.writes ? 2 : 1);
+        EXPECT_EQ(log.changes().size(), log.changes().count("titleChanged"));
+        EXPECT_TRUE(rebuilds.isEmpty());
+        EXPECT_TRUE(project.isEdited()) << "the close marks the project edited";
+        EXPECT_EQ(archive() != before, row.writes);
+        const QStringList faults
+            = project_consistency::faults(project, controller->capacityLabel()->text());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
 }
 
 } // namespace

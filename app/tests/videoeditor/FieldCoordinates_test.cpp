@@ -90,7 +90,6 @@ TEST(FieldCoordinates, WatermarkPlaceFromTheTop)
     EXPECT_DOUBLE_EQ(watermarkPointY(0, 173, 576), 403);
     EXPECT_DOUBLE_EQ(watermarkPointY(watermarkFieldY(37, 173, 576), 173, 576), 37);
     EXPECT_DOUBLE_EQ(watermarkFieldYMaximum(173, 576), 403);
-    EXPECT_DOUBLE_EQ(watermarkFieldHeightMaximum(100, 576), 476);
     EXPECT_DOUBLE_EQ(watermarkFieldYMaximum(700, 576), 0);
 }
 

@@ -259,16 +259,7 @@ TEST(VideoEditRules, WatermarkLimits)
     {
         double value, extent, point, size;
     };
-    for (const SizeRow &row : {SizeRow{216, 720, 0, 216},
-                               SizeRow{-4, 720, 0, 1},
-                               SizeRow{0, 720, 0, 1},
-                               SizeRow{900, 720, 100, 620},
-                               SizeRow{50, 720, 800, 1},
-                               SizeRow{50, 720, 719.5, 1}}) {
-        SCOPED_TRACE(row.value);
-        EXPECT_DOUBLE_EQ(WatermarkRules::clampedSize(row.value, row.extent, row.point), row.size);
-    }
-    // The room a side has is what the clamp keeps a large value to.
+    // The room a side has, which the clip's size setters clamp to (VideoEditClipValues).
     for (const SizeRow &row : {SizeRow{0, 720, 0, 720},
                                SizeRow{0, 720, 100, 620},
                                SizeRow{0, 720, 800, 1},
@@ -276,7 +267,6 @@ TEST(VideoEditRules, WatermarkLimits)
                                SizeRow{0, 576, -20, 576}}) {
         SCOPED_TRACE(row.point);
         EXPECT_DOUBLE_EQ(WatermarkRules::sizeRoom(row.extent, row.point), row.size);
-        EXPECT_DOUBLE_EQ(WatermarkRules::clampedSize(1e6, row.extent, row.point), row.size);
     }
 }
 

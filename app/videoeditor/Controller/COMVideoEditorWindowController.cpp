@@ -13,7 +13,6 @@
 #include "app/View/ReturnKeyGuard.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
-#include "app/videoeditor/View/COMVEBackdropViews.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
 #include "app/videoeditor/View/LimitedNumberField.h"
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
@@ -50,9 +48,13 @@ COMVideoEditorWindowController::COMVideoEditorWindowController(MainWindowControl
     setWindowModality(Qt::WindowModal);
     m_player->setDelegate(this);
     addSubtitlePathToList(kLoadSubtitleAction);
-    buildWindow();
-    m_display->setPlayer(m_player.get());
-    m_progressBar->setDelegate(this);
+    m_window = new VideoEditorWindow(this);
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_window);
+    bindWindow();
+    m_window->display->setPlayer(m_player.get());
+    m_window->progressBar->setDelegate(this);
 }
 
 COMVideoEditorWindowController::~COMVideoEditorWindowController()
@@ -62,151 +64,40 @@ COMVideoEditorWindowController::~COMVideoEditorWindowController()
     m_stillsHeld.set(false);
 }
 
-void COMVideoEditorWindowController::buildWindow()
+void COMVideoEditorWindowController::bindWindow()
 {
-    // The sheet is dark like the player around it; fields and lists keep a lighter well.
-    QPalette dark = palette();
-    const auto grey = [](double g) { return QColor::fromRgbF(float(g), float(g), float(g)); };
-    dark.setColor(QPalette::Window, grey(0.13));
-    dark.setColor(QPalette::WindowText, grey(0.88));
-    dark.setColor(QPalette::Text, grey(0.9));
-    dark.setColor(QPalette::Base, grey(0.2));
-    dark.setColor(QPalette::AlternateBase, grey(0.24));
-    dark.setColor(QPalette::Button, grey(0.25));
-    dark.setColor(QPalette::ButtonText, grey(0.9));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, grey(0.45));
-    dark.setColor(QPalette::Disabled, QPalette::Text, grey(0.45));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, grey(0.45));
-    setPalette(dark);
-    setAutoFillBackground(true);
-
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *leftPanel = new QWidget(this);
-    auto *left = new QVBoxLayout(leftPanel);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    root->addWidget(leftPanel, 1);
-
-    auto *playerBack = new COMVEPlayerBackView(leftPanel);
-    auto *playerLayout = new QVBoxLayout(playerBack);
-    m_display = new COMVEPlayerDisplayView(playerBack);
-    playerLayout->addWidget(m_display);
-    left->addWidget(playerBack, 1);
-
-    auto *controlBack = new COMVEControlBackView(leftPanel);
-    auto *controlColumn = new QVBoxLayout(controlBack);
-    m_progressBar = new COMVEProgressBarView(controlBack);
-    controlColumn->addWidget(m_progressBar);
-
-    auto *controls = new QHBoxLayout;
-    m_playButton = new QPushButton(controlBack);
-    m_playButton->setObjectName("playPauseButton");
-    m_previewButton = new QPushButton(controlBack);
-    m_previewButton->setObjectName("playTrimButton");
-    m_timeLabel = new QLabel(controlBack);
-    m_timeLabel->setObjectName("currentPlayTimeLabel");
-    controls->addWidget(m_playButton);
-    controls->addWidget(m_previewButton);
-    controls->addWidget(m_timeLabel);
-    controls->addStretch(1);
-    controlColumn->addLayout(controls);
-
-    auto *ctrLine = new VideoEditCtrLineView(controlBack);
-    ctrLine->setFixedHeight(2);
-    controlColumn->addWidget(ctrLine);
-
-    auto *trimRow = new QHBoxLayout;
-    m_addButton = new QPushButton(platform::localizedString("Add"), controlBack);
-    m_addButton->setObjectName("addTrimButton");
-    m_deleteButton = new QPushButton(platform::localizedString("Delete"), controlBack);
-    m_deleteButton->setObjectName("deleteTrimButton");
-    m_resetButton = new QPushButton(platform::localizedString("Reset"), controlBack);
-    m_resetButton->setObjectName("resetTrimButton");
-    m_trimStartField = new QLineEdit(controlBack);
-    m_trimStartField->setObjectName("trimStartField");
-    m_trimEndFiled = new QLineEdit(controlBack);
-    m_trimEndFiled->setObjectName("trimEndFiled");
-    // Room for a whole time; a narrow sheet otherwise cuts its hours.
-    for (QLineEdit *field : {m_trimStartField, m_trimEndFiled})
-        field->setMinimumWidth(field->fontMetrics().horizontalAdvance("00:00:00.000") + 30);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             m_addButton, m_deleteButton, m_resetButton, m_trimStartField, m_trimEndFiled})
-        trimRow->addWidget(w);
-    controlColumn->addLayout(trimRow);
-    left->addWidget(controlBack);
-
-    auto *bottomBack = new COMVEBottomBackView(leftPanel);
-    auto *audioRow = new QHBoxLayout(bottomBack);
-    m_audioTrackPopBtn = new QComboBox(bottomBack);
-    m_audioTrackPopBtn->setObjectName("audioTrackPopBtn");
-    m_volumeSlider = new QSlider(Qt::Horizontal, bottomBack);
-    m_volumeSlider->setObjectName("volumeSlider");
-    m_volumeSlider->setRange(0, 300);
-    m_volumeField = new QLineEdit(bottomBack);
-    m_volumeField->setObjectName("volumeField");
-    m_doneButton = new QPushButton(platform::localizedString("Done"), bottomBack);
-    m_doneButton->setObjectName("doneButton");
-    audioRow->addWidget(m_audioTrackPopBtn);
-    audioRow->addWidget(m_volumeSlider, 1);
-    audioRow->addWidget(m_volumeField);
-    audioRow->addWidget(m_doneButton);
-    left->addWidget(bottomBack);
-
-    auto *gap = new VideoEditLineGapView(this);
-    gap->setFixedWidth(2);
-    root->addWidget(gap);
-
-    auto *rightBack = new COMVERightControlBackView(this);
-    auto *right = new QVBoxLayout(rightBack);
-    right->setContentsMargins(10, 8, 8, 8);
-    // The panel keeps the width its controls ask for; the preview takes the rest.
-    root->addWidget(rightBack, 0);
-    auto *tabBack = new COMVETabViewBackView(rightBack);
-    auto *tabRow = new QHBoxLayout(tabBack);
-    tabRow->setContentsMargins(0, 4, 0, 4);
-    m_rightEditSegment = new QTabBar(tabBack);
-    m_rightEditSegment->setObjectName("rightEditSegment");
-    m_rightEditSegment->addTab(platform::localizedString("Picture"));
-    m_rightEditSegment->addTab(platform::localizedString("Watermark and Subtitle"));
-    tabRow->addWidget(m_rightEditSegment);
-    m_rightTabView = new QStackedWidget(rightBack);
-    m_rightTabView->setObjectName("rightTabView");
-    m_rightTabView->addWidget(buildPicturePage());
-    m_rightTabView->addWidget(buildSubtitlePage());
-    right->addWidget(tabBack);
-    right->addWidget(m_rightTabView, 1);
-
-    connect(m_playButton, &QPushButton::clicked, this, [this] { playOrPausePlayer(); });
-    connect(m_previewButton, &QPushButton::clicked, this, [this] { playTrimAction(); });
-    connect(m_addButton, &QPushButton::clicked, this, [this] { addTrimAction(); });
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteTrimAction(); });
-    connect(m_resetButton, &QPushButton::clicked, this, [this] { resetTrimAction(); });
-    connect(m_doneButton, &QPushButton::clicked, this, [this] { doneVideoEdit(); });
-    connect(m_trimStartField, &QLineEdit::editingFinished, this, [this] {
+    connect(m_window->playButton, &QPushButton::clicked, this, [this] { playOrPausePlayer(); });
+    connect(m_window->previewButton, &QPushButton::clicked, this, [this] { playTrimAction(); });
+    connect(m_window->addButton, &QPushButton::clicked, this, [this] { addTrimAction(); });
+    connect(m_window->deleteButton, &QPushButton::clicked, this, [this] { deleteTrimAction(); });
+    connect(m_window->resetButton, &QPushButton::clicked, this, [this] { resetTrimAction(); });
+    connect(m_window->doneButton, &QPushButton::clicked, this, [this] { doneVideoEdit(); });
+    connect(m_window->trimStartField, &QLineEdit::editingFinished, this, [this] {
         setSelectedStartTime(FFMovieTime2PlayTimeMsStringTransformer::reverseTransformedValue(
-            m_trimStartField->text()));
+            m_window->trimStartField->text()));
         flushSelectedTrimStartStop(true);
     });
-    connect(m_trimEndFiled, &QLineEdit::editingFinished, this, [this] {
+    connect(m_window->trimEndFiled, &QLineEdit::editingFinished, this, [this] {
         setSelectedEndTime(FFMovieTime2PlayTimeMsStringTransformer::reverseTransformedValue(
-            m_trimEndFiled->text()));
+            m_window->trimEndFiled->text()));
         flushSelectedTrimStartStop(false);
     });
-    connect(m_audioTrackPopBtn, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        submenuStreamsItemAction(m_audioTrackPopBtn->itemData(index).toInt());
-    });
-    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+    connect(m_window->audioTrackPopBtn,
+            QOverload<int>::of(&QComboBox::activated),
+            this,
+            [this](int index) {
+                submenuStreamsItemAction(m_window->audioTrackPopBtn->itemData(index).toInt());
+            });
+    connect(m_window->volumeSlider, &QSlider::valueChanged, this, [this](int value) {
         if (m_refreshing)
             return;
         setVolume(float(value) / 100.0f);
         changeVolumeUseSlider();
     });
-    connect(m_volumeField, &QLineEdit::editingFinished, this, [this] {
-        changeVolumeUseField(m_volumeField->text().toDouble());
+    connect(m_window->volumeField, &QLineEdit::editingFinished, this, [this] {
+        changeVolumeUseField(m_window->volumeField->text().toDouble());
     });
-    connect(m_rightEditSegment, &QTabBar::currentChanged, this, [this](int segment) {
+    connect(m_window->rightEditSegment, &QTabBar::currentChanged, this, [this](int segment) {
         rightEditSegmentChanged(segment);
     });
     // The sheet blocks the main menu, so its Delete is its own.
@@ -230,6 +121,7 @@ void COMVideoEditorWindowController::buildWindow()
                 &COMVideoEditorWindowController::refreshControls,
                 Qt::QueuedConnection);
     // No button of the editor is its default: Return ends a field's edit and plays nothing.
+    bindSettingControls();
     ReturnKeyGuard::install(this);
     resize(1120, 680);
 }
@@ -253,6 +145,12 @@ void COMVideoEditorWindowController::showAlert(const QString &text)
 
 void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &clip)
 {
+    updateWindowWithMedia(clip, m_main.project());
+}
+
+void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &clip,
+                                                           EditingProject *project)
+{
     DW_ASSERT_MAIN_THREAD();
     if (!clip)
         return;
@@ -264,22 +162,27 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     }
     m_stillsHeld.set(true);
     m_media = clip;
+    // The sheet's changes are one edit of the project, from here to its close.
+    m_project = project;
+    if (m_project)
+        m_project->startEdit(platform::localizedString("Edit Video"), {clip->superData()});
     m_editsAtOpen = clip->liveEditsArchived();
     const std::shared_ptr<VCMovie> movie = clip->movie();
     m_player->setOldMovieTrimStart(movie->trimStart());
     m_player->setOldMovieTrimStop(movie->trimStop());
     m_player->setVcMovie(movie);
+    m_values.setClip(clip, movie);
     m_isPlayTrim = false;
     m_player->setIsPreview(false);
-    m_progressBar->setSelectedTrimIndex(kNoSelection);
-    m_rightEditSegment->setCurrentIndex(0);
+    m_window->progressBar->setSelectedTrimIndex(kNoSelection);
+    m_window->rightEditSegment->setCurrentIndex(0);
     // A value refused or left typed in another clip's editor is no value of this clip.
     for (LimitedNumberField *field : findChildren<LimitedNumberField *>())
         field->clearEntry();
     flushMovieAttribute();
     mendAudioTrackTag();
     updateAudioTrackVolumePopBtn();
-    m_volume = float(movie->movie()->volume());
+    m_volume = m_values.volume();
     emit volumeChanged();
     m_closing = false;
     open();
@@ -290,61 +193,22 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     flushPlayerProgress();
 }
 
-MovieTrimItemList COMVideoEditorWindowController::trimArray() const
+bool COMVideoEditorWindowController::editClip(const std::function<bool()> &write)
 {
-    const auto movie = vcMovie();
-    return movie ? movie->trimArray() : MovieTrimItemList{};
-}
-
-void COMVideoEditorWindowController::noteClipChanged()
-{
-    if (!m_media)
-        return;
-    const DVDTitleDataRef title = m_media->superData();
-    if (!title)
-        return;
-    // A handle drag changes the clip on every mouse move, and each note reloads the title list,
-    // the gauge and the canvas: the notes of one turn of the event loop become one.
-    if (m_pendingTitle && m_pendingTitle != title)
-        flushClipChanged();
-    const bool posted = bool(m_pendingTitle);
-    m_pendingTitle = title;
-    if (!posted)
-        QMetaObject::invokeMethod(
-            this, [this] { flushClipChanged(); }, Qt::QueuedConnection);
-}
-
-void COMVideoEditorWindowController::flushClipChanged()
-{
-    const DVDTitleDataRef title = std::exchange(m_pendingTitle, nullptr);
-    EditingProject *project = m_main.project();
-    // The title may have left the project (or the project closed) since the note.
-    if (title && project && project->indexOfTitle(title) >= 0)
-        project->noteTitleChanged(title);
-}
-
-void COMVideoEditorWindowController::setTrimArray(const MovieTrimItemList &trims)
-{
-    DW_ASSERT_MAIN_THREAD();
-    const auto movie = vcMovie();
-    if (!movie)
-        return;
-    movie->setTrimArray(trims);
-    noteClipChanged();
-    m_progressBar->update();
+    bool written = false;
+    const DVDTitleDataRef title = m_media ? m_media->superData() : nullptr;
+    // A handle drag changes the clip on every mouse move, and each notice reloads the title list,
+    // the gauge and the canvas: the project sends the notices of one turn of the event loop as
+    // one.
+    if (m_project && title
+        && m_project->editTitle(
+            title, [&] { written = write(); }, /*nextTurn=*/true))
+        return written;
+    // A clip whose title left the project (or a project closed meanwhile) is the sheet's alone.
+    return write();
 }
 
 // --- Player ---------------------------------------------------------------------------------------
-
-void COMVideoEditorWindowController::seek(int64_t t)
-{
-    m_player->seek(t);
-}
-
-void COMVideoEditorWindowController::pause()
-{
-    m_player->pause();
-}
 
 void COMVideoEditorWindowController::playOrPausePlayer()
 {
@@ -385,42 +249,18 @@ void COMVideoEditorWindowController::flushPlayerImage()
     m_player->flushPlayImage();
 }
 
-void COMVideoEditorWindowController::imageDidFlushInPlayer(LMMoviePlayer *)
-{
-    flushPlayerProgress();
-}
-
-void COMVideoEditorWindowController::flushPlayerProgress()
-{
-    const int64_t duration = m_player->duration();
-    m_progressBar->setDuration(duration);
-    m_progressBar->setCurrentTime(std::min(m_player->currentTime(), duration));
-    m_progressBar->update();
-    emit progressChanged();
-    emit playerStatusChanged();
-    m_display->frameDidChange();
-}
-
-void COMVideoEditorWindowController::flushProgressTimeLabel()
-{
-    emit selectedTimesChanged();
-    if (m_progressBar->selectedTrimIndex() >= trimArray().size())
-        m_progressBar->setSelectedTrimIndex(kNoSelection);
-    m_progressBar->update();
-}
-
 // --- Trims ----------------------------------------------------------------------------------------
 
 void COMVideoEditorWindowController::addTrimAction()
 {
-    m_progressBar->addTrimAction();
+    m_window->progressBar->addTrimAction();
     flushProgressTimeLabel();
     emit progressChanged();
 }
 
 void COMVideoEditorWindowController::deleteTrimAction()
 {
-    m_progressBar->deleteSelectedTrimAction();
+    m_window->progressBar->deleteSelectedTrimAction();
     if (m_isPlayTrim) {
         m_isPlayTrim = false;
         m_player->setIsPreview(false);
@@ -433,8 +273,8 @@ void COMVideoEditorWindowController::deleteTrimAction()
 void COMVideoEditorWindowController::resetTrimAction()
 {
     setTrimArray({});
-    m_progressBar->setSelectedTrimIndex(kNoSelection);
-    m_progressBar->update();
+    m_window->progressBar->setSelectedTrimIndex(kNoSelection);
+    m_window->progressBar->update();
     m_isPlayTrim = false;
     m_player->setIsPreview(false);
     flushPlayerProgress();
@@ -444,8 +284,10 @@ void COMVideoEditorWindowController::resetTrimAction()
 QString COMVideoEditorWindowController::currentPlayTimeStr() const
 {
     return QStringLiteral("%1/%2").arg(
-        VideoEditTrimRules::timeStrFromSecond(double(m_progressBar->currentTime()) / 1000000.0),
-        VideoEditTrimRules::timeStrFromSecond(double(m_progressBar->duration()) / 1000000.0));
+        VideoEditTrimRules::timeStrFromSecond(double(m_window->progressBar->currentTime())
+                                              / 1000000.0),
+        VideoEditTrimRules::timeStrFromSecond(double(m_window->progressBar->duration())
+                                              / 1000000.0));
 }
 
 bool COMVideoEditorWindowController::previewTrimEnable() const
@@ -455,7 +297,7 @@ bool COMVideoEditorWindowController::previewTrimEnable() const
 
 bool COMVideoEditorWindowController::deleteTrimButtonEnable() const
 {
-    return m_progressBar->selectedTrimIndex() < kMaxTrimCount;
+    return m_window->progressBar->selectedTrimIndex() < kMaxTrimCount;
 }
 
 bool COMVideoEditorWindowController::trimCountLessThanFive() const
@@ -466,26 +308,26 @@ bool COMVideoEditorWindowController::trimCountLessThanFive() const
 bool COMVideoEditorWindowController::addTrimEnable() const
 {
     return VideoEditTrimRules::addTrimEnable(
-        trimArray(), m_progressBar->currentTime(), m_progressBar->duration());
+        trimArray(), m_window->progressBar->currentTime(), m_window->progressBar->duration());
 }
 
 MovieTrimItemRef COMVideoEditorWindowController::selectedTrimItem() const
 {
-    const int index = m_progressBar->selectedTrimIndex();
+    const int index = m_window->progressBar->selectedTrimIndex();
     const MovieTrimItemList trims = trimArray();
     return isNoSelection(index) || index < 0 || index >= trims.size() ? nullptr : trims[index];
 }
 
 qint64 COMVideoEditorWindowController::selectedStartTime() const
 {
-    const int index = m_progressBar->selectedTrimIndex();
+    const int index = m_window->progressBar->selectedTrimIndex();
     const MovieTrimItemList trims = trimArray();
     return isNoSelection(index) || index >= trims.size() ? 0 : trims[index]->startTime();
 }
 
 qint64 COMVideoEditorWindowController::selectedEndTime() const
 {
-    const int index = m_progressBar->selectedTrimIndex();
+    const int index = m_window->progressBar->selectedTrimIndex();
     const MovieTrimItemList trims = trimArray();
     return isNoSelection(index) || index >= trims.size() ? 0 : trims[index]->stopTime();
 }
@@ -493,7 +335,7 @@ qint64 COMVideoEditorWindowController::selectedEndTime() const
 void COMVideoEditorWindowController::setSelectedStartTime(qint64 ticks)
 {
     if (const auto edge = VideoEditTrimRules::setSelectedStartTime(
-            trimArray(), m_progressBar->selectedTrimIndex(), ticks)) {
+            trimArray(), m_window->progressBar->selectedTrimIndex(), ticks)) {
         m_doSeek = edge->doSeek;
         setTrimArray(edge->trims);
         emit selectedTimesChanged();
@@ -503,7 +345,7 @@ void COMVideoEditorWindowController::setSelectedStartTime(qint64 ticks)
 void COMVideoEditorWindowController::setSelectedEndTime(qint64 ticks)
 {
     if (const auto edge = VideoEditTrimRules::setSelectedEndTime(
-            trimArray(), m_progressBar->selectedTrimIndex(), ticks, m_player->duration())) {
+            trimArray(), m_window->progressBar->selectedTrimIndex(), ticks, m_player->duration())) {
         m_doSeek = edge->doSeek;
         setTrimArray(edge->trims);
         emit selectedTimesChanged();
@@ -518,7 +360,7 @@ void COMVideoEditorWindowController::flushSelectedTrimStartStop(bool fromStartFi
     if (seekAfter)
         seek(fromStartField ? selectedStartTime() : selectedEndTime());
     m_doSeek = false;
-    m_progressBar->update();
+    m_window->progressBar->update();
 }
 
 // --- Audio and volume -----------------------------------------------------------------------------
@@ -528,48 +370,26 @@ void COMVideoEditorWindowController::updateAudioTrackVolumePopBtn()
     if (!m_media)
         return;
     m_refreshing = true;
-    m_audioTrackPopBtn->clear();
+    m_window->audioTrackPopBtn->clear();
     const auto movie = m_media->ffmovie();
     const qsizetype count = movie ? movie->audioStreams().size() : 0;
     for (const auto &entry : VideoEditTrimRules::audioTrackEntries(count))
-        m_audioTrackPopBtn->addItem(entry.title, entry.tag);
-    m_audioTrackPopBtn->setCurrentIndex(
-        m_audioTrackPopBtn->findData(int(m_media->audioTreamTag())));
-    m_audioTrackPopBtn->setToolTip(platform::localizedString("Track"));
+        m_window->audioTrackPopBtn->addItem(entry.title, entry.tag);
+    m_window->audioTrackPopBtn->setCurrentIndex(
+        m_window->audioTrackPopBtn->findData(int(m_media->audioTreamTag())));
+    m_window->audioTrackPopBtn->setToolTip(platform::localizedString("Track"));
     m_refreshing = false;
 }
 
 void COMVideoEditorWindowController::mendAudioTrackTag()
 {
-    const auto movie = m_media ? m_media->ffmovie() : nullptr;
-    if (!movie)
-        return;
-    const qint64 stored = m_media->audioTreamTag();
-    const qint64 mended
-        = VideoEditTrimRules::mendedAudioTrackTag(stored, movie->audioStreams().size());
-    if (mended == stored)
-        return;
-    // Without the mend the menu would show no entry and the preview play no sound, while the
-    // disc took whatever the engine made of the tag.
-    qCInfo(Discwright::lcShell).noquote()
-        << QStringLiteral("audio track %1 of \"%2\" names none of its %3 streams: all tracks")
-               .arg(stored)
-               .arg(QFileInfo(m_media->path()).fileName())
-               .arg(movie->audioStreams().size());
-    movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(int(mended)));
-    m_media->setAudioTreamTag(mended);
-    noteClipChanged();
+    editClip([this] { return m_values.mendAudioTrackTag(); });
 }
 
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)
 {
-    if (!m_media || tag == m_media->audioTreamTag())
-        return;
-    if (const auto movie = m_media->ffmovie())
-        movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(tag));
-    seek(m_progressBar->currentTime());
-    m_media->setAudioTreamTag(tag);
-    noteClipChanged();
+    if (editClip([&] { return m_values.selectAudioTrack(tag); }))
+        seek(m_window->progressBar->currentTime());
 }
 
 void COMVideoEditorWindowController::setVolume(float volume)
@@ -580,10 +400,7 @@ void COMVideoEditorWindowController::setVolume(float volume)
 
 void COMVideoEditorWindowController::changeVolumeUseSlider()
 {
-    if (const auto movie = m_media ? m_media->ffmovie() : nullptr) {
-        movie->setVolume(m_volume);
-        noteClipChanged();
-    }
+    editClip([this] { return m_values.setVolume(m_volume); });
 }
 
 void COMVideoEditorWindowController::changeVolumeUseField(double percent)
@@ -596,7 +413,7 @@ void COMVideoEditorWindowController::changeVolumeUseField(double percent)
 
 void COMVideoEditorWindowController::rightEditSegmentChanged(int segment)
 {
-    m_rightTabView->setCurrentIndex(segment != 0 ? 1 : 0);
+    m_window->rightTabView->setCurrentIndex(segment != 0 ? 1 : 0);
 }
 
 void COMVideoEditorWindowController::doneVideoEdit()
@@ -626,7 +443,7 @@ void COMVideoEditorWindowController::windowWillClose()
     for (LimitedNumberField *field : findChildren<LimitedNumberField *>())
         field->clearEntry();
     m_player->pause();
-    m_progressBar->setSelectedTrimIndex(kNoSelection);
+    m_window->progressBar->setSelectedTrimIndex(kNoSelection);
     if (m_isPlayTrim) {
         m_isPlayTrim = false;
         m_player->setIsPreview(false);
@@ -634,13 +451,19 @@ void COMVideoEditorWindowController::windowWillClose()
     m_player->seek(0);
     emit playerStatusChanged();
     emit progressChanged();
-    // The title's change reaches the gauge, the list and the canvas through the project.
-    noteClipChanged();
-    flushClipChanged();
-    if (const auto dvd = m_main.dvd())
-        TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, m_main.tempDataArray());
+    // The title's change reaches the gauge, the list and the canvas through the project: the
+    // edit ends, and the title is announced once more as the close's own recount.
+    EditingProject *project = std::exchange(m_project, nullptr);
+    if (project) {
+        if (const DVDTitleDataRef title = m_media->superData())
+            project->editTitle(title, {}, /*nextTurn=*/true);
+        project->apply();
+    }
+    if (const auto dvd = project ? project->dvd() : nullptr)
+        TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, project->tempDataArray());
     m_player->clearPlayer();
     const MediaDataRef edited = std::exchange(m_media, nullptr);
+    m_values.setClip(nullptr, nullptr);
     // A clip whose edits came out as they went in makes the frames it made: its stills stand.
     // Each is otherwise a decode of up to 5.5 s of the clip, here on the main thread, with a
     // decoder context per core, counted under the sheet's peak as it ends.
@@ -654,7 +477,7 @@ void COMVideoEditorWindowController::windowWillClose()
     // that makes none.
     else if (const auto engine = edited->ffmovie())
         engine->releaseDecoders();
-    if (EditingProject *project = m_main.project())
+    if (project)
         project->setEdited(true);
 }
 
@@ -662,7 +485,7 @@ void COMVideoEditorWindowController::refreshControls()
 {
     m_refreshing = true;
     const bool open = bool(m_media);
-    m_timeLabel->setText(currentPlayTimeStr());
+    m_window->timeLabel->setText(currentPlayTimeStr());
     const auto showImage = [](QPushButton *button, const QImage &image, const QString &tip) {
         button->setToolTip(tip);
         button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
@@ -670,29 +493,29 @@ void COMVideoEditorWindowController::refreshControls()
             button->setIconSize(image.size());
         button->setText(image.isNull() ? tip : QString());
     };
-    showImage(m_playButton,
+    showImage(m_window->playButton,
               playPauseImage(),
               m_player->isPlay() ? platform::localizedString("Pause")
                                  : platform::localizedString("Play"));
-    showImage(m_previewButton,
+    showImage(m_window->previewButton,
               playPreviewImage(),
               m_isPlayTrim ? platform::localizedString("Stop Preview")
                            : platform::localizedString("Preview Trims"));
-    m_previewButton->setEnabled(open && previewTrimEnable());
-    m_addButton->setEnabled(open && addTrimEnable() && trimCountLessThanFive());
-    m_deleteButton->setEnabled(open && deleteTrimButtonEnable());
+    m_window->previewButton->setEnabled(open && previewTrimEnable());
+    m_window->addButton->setEnabled(open && addTrimEnable() && trimCountLessThanFive());
+    m_window->deleteButton->setEnabled(open && deleteTrimButtonEnable());
     const bool selected = open && deleteTrimButtonEnable();
-    m_trimStartField->setEnabled(selected);
-    m_trimEndFiled->setEnabled(selected);
-    if (!m_trimStartField->hasFocus())
-        m_trimStartField->setText(
+    m_window->trimStartField->setEnabled(selected);
+    m_window->trimEndFiled->setEnabled(selected);
+    if (!m_window->trimStartField->hasFocus())
+        m_window->trimStartField->setText(
             FFMovieTime2PlayTimeMsStringTransformer::transformedValue(selectedStartTime()));
-    if (!m_trimEndFiled->hasFocus())
-        m_trimEndFiled->setText(
+    if (!m_window->trimEndFiled->hasFocus())
+        m_window->trimEndFiled->setText(
             FFMovieTime2PlayTimeMsStringTransformer::transformedValue(selectedEndTime()));
-    m_volumeSlider->setValue(qRound(m_volume * 100.0f));
-    if (!m_volumeField->hasFocus())
-        m_volumeField->setText(QString::number(qRound(m_volume * 100.0f)));
+    m_window->volumeSlider->setValue(qRound(m_volume * 100.0f));
+    if (!m_window->volumeField->hasFocus())
+        m_window->volumeField->setText(QString::number(qRound(m_volume * 100.0f)));
     refreshSettingControls();
     m_refreshing = false;
 }

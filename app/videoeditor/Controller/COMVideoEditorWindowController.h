@@ -5,6 +5,11 @@
 // that the clip's title changed, so the title list and the gauge follow; Done (or any other close)
 // runs the close sequence once: capacity, rows, menu stills, edited mark. There is no Cancel.
 //
+// Three parts, each with one job: the window's widgets and layout are VideoEditorWindow's; what the
+// clip stores, holds, clamps and converts for the fields is VideoEditClipValues'; this controller
+// keeps the keys the window shows, connects the controls to them, redraws the preview and tells
+// the project. Its player and timeline delegate methods sit in their own source file.
+//
 // The main window makes the one editor and keeps it for its life; the editor reaches the main
 // window only through MainWindowControllerInterface. Main thread only.
 
@@ -12,7 +17,9 @@
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
+#include "app/videoeditor/Controller/VideoEditClipValues.h"
 #include "app/videoeditor/View/COMVEProgressBarViewDelegate.h"
+#include "app/videoeditor/View/VideoEditorWindow.h"
 
 #include <QColor>
 #include <QDialog>
@@ -25,6 +32,7 @@
 
 class COMVEPlayerDisplayView;
 class DVDTitleData;
+class EditingProject;
 class COMVEProgressBarView;
 class COMVEWatermarkTextView;
 class MainWindowControllerInterface;
@@ -135,13 +143,17 @@ public:
 
     // Opens the sheet on the clip and starts playing it from the timeline's start. An offline
     // clip does not open: an alert names its file.
+    // The project is the one the editor edits through: the sheet is one edit of it, opened here
+    // and applied at the close, and every change is a write of that edit. The one-argument form
+    // edits the main window's project.
+    void updateWindowWithMedia(const MediaDataRef &clip, EditingProject *project);
     void updateWindowWithMedia(const MediaDataRef &clip);
 
     MediaDataRef media() const { return m_media; }
     std::shared_ptr<VCMovie> vcMovie() const;
     VideoEditPlayer *player() const { return m_player.get(); }
-    COMVEProgressBarView *playerProgressBarView() const { return m_progressBar; }
-    COMVEPlayerDisplayView *originPlayerView() const { return m_display; }
+    COMVEProgressBarView *playerProgressBarView() const { return m_window->progressBar; }
+    COMVEPlayerDisplayView *originPlayerView() const { return m_window->display; }
 
     // The trims of the clip; a new list replaces it whole, through the project.
     MovieTrimItemList trimArray() const override;
@@ -350,18 +362,18 @@ public:
     // --- Window -----------------------------------------------------------------------------------
     void doneVideoEdit();
     void rightEditSegmentChanged(int segment);
-    QTabBar *rightEditSegment() const { return m_rightEditSegment; }
-    QStackedWidget *rightTabView() const { return m_rightTabView; }
-    QLineEdit *trimStartField() const { return m_trimStartField; }
-    QLineEdit *trimEndFiled() const { return m_trimEndFiled; }
-    QComboBox *audioTrackPopBtn() const { return m_audioTrackPopBtn; }
-    QLineEdit *volumeField() const { return m_volumeField; }
-    QPushButton *addTrimButton() const { return m_addButton; }
-    QPushButton *deleteTrimButton() const { return m_deleteButton; }
-    QPushButton *doneButton() const { return m_doneButton; }
-    QComboBox *subtitleEncodingPopBtn() const { return m_encodingPopBtn; }
-    QComboBox *subtitlePathButton() const { return m_subtitlePathButton; }
-    MenuPictureShowView *watermarkImageWell() const { return m_watermarkWell; }
+    QTabBar *rightEditSegment() const { return m_window->rightEditSegment; }
+    QStackedWidget *rightTabView() const { return m_window->rightTabView; }
+    QLineEdit *trimStartField() const { return m_window->trimStartField; }
+    QLineEdit *trimEndFiled() const { return m_window->trimEndFiled; }
+    QComboBox *audioTrackPopBtn() const { return m_window->audioTrackPopBtn; }
+    QLineEdit *volumeField() const { return m_window->volumeField; }
+    QPushButton *addTrimButton() const { return m_window->addButton; }
+    QPushButton *deleteTrimButton() const { return m_window->deleteButton; }
+    QPushButton *doneButton() const { return m_window->doneButton; }
+    QComboBox *subtitleEncodingPopBtn() const { return m_window->encodingPopBtn; }
+    QComboBox *subtitlePathButton() const { return m_window->subtitlePathButton; }
+    MenuPictureShowView *watermarkImageWell() const { return m_window->watermarkWell; }
 
 signals:
     void volumeChanged();
@@ -378,22 +390,19 @@ protected:
     void done(int result) override;
 
 private:
-    void buildWindow();
-    QWidget *buildPicturePage();
-    QWidget *buildSubtitlePage();
-    QWidget *buildWatermarkBox(QWidget *page);
-    QWidget *buildSubtitleLookBox(QWidget *page);
+    // The window's controls to the keys; the settings pages in the Setting source file.
+    void bindWindow();
+    void bindSettingControls();
+    // Writes of the settings: the preview redrawn, the project told, the keys refreshed.
+    void pictureWritten(void (COMVideoEditorWindowController::*signal)());
+    void subtitleLookWritten();
     void refreshWatermarkControls();
-    // The limit of each crop and watermark field, in the fields' top-left coordinates.
-    double cropFieldLimit(int field) const;
-    double watermarkFieldLimit(int field) const;
-    void commitCropField(int field, double value);
-    void commitWatermarkField(int field, double value);
     void refreshSubtitleLookControls();
     void refreshSubtitlePathButton();
     void windowWillClose();
-    void noteClipChanged();
-    void flushClipChanged();
+    // Runs write, which answers whether it wrote the clip, as a write of the project's open edit
+    // that names the clip's title; the title's notice waits for the next turn of the event loop.
+    bool editClip(const std::function<bool()> &write);
     // A stored audio track that names no stream of the clip becomes All Tracks, logged.
     void mendAudioTrackTag();
     void refreshControls();
@@ -402,8 +411,9 @@ private:
 
     MainWindowControllerInterface &m_main;
     MediaDataRef m_media;
-    // The title whose change is noted for the next turn of the event loop, if any.
-    std::shared_ptr<DVDTitleData> m_pendingTitle;
+    VideoEditClipValues m_values;
+    // The project the open sheet edits; null while it is closed.
+    EditingProject *m_project = nullptr;
     std::unique_ptr<VideoEditPlayer> m_player;
     bool m_isPlayTrim = false;
     float m_volume = 1.0f;
@@ -418,40 +428,8 @@ private:
     QByteArray m_editsAtOpen;
     std::function<QString(QWidget *)> m_chooseSubtitleFile;
     std::function<QString(QWidget *)> m_chooseWatermarkFile;
-
-    COMVEProgressBarView *m_progressBar = nullptr;
-    COMVEPlayerDisplayView *m_display = nullptr;
-    QTabBar *m_rightEditSegment = nullptr;
-    QStackedWidget *m_rightTabView = nullptr;
-    QLineEdit *m_trimStartField = nullptr;
-    QLineEdit *m_trimEndFiled = nullptr;
-    QLabel *m_timeLabel = nullptr;
-    QPushButton *m_playButton = nullptr;
-    QPushButton *m_previewButton = nullptr;
-    QPushButton *m_addButton = nullptr;
-    QPushButton *m_deleteButton = nullptr;
-    QPushButton *m_resetButton = nullptr;
-    QPushButton *m_doneButton = nullptr;
-    QComboBox *m_audioTrackPopBtn = nullptr;
-    QSlider *m_volumeSlider = nullptr;
-    QLineEdit *m_volumeField = nullptr;
-    LimitedNumberField *m_cropFields[4] = {};
-    QComboBox *m_zoomPopBtn = nullptr;
-    QComboBox *m_effectPopBtn = nullptr;
-    QSlider *m_colourSliders[5] = {};
-    QComboBox *m_encodingPopBtn = nullptr;
-    QComboBox *m_subtitlePathButton = nullptr;
     QList<SubtitlePathEntry> m_subtitlePaths;
-    QCheckBox *m_watermarkEnable = nullptr;
-    QComboBox *m_watermarkTypePopBtn = nullptr;
-    COMVEWatermarkTextView *m_watermarkTextField = nullptr;
-    QSlider *m_watermarkOpacitySlider = nullptr;
-    LimitedNumberField *m_watermarkFields[4] = {};
-    MenuPictureShowView *m_watermarkWell = nullptr;
-    QFontComboBox *m_subtitleFontPopBtn = nullptr;
-    QSpinBox *m_subtitleFontSizeField = nullptr;
-    QSlider *m_subtitlePositionSlider = nullptr;
-    QCheckBox *m_subtitleShadowCheck = nullptr;
-    QComboBox *m_shadowPopBtns[3] = {};
+    VideoEditorWindow *m_window = nullptr;
+    // Set while the controls are shown the keys' values: what they report then is no edit.
     bool m_refreshing = false;
 };

@@ -14,9 +14,4 @@ double sizeRoom(double extent, double point)
     return std::max(1.0, extent - heldPoint(point, extent));
 }
 
-double clampedSize(double value, double extent, double point)
-{
-    return std::clamp(value, 1.0, sizeRoom(extent, point));
-}
-
 } // namespace WatermarkRules

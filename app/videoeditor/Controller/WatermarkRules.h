@@ -14,7 +14,4 @@ double heldPoint(double value, double extent);
 // point held inside the frame), at least 1 pixel.
 double sizeRoom(double extent, double point);
 
-// One side of a picture watermark: from 1 pixel to sizeRoom.
-double clampedSize(double value, double extent, double point);
-
 } // namespace WatermarkRules

@@ -71,11 +71,6 @@ double watermarkFieldYMaximum(double drawnHeight, double extent)
     return std::max(0.0, extent - drawnHeight);
 }
 
-double watermarkFieldHeightMaximum(double fieldY, double extent)
-{
-    return std::max(0.0, extent - fieldY);
-}
-
 bool fieldAccepts(double value, double maximum)
 {
     return value >= 0.0 && value <= maximum + 1e-3;
