@@ -19,6 +19,7 @@
 #include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
@@ -31,7 +32,6 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -741,24 +741,21 @@ void MenuEditViewController::ask(const QString &text,
     QWidget *parent = m_owner.sheetParent();
     if (!parent && m_canvasView)
         parent = m_canvasView->window();
-    auto *box = new QMessageBox(QMessageBox::Question,
-                                QApplication::applicationName(),
-                                platform::localizedString(text),
-                                QMessageBox::NoButton,
-                                parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("menuEditAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *accept = box->addButton(platform::localizedString(yes), QMessageBox::AcceptRole);
-    box->setDefaultButton(accept);
-    box->setEscapeButton(box->addButton(platform::localizedString(no), QMessageBox::RejectRole));
+    Alert alert;
+    alert.style = Alert::Style::Question;
+    alert.title = QApplication::applicationName();
+    alert.messageText = platform::localizedString(text);
+    alert.buttons = {platform::localizedString(yes), platform::localizedString(no)};
+    alert.defaultButton = 0;
+    alert.cancelButton = 1;
+    alert.name = QStringLiteral("menuEditAlert");
     // The edit goes on from the answer; nothing waits for it in a nested loop.
     const QPointer<MenuEditViewController> self(this);
-    connect(box, &QMessageBox::finished, this, [self, box, accept, answer = std::move(answer)] {
-        if (self)
-            answer(box->clickedButton() == accept);
-    });
-    box->open();
+    MessageBoxAlerts::presenter().beginSheet(
+        alert, parent, [self, answer = std::move(answer)](int button) {
+            if (self)
+                answer(button == 0);
+        });
 }
 
 void MenuEditViewController::addSubmenuAction()
