@@ -42,6 +42,16 @@ QRectF scaled(const QRectF &a, const QRectF &b, bool cover, float floor)
     return centredIn(QSizeF(a.width() / scale, a.height() / scale), b);
 }
 
+// One edge on whole pixels: onto the nearest one within tolerance, else outward (down for a
+// leading edge, up for a trailing one).
+int pixelEdge(double edge, double tolerance, bool trailing)
+{
+    const double nearest = std::round(edge);
+    if (std::abs(edge - nearest) <= tolerance)
+        return int(nearest);
+    return int(trailing ? std::ceil(edge) : std::floor(edge));
+}
+
 } // namespace
 
 QRectF scaleRectIn(const QRectF &a, const QRectF &b, float minimumScale)
@@ -52,6 +62,15 @@ QRectF scaleRectIn(const QRectF &a, const QRectF &b, float minimumScale)
 QRectF scaleRectFull(const QRectF &a, const QRectF &b, float minimumScale)
 {
     return scaled(a, b, true, minimumScale);
+}
+
+QRect pixelRectOutward(const QRectF &r, double tolerance)
+{
+    const int left = pixelEdge(r.left(), tolerance, false);
+    const int top = pixelEdge(r.top(), tolerance, false);
+    const int right = pixelEdge(r.right(), tolerance, true);
+    const int bottom = pixelEdge(r.bottom(), tolerance, true);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // The one rule for fitting a picture's rectangle into a box, shared by the media engine's
 // thumbnails and bitmaps and the menu pages' pictures. Plain functions, safe on any thread.
 
+#include <QRect>
 #include <QRectF>
 
 namespace platform {
@@ -24,5 +25,14 @@ QRectF scaleRectIn(const QRectF &a, const QRectF &b, float minimumScale = 0.01f)
  * scaleRectIn.
  */
 QRectF scaleRectFull(const QRectF &a, const QRectF &b, float minimumScale = 0.01f);
+
+/**
+ * The whole pixels r covers: an edge within tolerance of a whole pixel lies on it (a fit worked
+ * out in single precision lands a hair beside the edge it means, and taking that hair outward
+ * adds a row or column the picture barely touches); any other edge goes outward, so every pixel
+ * r partly covers is kept. The right and bottom edges are exclusive in r, inclusive in the answer
+ * as QRect counts them.
+ */
+QRect pixelRectOutward(const QRectF &r, double tolerance = 1e-3);
 
 } // namespace platform

@@ -870,9 +870,11 @@ QString LMFFMedia::subtitleStringAtTime(int64_t t)
     if (!subtitle)
         return QString();
     const int64_t ts = av_rescale_q(start_time() + t, kEngineTimeBase, subtitle->timebase());
+    // Events come in the order of their starts, and any one read so far may still be showing:
+    // reading stops at the first that starts after ts, so every event due at ts has been read.
     for (;;) {
         const AVFrame *frame = subtitle->frame();
-        if (frame->pts != AV_NOPTS_VALUE && frame->pts + frame->pkt_duration >= ts)
+        if (frame->pts != AV_NOPTS_VALUE && frame->pts > ts)
             break;
         const int64_t before = last_pts;
         if (!forwardStream(subtitle))
@@ -881,12 +883,17 @@ QString LMFFMedia::subtitleStringAtTime(int64_t t)
         if (!subtitle->hasFrame && last_pts == before)
             break;
     }
-    const AVFrame *frame = subtitle->frame();
-    std::shared_ptr<LMAssFrame> event = subtitle->assFrame();
-    if (event && frame->pts != AV_NOPTS_VALUE && frame->pts <= ts
-        && ts - frame->pts < frame->pkt_duration)
-        return event->dialogString();
-    return QString();
+    // Every event due, stacked as players show overlapping ones: the one that started later
+    // above the earlier ones, which keep their places below.
+    QStringList lines;
+    for (const LMFFMediaStream::TextCue &cue : subtitle->textCues()) {
+        if (cue.pts > ts || ts - cue.pts >= cue.duration || !cue.event)
+            continue;
+        const QString text = cue.event->dialogString();
+        if (!text.isEmpty())
+            lines.prepend(text);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::shared_ptr<LMAssFrame> LMFFMedia::readNextSubtitle()

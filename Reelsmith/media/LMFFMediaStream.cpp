@@ -518,6 +518,7 @@ void LMFFMediaStream::close()
     m_resample.reset();
     m_subtitle = LMPlacedImage();
     m_assFrame.reset();
+    m_textCues.clear();
     m_released.reset();
     if (m_codecContext) {
         --g_openDecoders;
@@ -752,8 +753,21 @@ bool LMFFMediaStream::decodeSubtitlePacket(const AVPacket *packet)
     current->pkt_dts = pts;
     current->pkt_duration = dur;
     current->best_effort_timestamp = pts;
+    const std::shared_ptr<LMAssFrame> before = m_assFrame;
     takeSubtitle(subtitle);
     avsubtitle_free(&subtitle);
+    if (m_assFrame && m_assFrame != before) {
+        // Events come in the order of their starts, and a reader reads one past the time it
+        // shows: that time lies at or after the start of the event before this one, and an event
+        // that ended before that start is due at no time from here on. A file of thousands keeps
+        // only the few that overlap.
+        if (!m_textCues.empty()) {
+            const int64_t shownFrom = m_textCues.back().pts;
+            std::erase_if(m_textCues,
+                          [&](const TextCue &cue) { return cue.pts + cue.duration <= shownFrom; });
+        }
+        m_textCues.push_back({pts, dur, m_assFrame});
+    }
     hasFrame = true;
     return true;
 }
@@ -817,6 +831,7 @@ void LMFFMediaStream::seek(int64_t ts)
     copyFrameAttrsToCurrentFrame(nullptr);
     currentFrame()->pts = ts;
     m_subtitle = LMPlacedImage();
+    m_textCues.clear();
     rawPackets.clear();
     audio_sync_frame = av_rescale_q(ts, timebase(), audioOutputTimebase());
     m_nextAudioPts = AV_NOPTS_VALUE;

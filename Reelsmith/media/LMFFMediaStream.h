@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -36,7 +37,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcDecode)
  * - video: the latest decoded picture (frame());
  * - audio: converted samples waiting in the resampler, and the timing of the latest kept frame;
  * - subtitles: the current bitmap subtitle placed in video coordinates (subtitle()) and the
- *   current text event (assFrame());
+ *   current text event (assFrame()), and the text events read that may still be due
+ *   (textCues());
  * - in stream-copy mode: raw packets (rawPackets).
  *
  * Audio frames that come without a timestamp (the second and later frames of one packet) are
@@ -237,6 +239,19 @@ public:
     LMPlacedImage subtitle() const { return m_subtitle; }
     std::shared_ptr<LMAssFrame> assFrame() const { return m_assFrame; }
     void setAssFrame(std::shared_ptr<LMAssFrame> frame) { m_assFrame = std::move(frame); }
+    /** A text event and when it shows, in the stream's time base: from pts for duration. */
+    struct TextCue
+    {
+        int64_t pts = 0;
+        int64_t duration = 0;
+        std::shared_ptr<LMAssFrame> event;
+    };
+    /**
+     * The text events decoded since the last seek, in the order read (their starts), less those
+     * that ended before the start of the last but one: cues may overlap, and every cue due at a
+     * time from that start on is among these. A seek or a close empties it.
+     */
+    const std::vector<TextCue> &textCues() const { return m_textCues; }
 
     /** Why the decoder did not open (or the last decode error); empty when fine. */
     QString lastError() const { return m_lastError; }
@@ -278,6 +293,7 @@ private:
     std::unique_ptr<LMFFAudioResample> m_resample;
     LMPlacedImage m_subtitle;
     std::shared_ptr<LMAssFrame> m_assFrame;
+    std::vector<TextCue> m_textCues;
     bool m_hasPalette = false;
     std::array<uint32_t, 16> m_rgbPalette{};
     // Where the next audio frame starts when it comes without a timestamp (stream time base).

@@ -1003,8 +1003,9 @@ QImage LMFFMovie::thumbnailAtTimeSize(int64_t t,
     }
     QRectF r = scaleRectIn(extent, QRectF(QPointF(0, 0), size));
     r.moveTo(0, 0);
-    const QRect integral(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                         QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+    // The fit is worked out in single precision: an edge meant to lie on a pixel's border lands a
+    // hair beside it, and taking the hair outward gave a 320-row box a 321-row still.
+    const QRect integral = platform::pixelRectOutward(r);
     if (integral.isEmpty())
         return {};
     // Scaled in the same single resampling as the edits.
@@ -1030,7 +1031,8 @@ QSize LMFFMovie::thumbnailSurface(const LMMovieImage &image, const QSizeF &size,
     const double scale = std::min(size.width() / shown.width(), size.height() / shown.height());
     if (!(scale > 0))
         return QSize();
-    return QSize(int(std::ceil(output.width() * scale)), int(std::ceil(output.height() * scale)));
+    return platform::pixelRectOutward(QRectF(0, 0, output.width() * scale, output.height() * scale))
+        .size();
 }
 
 QRectF LMFFMovie::scaleRectIn(const QRectF &r, const QRectF &b)

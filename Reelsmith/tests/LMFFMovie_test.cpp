@@ -486,6 +486,35 @@ TEST_F(MovieFiles, ThumbnailKeepsTheAspectAndLeavesTheClockAlone)
         << "past the end";
 }
 
+// A title's still fills its 480 x 320 box on the side it meets, by whole rows and columns: a
+// picture that fits the box's height exactly is 320 rows, never one more.
+TEST_F(MovieFiles, AStillFitsItsBoxToTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        QString clip;
+        QSizeF output;
+        QSize still;
+    };
+    const QString fourThree = MediaFixtures::shared().h264AacMp4(3);
+    ASSERT_FALSE(fourThree.isEmpty()) << MediaFixtures::shared().lastError().toStdString();
+    const Case cases[] = {
+        {"320 x 240 on a 16:9 disc", fourThree, QSizeF(1024, 576), QSize(427, 320)},
+        {"320 x 240 on a 4:3 disc", fourThree, QSizeF(768, 576), QSize(427, 320)},
+        {"320 x 180 on a 16:9 disc", wide(), QSizeF(1024, 576), QSize(480, 270)},
+        {"320 x 240 at its own size", fourThree, QSizeF(), QSize(427, 320)},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        auto movie = openMovie(row.clip);
+        if (!row.output.isEmpty())
+            movie->setOutputVideoSize(row.output);
+        const QImage still = movie->pictureThumbnailAtTimeSize(500000, QSizeF(480, 320));
+        EXPECT_EQ(still.size(), row.still);
+    }
+}
+
 // A still called off (a window in front wants the machine) gives no picture, not the earlier
 // one its decode had reached, and leaves the movie to make the same still afterwards.
 TEST_F(MovieFiles, AThumbnailCalledOffGivesNoPictureAndTheNextIsTheSame)

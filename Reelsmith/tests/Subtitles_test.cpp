@@ -4,6 +4,8 @@
 #include "Reelsmith/media/LMSubtitleSource.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using fixtures::MediaFixtures;
@@ -63,6 +65,67 @@ TEST(Subtitles, SubtitleFilesGiveTheirTextAtTheirTimes)
                 events.append(text);
         }
         EXPECT_EQ(events, (QStringList{"Hello, big\nworld", "Last"}));
+    }
+}
+
+// Cues that overlap are all shown while they are due, the one that started later above; in a
+// SubRip file and in an ASS file alike, read forward and after a seek into the overlap.
+TEST(Subtitles, OverlappingCuesAreAllShownTheLaterAbove)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString srt = write("overlap.srt",
+                              "1\n00:00:01,000 --> 00:00:06,000\nAlpha\n\n"
+                              "2\n00:00:04,000 --> 00:00:09,000\nBravo\n\n"
+                              "3\n00:00:08,000 --> 00:00:10,000\nCharlie\n\n");
+    const QString ass = write(
+        "overlap.ass",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n"
+        "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+        "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+        "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+        "1,1,0,2,10,10,10,1\n\n"
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:06.00,Default,,0,0,0,,Alpha\n"
+        "Dialogue: 0,0:00:04.00,0:00:09.00,Default,,0,0,0,,{\\b1}Bravo\n"
+        "Dialogue: 0,0:00:08.00,0:00:10.00,Default,,0,0,0,,Charlie\n");
+    struct Row
+    {
+        int64_t time;
+        QString text;
+    };
+    const Row rows[] = {
+        {500000, ""},
+        {2000000, "Alpha"},
+        {4000000, "Bravo\nAlpha"},
+        {5900000, "Bravo\nAlpha"},
+        {6000000, "Bravo"},
+        {8500000, "Charlie\nBravo"},
+        {9500000, "Charlie"},
+        {10500000, ""},
+    };
+    for (const QString &path : {srt, ass}) {
+        SCOPED_TRACE(path.toStdString());
+        auto media = LMFFMedia::mediaWithSource(LMSubtitleSource::mediaWithPath(path));
+        media->open();
+        ASSERT_TRUE(media->hasSubtitle());
+        media->seek(0);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.time);
+            EXPECT_EQ(media->subtitleStringAtTime(row.time), row.text);
+        }
+        // A seek into the overlap finds the cue that began before it too.
+        media->seek(5000000);
+        EXPECT_EQ(media->subtitleStringAtTime(5000000), QStringLiteral("Bravo\nAlpha"));
+        EXPECT_EQ(media->subtitleStringAtTime(7000000), QStringLiteral("Bravo"));
     }
 }
 

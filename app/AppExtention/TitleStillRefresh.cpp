@@ -1,12 +1,15 @@
 #include "app/AppExtention/TitleStillRefresh.h"
 
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "platform/MainThread.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace TitleStillRefresh {
 
@@ -120,6 +123,165 @@ void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
     // they were leave the canvas as it is, and a page of a thousand elements is not drawn again.
     if (const auto dvd = project->disc())
         remakeStills(*dvd, project->styleRecords(), changed.get());
+    // Skipping the other clips' elements is right only where their stills exist: one never made
+    // would otherwise stay without one. Behind the window, as at open: a new project of many
+    // titles has none yet, and the sheet's end must not wait for a decode of each.
+    makeMissingStills(*project);
+}
+
+std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDataList &records)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    std::vector<MissingStill> missing;
+    const QHash<const DVDMenuItem *, TempEditDataRef> recordOf = firstRecords(records);
+    for (const DVDMenuRef &page : dvd.menus()) {
+        if (!page)
+            continue;
+        for (const DVDMenuItemRef &item : DVDMenuExtention::titleItems(*page)) {
+            const TempEditDataRef record = recordOf.value(item.get());
+            if (!record || !record->titleVideoImage().isNull())
+                continue;
+            const MediaDataRef clip = pictureClipForItem(*item);
+            if (!clip || !clip->ffmovie())
+                continue;
+            // A new element's time lies past the end of a clip shorter than it, where there is
+            // no picture at all.
+            const VCMovieRef movie = clip->movie();
+            const qint64 time = movie ? DVDTitleData::pictureTimeInPieces(
+                                    movie->validVCMovies(), record->titleVideoImageTime())
+                                      : record->titleVideoImageTime();
+            missing.push_back({record, clip, time});
+        }
+    }
+    return missing;
+}
+
+namespace {
+
+// Where a project's job for its missing stills is. Main thread.
+enum class JobState {
+    Running,
+    // Running, and asked again meanwhile: it looks again once it ends.
+    RunningAskedAgain,
+    // Held back with the clip stills (ClipPreviewMaker::hold) until they are let go.
+    Waiting,
+};
+
+QHash<const QObject *, JobState> &jobs()
+{
+    static QHash<const QObject *, JobState> states;
+    return states;
+}
+
+// The stills wait while a window in front has the machine (the video editor, a production run),
+// and start again once it lets go.
+void waitForRelease(RecordContext &project)
+{
+    jobs().insert(&project, JobState::Waiting);
+    QObject::connect(
+        &ClipPreviewMaker::shared(),
+        &ClipPreviewMaker::released,
+        &project,
+        [&project] {
+            if (jobs().value(&project) == JobState::Waiting) {
+                jobs().remove(&project);
+                makeMissingStills(project);
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
+void startJob(RecordContext &project)
+{
+    const DVDLibraryRef dvd = project.disc();
+    std::vector<MissingStill> missing
+        = dvd ? missingStills(*dvd, project.styleRecords()) : std::vector<MissingStill>();
+    if (missing.empty())
+        return;
+    jobs().insert(&project, JobState::Running);
+    QPointer<RecordContext> receiver(&project);
+    const std::shared_ptr<const std::atomic<bool>> held = ClipPreviewMaker::shared().heldFlag();
+    Discwright::JobRunner::shared().start(
+        &project,
+        [missing = std::move(missing), receiver, held](
+            const Discwright::JobToken &job) -> Discwright::JobRunner::Delivery {
+            bool heldBack = false;
+            for (const MissingStill &wanted : missing) {
+                if (job.isCancelled())
+                    break;
+                if (held->load()) {
+                    heldBack = true;
+                    break;
+                }
+                // A clip whose project was closed needs no still.
+                const MediaDataRef clip = wanted.clip.lock();
+                const std::shared_ptr<LMFFMovie> movie = clip ? clip->ffmovie() : nullptr;
+                if (!movie)
+                    continue;
+                const QImage still = movie->pictureThumbnailAtTimeSize(
+                    wanted.time, QSizeF(kStillWidth, kStillHeight), job.flag());
+                // The decoders go before the next clip's open: one clip's at a time.
+                movie->releaseDecoders();
+                movie->flushOperation();
+                if (still.isNull())
+                    continue;
+                job.deliver([record = wanted.record, still] {
+                    // A still made meanwhile (an edit closed) is the newer one.
+                    const TempEditDataRef kept = record.lock();
+                    if (kept && kept->titleVideoImage().isNull())
+                        kept->setTitleVideoImage(still);
+                });
+            }
+            return [receiver, heldBack] {
+                if (!receiver)
+                    return;
+                const JobState state = jobs().take(receiver.data());
+                // Those left wait for the hold's end; those added meanwhile are looked for
+                // again, as the walk finds every still still missing.
+                if (heldBack || state == JobState::RunningAskedAgain)
+                    makeMissingStills(*receiver);
+            };
+        },
+        [receiver](const QString &) {
+            if (receiver)
+                jobs().remove(receiver.data());
+        });
+}
+
+} // namespace
+
+bool isMakingMissingStills(const RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    return jobs().contains(&project);
+}
+
+void makeMissingStills(RecordContext &project)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    // A project closed while its job runs or waits is no longer asked about (its job's end is
+    // dropped with it).
+    const char *const watched = "discwright.missingStillsWatched";
+    if (!project.property(watched).toBool()) {
+        project.setProperty(watched, true);
+        QObject::connect(&project,
+                         &QObject::destroyed,
+                         [key = static_cast<const QObject *>(&project)] { jobs().remove(key); });
+    }
+    if (const auto found = jobs().find(&project); found != jobs().end()) {
+        // A job waiting for the hold's end walks the project anew when it starts.
+        if (*found != JobState::Waiting)
+            *found = JobState::RunningAskedAgain;
+        return;
+    }
+    if (ClipPreviewMaker::shared().isHeld()) {
+        // Only when something is missing does anything wait.
+        const DVDLibraryRef dvd = project.disc();
+        if (dvd && !missingStills(*dvd, project.styleRecords()).empty())
+            waitForRelease(project);
+        return;
+    }
+    startJob(project);
 }
 
 } // namespace TitleStillRefresh

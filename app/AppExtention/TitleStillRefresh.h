@@ -8,12 +8,17 @@
 // Main thread: each still is made synchronously by the clip's engine movie, one after another.
 // A still opens its clip's decoders, which hold frame threads and picture pools; they are let go
 // once the still is made, so that a walk over hundreds of titles holds one clip's decoders at a
-// time, never all of them.
+// time, never all of them. The stills never made (a project read, titles never edited) are made
+// on a job of the application's runner, the same way one clip at a time, and each reaches its
+// record on the main thread.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/RecordContext.h"
 #include "app/AppExtention/Convert/TempEditData.h"
+
+#include <memory>
+#include <vector>
 
 namespace TitleStillRefresh {
 
@@ -45,8 +50,32 @@ void b_updateTitleUseImageWhenClipChanged(const DVDLibrary &dvd,
                                           const TempEditDataList &records,
                                           const MediaData &changed);
 // The same over the disc and records of the project the clip's title belongs to; what shows the
-// elements whose stills changed redraws them (each record asks). Nothing for a clip of no
-// project's title.
+// elements whose stills changed redraws them (each record asks); then the stills of the project
+// that were never made are made (makeMissingStills), whatever their clips. Nothing for a clip of
+// no project's title.
 void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed);
+
+// A title element's still that was never made (its record's still is empty), with what making it
+// takes: the element's record, its picture clip and the clip's time the still shows (the record's
+// time, brought inside the clip's kept pieces as an edit brings it).
+struct MissingStill
+{
+    std::weak_ptr<TempEditData> record;
+    std::weak_ptr<MediaData> clip;
+    qint64 time = 0;
+};
+// Every element of dvd's pages that has a style record (the first in records) and a picture clip
+// and whose still was never made, in page order. Main thread.
+std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDataList &records);
+
+// Makes the project's missing stills (missingStills) on a job, one clip's decoders at a time, each
+// let go once its still is made; each still reaches its record on the main thread, unless the
+// record was given one meanwhile or is gone. A call while the project's job runs makes the job
+// look again once it ends, so an element added meanwhile gets its still too. While the clip
+// stills are held (ClipPreviewMaker::hold: the video editor, a production run) none starts, and
+// a job stops before its next still; the rest are made once the last hold is let go. Main thread.
+void makeMissingStills(RecordContext &project);
+// Whether the project's job runs, or waits for the clip stills' hold to end. Main thread.
+bool isMakingMissingStills(const RecordContext &project);
 
 } // namespace TitleStillRefresh

@@ -1,7 +1,9 @@
 #include "app/Controller/MainWindowDocumentHost.h"
 
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/UnsavedEditsPackage.h"
+#include "app/AppExtention/TitleStillRefresh.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/DocumentPanels.h"
 #include "app/View/MainView/OpenProgressWindow.h"
@@ -202,6 +204,10 @@ void MainWindowDocumentHost::adoptProject(ProjectContents contents, const QStrin
     // The window's parts follow the project's projectReplaced: the list, drawers, page and gauge.
     m_controller.setProject(contents.dvd, contents.tempDataArray, contents.tempDvdData);
     m_controller.setDocumentEdited(false);
+    // Stills never made (titles never edited, or a package written before any was) are made
+    // behind the window, so every title element shows its own, not only those edited.
+    if (EditingProject *project = m_controller.project())
+        TitleStillRefresh::makeMissingStills(*project->recordContext());
 }
 
 bool MainWindowDocumentHost::savePath(const QString &path,

@@ -3,9 +3,11 @@
 
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "support/AppFakes.h"
@@ -223,6 +225,107 @@ TEST(TitleStillRefresh, AStillThatComesOutAsItWasStaysTheSamePicture)
     walk.clip(0)->ffmovie()->setSaturation(0.0f);
     TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(*walk.dvd, walk.records, *walk.clip(0));
     EXPECT_NE(walk.records[0]->titleVideoImage(), made) << "a changed clip's still changes";
+    walk.settle();
+}
+
+// The elements whose stills were never made, each with a time its clip has a picture at.
+TEST(TitleStillRefresh, TheStillsNeverMadeAreListedAtATimeInsideTheirClips)
+{
+    Walk walk({"red", "blue", "green"});
+    ASSERT_EQ(walk.records.size(), 3);
+    QImage made(48, 32, QImage::Format_RGB32);
+    made.fill(Qt::white);
+    walk.records[1]->setTitleVideoImage(made);
+    // Past the end of the 2-second clip, where a new element's time lies.
+    walk.records[2]->setTitleVideoImageTime(5500000);
+    auto page = walk.dvd->menus().first();
+    page->setItems(page->items() + DVDMenuItemList{slotLeadingTo(walk.titles[0])});
+
+    const std::vector<TitleStillRefresh::MissingStill> missing
+        = TitleStillRefresh::missingStills(*walk.dvd, walk.records);
+    ASSERT_EQ(missing.size(), 2u) << "one with a still, one without a record";
+    EXPECT_EQ(missing[0].record.lock(), walk.records[0]);
+    EXPECT_EQ(missing[0].clip.lock(), walk.clip(0));
+    EXPECT_EQ(missing[0].time, 500000);
+    EXPECT_EQ(missing[1].record.lock(), walk.records[2]);
+    EXPECT_GE(missing[1].time, 0);
+    EXPECT_LT(missing[1].time, 2000000);
+    EXPECT_EQ(walk.records[2]->titleVideoImageTime(), 5500000) << "the record keeps its time";
+}
+
+// A project's stills never made are made behind it, whatever the clip, one clip's decoders at a
+// time; a still made meanwhile stays; an edit's close makes the others' missing ones too.
+TEST(TitleStillRefresh, AProjectsMissingStillsAreMadeBehindItAndAfterAnEdit)
+{
+    Walk walk({"red", "blue", "green", "yellow"});
+    ObjectList titles;
+    for (const auto &title : walk.titles)
+        titles.append(title);
+    walk.dvd->setTitles(titles);
+    EditingProject project;
+    project.setContents({walk.dvd, walk.records, std::make_shared<TempDvdData>()});
+    walk.settle();
+    const int before = LMFFMediaStream::openDecoderCount();
+    QImage made(48, 32, QImage::Format_RGB32);
+    made.fill(Qt::white);
+    walk.records[1]->setTitleVideoImage(made);
+    walk.records[3]->setTitleVideoImageTime(5500000);
+
+    TitleStillRefresh::makeMissingStills(*project.recordContext());
+    EXPECT_TRUE(TitleStillRefresh::isMakingMissingStills(*project.recordContext()));
+    const auto allMade = [&] {
+        for (const auto &record : walk.records) {
+            const QImage still = record->titleVideoImage();
+            if (still.isNull() || still.width() > 480 || still.height() > 320)
+                return false;
+        }
+        return !TitleStillRefresh::isMakingMissingStills(*project.recordContext());
+    };
+    ASSERT_TRUE(runUntil(allMade, 60000));
+    EXPECT_EQ(walk.records[1]->titleVideoImage(), made) << "a still there stays";
+    EXPECT_GT(middleOf(walk.records[0]->titleVideoImage()).red(), 180);
+    EXPECT_GT(middleOf(walk.records[2]->titleVideoImage()).green(), 100);
+    EXPECT_GT(middleOf(walk.records[3]->titleVideoImage()).red(), 180) << "yellow, from inside";
+    walk.settle();
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), before);
+
+    // After an edit of the red clip, the stills of the others that are gone are made again.
+    walk.records[1]->setTitleVideoImage(QImage());
+    walk.records[2]->setTitleVideoImage(QImage());
+    walk.clip(0)->ffmovie()->setSaturation(0.0f);
+    const QImage red = walk.records[0]->titleVideoImage();
+    TitleStillRefresh::b_updateTitleUseImageWhenClipChanged(walk.clip(0));
+    EXPECT_NE(walk.records[0]->titleVideoImage(), red) << "the edited clip's, at once";
+    ASSERT_TRUE(runUntil(allMade, 60000));
+    EXPECT_GT(middleOf(walk.records[1]->titleVideoImage()).blue(), 180);
+    walk.settle();
+}
+
+// While a window in front holds the clip stills (the video editor, a production run) the missing
+// ones wait, and they are made once it lets go.
+TEST(TitleStillRefresh, MissingStillsWaitForTheClipStillsHoldToEnd)
+{
+    Walk walk({"red", "blue"});
+    ObjectList titles;
+    for (const auto &title : walk.titles)
+        titles.append(title);
+    walk.dvd->setTitles(titles);
+    EditingProject project;
+    project.setContents({walk.dvd, walk.records, std::make_shared<TempDvdData>()});
+    auto hold = std::make_unique<ClipPreviewMaker::HoldSwitch>();
+    hold->set(true);
+    TitleStillRefresh::makeMissingStills(*project.recordContext());
+    EXPECT_TRUE(TitleStillRefresh::isMakingMissingStills(*project.recordContext()));
+    TitleStillRefresh::makeMissingStills(*project.recordContext());
+    hold.reset();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !TitleStillRefresh::isMakingMissingStills(*project.recordContext())
+                   && !walk.records[0]->titleVideoImage().isNull()
+                   && !walk.records[1]->titleVideoImage().isNull();
+        },
+        60000));
+    EXPECT_GT(middleOf(walk.records[1]->titleVideoImage()).blue(), 180);
     walk.settle();
 }
 

@@ -527,6 +527,103 @@ TEST_F(VCVideoConverterTest, AClipCopiedForProductionDrawsBothItsWatermarkAndIts
     EXPECT_EQ(brightIn(after.scaled(352, 288), QRect(110, 50, 242, 100)), 0);
 }
 
+// The rows of a black frame that hold bright marks, gathered into bands of text lines: each
+// band's first and last row and its leftmost and rightmost column.
+QList<QRect> textBands(const QImage &frame)
+{
+    QList<QRect> bands;
+    int lastRow = -10;
+    for (int y = 0; y < frame.height(); ++y) {
+        int left = frame.width(), right = -1;
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qGray(frame.pixel(x, y)) > 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (right < 0)
+            continue;
+        const QRect row(QPoint(left, y), QPoint(right, y));
+        // A gap of a few rows parts two lines; the letters' own holes are shorter.
+        if (bands.isEmpty() || y - lastRow > 3)
+            bands.append(row);
+        else
+            bands.last() |= row;
+        lastRow = y;
+    }
+    return bands;
+}
+
+// Two cues due at once both reach the title, the one that began later above the other, which
+// stays where it was drawn alone; from a SubRip file and from an ASS file.
+TEST_F(VCVideoConverterTest, OverlappingSubtitleCuesAreBothBurnedInTheLaterAbove)
+{
+    const QString black = app_testing::ClipFixtures::shared().colour(QStringLiteral("black"), 10);
+    ASSERT_FALSE(black.isEmpty());
+    struct File
+    {
+        const char *name;
+        QString text;
+    };
+    const File files[] = {
+        {"one.srt",
+         "1\n00:00:01,000 --> 00:00:06,000\nIII\n\n"
+         "2\n00:00:04,000 --> 00:00:09,000\nWWWWWWW\n\n"},
+        {"one.ass",
+         "[Script Info]\nScriptType: v4.00+\n\n"
+         "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+         "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+         "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+         "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,"
+         "0,1,1,0,2,10,10,10,1\n\n"
+         "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+         "Text\n"
+         "Dialogue: 0,0:00:01.00,0:00:06.00,Default,,0,0,0,,III\n"
+         "Dialogue: 0,0:00:04.00,0:00:09.00,Default,,0,0,0,,{\\i1}WWWWWWW\n"},
+    };
+    for (const File &file : files) {
+        SCOPED_TRACE(file.name);
+        const auto clip = MediaData::mediaDataWithPath(black);
+        ASSERT_TRUE(clip && clip->movie());
+        const VCMovieRef movie = clip->movie();
+        movie->setSubtitlePath(QStringLiteral("/somewhere/") + file.name);
+        movie->setSubtitleContent(file.text);
+        movie->openSubtitleContentIfNeeded();
+        ASSERT_TRUE(movie->movie()->hasSubtitle());
+        QFont font;
+        font.setPointSize(12);
+        movie->movie()->setSubtitleFont(font);
+        movie->movie()->setSubtitleColor(Qt::white);
+        movie->movie()->setSubtitlePosition(0.1f);
+
+        const QString path = out(QStringLiteral("overlap-%1.dvd").arg(file.name));
+        auto converter = converterFor({movie}, path, dvdFormat(352, 288));
+        runToEnd(*converter);
+        ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
+        QImage alone, both, later;
+        ASSERT_TRUE(ffmpegFrameAt(path, 2.5, &alone));
+        ASSERT_TRUE(ffmpegFrameAt(path, 5.0, &both));
+        ASSERT_TRUE(ffmpegFrameAt(path, 7.5, &later));
+        QDir().mkpath(QStringLiteral(DW_BINARY_DIR "/screenshots"));
+        both.save(
+            QStringLiteral(DW_BINARY_DIR "/screenshots/subtitle-overlap-%1.png").arg(file.name));
+        const QList<QRect> first = textBands(alone.scaled(352, 288));
+        const QList<QRect> two = textBands(both.scaled(352, 288));
+        const QList<QRect> second = textBands(later.scaled(352, 288));
+        ASSERT_EQ(first.size(), 1);
+        ASSERT_EQ(second.size(), 1);
+        ASSERT_EQ(two.size(), 2) << "both cues while both are due";
+        // The later, wider cue above; the earlier keeps its line at the bottom.
+        EXPECT_LT(two[0].bottom(), two[1].top());
+        EXPECT_GT(two[0].width(), two[1].width() * 2);
+        EXPECT_LE(std::abs(two[1].bottom() - first[0].bottom()), 2);
+        EXPECT_LE(std::abs(two[1].width() - first[0].width()), 4);
+        // Alone again, the later cue takes the bottom line.
+        EXPECT_LE(std::abs(second[0].bottom() - first[0].bottom()), 2);
+        EXPECT_LE(std::abs(second[0].width() - two[0].width()), 4);
+    }
+}
+
 class ShippedTransitions : public TransitionManager
 {
 public:

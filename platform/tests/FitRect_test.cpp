@@ -83,3 +83,33 @@ TEST(FitRect, TheFloorBoundsTheEnlargement)
                QRectF(460, 40, 1000, 1000));
     expectRect(platform::scaleRectIn(aspect, QRectF(5, 5, 0, 10), 0.001f), QRectF(5, 10, 0, 0));
 }
+
+TEST(FitRect, PixelEdgesLandOnTheNearestPixelWithinTheToleranceElseOutward)
+{
+    struct Case
+    {
+        const char *name;
+        QRectF r;
+        QRect expected;
+    };
+    // What a 768 x 576 picture fitted into 480 x 320 measures: the scale 1.8 in single precision
+    // is a hair under it, and the height a hair over 320.
+    const QRectF fitted = platform::scaleRectIn(QRectF(0, 0, 768, 576), QRectF(0, 0, 480, 320));
+    ASSERT_GT(fitted.height(), 320.0) << "the single-precision scale this guards against";
+    const Case cases[] = {
+        {"whole edges stay", {0, 0, 480, 320}, {0, 0, 480, 320}},
+        {"a hair past the bottom is the bottom", {0, 0, 426.6667, 320.0000085}, {0, 0, 427, 320}},
+        {"a hair before the right is the right", {0, 0, 479.9996, 320}, {0, 0, 480, 320}},
+        {"a hair past a leading edge is that edge", {10.0002, 19.9998, 20, 20}, {10, 20, 20, 20}},
+        {"partly covered pixels are kept", {0.5, 0.25, 100, 50.5}, {0, 0, 101, 51}},
+        {"just beyond the tolerance goes outward", {0, 0, 100.01, 50}, {0, 0, 101, 50}},
+        {"negative edges", {-2.5, -0.0001, 5, 2}, {-3, 0, 6, 2}},
+        {"the fitted still", {0, 0, fitted.width(), fitted.height()}, {0, 0, 427, 320}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(platform::pixelRectOutward(row.r), row.expected);
+    }
+    EXPECT_EQ(platform::pixelRectOutward(QRectF(0, 0, 100.01, 50), 0.02), QRect(0, 0, 100, 50))
+        << "a wider tolerance";
+}

@@ -65,6 +65,7 @@ void ClipPreviewMaker::hold()
 {
     DW_ASSERT_MAIN_THREAD(return );
     ++m_holds;
+    m_heldFlag->store(true);
     const quint64 finished = m_running ? m_picturesMade - 1 : m_picturesMade;
     const bool returnedAfterLast = !m_running && m_memoryReturnedAfter == m_picturesMade;
     // The still being made is the last for a while: its freed memory goes back as a queue's
@@ -96,8 +97,11 @@ void ClipPreviewMaker::release()
 {
     DW_ASSERT_MAIN_THREAD(return );
     DW_ASSERT(m_holds > 0, return );
-    if (--m_holds == 0)
+    if (--m_holds == 0) {
+        m_heldFlag->store(false);
         startNext();
+        emit released();
+    }
 }
 
 void ClipPreviewMaker::HoldSwitch::set(bool hold)

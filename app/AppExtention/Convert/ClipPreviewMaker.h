@@ -49,6 +49,9 @@ public:
     void hold();
     void release();
     bool isHeld() const { return m_holds > 0; }
+    // Set while held, for other work behind the window that runs off the main thread and gives
+    // way as these stills do (it reads the flag between its steps). Any thread may read it.
+    std::shared_ptr<const std::atomic<bool>> heldFlag() const { return m_heldFlag; }
     // One window's hold on the shared maker, on while it is set: set twice it holds once, and it
     // lets go when cleared or destroyed. Main thread only.
     class HoldSwitch
@@ -79,6 +82,10 @@ public:
     // hold, when a still ended since the last such hold and the queue's own last return.
     int holdReturns() const { return m_holdReturns; }
 
+signals:
+    // The last hold was let go.
+    void released();
+
 private:
     struct Request
     {
@@ -102,6 +109,7 @@ private:
     quint64 m_picturesMade = 0;
     quint64 m_memoryReturnedAfter = 0;
     int m_holds = 0;
+    std::shared_ptr<std::atomic<bool>> m_heldFlag = std::make_shared<std::atomic<bool>>(false);
     quint64 m_finishedAtHoldReturn = 0;
     int m_holdReturns = 0;
     int m_stillsStopped = 0;

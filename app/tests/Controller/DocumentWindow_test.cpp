@@ -4,6 +4,7 @@
 // sheet takes the commands away while a package is written or read, closing the window asks and
 // quits only once the package is written, and a package named at start opens.
 
+#include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
@@ -19,6 +20,7 @@
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/SourceTableView.h"
 #include "support/ShellTesting.h"
+#include "testsupport/FfmpegProgram.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QAction>
@@ -669,6 +671,116 @@ TEST_F(DocumentWindow, AnOpenedPackageShowsEachRowsPictureOnceMadeOffTheMainThre
     }));
     EXPECT_EQ(shown.last()->thumbnail().size(), QSize(320, 240));
     saveGrab(*controller->window(), "document_opened_rows_scrolled");
+}
+
+// Clips of the kinds people bring, none of them edited: a phone clip in HEVC turned a quarter by
+// its display matrix, an interlaced MPEG-2 tape and a clip of minutes. Once the project is
+// reopened every title element shows a still of its own clip, fitted into the still's box.
+TEST_F(DocumentWindow, EveryTitleElementHasItsStillOnceTheProjectIsReopened)
+{
+    struct Clip
+    {
+        const char *name;
+        QStringList args;
+    };
+    const QString flat = work.filePath("flat.mp4");
+    QString error;
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=size=320x180:rate=30:duration=8",
+                                     "-c:v",
+                                     "libx265",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-x265-params",
+                                     "log-level=error",
+                                     "-tag:v",
+                                     "hvc1",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     flat},
+                                    flat,
+                                    &error))
+        << error.toStdString();
+    const Clip clips[] = {
+        {"Phone.mp4", {"-i", flat, "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+        {"Tape.mpg",
+         {"-f",     "lavfi",        "-i",   "testsrc=size=720x480:rate=30000/1001:duration=8",
+          "-f",     "lavfi",        "-i",   "sine=frequency=440:sample_rate=48000:duration=8",
+          "-vf",    "setfield=tff", "-c:v", "mpeg2video",
+          "-flags", "+ilme+ildct",  "-top", "1",
+          "-b:v",   "4M",           "-c:a", "mp2",
+          "-f",     "vob"}},
+        {"Long.mp4",
+         {"-f",
+          "lavfi",
+          "-i",
+          "testsrc=size=320x240:rate=25:duration=150",
+          "-c:v",
+          "libx264",
+          "-preset",
+          "ultrafast",
+          "-g",
+          "250"}},
+    };
+    QStringList paths;
+    for (const Clip &clip : clips) {
+        const QString path = work.filePath(clip.name);
+        ASSERT_TRUE(fixtures::runFfmpeg(clip.args + QStringList{path}, path, &error))
+            << clip.name << ": " << error.toStdString();
+        paths << path;
+    }
+    scripted.panel->files << paths;
+    QTest::mouseClick(controller->addVideoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(controller->sourceController()->titleArray().size(), 3);
+    panels->savePaths = {work.filePath("Stills")};
+    command("saveDocument:");
+    ASSERT_TRUE(waitIdle());
+    command("newDocument:");
+    ASSERT_TRUE(waitIdle());
+    panels->openPaths = {work.filePath("Stills.dwproj")};
+    command("openDocument:");
+    ASSERT_TRUE(waitIdle());
+
+    const auto elements = DVDMenuExtention::titleItems(*controller->dvd()->menus().first());
+    ASSERT_EQ(elements.size(), 3);
+    const auto stillOf = [&](const DVDMenuItemRef &item) {
+        const auto record = FindTempEditData::getEditData(*item, controller->tempDataArray());
+        return record ? record->titleVideoImage() : QImage();
+    };
+    // Fitted: inside the 480 x 320 box and filling it on one side, to the row.
+    const auto fitted = [](const QImage &still) {
+        return !still.isNull() && still.width() <= 480 && still.height() <= 320
+               && (still.width() == 480 || still.height() == 320);
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return std::all_of(elements.begin(), elements.end(), [&](const auto &item) {
+                return fitted(stillOf(item));
+            });
+        },
+        120000))
+        << [&] {
+               QString sizes;
+               for (const auto &item : elements)
+                   sizes += QStringLiteral("%1x%2 ")
+                                .arg(stillOf(item).width())
+                                .arg(stillOf(item).height());
+               return sizes.toStdString();
+           }();
+    // The turned phone clip stands upright; the other two are as wide as they were.
+    const QImage phone = stillOf(elements[0]);
+    EXPECT_LT(phone.width(), phone.height()) << phone.width() << " x " << phone.height();
+    for (const auto &item : elements) {
+        const QImage still = stillOf(item);
+        const QColor middle = still.pixelColor(still.width() / 2, still.height() / 2);
+        EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << "not a black still";
+    }
+    controller->displayCanvasView();
+    drainQueued();
+    saveGrab(*controller->window(), "document_reopened_stills");
 }
 
 TEST_F(DocumentWindow, TheOpenSaveSheetNamesThePackageAndTakesTheCommandsAwayUntilTheJobIsOver)

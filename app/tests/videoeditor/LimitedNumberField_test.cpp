@@ -116,4 +116,42 @@ TEST_F(LimitedNumberFieldTest, TheArrowsStopAtTheLimitAsItReads)
     EXPECT_DOUBLE_EQ(committed.at(2).at(0).toDouble(), 172.6);
 }
 
+// A refused entry is marked in red in the field and its limit; once dropped (the editor opening
+// for another clip), both take the window's colours again, and a field that clamps hands on its
+// limit instead of refusing.
+TEST_F(LimitedNumberFieldTest, ARefusalsMarksGoWithItAndAClampingFieldHandsOnItsLimit)
+{
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Base, QColor(40, 40, 40));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    window.setPalette(dark);
+    window.show();
+    show(100, 50);
+    type("150");
+    ASSERT_TRUE(field.isRefused());
+    EXPECT_EQ(field.textField()->text(), "150");
+    EXPECT_NE(field.palette().color(QPalette::Text), dark.color(QPalette::Text));
+    EXPECT_NE(label.palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+
+    field.clearEntry();
+    EXPECT_FALSE(field.isRefused());
+    EXPECT_EQ(field.palette().color(QPalette::Text), dark.color(QPalette::Text));
+    EXPECT_EQ(field.palette().color(QPalette::Base), dark.color(QPalette::Base));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+    field.clearFocus();
+    field.setShownValue(50);
+    EXPECT_EQ(field.textField()->text(), "50") << "the value, not the refused text";
+
+    QSignalSpy committed(&field, &LimitedNumberField::committed);
+    field.setClampsToLimit(true);
+    type("150");
+    EXPECT_FALSE(field.isRefused());
+    ASSERT_EQ(committed.size(), 1);
+    EXPECT_DOUBLE_EQ(committed.first().first().toDouble(), 100);
+    // What the setter stored shows, the field still having the focus.
+    field.setShownValue(100);
+    EXPECT_EQ(field.textField()->text(), "100");
+}
+
 } // namespace

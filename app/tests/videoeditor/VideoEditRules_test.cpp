@@ -268,6 +268,16 @@ TEST(VideoEditRules, WatermarkLimits)
         SCOPED_TRACE(row.value);
         EXPECT_DOUBLE_EQ(WatermarkRules::clampedSize(row.value, row.extent, row.point), row.size);
     }
+    // The room a side has is what the clamp keeps a large value to.
+    for (const SizeRow &row : {SizeRow{0, 720, 0, 720},
+                               SizeRow{0, 720, 100, 620},
+                               SizeRow{0, 720, 800, 1},
+                               SizeRow{0, 720, 719.5, 1},
+                               SizeRow{0, 576, -20, 576}}) {
+        SCOPED_TRACE(row.point);
+        EXPECT_DOUBLE_EQ(WatermarkRules::sizeRoom(row.extent, row.point), row.size);
+        EXPECT_DOUBLE_EQ(WatermarkRules::clampedSize(1e6, row.extent, row.point), row.size);
+    }
 }
 
 TEST(VideoEditRules, PictureWellFitsAndShadowPopUps)

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -368,13 +369,15 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     type(field("watermarkPointY"), "16");
     EXPECT_NEAR(editor->watermarkPointY(), 576 - 16 - height, 1e-3);
     EXPECT_NEAR(vc->watermarkPoint().y(), 576 - 16 - height, 1e-3);
-    // A new height keeps the top at 16.
+    // A new height keeps the lower-left corner, where the clip keeps the mark: the top moves.
+    const double corner = 576 - 16 - height;
     type(field("watermarkImageDisplayHeight"), "100");
     EXPECT_NEAR(vc->watermarkImageDisplaySize().height(), 100, 1e-3);
-    EXPECT_NEAR(vc->watermarkPoint().y(), 576 - 16 - 100, 1e-3);
+    EXPECT_NEAR(vc->watermarkPoint().y(), corner, 1e-3);
+    EXPECT_EQ(qRound(field("watermarkPointY")->value()), qRound(576 - corner - 100));
     type(field("watermarkPointY"), "500");
     EXPECT_TRUE(field("watermarkPointY")->isRefused()) << "past 476 the mark leaves the frame";
-    EXPECT_NEAR(vc->watermarkPoint().y(), 460, 1e-3);
+    EXPECT_NEAR(vc->watermarkPoint().y(), corner, 1e-3);
 
     editor->setWatermarkType(1);
     editor->setWatermarkText("Mark");
@@ -401,6 +404,90 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     runUntil([] { return false; }, 100);
     EXPECT_FALSE(field("watermarkImageDisplayWidth")->isReadOnly());
     EXPECT_FALSE(limitShown("watermarkImageDisplayWidth").isEmpty());
+}
+
+// A 4:3 logo typed 320 x 240 is stored and drawn so, round stays round; a size past the frame
+// is stored as the maximum the field shows, and the field shows it; and a refused value typed
+// in one clip's editor is gone when the editor opens again.
+TEST_F(VideoEditorFields, APictureWatermarkTakesTheSizeTypedAndLeavesNoStaleEntry)
+{
+    const MediaDataRef clip = openClip();
+    ASSERT_TRUE(clip);
+    editor->pause();
+    const auto vc = clip->movie();
+    vc->setVideoOutputSize(QSizeF(720, 576));
+    editor->resetWatermark();
+    editor->setEnableWatermark(true);
+    // A white disc on a transparent 400 x 300 picture.
+    QImage logo(400, 300, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::transparent);
+    {
+        QPainter painter(&logo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(200, 150), 140, 140);
+    }
+    const QString logoPath = dir.filePath("logo.png");
+    ASSERT_TRUE(logo.save(logoPath));
+    ASSERT_TRUE(editor->choosewatermarkImagePath(logoPath));
+    editor->rightEditSegment()->setCurrentIndex(1);
+    // The corner at the frame's lower left: the whole height is offered.
+    ASSERT_TRUE(runUntil([&] {
+        return limitShown("watermarkImageDisplayHeight") == "at most 576";
+    })) << limitShown("watermarkImageDisplayHeight").toStdString();
+    EXPECT_EQ(limitShown("watermarkImageDisplayWidth"), "at most 720");
+
+    type(field("watermarkImageDisplayWidth"), "320");
+    type(field("watermarkImageDisplayHeight"), "240");
+    EXPECT_FALSE(field("watermarkImageDisplayWidth")->isRefused());
+    EXPECT_FALSE(field("watermarkImageDisplayHeight")->isRefused());
+    EXPECT_NEAR(vc->watermarkImageDisplaySize().width(), 320, 1e-3);
+    EXPECT_NEAR(vc->watermarkImageDisplaySize().height(), 240, 1e-3);
+    EXPECT_EQ(qRound(field("watermarkImageDisplayWidth")->value()), 320);
+    EXPECT_EQ(qRound(field("watermarkImageDisplayHeight")->value()), 240);
+    // Drawn at that size: the disc is as wide as it is high.
+    vc->setWatermarkCacheImage(QImage());
+    vc->forceUpdateWatermarkImage();
+    const QImage drawn = vc->watermarkCacheImage();
+    ASSERT_EQ(drawn.size(), QSize(320, 240));
+    QRect disc;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(drawn.pixel(x, y)) > 128)
+                disc |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_NEAR(double(disc.width()) / std::max(1, disc.height()), 1.0, 0.03)
+        << disc.width() << " x " << disc.height();
+    grab(editor, "watermark-picture-320x240");
+
+    // Past the frame: the maximum is stored, and shown, not refused.
+    type(field("watermarkImageDisplayHeight"), "700");
+    EXPECT_FALSE(field("watermarkImageDisplayHeight")->isRefused());
+    EXPECT_NEAR(vc->watermarkImageDisplaySize().height(), 576, 1e-3);
+    EXPECT_TRUE(
+        runUntil([&] { return qRound(field("watermarkImageDisplayHeight")->value()) == 576; }));
+    EXPECT_EQ(field("watermarkImageDisplayHeight")->textField()->text(), "576");
+    type(field("watermarkImageDisplayHeight"), "240");
+    EXPECT_NEAR(vc->watermarkImageDisplaySize().height(), 240, 1e-3);
+
+    // A place past the frame is refused where it shows, for this clip's editor only.
+    type(field("watermarkPointY"), "900");
+    ASSERT_TRUE(field("watermarkPointY")->isRefused());
+    const QPointF kept = vc->watermarkPoint();
+    editor->doneVideoEdit();
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    editor->updateWindowWithMedia(clip);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
+    editor->pause();
+    editor->rightEditSegment()->setCurrentIndex(1);
+    runUntil([] { return false; }, 100);
+    EXPECT_FALSE(field("watermarkPointY")->isRefused());
+    EXPECT_EQ(vc->watermarkPoint(), kept);
+    EXPECT_EQ(qRound(field("watermarkPointY")->value()), qRound(576 - kept.y() - 240));
+    EXPECT_NE(field("watermarkPointY")->textField()->text(), "900");
+    grab(editor, "watermark-next-editor");
 }
 
 } // namespace

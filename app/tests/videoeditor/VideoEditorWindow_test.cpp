@@ -12,6 +12,7 @@
 #include "app/AppExtention/Convert/VideoEditPlayer.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/TitleStillRefresh.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/SourceViewController.h"
@@ -623,7 +624,33 @@ TEST_F(VideoEditorWindow, ClosingRemakesOnlyTheEditedClipsStillsAndLeavesNoDecod
 
     ASSERT_FALSE(stillOf(titles[1]).isNull());
     EXPECT_NE(stillOf(titles[1]).cacheKey(), before[1]) << "the edited clip's still is re-made";
-    for (const int other : {0, 2, 3})
+    // The others' stills were never made: each gets one, behind the window.
+    const RecordContextRef project = controller->project()->recordContext();
+    const auto allMade = [&] {
+        for (const auto &title : titles) {
+            if (stillOf(title).isNull())
+                return false;
+        }
+        return !TitleStillRefresh::isMakingMissingStills(*project);
+    };
+    ASSERT_TRUE(runUntil(allMade, 60000));
+    settle();
+    EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
+
+    // Now that every still is there, an edit of one clip re-makes that clip's still alone.
+    before.clear();
+    for (const auto &title : titles)
+        before << stillOf(title).cacheKey();
+    const MediaDataRef third = titles[2]->mediaArray().first();
+    editor->updateWindowWithMedia(third);
+    ASSERT_TRUE(runUntil([&] { return editor->isVisible() && editor->player()->isPlay(); }));
+    third->ffmovie()->setHue(0.3f);
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
+    settle();
+    EXPECT_FALSE(TitleStillRefresh::isMakingMissingStills(*project)) << "none is missing";
+    EXPECT_NE(stillOf(titles[2]).cacheKey(), before[2]) << "the edited clip's still is re-made";
+    for (const int other : {0, 1, 3})
         EXPECT_EQ(stillOf(titles[other]).cacheKey(), before[other]) << "title " << other;
     EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decoders);
 }

@@ -17,6 +17,7 @@
 #include "app/videoeditor/View/COMVEBackdropViews.h"
 #include "app/videoeditor/View/COMVEPlayerDisplayView.h"
 #include "app/videoeditor/View/COMVEProgressBarView.h"
+#include "app/videoeditor/View/LimitedNumberField.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
@@ -269,6 +270,9 @@ void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &c
     m_player->setIsPreview(false);
     m_progressBar->setSelectedTrimIndex(kNoSelection);
     m_rightEditSegment->setCurrentIndex(0);
+    // A value refused or left typed in another clip's editor is no value of this clip.
+    for (LimitedNumberField *field : findChildren<LimitedNumberField *>())
+        field->clearEntry();
     flushMovieAttribute();
     mendAudioTrackTag();
     updateAudioTrackVolumePopBtn();
@@ -615,6 +619,9 @@ void COMVideoEditorWindowController::windowWillClose()
     // A field still in editing commits first.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    // What stays typed and refused belongs to this clip's editor, which ends here.
+    for (LimitedNumberField *field : findChildren<LimitedNumberField *>())
+        field->clearEntry();
     m_player->pause();
     m_progressBar->setSelectedTrimIndex(kNoSelection);
     if (m_isPlayTrim) {

@@ -240,6 +240,8 @@ QWidget *COMVideoEditorWindowController::buildWatermarkBox(QWidget *page)
         m_watermarkFields[i]->setObjectName(names[i]);
         m_watermarkFields[i]->setToolTip(platform::localizedString(titles[i]));
         m_watermarkFields[i]->setLimitSource([this, i] { return watermarkFieldLimit(i); });
+        // A size past its maximum is stored as the maximum, as the setters keep it.
+        m_watermarkFields[i]->setClampsToLimit(i >= 2);
         connect(m_watermarkFields[i],
                 &LimitedNumberField::committed,
                 this,
@@ -1075,11 +1077,12 @@ float COMVideoEditorWindowController::watermarkImageDisplayHeight() const
     return clip ? float(clip->watermarkImageDisplaySize().height()) : 0.0f;
 }
 
+// The clamp is the maximum the size fields show, from the same function: a value within what a
+// field offers is stored as typed.
 void COMVideoEditorWindowController::setWatermarkImageDisplayWidth(float width)
 {
     if (const auto clip = vcMovie()) {
-        const double w = WatermarkRules::clampedSize(
-            width, clip->maxWatermarkRect().width(), clip->watermarkPoint().x());
+        const double w = std::clamp(double(width), 1.0, double(maxWatermarkImageDisplayWidth()));
         clip->setWatermarkImageDisplaySize(QSizeF(w, clip->watermarkImageDisplaySize().height()));
         updateWatermarkRect();
     }
@@ -1088,8 +1091,7 @@ void COMVideoEditorWindowController::setWatermarkImageDisplayWidth(float width)
 void COMVideoEditorWindowController::setWatermarkImageDisplayHeight(float height)
 {
     if (const auto clip = vcMovie()) {
-        const double h = WatermarkRules::clampedSize(
-            height, clip->maxWatermarkRect().height(), clip->watermarkPoint().y());
+        const double h = std::clamp(double(height), 1.0, double(maxWatermarkImageDisplayHeight()));
         clip->setWatermarkImageDisplaySize(QSizeF(clip->watermarkImageDisplaySize().width(), h));
         updateWatermarkRect();
     }
@@ -1113,13 +1115,15 @@ float COMVideoEditorWindowController::maxWatermarkPointY() const
     return float(max.y() + max.height() - clip->realWatermarkRect().height());
 }
 
+// From the watermark's lower-left corner, which a new size keeps, to the frame's right and top
+// edges; the corner held inside the frame, and a side of at least a pixel.
 float COMVideoEditorWindowController::maxWatermarkImageDisplayWidth() const
 {
     const auto clip = vcMovie();
     if (!clip)
         return 0.0f;
     const QRectF max = clip->maxWatermarkRect();
-    return float(max.x() + max.width() - clip->watermarkPoint().x());
+    return float(WatermarkRules::sizeRoom(max.x() + max.width(), clip->watermarkPoint().x()));
 }
 
 float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
@@ -1128,7 +1132,7 @@ float COMVideoEditorWindowController::maxWatermarkImageDisplayHeight() const
     if (!clip)
         return 0.0f;
     const QRectF max = clip->maxWatermarkRect();
-    return float(max.y() + max.height() - clip->watermarkPoint().y());
+    return float(WatermarkRules::sizeRoom(max.y() + max.height(), clip->watermarkPoint().y()));
 }
 
 double COMVideoEditorWindowController::watermarkFieldLimit(int field) const
@@ -1144,9 +1148,8 @@ double COMVideoEditorWindowController::watermarkFieldLimit(int field) const
     case 2:
         return maxWatermarkImageDisplayWidth();
     default:
-        return FieldCoordinates::watermarkFieldHeightMaximum(
-            FieldCoordinates::watermarkFieldY(watermarkPointY(), drawnHeight, frameHeight),
-            frameHeight);
+        // What the setter clamps to: the field offers what is stored as typed.
+        return maxWatermarkImageDisplayHeight();
     }
 }
 
@@ -1170,13 +1173,11 @@ void COMVideoEditorWindowController::commitWatermarkField(int field, double valu
             setWatermarkImageDisplayWidth(float(value));
         break;
     case 3:
-        // The top stays where the person sees it: the lower-left corner moves with the height.
-        if (watermarkType() != 1) {
-            const double top
-                = FieldCoordinates::watermarkFieldY(watermarkPointY(), drawnHeight, frameHeight);
-            setWatermarkPointY(float(FieldCoordinates::watermarkPointY(top, value, frameHeight)));
+        // The lower-left corner stays, as the clip keeps it: the mark grows up from it, so a
+        // mark in its first place (the frame's lower-left corner) takes any height the frame
+        // has, and the maximum the field shows is the one the setter keeps.
+        if (watermarkType() != 1)
             setWatermarkImageDisplayHeight(float(value));
-        }
         break;
     }
 }

@@ -10,7 +10,11 @@ namespace WatermarkRules {
 // (0 for an extent under one pixel).
 double heldPoint(double value, double extent);
 
-// One side of a picture watermark: from 1 pixel to what the frame leaves past the point.
+// The most one side of a picture watermark takes: what the frame leaves past the point (the
+// point held inside the frame), at least 1 pixel.
+double sizeRoom(double extent, double point);
+
+// One side of a picture watermark: from 1 pixel to sizeRoom.
 double clampedSize(double value, double extent, double point);
 
 } // namespace WatermarkRules

@@ -36,7 +36,9 @@ double watermarkFieldY(double pointY, double drawnHeight, double extent);
 double watermarkPointY(double fieldY, double drawnHeight, double extent);
 // The Y field's maximum: the drawn watermark ends at the frame's bottom.
 double watermarkFieldYMaximum(double drawnHeight, double extent);
-// The picture height field's maximum with the top kept: down to the frame's bottom.
+// The height a watermark whose top is at fieldY takes down to the frame's bottom. The height field
+// keeps the lower-left corner instead (the clip's place of the mark), and offers the clip's own
+// maximum (maxWatermarkImageDisplayHeight).
 double watermarkFieldHeightMaximum(double fieldY, double extent);
 
 // Whether a typed value fits a field: from 0 to maximum (the maximum itself included).

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,14 +71,25 @@ void LimitedNumberField::setShowOnly(bool showOnly)
     setLimit(m_limit);
 }
 
+void LimitedNumberField::clearEntry()
+{
+    setRefused(false);
+    m_typed = false;
+}
+
 void LimitedNumberField::setShownValue(double value)
 {
-    if (hasFocus() || m_refused)
+    // Typing is never overwritten, nor a refused entry; a field with the focus whose value was
+    // handed on shows what was stored of it (a clamped value reads as kept).
+    if ((hasFocus() && m_typed) || m_refused)
         return;
     // A value at the limit reads as the limit does, also when the sums behind the two differ in
     // their last bits.
     if (!isReadOnly() && value > m_limit && value <= m_limit + kLimitTolerance)
         value = m_limit;
+    // The text the person is about to type over stays selected as it is.
+    if (hasFocus() && textFromValue(value) == lineEdit()->text())
+        return;
     const QSignalBlocker quiet(this);
     setValue(value);
     m_typed = false;
@@ -98,7 +111,9 @@ void LimitedNumberField::editEnded()
         return;
     if (m_limitSource)
         setLimit(m_limitSource());
-    const double typed = valueFromText(lineEdit()->text());
+    double typed = valueFromText(lineEdit()->text());
+    if (m_clampsToLimit)
+        typed = std::clamp(typed, 0.0, m_limit);
     // The limit is judged as it reads: the limit typed as shown is taken, as the limit itself.
     if (!FieldCoordinates::fieldAccepts(typed, shownLimit())) {
         setRefused(true);
@@ -115,12 +130,23 @@ void LimitedNumberField::setRefused(bool refused)
     if (m_refused == refused)
         return;
     m_refused = refused;
-    // Red text and frame on the field, the limit in red beside it.
-    setStyleSheet(refused ? QStringLiteral("QDoubleSpinBox { color: #ff6b6b; border: 1px solid "
-                                           "#ff4040; }")
-                          : QString());
+    // Red text in the field and in the limit beside it. Through the palette, not a style sheet:
+    // a sheet set and taken off again leaves the field and its label without the colours they
+    // take from the window (a white field, a dark limit on the dark editor) long after.
+    const QColor red(0xff, 0x6b, 0x6b);
+    const auto mark = [&](QWidget &widget, QPalette::ColorRole role) {
+        if (!refused) {
+            // An empty palette takes the window's again.
+            widget.setPalette(QPalette());
+            return;
+        }
+        QPalette marked = widget.palette();
+        marked.setColor(role, red);
+        widget.setPalette(marked);
+    };
+    mark(*this, QPalette::Text);
     if (m_limitLabel)
-        m_limitLabel->setStyleSheet(refused ? QStringLiteral("color: #ff6b6b;") : QString());
+        mark(*m_limitLabel, QPalette::WindowText);
     setToolTip(
         refused ? platform::localizedString("The value must be from 0 to %@.", {shownLimitText()})
                 : limitText());
