@@ -2,9 +2,9 @@
 
 // The one way the program tells a person something or asks a question: an Alert, asked modally
 // (the caller waits for the answer) or as a sheet (the answer comes later, through a callback).
-// The program's windows are handed the presenter the shell installs; tests install a scripted one
-// that answers as told. Usable before any window exists: a null window gives a free-standing
-// alert.
+// The program's windows use the installed presenter (the shell installs its message boxes,
+// MessageBoxAlerts, when first asked); tests install a scripted one that answers as told. Usable
+// before any window exists: a null window gives a free-standing alert.
 //
 // A quit that cannot wait for the person answers every open alert through the presenter, and from
 // then on answers at once whatever a closing window still asks (answerOpenAlerts,
