@@ -57,6 +57,7 @@ bench: build-run
 	$(BUILD_RUN)/bench/discwright-bench-colour-conversion
 	$(BUILD_RUN)/bench/discwright-bench-clip-converter
 	$(BUILD_RUN)/bench/discwright-bench-production
+	$(BUILD_RUN)/bench/discwright-bench-menu-window
 	$(BUILD_RUN)/bench/discwright-bench-preview
 	$(BUILD_RUN)/bench/discwright-bench-menu-video
 	$(BUILD_RUN)/bench/discwright-bench-title-import

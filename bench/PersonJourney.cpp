@@ -45,6 +45,7 @@
 #include "app/production/DVDPlayer.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "bench/JourneyDisc.h"
+#include "bench/PrivateXServer.h"
 #include "platform/StringTable.h"
 #include "testsupport/DiscFixtures.h"
 #include "testsupport/ProbeFixtures.h"
@@ -60,6 +61,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -310,61 +312,6 @@ bool makeClips(const Work &work)
 }
 
 // ---- the person's hand ----------------------------------------------------------------------
-
-// A private X server for the journey when DISCWRIGHT_JOURNEY_X11 is 1 and no platform is named:
-// the windows are real X windows there and the person's presses are the real pointer's (xdotool).
-// The server picks a free display itself, so journeys and tests run side by side never meet.
-class PrivateXServer
-{
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return false;
-        // The server writes the display it took to its standard output.
-        m_server.start(xvfb,
-                       {QStringLiteral("-displayfd"),
-                        QStringLiteral("1"),
-                        QStringLiteral("-screen"),
-                        QStringLiteral("0"),
-                        QStringLiteral("1280x900x24"),
-                        QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return false;
-        QByteArray said;
-        QElapsedTimer clock;
-        clock.start();
-        while (!said.contains('\n') && m_server.state() == QProcess::Running
-               && clock.elapsed() < 15000) {
-            m_server.waitForReadyRead(100);
-            said += m_server.readAllStandardOutput();
-        }
-        bool isNumber = false;
-        const int display = said.trimmed().toInt(&isNumber);
-        if (!isNumber || m_server.state() != QProcess::Running) {
-            stop();
-            return false;
-        }
-        qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return true;
-    }
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    ~PrivateXServer() { stop(); }
-
-private:
-    QProcess m_server;
-};
 
 bool realPointer()
 {
@@ -1260,6 +1207,34 @@ void checkPictureAndSound(const Work &work)
     };
     checkWidth(kPhone, titles[kPhone], 288, 228);
     checkWidth(kFourThree, titles[kFourThree], 468, 540);
+
+    // The tape keeps its two fields (the disc's rate, its height unscaled between the bars): every
+    // picture of its title is flagged interlaced, top field first, as the tape is, so that a
+    // player trusting the flags shows it field by field; the other clips' titles are progressive.
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject probe = fixtures::ffprobeJson(
+            titles[i],
+            {"-select_streams", "v:0", "-show_entries", "frame=interlaced_frame,top_field_first"});
+        int pictures = 0;
+        int interlaced = 0;
+        int topFirst = 0;
+        for (const auto &value : probe.value(QStringLiteral("frames")).toArray()) {
+            const QJsonObject frame = value.toObject();
+            ++pictures;
+            interlaced += frame.value(QStringLiteral("interlaced_frame")).toInt();
+            topFirst += frame.value(QStringLiteral("top_field_first")).toInt();
+        }
+        const bool tape = i == kFourThree;
+        report((tape ? QStringLiteral("title %1's pictures are interlaced, top field first")
+                     : QStringLiteral("title %1's pictures are progressive"))
+                   .arg(i + 1),
+               pictures > 0 && interlaced == (tape ? pictures : 0)
+                   && topFirst == (tape ? pictures : 0),
+               QStringLiteral("%1 pictures: interlaced_frame=1 on %2, top_field_first=1 on %3")
+                   .arg(pictures)
+                   .arg(interlaced)
+                   .arg(topFirst));
+    }
 }
 
 int checkDiscs(const Work &work, int argc, char **argv)
@@ -1296,7 +1271,9 @@ int main(int argc, char **argv)
     }
     Work work{QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()};
     const QByteArray step = argv[2];
-    PrivateXServer server;
+    // The private X display, when DISCWRIGHT_JOURNEY_X11 is 1 and no platform is named: the
+    // windows are real X windows there and the person's presses are the real pointer's (xdotool).
+    bench::PrivateXServer server;
     if (step != "check" && qEnvironmentVariable("DISCWRIGHT_JOURNEY_X11") == QLatin1String("1")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (server.start())

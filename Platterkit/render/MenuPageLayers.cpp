@@ -8,8 +8,10 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -287,6 +289,26 @@ MenuPageLayers::Frame MenuPageLayers::start(qint64 timeUs)
     return frame;
 }
 
+void MenuPageLayers::setFrameClock(qint64 frameRate, qint64 frameTime)
+{
+    settle();
+    m_frameRate = std::max<qint64>(frameRate, 0);
+    m_frameTime = std::max<qint64>(frameTime, 0);
+}
+
+qint64 MenuPageLayers::nextFrameTime(qint64 timeUs, qint64 gap) const
+{
+    constexpr qint64 kSecondUs = 1000000;
+    if (m_frameRate > 0 && m_frameTime > 0 && timeUs >= 0) {
+        // The frame that starts at timeUs, when one does: its start, truncated, is timeUs.
+        const qint64 perSecond = m_frameTime * kSecondUs;
+        const qint64 index = (timeUs * m_frameRate + perSecond - 1) / perSecond;
+        if (index * perSecond / m_frameRate == timeUs)
+            return (index + 1) * perSecond / m_frameRate;
+    }
+    return timeUs + gap;
+}
+
 QImage MenuPageLayers::imageAtTime(qint64 timeUs)
 {
     if (!m_prepared)
@@ -310,19 +332,20 @@ QImage MenuPageLayers::imageAtTime(qint64 timeUs)
         if (pictures.pictures[i].valid())
             made[i] = pictures.pictures[i].get();
     }
-    // The next frames are most likely further on by as much as this one was from the one before:
-    // their pictures are made while this frame is laid and encoded.
+    // The next frames are most likely the next ones of the frame clock, or further on by as much
+    // as this one was from the one before: their pictures are made while this frame is laid and
+    // encoded.
     const qint64 gap = m_lastTimeUs >= 0 ? timeUs - m_lastTimeUs : 0;
     m_lastTimeUs = timeUs;
     if (gap > 0) {
         qint64 next = m_ahead.empty() ? timeUs : m_ahead.back().timeUs;
-        if (!m_ahead.empty() && m_ahead.front().timeUs != timeUs + gap) {
+        if (!m_ahead.empty() && m_ahead.front().timeUs != nextFrameTime(timeUs, gap)) {
             // Started at another step: dropped, and the pictures start again from here.
             settle();
             next = timeUs;
         }
         while (m_ahead.size() < kFramesAhead) {
-            next += gap;
+            next = nextFrameTime(next, gap);
             m_ahead.push_back(start(next));
         }
     }

@@ -33,10 +33,12 @@ namespace Platterkit::render {
  * The pictures of the moving elements are made on threads of their own, one each, in the order
  * of the frames. Once two frames were asked for, the pictures of the next few frames at the same
  * step are started before imageAtTime returns, so that they are made while earlier frames are
- * laid and encoded; a frame at another time drops them and makes its own. A picture that lands
- * upright and without a shadow is also drawn at its place on its element's thread, so that laying
- * the frame is a copy. Before the caller touches the moving elements itself (their time, their
- * queues) it calls settle(); the destructor settles too.
+ * laid and encoded; a frame at another time drops them and makes its own. An encoder's frame
+ * clock truncated to whole microseconds steps unevenly (at 29.97 frames a second by 33366 or
+ * 33367 us): given the clock (setFrameClock), the frames made ahead are the clock's next ones. A
+ * picture that lands upright and without a shadow is also drawn at its place on its element's
+ * thread, so that laying the frame is a copy. Before the caller touches the moving elements itself
+ * (their time, their queues) it calls settle(); the destructor settles too.
  */
 class MenuPageLayers
 {
@@ -50,6 +52,12 @@ public:
     QImage imageAtTime(qint64 timeUs);
     // Waits for the pictures made ahead and drops them: the elements are the caller's again.
     void settle();
+    // The frame clock of the times imageAtTime is asked for: frameRate / frameTime frames a second,
+    // frame n at n x frameTime x 1000000 / frameRate us, truncated (as the encoder reckons them).
+    // Without one (0), the frames made ahead step as the last two frames asked did: missed at
+    // each uneven step, they are dropped and the elements are asked for an earlier time than the
+    // one they drew last (a title picture decoding its clip seeks back for it).
+    void setFrameClock(qint64 frameRate, qint64 frameTime);
     // Whether the page draws nothing that moves (known after the first frame).
     bool isStill() const { return m_prepared && m_steps.empty(); }
 
@@ -84,12 +92,17 @@ private:
 
     void prepare(qint64 timeUs);
     Frame start(qint64 timeUs);
+    // The time of the frame after the one at timeUs: the clock's next, or timeUs + gap off it.
+    qint64 nextFrameTime(qint64 timeUs, qint64 gap) const;
 
     std::shared_ptr<DVDMenu> m_page;
     bool m_prepared = false;
     QImage m_base;
     std::vector<Step> m_steps;
     std::vector<std::unique_ptr<ElementThread>> m_threads; // one per step; null for the background
+    // The frame clock (0: none).
+    qint64 m_frameRate = 0;
+    qint64 m_frameTime = 0;
     // The time of the frame before (-1: none yet), and the frames started ahead, in time order.
     qint64 m_lastTimeUs = -1;
     std::deque<Frame> m_ahead;

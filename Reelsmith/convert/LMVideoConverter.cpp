@@ -35,6 +35,7 @@
 #include <filesystem>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -352,9 +353,48 @@ bool LMVideoConverter::isNoneEditWithMovie(const LMSegmentMovie &segment) const
     return movie && isNoneEditMovie(*movie);
 }
 
+namespace {
+
+// The edits that change a picture whatever their size: a watermark or subtitle, a crop, a flip
+// or a named effect (a copied clip would lose the effect, so it counts although no setting
+// shows it).
+bool hasOverlayOrShapeEdits(const LMFFMovie &movie)
+{
+    if (movie.hasSubtitle())
+        return true;
+    const auto subtitles = movie.selectSubtitleStreams();
+    if (subtitles && !subtitles->isEmpty())
+        return true;
+    const QSizeF video = movie.videoSize();
+    const QRectF crop = movie.cropRect();
+    if (std::fabs(crop.width() - video.width()) > 1.0
+        || std::fabs(crop.height() - video.height()) > 1.0)
+        return true;
+    if (movie.hflip() || movie.vflip())
+        return true;
+    return !movie.effectName().isEmpty() || !movie.watermark().isNull();
+}
+
+// A colour setting further than tolerance from neutral, or a sharpness further than 0.001 (a
+// copied clip would lose the sharpening too).
+bool hasPictureSettingEdits(const LMFFMovie &movie, float tolerance)
+{
+    const auto changed = [](float value, float neutral, float within) {
+        return std::fabs(value - neutral) > within;
+    };
+    return changed(movie.saturation(), 0.5f, tolerance)
+           || changed(movie.brightness(), 0.5f, tolerance)
+           || changed(movie.contrast(), 0.25f, tolerance) || changed(movie.hue(), 0.5f, tolerance)
+           || changed(movie.sharpness(), 0.5f, 0.001f);
+}
+
+} // namespace
+
 bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
 {
-    if (hasDrawnEdits(movie))
+    // A colour setting within 0.01 of neutral cannot be told from it on screen, and a clip copied
+    // unchanged is both faster and exact: such a clip counts as unedited.
+    if (hasOverlayOrShapeEdits(movie) || hasPictureSettingEdits(movie, 0.01f))
         return false;
     // The movie's own zoom type: the frame image places the picture by it (a DVD segment hands
     // it the one it chose).
@@ -376,32 +416,14 @@ bool LMVideoConverter::isNoneEditMovie(const LMFFMovie &movie)
         if (std::fabs(outAspect - refAspect) > 0.02)
             return false;
     }
-    return std::fabs(movie.rotate()) <= 0.001f;
+    return std::fabs(movie.rotate()) <= 0.01f;
 }
 
 bool LMVideoConverter::hasDrawnEdits(const LMFFMovie &movie)
 {
-    if (movie.hasSubtitle())
-        return true;
-    const auto subtitles = movie.selectSubtitleStreams();
-    if (subtitles && !subtitles->isEmpty())
-        return true;
-    const QSizeF video = movie.videoSize();
-    const QRectF crop = movie.cropRect();
-    if (std::fabs(crop.width() - video.width()) > 1.0
-        || std::fabs(crop.height() - video.height()) > 1.0)
-        return true;
-    // Every other edit the frame image applies, the named effect and the sharpness included; a
-    // value within 0.001 of neutral is no edit.
-    const auto changed
-        = [](float value, float neutral) { return std::fabs(value - neutral) > 0.001f; };
-    if (changed(movie.saturation(), 0.5f) || changed(movie.brightness(), 0.5f)
-        || changed(movie.contrast(), 0.25f) || changed(movie.hue(), 0.5f)
-        || changed(movie.sharpness(), 0.5f))
-        return true;
-    if (movie.hflip() || movie.vflip())
-        return true;
-    return !movie.effectName().isEmpty() || !movie.watermark().isNull();
+    // Finer than the copy's threshold: a clip that is encoded anyway still shows a small colour
+    // edit, so only a value within 0.001 of neutral is left undrawn.
+    return hasOverlayOrShapeEdits(movie) || hasPictureSettingEdits(movie, 0.001f);
 }
 
 int LMVideoConverter::placedQuarterTurns(const LMFFMovie &movie)
@@ -447,6 +469,123 @@ bool LMVideoConverter::isPlacedForMovie(const LMSegmentMovie &segment) const
     return movie && isPlaceableMovie(*movie)
            && Reelsmith::detail::FramePlacer::placesInto(m_outputPicture.pix_fmt)
            && !placeOf(*movie).isEmpty();
+}
+
+namespace {
+
+// A line position that starts a picture's first field where the title's first field starts.
+bool isEvenLine(double y)
+{
+    const double line = std::round(y);
+    return std::fabs(y - line) < 0.01 && std::lround(line) % 2 == 0;
+}
+
+} // namespace
+
+int LMVideoConverter::shownFieldOrder(const LMFFMovie &movie)
+{
+    switch (movie.fieldOrder()) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT: // bottom coded first, top shown first
+        return AV_FIELD_TT;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+        return AV_FIELD_BB;
+    default:
+        return AV_FIELD_PROGRESSIVE;
+    }
+}
+
+bool LMVideoConverter::keepsFields(const LMFFMovie &movie,
+                                   const LMFFMovieFileOutputFormat &format,
+                                   const QRectF &shown,
+                                   const QRectF &onFrame)
+{
+    // Fields a picture apart in time only stay a field apart on a disc of the same rate.
+    const double rate = movie.pictureRate();
+    const double titleRate = double(format.framerate) / std::max(1, format.frameTime);
+    if (rate <= 0 || format.framerate < 1 || std::fabs(rate / titleRate - 1.0) > 0.002)
+        return false;
+    if (movie.vflip() || std::fabs(movie.rotate()) > 0.001f)
+        return false;
+    if (shown.isEmpty() || onFrame.isEmpty())
+        return false;
+    // Each line of the title is a line of the source, and of the same field.
+    return std::fabs(onFrame.height() - shown.height()) < 0.5 && isEvenLine(shown.y())
+           && isEvenLine(onFrame.y());
+}
+
+int LMVideoConverter::decodedFieldOrder(LMFFMovie &movie, int64_t time)
+{
+    // Moved to the picture and back to where it stood: the segment is moved to its start again
+    // before its run.
+    const int64_t before = movie.currentTime();
+    movie.setCurrentTime(time);
+    movie.flushOperation();
+    int order = AV_FIELD_PROGRESSIVE;
+    movie.decodeImageWaitUntilDone(
+        [&] {
+            movie.updateCurrentMedias();
+            const auto media = movie.currentVideoMedia();
+            const AVFrame *frame
+                = media ? media->videoFrameAtTime(time - media->movie_position) : nullptr;
+            if (frame && frame->data[0] && frame->interlaced_frame)
+                order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
+        },
+        true);
+    movie.setCurrentTime(before);
+    movie.flushOperation();
+    return order;
+}
+
+void LMVideoConverter::chooseSegmentFields()
+{
+    m_segmentFields.clear();
+    m_deinterlacedSegments.clear();
+    if (!m_hasVideo || m_skipDecodeImage || m_format.width < 2 || m_format.height < 2)
+        return;
+    const QRectF frame(0, 0, m_format.width, m_format.height);
+    for (const auto &segment : m_segments) {
+        const auto movie = segment->ffmovie();
+        if (!movie || !movie->hasVideo() || drawsOwnPictures(*segment))
+            continue;
+        // A file that does not say how its pictures hold their fields (a DV tape) says it in its
+        // pictures.
+        const int order = movie->fieldOrder() == AV_FIELD_UNKNOWN
+                              ? decodedFieldOrder(*movie, segment->start())
+                              : shownFieldOrder(*movie);
+        if (order == AV_FIELD_PROGRESSIVE)
+            continue;
+        QRectF shown;
+        QRectF onFrame;
+        if (m_copyImage && isCanCopyImageForMovie(*segment)) {
+            // Passed through: the whole picture stretched over the whole frame.
+            shown = QRectF(QPointF(0, 0), movie->videoSize());
+            onFrame = frame;
+        } else if (const auto image = movie->cachedMovieImage()) {
+            // Placed or drawn: the crop where the frame image puts it, stretched onto the frame.
+            const QSizeF output = image->outputSize();
+            const QRectF onOutput = image->pictureRectOnOutput();
+            if (output.width() > 0 && output.height() > 0 && !onOutput.isEmpty()) {
+                const double across = frame.width() / output.width();
+                const double down = frame.height() / output.height();
+                onFrame = QRectF(onOutput.x() * across,
+                                 onOutput.y() * down,
+                                 onOutput.width() * across,
+                                 onOutput.height() * down);
+            }
+            const QRectF crop = movie->cropRect();
+            shown = crop.isEmpty() ? QRectF(QPointF(0, 0), movie->videoSize()) : crop;
+        }
+        if (keepsFields(*movie, m_format, shown, onFrame))
+            m_segmentFields.insert(segment.get(), order);
+        else
+            m_deinterlacedSegments.insert(segment.get());
+    }
+    qCDebug(lcConvert,
+            "fields kept in %lld segments, deinterlaced in %lld",
+            qlonglong(m_segmentFields.size()),
+            qlonglong(m_deinterlacedSegments.size()));
 }
 
 bool LMVideoConverter::isCanCopyImageForMovie(const LMSegmentMovie &segment) const
@@ -750,8 +889,11 @@ bool LMVideoConverter::startMovieOutput()
     const auto last = m_segments.isEmpty() ? nullptr : m_segments.last()->ffmovie();
     const bool wantVideo = m_hasVideo && m_format.width >= 1 && m_format.height >= 1
                            && m_format.framerate >= 1 && m_format.frameTime >= 1;
+    chooseSegmentFields();
     if (wantVideo) {
         const auto videos = last ? last->videos() : QList<std::shared_ptr<LMFFMedia>>();
+        // Coding by fields costs the encoder more: only a title with interlaced pictures.
+        m_movieOutput->setInterlacedPictures(!m_segmentFields.isEmpty());
         if (m_skipDecodeImage && !videos.isEmpty())
             m_movieOutput->copyVideoMedia(*videos.last());
         else
@@ -913,6 +1055,14 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     setSegmentExport(*segment, true);
     movie.setCopyAudioStream(run->copyAudio);
     movie.setCopyVideoStream(run->mode == PictureMode::CopyPackets);
+    // The pictures written from here on are this segment's: interlaced with their source's field
+    // order where the title keeps them, progressive otherwise (deinterlaced as they are decoded
+    // where the source is interlaced).
+    if (m_hasVideo)
+        m_movieOutput->setPictureFieldOrder(
+            m_segmentFields.value(segment.get(), AV_FIELD_PROGRESSIVE));
+    movie.setDeinterlacePictures(run->mode != PictureMode::CopyPackets
+                                 && m_deinterlacedSegments.contains(segment.get()));
     // Every picture of a pass-through or placed segment is shown at one size; a drawn one may be
     // drawn at any.
     int64_t shownPixels = 0;
@@ -976,6 +1126,7 @@ void LMVideoConverter::convertSegment(const SegmentRef &segment, Timeline &timel
     movie.setCopyAudioStream(false);
     movie.setCopyVideoStream(false);
     movie.setShownPicturePixels(0);
+    movie.setDeinterlacePictures(false);
     seekSegment(*segment, run->start);
     flushSegment(*segment);
 }

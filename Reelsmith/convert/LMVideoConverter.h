@@ -3,6 +3,7 @@
 #include "Reelsmith/LMTypes.h"
 #include "Reelsmith/convert/LMConvertStatus.h"
 
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -165,9 +166,10 @@ public:
     /** The movie's pictures need no composing: nothing the frame image would change is set. */
     virtual bool isNoneEditWithMovie(const LMSegmentMovie &segment) const;
     /**
-     * isNoneEditWithMovie for the movie itself: no watermark or subtitle, no crop, a zoom that
-     * keeps the aspect, and every picture setting within 0.001 of neutral. Any thread that may
-     * read the movie's settings.
+     * isNoneEditWithMovie for the movie itself: no watermark, subtitle, crop, flip or named
+     * effect, a zoom that keeps the aspect, a turn within 0.01 degrees, brightness, saturation,
+     * hue and contrast within 0.01 of neutral and the sharpness within 0.001. Any thread that
+     * may read the movie's settings.
      */
     static bool isNoneEditMovie(const LMFFMovie &movie);
     /** isNoneEditWithMovie, and a DVD source has no subtitle selected; never for a segment that
@@ -177,8 +179,8 @@ public:
     static bool canPassThroughMovie(const LMFFMovie &movie);
     /**
      * An edit only a drawn picture can carry: a watermark or subtitle, a crop, a picture setting
-     * off neutral, a flip or a named effect. A turn and a zoom are not among them. Any thread
-     * that may read the movie's settings.
+     * further than 0.001 from neutral, a flip or a named effect. A turn and a zoom are not among
+     * them. Any thread that may read the movie's settings.
      */
     static bool hasDrawnEdits(const LMFFMovie &movie);
     /** The movie's turn in quarter turns clockwise (0 to 3); -1 for an angle between them. */
@@ -196,6 +198,26 @@ public:
      * open.
      */
     bool isPlacedForMovie(const LMSegmentMovie &segment) const;
+    /**
+     * An interlaced movie's fields survive into a title of format that shows the part shown of
+     * its picture (source pixels) at onFrame (the title frame's pixels): its pictures come at the
+     * title's rate (a field rate the disc's), and nothing mixes lines of its two fields: no
+     * scaling down the height, no vertical flip, no turn, no crop or place at an odd line. The
+     * caller has found the movie interlaced. Any thread that may read the movie's settings.
+     */
+    static bool keepsFields(const LMFFMovie &movie,
+                            const LMFFMovieFileOutputFormat &format,
+                            const QRectF &shown,
+                            const QRectF &onFrame);
+    /** AV_FIELD_TT or AV_FIELD_BB for an interlaced movie (by the field shown first);
+     *  AV_FIELD_PROGRESSIVE for any other, an unknown order included. */
+    static int shownFieldOrder(const LMFFMovie &movie);
+    /**
+     * The field order the movie's picture at time is flagged with as decoded (AV_FIELD_TT,
+     * AV_FIELD_BB or AV_FIELD_PROGRESSIVE), for a file that does not say it. The movie is moved
+     * there and back. Not on the movie's decode queue.
+     */
+    static int decodedFieldOrder(LMFFMovie &movie, int64_t time);
 
     // --- The run ----------------------------------------------------------------------------
     /**
@@ -395,6 +417,12 @@ private:
     // The segments whose pictures are placed rather than drawn (isPlacedForMovie), chosen when
     // the output opens. Job thread.
     QSet<const LMSegmentMovie *> m_placedSegments;
+    // How the pictures of each segment hold their fields in the title (AV_FIELD_*; absent:
+    // progressive), and the interlaced segments whose fields cannot be kept and are
+    // deinterlaced. Chosen before the output opens. Job thread.
+    QHash<const LMSegmentMovie *, int> m_segmentFields;
+    QSet<const LMSegmentMovie *> m_deinterlacedSegments;
+    void chooseSegmentFields();
     AVFrame *m_lastWritten = nullptr;
     int64_t m_writerStandIns = 0;
     int m_channels = 2;

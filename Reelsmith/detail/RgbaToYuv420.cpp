@@ -47,14 +47,47 @@ inline void chroma(const uint8_t *p, const uint8_t *q, uint8_t *u, uint8_t *v)
     *v = clampByte((kRV * r + kGV * g + kBV * b + kCBias) >> (kShift + 2));
 }
 
-// Pixels [from, width) of the two rows a and b (chroma row `row`), one at a time.
-void plainRows(
-    const uint8_t *a, const uint8_t *b, int from, int width, const Yuv420Planes &out, int row)
+// Two picture rows and where they go: the luma rows of a and b, and the chroma row made from
+// both.
+struct RowPair
 {
-    uint8_t *ya = out.y + rowOffset(row * 2, out.yStride);
-    uint8_t *yb = ya + out.yStride;
-    uint8_t *u = out.u + rowOffset(row, out.uStride);
-    uint8_t *v = out.v + rowOffset(row, out.vStride);
+    const uint8_t *a;
+    const uint8_t *b;
+    uint8_t *ya;
+    uint8_t *yb;
+    uint8_t *u;
+    uint8_t *v;
+};
+
+// The rows of chroma row `row`: two neighbouring lines, or with fields apart two lines of one
+// field (line 4k and 4k + 2 for the even chroma row 2k, 4k + 1 and 4k + 3 for the odd one).
+RowPair rowPair(const uint8_t *rgba, int stride, const Yuv420Planes &out, int row, bool fields)
+{
+    const int first = fields ? row / 2 * 4 + row % 2 : row * 2;
+    const int second = fields ? first + 2 : first + 1;
+    return {rgba + rowOffset(first, stride),
+            rgba + rowOffset(second, stride),
+            out.y + rowOffset(first, out.yStride),
+            out.y + rowOffset(second, out.yStride),
+            out.u + rowOffset(row, out.uStride),
+            out.v + rowOffset(row, out.vStride)};
+}
+
+// Whether the picture's size allows its fields to be kept apart: whole groups of four lines.
+bool fieldsFit(int height, bool fields)
+{
+    return !fields || height % 4 == 0;
+}
+
+// Pixels [from, width) of a row pair, one at a time.
+void plainRows(const RowPair &rows, int from, int width)
+{
+    const uint8_t *a = rows.a;
+    const uint8_t *b = rows.b;
+    uint8_t *ya = rows.ya;
+    uint8_t *yb = rows.yb;
+    uint8_t *u = rows.u;
+    uint8_t *v = rows.v;
     for (int x = from; x < width; x += 2) {
         ya[x] = luma(a + x * 4);
         ya[x + 1] = luma(a + x * 4 + 4);
@@ -113,22 +146,31 @@ inline __m128i chroma4(__m128i blocks0, __m128i blocks1, __m128i coefficients, _
 
 } // namespace
 
-bool rgbaToYuv420Plain(
-    const uint8_t *rgba, int stride, int width, int height, const Yuv420Planes &out)
+bool rgbaToYuv420Plain(const uint8_t *rgba,
+                       int stride,
+                       int width,
+                       int height,
+                       const Yuv420Planes &out,
+                       bool fieldsApart)
 {
-    if (!rgba || width <= 0 || height <= 0 || width % 2 || height % 2)
+    if (!rgba || width <= 0 || height <= 0 || width % 2 || height % 2
+        || !fieldsFit(height, fieldsApart))
         return false;
-    for (int row = 0; row < height / 2; ++row) {
-        const uint8_t *a = rgba + rowOffset(row * 2, stride);
-        plainRows(a, a + stride, 0, width, out, row);
-    }
+    for (int row = 0; row < height / 2; ++row)
+        plainRows(rowPair(rgba, stride, out, row, fieldsApart), 0, width);
     return true;
 }
 
-bool rgbaToYuv420(const uint8_t *rgba, int stride, int width, int height, const Yuv420Planes &out)
+bool rgbaToYuv420(const uint8_t *rgba,
+                  int stride,
+                  int width,
+                  int height,
+                  const Yuv420Planes &out,
+                  bool fieldsApart)
 {
 #if defined(__SSE2__)
-    if (!rgba || width <= 0 || height <= 0 || width % 2 || height % 2)
+    if (!rgba || width <= 0 || height <= 0 || width % 2 || height % 2
+        || !fieldsFit(height, fieldsApart))
         return false;
     const __m128i yCoefficients = _mm_setr_epi16(kRY, kGY, kBY, 0, kRY, kGY, kBY, 0);
     const __m128i uCoefficients = _mm_setr_epi16(kRU, kGU, kBU, 0, kRU, kGU, kBU, 0);
@@ -137,34 +179,31 @@ bool rgbaToYuv420(const uint8_t *rgba, int stride, int width, int height, const 
     const __m128i cBias = _mm_set1_epi32(kCBias);
     const int whole = width / 8 * 8;
     for (int row = 0; row < height / 2; ++row) {
-        const uint8_t *a = rgba + rowOffset(row * 2, stride);
-        const uint8_t *b = a + stride;
-        uint8_t *ya = out.y + rowOffset(row * 2, out.yStride);
-        uint8_t *yb = ya + out.yStride;
-        uint8_t *u = out.u + rowOffset(row, out.uStride);
-        uint8_t *v = out.v + rowOffset(row, out.vStride);
+        const RowPair rows = rowPair(rgba, stride, out, row, fieldsApart);
+        const uint8_t *a = rows.a;
+        const uint8_t *b = rows.b;
         for (int x = 0; x < whole; x += 8) {
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x * 4));
             const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x * 4 + 16));
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x * 4));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x * 4 + 16));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(ya + x),
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(rows.ya + x),
                              luma8(a0, a1, yCoefficients, yBias));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(yb + x),
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(rows.yb + x),
                              luma8(b0, b1, yCoefficients, yBias));
             const __m128i blocks0 = blockSums(a0, b0);
             const __m128i blocks1 = blockSums(a1, b1);
             const int uWord = _mm_cvtsi128_si32(chroma4(blocks0, blocks1, uCoefficients, cBias));
             const int vWord = _mm_cvtsi128_si32(chroma4(blocks0, blocks1, vCoefficients, cBias));
-            std::memcpy(u + x / 2, &uWord, 4);
-            std::memcpy(v + x / 2, &vWord, 4);
+            std::memcpy(rows.u + x / 2, &uWord, 4);
+            std::memcpy(rows.v + x / 2, &vWord, 4);
         }
         if (whole < width)
-            plainRows(a, b, whole, width, out, row);
+            plainRows(rows, whole, width);
     }
     return true;
 #else
-    return rgbaToYuv420Plain(rgba, stride, width, height, out);
+    return rgbaToYuv420Plain(rgba, stride, width, height, out, fieldsApart);
 #endif
 }
 

@@ -23,11 +23,24 @@ struct Yuv420Planes
 };
 
 // False, writing nothing, for an odd or empty size (the caller's general path takes those).
-bool rgbaToYuv420(const uint8_t *rgba, int stride, int width, int height, const Yuv420Planes &out);
+// With fieldsApart (an interlaced picture, its two fields a field's time apart) each chroma
+// sample is the mean of two pixels of each of two lines of one field, as 4:2:0 interlaced
+// pictures are sampled: lines 4k and 4k + 2 make chroma line 2k, lines 4k + 1 and 4k + 3 chroma
+// line 2k + 1; such a picture's height must be a multiple of four.
+bool rgbaToYuv420(const uint8_t *rgba,
+                  int stride,
+                  int width,
+                  int height,
+                  const Yuv420Planes &out,
+                  bool fieldsApart = false);
 
 // The same conversion one pixel at a time, without vector code: the bytes the vector code must
 // give.
-bool rgbaToYuv420Plain(
-    const uint8_t *rgba, int stride, int width, int height, const Yuv420Planes &out);
+bool rgbaToYuv420Plain(const uint8_t *rgba,
+                       int stride,
+                       int width,
+                       int height,
+                       const Yuv420Planes &out,
+                       bool fieldsApart = false);
 
 } // namespace Reelsmith::detail

@@ -287,6 +287,7 @@ void LMFFMovieFileOutput::openVideo()
     const bool dvd = muxer == u"dvd";
     const LMFFMovieFileOutputFormat format = m_movieFormat;
     const bool ticks = allowUpdateFrameTicks();
+    const bool interlaced = m_interlacedPictures;
 
     m_videoStream
         = openOutputStream(codecId, &m_videoContext, [&](AVStream *stream, AVCodecContext *c) {
@@ -307,6 +308,11 @@ void LMFFMovieFileOutput::openVideo()
               if (c->time_base.num == 1 && c->time_base.den == 6000 && ticks)
                   c->ticks_per_frame = 200;
               c->gop_size = 12;
+              if (interlaced) {
+                  // Each macroblock coded as a frame or as two fields, whichever costs less: a
+                  // moving edge of an interlaced picture is far cheaper coded field by field.
+                  c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+              }
               // FFmpeg's own threads: slices for MPEG-2, frames for x264. Output bytes depend on the
               // count, so compare encodes only at a fixed one.
               c->thread_count = m_videoEncodeThreads;
@@ -540,6 +546,19 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
     }
     shallow->pict_type = groupStart ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     shallow->sample_aspect_ratio = m_videoContext->sample_aspect_ratio;
+    // Each picture says how it holds its fields, whatever its source said: a picture the
+    // deinterlacer made, or one drawn over, is no longer what was decoded. A progressive picture
+    // among interlaced ones (a title joining clips of both kinds) keeps the field order of those
+    // before it, so that a player showing it as two fields of one moment keeps its rhythm; in a
+    // progressive stream the flag must stay clear.
+    const bool interlacedPicture
+        = m_pictureFieldOrder == AV_FIELD_TT || m_pictureFieldOrder == AV_FIELD_BB;
+    if (interlacedPicture)
+        m_lastInterlacedOrder = m_pictureFieldOrder;
+    shallow->interlaced_frame = interlacedPicture;
+    shallow->top_field_first = interlacedPicture
+                                   ? m_pictureFieldOrder == AV_FIELD_TT
+                                   : m_interlacedPictures && m_lastInterlacedOrder == AV_FIELD_TT;
     m_videoPts += std::max<int64_t>(1, av_rescale_q(1, duration, m_videoContext->time_base));
     if (!m_stages) {
         sendAndWrite(m_videoContext, m_videoStream, shallow);
@@ -560,6 +579,13 @@ void LMFFMovieFileOutput::encodeVideoFrame(const AVFrame *frame, AVRational dura
         writeEncoded(encoded->packets, stream, encoded->error);
         m_stages->noteFailure(m_file);
     });
+}
+
+void LMFFMovieFileOutput::setPictureFieldOrder(int order)
+{
+    m_pictureFieldOrder = order;
+    // A drawn picture keeps its fields' colours apart as it is made 4:2:0.
+    m_videoConverter->setFieldsApart(order == AV_FIELD_TT || order == AV_FIELD_BB);
 }
 
 void LMFFMovieFileOutput::setKeyPictures(std::vector<int64_t> pictures)

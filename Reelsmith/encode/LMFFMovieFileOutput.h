@@ -14,6 +14,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/rational.h>
 }
 
@@ -101,6 +102,21 @@ public:
      */
     bool encodeStages() const { return m_encodeStages; }
     void setEncodeStages(bool on) { m_encodeStages = on; }
+    /**
+     * The video encoder codes pictures field by field where that pays (interlaced DCT and motion
+     * estimation), for a title that carries interlaced pictures; off at creation. Set before the
+     * video stream is opened.
+     */
+    bool interlacedPictures() const { return m_interlacedPictures; }
+    void setInterlacedPictures(bool on) { m_interlacedPictures = on; }
+    /**
+     * How the pictures written from now on hold their fields: AV_FIELD_PROGRESSIVE (at
+     * creation), AV_FIELD_TT (interlaced, top field first) or AV_FIELD_BB (bottom field first).
+     * Each encoded picture is flagged so (a progressive one in a stream of interlacedPictures
+     * with the order of the interlaced ones before it). The driving thread.
+     */
+    int pictureFieldOrder() const { return m_pictureFieldOrder; }
+    void setPictureFieldOrder(int order);
     /** The stages were taken at startOutput and run until stopOutput. */
     bool hasEncodeStages() const { return m_stages != nullptr; }
 
@@ -249,6 +265,10 @@ private:
     bool m_videoWriteStarted = false;
     bool m_audioWriteStarted = false;
     bool m_encodeStages = false;
+    bool m_interlacedPictures = false;
+    int m_pictureFieldOrder = AV_FIELD_PROGRESSIVE;
+    // The field order of the interlaced pictures written last; top first before any.
+    int m_lastInterlacedOrder = AV_FIELD_TT;
     // From startOutput to stopOutput when the stages were taken; before the codecs go.
     std::unique_ptr<Stages> m_stages;
 };

@@ -88,7 +88,8 @@ void LMFFImageColorspaceConverter::convertFrame(const AVFrame *frame)
                                             out->data[2],
                                             out->linesize[0],
                                             out->linesize[1],
-                                            out->linesize[2]}))
+                                            out->linesize[2]},
+                                           m_fieldsApart))
         return;
     m_scaler.scale(frame, out);
 }

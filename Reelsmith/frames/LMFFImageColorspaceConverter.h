@@ -31,6 +31,14 @@ public:
     LMFFVideoFormat outputFormat() const;
     void setOutputFormat(const LMFFVideoFormat &format);
 
+    /**
+     * The pictures converted from now on are interlaced: RGBA is made 4:2:0 with each chroma
+     * sample from lines of one field (RgbaToYuv420.h), so that no colour of one moment bleeds
+     * into the other field. Off at creation.
+     */
+    bool fieldsApart() const { return m_fieldsApart; }
+    void setFieldsApart(bool apart) { m_fieldsApart = apart; }
+
     /** The held output frame; its planes are empty until the first conversion. */
     AVFrame *outputFrame() const;
     bool isOutputEmpty() const;
@@ -73,6 +81,7 @@ private:
     LMFFVideoFormat m_outputFormat;
     Reelsmith::detail::FramePtr m_outputFrame; // its buffer is reference-counted, freed with it
     bool m_outputAllocated = false;
+    bool m_fieldsApart = false;
     QImage m_context;
     Reelsmith::detail::FrameScaler m_scaler;
 };

@@ -10,8 +10,56 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
+
+namespace {
+
+// One field of picture (every second line from line `field`) as a frame of half its height
+// borrowing its planes; null when it cannot be made.
+Reelsmith::detail::BorrowedFramePtr fieldOf(const AVFrame *picture, int field)
+{
+    auto view = Reelsmith::detail::makeBorrowedFrame();
+    if (!view)
+        return view;
+    view->format = picture->format;
+    view->width = picture->width;
+    view->height = picture->height / 2;
+    view->colorspace = picture->colorspace;
+    view->color_range = picture->color_range;
+    view->color_primaries = picture->color_primaries;
+    view->color_trc = picture->color_trc;
+    const int planes = av_pix_fmt_count_planes(AVPixelFormat(picture->format));
+    for (int i = 0; i < planes && i < AV_NUM_DATA_POINTERS; ++i) {
+        view->data[i] = picture->data[i] + std::ptrdiff_t(field) * picture->linesize[i];
+        view->linesize[i] = picture->linesize[i] * 2;
+    }
+    return view;
+}
+
+// An interlaced 4:2:0 picture converted at its own height goes field by field: its chroma lines
+// alternate between the two fields, and converting the picture as one would spread the colour of
+// each moment over the lines of the other (a coloured edge that moves would bleed into the other
+// field, which a title keeping the fields shows). False when the picture is not such a one or a
+// conversion fails; the caller then converts it whole.
+bool convertFieldByField(LMFFImage &converter, const AVFrame *source, AVFrame *target)
+{
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(source->format));
+    if (!source->interlaced_frame || !format || format->log2_chroma_h != 1
+        || (format->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM))
+        || source->height != target->height || source->height % 4 != 0)
+        return false;
+    for (int field = 0; field < 2; ++field) {
+        const auto from = fieldOf(source, field);
+        const auto to = fieldOf(target, field);
+        if (!from || !to || !converter.convertFrame(from.get(), to.get()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 LMMovieImage::LMMovieImage()
     : m_subtitleCache(std::make_shared<SubtitleCache>())
@@ -260,7 +308,8 @@ void LMMovieImage::cache_frame_image_from_ffimage(const LMFFImage &image,
     const bool costly = resized || int64_t(source->width) * source->height >= kHighDefinition;
     m_cachedColorspaceImage->setScalerOptions(costly ? 2 : 1, sharpResize);
     std::lock_guard bufferGuard(buffer->lock());
-    m_cachedColorspaceImage->convertFrame(source, buffer->getFrame());
+    if (!convertFieldByField(*m_cachedColorspaceImage, source, buffer->getFrame()))
+        m_cachedColorspaceImage->convertFrame(source, buffer->getFrame());
 }
 
 void LMMovieImage::cache_frame_image_to_new_rgb_data(const LMFFImage &image)

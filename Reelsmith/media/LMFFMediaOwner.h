@@ -33,6 +33,11 @@ public:
      * may be decoded more cheaply (LoopFilterChoice).
      */
     virtual int64_t shownPicturePixels() const { return 0; }
+    /**
+     * Decoded pictures are made progressive (Reelsmith::detail::Deinterlacer) before anything
+     * reads them: an interlaced clip in a title that cannot keep its fields.
+     */
+    virtual bool deinterlacePictures() const { return false; }
 
     /** A soft assertion that the caller drives the media from the owner's thread; none by default. */
     virtual void assertOwnerThread() const {}

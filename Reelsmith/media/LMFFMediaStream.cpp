@@ -160,6 +160,7 @@ void LMFFMediaStream::releaseDecoder()
         copyFrameAttrsToCurrentFrame(held.get());
     }
     setDecodedFrameHeld(false);
+    m_deinterlacer.reset();
     {
         LMCodecLocker locked;
         m_codecContext.reset();
@@ -566,6 +567,28 @@ bool LMFFMediaStream::copiesVideo() const
     return movie && movie->copy_video_stream();
 }
 
+bool LMFFMediaStream::deinterlaces() const
+{
+    const LMFFMediaOwner *movie = m_owner ? m_owner->movie() : nullptr;
+    return movie && movie->deinterlacePictures();
+}
+
+bool LMFFMediaStream::takeDeinterlacedFrame()
+{
+    if (!m_deinterlacer || !m_decodedFrame)
+        return false;
+    // At most one picture comes out per picture in; should more, the latest stands.
+    bool taken = false;
+    while (m_deinterlacer->pull(m_decodedFrame.get())) {
+        copyFrameToCurrentFrame(m_decodedFrame.get());
+        av_frame_unref(m_decodedFrame.get());
+        taken = true;
+    }
+    if (taken)
+        hasFrame = true;
+    return taken;
+}
+
 bool LMFFMediaStream::copiesAudio() const
 {
     const LMFFMediaOwner *movie = m_owner ? m_owner->movie() : nullptr;
@@ -642,6 +665,12 @@ bool LMFFMediaStream::drain()
     const int frames = receiveFrames(isVideo() ? 1 : -1);
     if (frames > 0)
         return true;
+    // The deinterlacer holds the last picture back until it is told the pictures have ended.
+    if (m_deinterlacer) {
+        m_deinterlacer->finish();
+        if (takeDeinterlacedFrame())
+            return true;
+    }
     // The decoder stays at end of stream until flushed; flushing lets a later seek decode again.
     avcodec_flush_buffers(m_codecContext.get());
     if (m_resample)
@@ -721,6 +750,18 @@ void LMFFMediaStream::takeVideoFrame(AVFrame *frame)
             = m_stream->avg_frame_rate.num > 0 ? m_stream->avg_frame_rate : m_stream->r_frame_rate;
         if (rate.num > 0 && rate.den > 0)
             frame->pkt_duration = av_rescale_q(1, av_inv_q(rate), timebase());
+    }
+    if (deinterlaces()) {
+        if (!m_deinterlacer)
+            m_deinterlacer = std::make_unique<Reelsmith::detail::Deinterlacer>();
+        // Every picture goes through, so that one not flagged interlaced keeps its place among
+        // those held back; the picture before this one may come out.
+        if (m_deinterlacer->push(frame, timebase())) {
+            // The filter holds its own reference; the frame takes what comes out.
+            av_frame_unref(frame);
+            takeDeinterlacedFrame();
+            return;
+        }
     }
     copyFrameToCurrentFrame(frame);
     hasFrame = true;
@@ -828,6 +869,8 @@ void LMFFMediaStream::seek(int64_t ts)
     reopenIfReleased();
     if (m_codecContext)
         avcodec_flush_buffers(m_codecContext.get());
+    if (m_deinterlacer)
+        m_deinterlacer->reset();
     copyFrameAttrsToCurrentFrame(nullptr);
     currentFrame()->pts = ts;
     m_subtitle = LMPlacedImage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reelsmith/LMTypes.h"
+#include "Reelsmith/detail/Deinterlacer.h"
 #include "Reelsmith/detail/FFmpegPointers.h"
 #include "Reelsmith/media/LMFFStreamOwner.h"
 #include "Reelsmith/media/LMPlacedImage.h"
@@ -266,6 +267,9 @@ private:
     bool copiesVideo() const;
     bool copiesAudio() const;
     bool onlyKeyPackets() const;
+    bool deinterlaces() const;
+    // A picture the deinterlacer let out becomes the current frame; false when none was ready.
+    bool takeDeinterlacedFrame();
     /** Opens a released decoder again; false when it is not open (closed, or failed to open). */
     bool reopenIfReleased();
 
@@ -302,4 +306,6 @@ private:
     Drain m_drain = Drain::None;
     QString m_lastError;
     std::optional<ReleasedFacts> m_released;
+    // Made with the first picture the owning movie asks to be deinterlaced; reset at every seek.
+    std::unique_ptr<Reelsmith::detail::Deinterlacer> m_deinterlacer;
 };

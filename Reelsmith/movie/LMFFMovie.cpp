@@ -101,6 +101,13 @@ LMFFMovie::MediaFacts LMFFMovie::factsOf(const std::shared_ptr<LMFFMedia> &media
     facts.dvd = media->source() && media->source()->isDVD();
     facts.videoFormat = media->videoFormat();
     facts.framerate = media->framerate();
+    if (const LMFFMediaStream *video = media->videoStream(); video && video->stream()) {
+        const AVStream *stream = video->stream();
+        const AVRational rate
+            = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        facts.pictureRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        facts.fieldOrder = stream->codecpar ? int(stream->codecpar->field_order) : 0;
+    }
     facts.sampleAspectRatio = media->sample_aspect_ratio();
     facts.videoBitrate = media->videoBitrate();
     facts.rotation = media->videoRotation();
@@ -453,6 +460,20 @@ float LMFFMovie::framerate() const
     const auto now = snapshot();
     const MediaFacts *facts = videoMediaFacts(*now);
     return facts ? facts->framerate : 0.0f;
+}
+
+double LMFFMovie::pictureRate() const
+{
+    const auto now = snapshot();
+    const MediaFacts *facts = videoMediaFacts(*now);
+    return facts ? facts->pictureRate : 0.0;
+}
+
+int LMFFMovie::fieldOrder() const
+{
+    const auto now = snapshot();
+    const MediaFacts *facts = videoMediaFacts(*now);
+    return facts ? facts->fieldOrder : 0;
 }
 
 int64_t LMFFMovie::videoBitrate() const

@@ -126,6 +126,13 @@ public:
     int64_t currentVideoMediaMaxTime() const;
 
     float framerate() const;
+    /** The current video's pictures a second, exactly as the file gives them; 0 when unknown. */
+    double pictureRate() const;
+    /**
+     * The current video's field order as its file and decoder tell it (AV_FIELD_*): unknown (0)
+     * or progressive for most clips, AV_FIELD_TT or AV_FIELD_BB for an interlaced tape.
+     */
+    int fieldOrder() const;
     int64_t videoBitrate() const;
     double sample_aspect_ratio() const;
     LMFFVideoFormat videoFormat() const;
@@ -175,6 +182,9 @@ public:
     int64_t shownPicturePixels() const override { return m_shownPicturePixels.load(); }
     /** Set by a converter for the length of its run; 0 ends it. */
     void setShownPicturePixels(int64_t pixels) { m_shownPicturePixels.store(pixels); }
+    bool deinterlacePictures() const override { return m_deinterlacePictures.load(); }
+    /** Set by a converter for the length of a run whose title cannot keep the fields. */
+    void setDeinterlacePictures(bool on) { m_deinterlacePictures.store(on); }
 
     /** Gain applied when mixing medias; 1.0 at creation. */
     double volume() const { return m_volume.load(); }
@@ -382,6 +392,9 @@ private:
         bool dvd = false;
         LMFFVideoFormat videoFormat{-1, 0, 0};
         float framerate = 0;
+        // The stream's average picture rate (0 when not known) and field order (AV_FIELD_*).
+        double pictureRate = 0;
+        int fieldOrder = 0;
         double sampleAspectRatio = 1.0;
         int64_t videoBitrate = 0;
         int32_t videoCodec = 0;
@@ -447,6 +460,7 @@ private:
     std::atomic<bool> m_copyAudioStream{false};
     std::atomic<bool> m_forwardOnlyKey{false};
     std::atomic<int64_t> m_shownPicturePixels{0};
+    std::atomic<bool> m_deinterlacePictures{false};
 
     // The clock: written on the decode queue and by seek() on the caller's thread.
     std::atomic<int64_t> m_seekPoint{0};

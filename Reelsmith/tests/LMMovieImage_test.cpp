@@ -175,3 +175,49 @@ TEST(MovieImage, AFrameShownSmallIsConvertedSmallAndStillCoversItsPixels)
     const Reelsmith::imaging::Extent e = small.frameImage().extent();
     EXPECT_EQ(e.width(), 1280);
 }
+
+// An interlaced frame's chroma lines alternate between its fields (4:2:0 sampled field by field):
+// here the top field is red and the bottom field blue, grey luma throughout. Converted as an
+// interlaced frame each line keeps its own field's colour; the same planes taken as a progressive
+// frame give one field's colour to the other's lines, which is the colour bleed a title keeping
+// the fields must not show.
+TEST(MovieImage, AnInterlacedFrameKeepsEachFieldsColour)
+{
+    const int w = 64;
+    const int h = 32;
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    ASSERT_GE(av_frame_get_buffer(frame.get(), 32), 0);
+    for (int y = 0; y < h; ++y)
+        std::fill_n(frame->data[0] + y * frame->linesize[0], w, uint8_t(100));
+    for (int y = 0; y < h / 2; ++y) {
+        const bool top = y % 2 == 0;
+        std::fill_n(frame->data[1] + y * frame->linesize[1], w / 2, uint8_t(top ? 90 : 220));
+        std::fill_n(frame->data[2] + y * frame->linesize[2], w / 2, uint8_t(top ? 220 : 90));
+    }
+    for (const bool interlaced : {true, false}) {
+        SCOPED_TRACE(interlaced);
+        frame->interlaced_frame = interlaced;
+        frame->top_field_first = 1;
+        LMMovieImage image;
+        image.cache_frame_image_from_ffimage(*LMFFImage::imageWithFrame(frame.get()));
+        const auto converted = image.originFFImage();
+        ASSERT_TRUE(converted && converted->getFrame());
+        const AVFrame *rgba = converted->getFrame();
+        ASSERT_EQ(rgba->height, h);
+        // Away from the picture's edges, a line of each field: red less blue on each.
+        const auto redness = [&](int line) {
+            const uint8_t *p = rgba->data[0] + line * rgba->linesize[0] + (w / 2) * 4;
+            return int(p[0]) - int(p[2]);
+        };
+        if (interlaced) {
+            EXPECT_GT(redness(12), 120);
+            EXPECT_LT(redness(13), -120);
+        } else {
+            // Both lines take one field's colour.
+            EXPECT_LT(std::abs(redness(12) - redness(13)), 40);
+        }
+    }
+}

@@ -583,7 +583,8 @@ TEST_F(VideoConverter, ComposedFramesShowTheCroppedPicture)
     EXPECT_LT(toCrop * 2, toWhole);
 }
 
-// Any edit the frame image would apply makes a clip edited; values within 0.001 of neutral do not.
+// Any edit the frame image would apply makes a clip edited; colour settings and a turn within
+// 0.01 of neutral do not, a sharpness only within 0.001. The drawn path keeps the finer line.
 TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
 {
     struct Row
@@ -591,14 +592,15 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
         const char *name;
         std::function<void(LMFFMovie &)> edit;
         bool unedited;
+        bool drawn; // an edit the drawn path shows
     };
     const std::vector<Row> rows = {
-        {"nothing", [](LMFFMovie &) {}, true},
-        {"saturation", [](LMFFMovie &m) { m.setSaturation(0.6f); }, false},
-        {"brightness", [](LMFFMovie &m) { m.setBrightness(0.4f); }, false},
-        {"contrast", [](LMFFMovie &m) { m.setContrast(0.3f); }, false},
-        {"hue", [](LMFFMovie &m) { m.setHue(0.52f); }, false},
-        {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false},
+        {"nothing", [](LMFFMovie &) {}, true, false},
+        {"saturation", [](LMFFMovie &m) { m.setSaturation(0.6f); }, false, true},
+        {"brightness", [](LMFFMovie &m) { m.setBrightness(0.4f); }, false, true},
+        {"contrast", [](LMFFMovie &m) { m.setContrast(0.3f); }, false, true},
+        {"hue", [](LMFFMovie &m) { m.setHue(0.52f); }, false, true},
+        {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false, true},
         {"colour within 0.001",
          [](LMFFMovie &m) {
              m.setSaturation(0.5005f);
@@ -607,21 +609,39 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
              m.setHue(0.5005f);
              m.setSharpness(0.5005f);
          },
+         true,
+         false},
+        {"colour within 0.01",
+         [](LMFFMovie &m) {
+             m.setSaturation(0.509f);
+             m.setBrightness(0.491f);
+             m.setHue(0.509f);
+         },
+         true,
          true},
-        {"effect", [](LMFFMovie &m) { m.setEffectName(QStringLiteral("Black White")); }, false},
-        {"rotation", [](LMFFMovie &m) { m.setRotate(90); }, false},
-        {"hflip", [](LMFFMovie &m) { m.setHflip(true); }, false},
-        {"vflip", [](LMFFMovie &m) { m.setVflip(true); }, false},
+        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, true, true},
+        {"contrast 0.265", [](LMFFMovie &m) { m.setContrast(0.265f); }, false, true},
+        {"sharpness 0.505", [](LMFFMovie &m) { m.setSharpness(0.505f); }, false, true},
+        {"rotation within 0.01", [](LMFFMovie &m) { m.setRotate(-0.009f); }, true, false},
+        {"effect",
+         [](LMFFMovie &m) { m.setEffectName(QStringLiteral("Black White")); },
+         false,
+         true},
+        {"rotation", [](LMFFMovie &m) { m.setRotate(90); }, false, false},
+        {"hflip", [](LMFFMovie &m) { m.setHflip(true); }, false, true},
+        {"vflip", [](LMFFMovie &m) { m.setVflip(true); }, false, true},
         {"watermark",
          [](LMFFMovie &m) {
              QImage mark(16, 16, QImage::Format_RGBA8888);
              mark.fill(Qt::white);
              m.setWatermark(Reelsmith::imaging::Image::fromQImage(mark));
          },
-         false},
-        {"crop", [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, 160, 120)); }, false},
+         false,
+         true},
+        {"crop", [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, 160, 120)); }, false, true},
         {"letterboxing zoom",
          [](LMFFMovie &m) { m.setZoomType(LMSegmentMovie::kZoom16x9); },
+         false,
          false},
     };
     for (const Row &row : rows) {
@@ -631,6 +651,7 @@ TEST_F(VideoConverter, EveryPictureEditCountsAsAnEdit)
         row.edit(*segment->ffmovie());
         auto converter = converterFor({segment}, file("unused.mp4"), mp4Format());
         EXPECT_EQ(converter->isNoneEditWithMovie(*segment), row.unedited);
+        EXPECT_EQ(LMVideoConverter::hasDrawnEdits(*segment->ffmovie()), row.drawn);
     }
 }
 

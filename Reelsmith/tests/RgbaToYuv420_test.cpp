@@ -144,3 +144,44 @@ TEST(RgbaToYuv420, OddSizesAreRefusedAndTheConverterTakesThemAnotherWay)
         EXPECT_NEAR(out->data[2][0], 240, 1);
     }
 }
+
+// With fields apart each chroma sample comes from lines of one field: a picture whose top field
+// is red and whose bottom field is blue keeps a red and a blue chroma line (neighbouring lines
+// would make both purple). The vector code gives the plain loop's bytes, and the luma is the
+// same as without fields apart; a height that is no multiple of four is refused.
+TEST(RgbaToYuv420, FieldsApartTakeEachChromaSampleFromOneField)
+{
+    for (const auto &[w, h] : std::vector<std::pair<int, int>>{{8, 4}, {14, 8}, {720, 576}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const Picture picture(w, h);
+        Planes fast(w, h), plain(w, h), progressive(w, h);
+        ASSERT_TRUE(rgbaToYuv420(picture.bytes.data(), picture.stride, w, h, fast.view(), true));
+        ASSERT_TRUE(
+            rgbaToYuv420Plain(picture.bytes.data(), picture.stride, w, h, plain.view(), true));
+        ASSERT_TRUE(rgbaToYuv420(picture.bytes.data(), picture.stride, w, h, progressive.view()));
+        EXPECT_TRUE(fast == plain);
+        EXPECT_TRUE(fast.y == progressive.y);
+        EXPECT_FALSE(fast.u == progressive.u);
+    }
+
+    const int w = 16;
+    const int h = 8;
+    std::vector<uint8_t> striped(size_t(w) * size_t(h) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            striped[size_t(y * w + x) * 4 + (y % 2 == 0 ? 0 : 2)] = 255;
+    Planes fields(w, h), neighbours(w, h);
+    ASSERT_TRUE(rgbaToYuv420(striped.data(), w * 4, w, h, fields.view(), true));
+    ASSERT_TRUE(rgbaToYuv420(striped.data(), w * 4, w, h, neighbours.view()));
+    for (int row = 0; row < h / 2; ++row) {
+        SCOPED_TRACE(row);
+        const uint8_t v = fields.v[size_t(row * fields.cStride)];
+        // Red's V is the top of the range, blue's below the middle.
+        EXPECT_EQ(v, row % 2 == 0 ? 240 : 110);
+        EXPECT_NEAR(neighbours.v[size_t(row * neighbours.cStride)], 175, 1);
+    }
+
+    const Picture six(8, 6);
+    Planes planes(8, 6);
+    EXPECT_FALSE(rgbaToYuv420(six.bytes.data(), six.stride, 8, 6, planes.view(), true));
+}

@@ -200,6 +200,15 @@ void DVDMenuVideo::flushOperation()
     }
 }
 
+void DVDMenuVideo::setFrameClock(int32_t frameRate, int32_t frameTime)
+{
+    std::lock_guard guard(m_layersLock);
+    m_frameRate = frameRate;
+    m_frameTime = frameTime;
+    if (m_layers)
+        m_layers->setFrameClock(frameRate, frameTime);
+}
+
 void DVDMenuVideo::settleLayers()
 {
     std::lock_guard guard(m_layersLock);
@@ -215,8 +224,10 @@ DVDMenuVideoFrameImageRef DVDMenuVideo::frameImageAtTime(int64_t t)
         if (m_exporting && m_menu) {
             if (m_stillFrame)
                 return m_stillFrame;
-            if (!m_layers)
+            if (!m_layers) {
                 m_layers = std::make_unique<Platterkit::render::MenuPageLayers>(m_menu);
+                m_layers->setFrameClock(m_frameRate, m_frameTime);
+            }
             auto frame = DVDMenuVideoFrameImage::imageWithContent(size, m_layers->imageAtTime(t));
             if (m_layers->isStill())
                 m_stillFrame = frame;

@@ -101,6 +101,10 @@ public:
     // from layers kept between frames (Platterkit::render::MenuPageLayers): the page is the
     // production's copy and does not change under the encoder.
     void setExportMovie(bool exportMovie) override;
+    // The encoder's frame clock (frameRate / frameTime frames a second, as its output format
+    // says): while exporting, the title pictures of the frames to come are made ahead at its
+    // times. Any thread, before the frames are asked for.
+    void setFrameClock(int32_t frameRate, int32_t frameTime);
     // The audio movie never supplies pictures, whatever is asked.
     void setDisableVideo(bool disable);
     void configOutputFormat(const LMFFAudioFormat &format);
@@ -156,6 +160,9 @@ private:
     // Made on the first exported frame, dropped when exporting ends; guarded by m_layersLock.
     std::unique_ptr<Platterkit::render::MenuPageLayers> m_layers;
     bool m_exporting = false;
+    // The encoder's frame clock for the layers (0: none); guarded by m_layersLock.
+    int32_t m_frameRate = 0;
+    int32_t m_frameTime = 0;
     // The one frame of a still page while exporting: its picture and conversions are made once.
     DVDMenuVideoFrameImageRef m_stillFrame;
     // The exported frames at the encoder's size; guarded by m_layersLock.

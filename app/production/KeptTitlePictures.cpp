@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Discwright {
 
@@ -115,6 +117,12 @@ bool KeptTitlePictures::wants(const Clip &clip, int64_t sourceTime) const
     // A picture whose stretch reaches into the wanted one may be the one a question finds.
     return clip.wanted && !clip.givenUp && !clip.looped && sourceTime + m_frameUs > clip.from
            && sourceTime < clip.until && sourceTime + m_frameUs > clip.asked;
+}
+
+bool KeptTitlePictures::wantsAgain(const Clip &clip, int64_t sourceTime) const
+{
+    return clip.wanted && !clip.givenUp && clip.looped && sourceTime < clip.againUntil
+           && (clip.again.empty() || sourceTime > clip.again.rbegin()->first);
 }
 
 int64_t KeptTitlePictures::share() const
@@ -276,7 +284,9 @@ bool KeptTitlePictures::offer(const LMFFMovie &movie,
         if (found == m_clips.end())
             return true;
         Clip &clip = found->second;
-        if (!m_stopped && wants(clip, sourceTime) && !clip.pictures.count(sourceTime)) {
+        if (!m_stopped
+            && ((wants(clip, sourceTime) && !clip.pictures.count(sourceTime))
+                || wantsAgain(clip, sourceTime))) {
             fill = clip.fill;
             if (decoded) {
                 if (!clip.scratch)
@@ -305,11 +315,18 @@ bool KeptTitlePictures::keep(const LMFFMovie &movie, int64_t sourceTime, QImage 
 {
     std::shared_ptr<KeptPictureFile> file;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock);
         const auto found = m_clips.find(&movie);
         if (found == m_clips.end())
             return true;
         Clip &clip = found->second;
+        if (!picture.isNull() && picture.size() == clip.fill && wantsAgain(clip, sourceTime)) {
+            // Kept with the pictures the page takes again after its loop, which may wait for it.
+            keepAgain(clip, sourceTime, picture, nullptr, {}, guard);
+            clip.reached = std::max(clip.reached, sourceTime);
+            wake(clip);
+            return true;
+        }
         const int64_t size = bytesOf(picture);
         if (!picture.isNull() && picture.size() == clip.fill && wants(clip, sourceTime)
             && !clip.pictures.count(sourceTime)) {
@@ -420,17 +437,42 @@ QImage KeptTitlePictures::take(
     }
     if (sourceTime < clip.asked || clip.looped) {
         // A loop: the pictures of the stretch's start come again from those taken before.
+        const uint64_t page = m_pages;
         if (!clip.looped) {
             clip.looped = true;
+            // What the title kept of the stretch's end that the page has not taken: a loop that
+            // falls between two frames (a stretch of 2.5 s on an NTSC disc) asks the pictures of
+            // another phase after it, up to the last one of the stretch.
+            const std::vector<std::pair<int64_t, Kept>> untaken(clip.pictures.begin(),
+                                                                clip.pictures.end());
+            const std::shared_ptr<KeptPictureFile> keptFile = clip.file;
             m_bytes -= clip.bytes;
             clip.bytes = 0;
             clip.pictures.clear();
             dropFile(clip);
             wake(clip);
+            for (const auto &[time, kept] : untaken) {
+                if (page != m_pages || clip.givenUp)
+                    break;
+                keepAgain(clip,
+                          time,
+                          kept.picture,
+                          kept.place.isValid() ? keptFile : nullptr,
+                          kept.place,
+                          guard);
+            }
         }
         clip.asked = sourceTime;
-        const uint64_t page = m_pages;
         QImage picture = takenAgain(clip, sourceTime, guard);
+        // The stretch's end the title has not reached yet: it keeps it for after the loop.
+        while (picture.isNull() && page == m_pages && !clip.givenUp && clip.running > 0
+               && !clip.ended && clip.reached < sourceTime && !m_stopped) {
+            ++clip.waiting;
+            clip.changed.wait(guard);
+            --clip.waiting;
+            if (page == m_pages && !clip.givenUp)
+                picture = takenAgain(clip, sourceTime, guard);
+        }
         if (page != m_pages || clip.givenUp)
             return picture;
         if (picture.isNull()) {

@@ -184,6 +184,9 @@ private:
     };
 
     bool wants(const Clip &clip, int64_t sourceTime) const;
+    // After a loop: a picture of the stretch's end that the title reaches only now, after the
+    // last one the page took before the loop.
+    bool wantsAgain(const Clip &clip, int64_t sourceTime) const;
     // Each wanted clip's part of the budget. Under m_lock.
     int64_t share() const;
     void dropBefore(Clip &clip, int64_t sourceTime);

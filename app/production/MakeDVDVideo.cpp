@@ -225,8 +225,11 @@ MakeDVDVideoRun::MakeDVDVideoRun(const DVDLibraryRef &dvd,
             longestPage = std::max(longestPage, job->page->duration());
     }
     if (keepPictures && longestPage > 0.0 && m_format.framerate > 0) {
+        // Rounded up: the frame times of a 29.97 disc step by 33366 or 33367 us, and a picture
+        // the longer step before a question is still the one on screen.
         const int64_t frameUs
-            = int64_t(1000000) * std::max(m_format.frameTime, 1) / m_format.framerate;
+            = (int64_t(1000000) * std::max(m_format.frameTime, 1) + m_format.framerate - 1)
+              / m_format.framerate;
         m_kept = std::make_shared<Discwright::KeptTitlePictures>(
             keptPictureBytes, frameUs, int64_t(longestPage * 1000000), m_workFolder);
         for (const auto &job : m_jobs) {
@@ -619,6 +622,9 @@ bool MakeDVDVideoRun::runMenu(Job &job)
             audio = VCMovie::movieWithEmptyFFMovie();
         }
         menuVideo->setAudioMovie(audio);
+        // The page's frames come at the disc's frame times: its title pictures are made ahead at
+        // those (an NTSC clock's steps are uneven in whole microseconds).
+        menuVideo->setFrameClock(m_format.framerate, m_format.frameTime);
         musicSeconds = double(clock.nsecsElapsed()) / 1e9;
         // The page's moving title pictures decode from the titles' clips while the titles run,
         // a decoder per title on the page and one picture each per page frame. Two threads each:

@@ -270,7 +270,19 @@ TEST_F(VCVideoConverterTest, AnythingTheFrameImageChangesCountsAsAnEdit)
          [](LMFFMovie &m) { m.setCropRect(QRectF(0, 0, m.videoSize().width() - 0.5, 240)); },
          true},
         {"contrast within 0.001", [](LMFFMovie &m) { m.setContrast(0.2505f); }, true},
-        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, false},
+        {"contrast 0.255", [](LMFFMovie &m) { m.setContrast(0.255f); }, true},
+        {"contrast 0.265", [](LMFFMovie &m) { m.setContrast(0.265f); }, false},
+        {"brightness, saturation and hue within 0.01",
+         [](LMFFMovie &m) {
+             m.setBrightness(0.508f);
+             m.setSaturation(0.492f);
+             m.setHue(0.508f);
+         },
+         true},
+        {"hue 0.52", [](LMFFMovie &m) { m.setHue(0.52f); }, false},
+        {"rotation within 0.01", [](LMFFMovie &m) { m.setRotate(0.008f); }, true},
+        {"rotation 0.02", [](LMFFMovie &m) { m.setRotate(0.02f); }, false},
+        {"sharpness 0.505", [](LMFFMovie &m) { m.setSharpness(0.505f); }, false},
         {"brightness", [](LMFFMovie &m) { m.setBrightness(0.6f); }, false},
         {"a named effect", [](LMFFMovie &m) { m.setEffectName("Color Invert"); }, false},
         {"sharpness", [](LMFFMovie &m) { m.setSharpness(0.7f); }, false},
@@ -316,6 +328,73 @@ TEST_F(VCVideoConverterTest, FadesMoveInWholeBlocksAndTheFadeInWinsWhereTheyOver
 }
 
 // --- Real conversions ----------------------------------------------------------------------
+
+// An edited interlaced PAL tape in a title of the PAL disc: its fields are kept (the disc's field
+// rate, its height unscaled between the bars) and every picture is flagged interlaced, top field
+// first, as the tape is; turned upside down the fields cannot stay, and the title is deinterlaced
+// and flagged progressive.
+TEST_F(VCVideoConverterTest, AnEditedTapeKeepsItsFieldsInItsTitleWhereTheyCanStay)
+{
+    QString log;
+    const QString tape = out(QStringLiteral("tape.mpg"));
+    ASSERT_EQ(runTool(QStringLiteral("ffmpeg"),
+                      {"-y",
+                       "-hide_banner",
+                       "-loglevel",
+                       "error",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=size=720x576:rate=50,scroll=h=0.01,tinterlace=mode=interleave_top",
+                       "-t",
+                       "2",
+                       "-c:v",
+                       "mpeg2video",
+                       "-b:v",
+                       "8000k",
+                       "-flags",
+                       "+ildct+ilme",
+                       "-top",
+                       "1",
+                       "-aspect",
+                       "4:3",
+                       "-an",
+                       "-f",
+                       "vob",
+                       tape},
+                      &log),
+              0)
+        << log.toStdString();
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "turned upside down" : "upright");
+        const VCMovieRef clip = clipOf(tape);
+        ASSERT_TRUE(clip && clip->movie());
+        // The display frame a title's clips get on a 16:9 disc.
+        clip->movie()->setOutputVideoSize(QSizeF(1024, 576));
+        clip->movie()->setContrast(0.3f);
+        clip->movie()->setVflip(flipped);
+        const QString path
+            = out(flipped ? QStringLiteral("flipped.dvd") : QStringLiteral("upright.dvd"));
+        auto converter = converterFor({clip}, path, dvdFormat());
+        runToEnd(*converter);
+        ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
+        ASSERT_TRUE(converter->lastError().isEmpty()) << converter->lastError().toStdString();
+        const QJsonObject probe = ffprobeJson(
+            path,
+            {"-select_streams", "v:0", "-show_entries", "frame=interlaced_frame,top_field_first"});
+        int pictures = 0;
+        int interlaced = 0;
+        int topFirst = 0;
+        for (const auto &value : probe.value("frames").toArray()) {
+            ++pictures;
+            interlaced += value.toObject().value("interlaced_frame").toInt();
+            topFirst += value.toObject().value("top_field_first").toInt();
+        }
+        EXPECT_EQ(pictures, 50);
+        EXPECT_EQ(interlaced, flipped ? 0 : pictures);
+        EXPECT_EQ(topFirst, flipped ? 0 : pictures);
+    }
+}
 
 TEST_F(VCVideoConverterTest, AnUneditedClipBecomesADvdTitleBesideItsDestination)
 {

@@ -20,8 +20,11 @@
 #include "support/MenuFixtures.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -570,24 +573,52 @@ TEST(DVDMenuVideoFrames, ExportedFramesKeepWhatDoesNotMoveAndLookTheSame)
     }
 }
 
-// A title slot whose picture is a function of the time alone (a bar moving across stripes), so
-// that pictures can be made on any thread, ahead, and a picture of another time shows.
+// A title slot whose picture is a function of the time alone (a bar moving across stripes, a
+// step each stepUs), so that pictures can be made on any thread, ahead, and a picture of another
+// time shows. It notes the times it was asked for, in order (on the element's thread).
 class TimedSlot : public DVDMenuItem
 {
 public:
+    explicit TimedSlot(qint64 stepUs = 40000)
+        : m_stepUs(stepUs)
+    {}
     QImage imageAtTime(qint64 timeUs) override
     {
+        {
+            std::lock_guard guard(m_lock);
+            m_asked.append(timeUs);
+        }
         QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < picture.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
             for (int x = 0; x < picture.width(); ++x)
                 row[x] = qRgb((x * 8) % 256, (y * 16) % 256, 90);
         }
-        const int bar = int((timeUs / 40000) * 7 % 150);
+        const int bar = int((timeUs / m_stepUs) * 7 % 150);
         QPainter(&picture).fillRect(QRect(bar, 0, 10, 120), Qt::white);
         return picture;
     }
+    QList<qint64> asked() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_asked;
+    }
+
+private:
+    const qint64 m_stepUs;
+    mutable std::mutex m_lock;
+    QList<qint64> m_asked;
 };
+
+std::shared_ptr<TimedSlot> timedSlotAt(const QRectF &frame, qint64 stepUs = 40000)
+{
+    auto slot = std::make_shared<TimedSlot>(stepUs);
+    slot->setFrame(frame);
+    auto resource = std::make_shared<DVDLibraryFrameResource>();
+    resource->setName(QStringLiteral("gold"));
+    slot->setFrameResource(resource);
+    return slot;
+}
 
 // Moving pictures are laid on an exported frame in one of two ways (drawn apart where they land
 // upright without a shadow, drawn in place otherwise) from pictures made frames ahead; at every
@@ -614,11 +645,7 @@ TEST(DVDMenuVideoFrames, MovingPicturesAreLaidAsThePageIsDrawnAtEveryTime)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        auto slot = std::make_shared<TimedSlot>();
-        slot->setFrame(row.frame);
-        auto resource = std::make_shared<DVDLibraryFrameResource>();
-        resource->setName(QStringLiteral("gold"));
-        slot->setFrameResource(resource);
+        auto slot = timedSlotAt(row.frame);
         slot->setRotation(row.rotation);
         slot->setShadow(row.shadow);
         // The slot plays a title: only a link to one is needed (kept alive here).
@@ -639,6 +666,57 @@ TEST(DVDMenuVideoFrames, MovingPicturesAreLaidAsThePageIsDrawnAtEveryTime)
             EXPECT_LE(largestDifference(laid, drawn), 2);
         }
         EXPECT_FALSE(layers.isStill());
+    }
+}
+
+// An encoder's frame clock is truncated to microseconds: an NTSC page's frames step by 33366 or
+// 33367 us. Given the clock, the pictures made ahead serve those frames as they serve even steps:
+// an element is asked for each frame's own time once, always later than the last (a title
+// picture decoding its clip seeks back to a key frame for an earlier one, and one taken from its
+// title takes the title's picture of that time), and every frame is the page as drawn.
+TEST(DVDMenuVideoFrames, PicturesMadeAheadServeAFrameClockOfUnevenSteps)
+{
+    application();
+    struct Clock
+    {
+        const char *name;
+        qint64 frameTime;
+        qint64 frameRate;
+    };
+    for (const Clock &clock : {Clock{"NTSC", 1001, 30000}, Clock{"PAL", 1, 25}}) {
+        SCOPED_TRACE(clock.name);
+        // The bar moves every 100 ms.
+        auto slot = timedSlotAt(QRectF(40, 200, 240, 180), 100000);
+        // The slot plays a title: only a link to one is needed (kept alive here).
+        const auto title = std::make_shared<QObject>();
+        slot->setJump(title);
+        auto menu = page(10, nullptr);
+        menu->setItems({slot});
+        ASSERT_TRUE(Platterkit::render::MenuPageLayers::elementMoves(*slot));
+        Platterkit::render::MenuPageLayers layers(menu);
+        layers.setFrameClock(clock.frameRate, clock.frameTime);
+        constexpr int kFrames = 40;
+        QList<qint64> times;
+        QList<QImage> laid;
+        for (int n = 0; n < kFrames; ++n) {
+            // As the converter reckons a frame's time.
+            times.append(n * clock.frameTime * 1000000 / clock.frameRate);
+            laid.append(layers.imageAtTime(times.last()));
+        }
+        layers.settle();
+        // What the layers asked, before the page drawn whole below asks too: each frame's time,
+        // then at most the few made ahead of the last one.
+        const QList<qint64> asked = slot->asked();
+        ASSERT_GE(asked.size(), kFrames);
+        EXPECT_LE(asked.size(), kFrames + 3);
+        EXPECT_EQ(asked.mid(0, kFrames), times);
+        for (qsizetype i = 1; i < asked.size(); ++i)
+            EXPECT_GT(asked[i], asked[i - 1]) << "asked " << asked[i] << " after " << asked[i - 1];
+        for (int n = 0; n < kFrames; ++n) {
+            const QImage drawn = Platterkit::render::pageImageAtTime(*menu, times[n]);
+            ASSERT_FALSE(laid[n].isNull() || drawn.isNull());
+            EXPECT_LE(largestDifference(laid[n], drawn), 2) << "frame " << n << " at " << times[n];
+        }
     }
 }
 

@@ -229,6 +229,63 @@ TEST_F(KeptPicturesForALoop, APageLoopingPastTheMemoryBoundTakesEveryPictureAgai
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
+// A loop that falls between two frames (a stretch of 2.5 s on an NTSC disc): before the loop the
+// page asks half a frame after each picture and never takes the stretch's last one, after it
+// just after each picture, up to that last one. It is taken from what the title kept, as every
+// other picture after the loop, not decoded by the page.
+TEST_F(KeptPicturesForALoop, ALoopBetweenFramesTakesTheStretchsLastPictureTheTitleKept)
+{
+    EXPECT_TRUE(keepAll());
+    store->titleEnded(&movie);
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "before the loop, picture " << n);
+        const QImage picture
+            = store->take(&movie, n * kFrameUs + kFrameUs / 2, kFill, kStretch * kFrameUs);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture == pictureNumber(n));
+    }
+    for (int n = 0; n < kStretch; ++n) {
+        SCOPED_TRACE(testing::Message() << "after the loop, picture " << n);
+        const QImage picture = store->take(&movie, n * kFrameUs + 1000, kFill, kStretch * kFrameUs);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture == pictureNumber(n));
+    }
+    EXPECT_EQ(store->missedCount(), 0);
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
+// The page loops before its title reached the stretch's last picture (a 4K title slower than the
+// page): after the loop the page waits for that picture as for any other, and the title keeps
+// it for the page, which takes it.
+TEST_F(KeptPicturesForALoop, ALoopBeforeTheTitleReachedTheStretchsEndWaitsForItsLastPicture)
+{
+    for (int n = 0; n < kStretch - 1; ++n)
+        EXPECT_TRUE(store->keep(movie, n * kFrameUs, pictureNumber(n)));
+    const auto takeAt
+        = [&](int64_t t) { return store->take(&movie, t, kFill, kStretch * kFrameUs); };
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "before the loop, picture " << n);
+        EXPECT_TRUE(takeAt(n * kFrameUs + kFrameUs / 2) == pictureNumber(n));
+    }
+    for (int n = 0; n < kStretch - 1; ++n) {
+        SCOPED_TRACE(testing::Message() << "after the loop, picture " << n);
+        EXPECT_TRUE(takeAt(n * kFrameUs + 1000) == pictureNumber(n));
+    }
+    auto last
+        = std::async(std::launch::async, [&] { return takeAt((kStretch - 1) * kFrameUs + 1000); });
+    EXPECT_TRUE(store->keep(movie, (kStretch - 1) * kFrameUs, pictureNumber(kStretch - 1)));
+    if (last.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the page's question was never answered";
+        store->stop();
+    }
+    EXPECT_TRUE(last.get() == pictureNumber(kStretch - 1));
+    EXPECT_EQ(store->missedCount(), 0);
+    store->titleEnded(&movie);
+    store->pageEnded();
+    EXPECT_TRUE(keptFiles(work.path()).isEmpty());
+}
+
 // The run stops while the page still loops: the files go from the folder at once, and what the
 // page takes after it is its own picture or nothing.
 TEST_F(KeptPicturesForALoop, AStopDuringALoopRemovesTheFilesAndNoWrongPictureIsTaken)

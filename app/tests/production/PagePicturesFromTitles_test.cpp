@@ -34,19 +34,22 @@ using namespace app_testing;
 const auto *const environment
     = ::testing::AddGlobalTestEnvironment(new production_fixtures::ShippedApplication);
 
-// Titles on a shipped 16:9 template page with musicSeconds of music, PAL; the production disc is
-// built from it as the shell builds it.
+// Titles on a shipped 16:9 template page with musicSeconds of music, PAL (format 1) or NTSC
+// (format 0); the production disc is built from it as the shell builds it.
 struct PageProject
 {
     // With twice, the slot after the titles' leads to the first title too: the page shows it twice.
-    PageProject(const QList<DVDTitleDataRef> &titles, double musicSeconds, bool twice = false)
+    PageProject(const QList<DVDTitleDataRef> &titles,
+                double musicSeconds,
+                bool twice = false,
+                int format = 1)
     {
         const DVDMenuRef shipped = DVDLibraryResourceExtention::defaultMenuForAspectType(1);
         EXPECT_TRUE(shipped);
         if (!shipped)
             return;
         auto editing = std::make_shared<DVDLibrary>();
-        editing->setFormat(1);
+        editing->setFormat(format);
         editing->setAspectType(1);
         editing->setDvdBitrate(6000);
         editing->setCurrentMenu(shipped->copyMenu());
@@ -125,12 +128,13 @@ protected:
                      int64_t inMemory = kKeptInMemory,
                      const std::function<void(const QString &)> &before = {})
     {
-        PageProject project(titles(), musicSeconds, twice);
+        PageProject project(titles(), musicSeconds, twice, format);
         EXPECT_TRUE(project.disc);
         if (!project.disc)
             return {};
         const QString folder
-            = work.filePath(keep ? QStringLiteral("kept%1").arg(inMemory) : QStringLiteral("own"));
+            = work.filePath((keep ? QStringLiteral("kept%1").arg(inMemory) : QStringLiteral("own"))
+                            + QStringLiteral("-format%1").arg(format));
         QDir().mkpath(folder);
         if (before)
             before(folder);
@@ -173,6 +177,8 @@ protected:
     QTemporaryDir work;
     // How many jobs run at once; 0: as the run chooses.
     int jobsAtOnce = 0;
+    // The disc's standard: 1 PAL, 0 NTSC.
+    int format = 1;
 };
 
 TEST_F(PagePicturesFromTitles, APageOfKeptPicturesShowsWhatAPageThatDecodesShows)
@@ -196,18 +202,31 @@ TEST_F(PagePicturesFromTitles, APageOfKeptPicturesShowsWhatAPageThatDecodesShows
 
 // The strip of the title's clip is shorter than the page, which loops over it: the pictures after
 // each loop are those the page took before it, not the clip decoded a second time (a 4K clip's
-// decoder opened by the page cost as much as its title's), and it shows them all.
+// decoder opened by the page cost as much as its title's), and it shows them all. On an NTSC
+// disc too, whose frame times step by 33366 or 33367 us: the loop does not fall on a frame.
 TEST_F(PagePicturesFromTitles, APageLongerThanItsStripTakesItsPicturesAgainAfterALoop)
 {
     const QString moving = fixtures::MediaFixtures::shared().testsrc2SineMp4(2);
     ASSERT_FALSE(moving.isEmpty());
-    const auto titles = [&] { return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 2.0}})}; };
-    const PageRun own = makePage(titles, 5.0, false);
-    const PageRun kept = makePage(titles, 5.0, true);
-    EXPECT_EQ(kept.decoded, 0) << kept.taken << " taken";
-    // Two and a half passes over the strip, a picture each 40 ms.
-    EXPECT_GE(kept.taken, 120);
-    expectSamePictures(kept, own, {0.4, 1.6, 2.4, 4.4});
+    struct Standard
+    {
+        const char *name;
+        int format;
+        // Two and a half passes over the strip, a picture each frame.
+        int pictures;
+    };
+    for (const Standard &standard : {Standard{"PAL", 1, 120}, Standard{"NTSC", 0, 145}}) {
+        SCOPED_TRACE(standard.name);
+        format = standard.format;
+        const auto titles = [&] {
+            return QList<DVDTitleDataRef>{makeTitleOf({{moving, 0.0, 2.0}})};
+        };
+        const PageRun own = makePage(titles, 5.0, false);
+        const PageRun kept = makePage(titles, 5.0, true);
+        EXPECT_EQ(kept.decoded, 0) << kept.taken << " taken";
+        EXPECT_GE(kept.taken, standard.pictures);
+        expectSamePictures(kept, own, {0.4, 1.6, 2.4, 4.4});
+    }
 }
 
 // The page's video runs a few pictures past its length (to its sound's last frame): those
