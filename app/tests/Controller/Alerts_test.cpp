@@ -239,4 +239,30 @@ TEST(Alerts, AnAlertWithoutAWindowStandsAlone)
     EXPECT_TRUE(alerts.openAlerts().isEmpty());
 }
 
+// The tests' helper answers the scripted presenter as it answers the program's boxes: the alert
+// it finds open, by the button's title, a modal one while it waits.
+TEST(Alerts, TheHelperAnswersTheScriptedPresenterToo)
+{
+    application();
+    ScopedAlerts scripted;
+    QMainWindow window;
+    int sheetAnswer = -2;
+    scripted.alerts->beginSheet(
+        AlertExtention::saveAlert(), &window, [&](int b) { sheetAnswer = b; });
+    QString seen;
+    answerNextAlert("Don't Save", &seen);
+    ASSERT_TRUE(runUntil([&] { return sheetAnswer != -2; }));
+    EXPECT_EQ(sheetAnswer, 1);
+    EXPECT_EQ(seen, "Do you want to save the changes you made in the Document?\n");
+
+    answerNextAlert("Cancel", &seen);
+    EXPECT_EQ(scripted.alerts->runModal(AlertExtention::alertWarnBrokenFiles(), &window), 2);
+    EXPECT_EQ(seen,
+              "The Follow files in your project can not be opened.\n"
+              "please make sure the file were not changed.");
+    ASSERT_EQ(scripted.alerts->asked.size(), 2);
+    EXPECT_EQ(scripted.alerts->asked.last().answer, 2);
+    EXPECT_TRUE(scripted.alerts->openAlerts().isEmpty());
+}
+
 } // namespace
