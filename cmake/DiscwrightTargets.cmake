@@ -43,9 +43,12 @@ endfunction()
 # keeps a broken file from taking the others down and lets ctest run them in parallel. The programs
 # named in TSAN_TESTS (file names without .cpp, "SerialQueue_test") get the ctest label "tsan": they
 # start no child process and stay clean under ThreadSanitizer (`ctest -L tsan` in a -DDW_TSAN=ON
-# tree). Every test requires the ctest fixture FIXTURES.
+# tree). Every test requires the ctest fixture FIXTURES. TIMEOUTS pairs a program whose tests take
+# minutes with the seconds any one of its tests may take ("EndToEnd_test 900"), a few times its
+# slowest test under the sanitizers with all tests running at once: a test that hangs shows there
+# rather than at the presets' 600 s, and one that is only slow on a loaded machine still passes.
 function(dw_add_tests prefix)
-    cmake_parse_arguments(ARG "" "DIR" "LIBS;TSAN_TESTS;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIR" "LIBS;TSAN_TESTS;FIXTURES;TIMEOUTS" ${ARGN})
     file(GLOB support CONFIGURE_DEPENDS ${ARG_DIR}/support/*.cpp ${ARG_DIR}/support/*.h)
     set(support_target "")
     if(support)
@@ -97,6 +100,12 @@ function(dw_add_tests prefix)
         endif()
         if(ARG_FIXTURES)
             list(APPEND extra_properties FIXTURES_REQUIRED ${ARG_FIXTURES})
+        endif()
+        list(FIND ARG_TIMEOUTS ${test_name} timeout_at)
+        if(timeout_at GREATER -1)
+            math(EXPR timeout_at "${timeout_at} + 1")
+            list(GET ARG_TIMEOUTS ${timeout_at} timeout_seconds)
+            list(APPEND extra_properties TIMEOUT ${timeout_seconds})
         endif()
         # Each variable is its own ENVIRONMENT property: a single "A;B" string is split into separate
         # arguments on its way through the discovery script.

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh <build folder> [seconds]}" && pwd)
 seconds=${2:-60}
 targets=(keyed_archive property_list template_load geometry_text subtitle_file project_package
-         binary_plist_walk chosen_picture)
+         binary_plist_walk chosen_picture chosen_picture_header)
 # Inputs are up to 64 KiB, but the property-list walk needs room for deep nesting.
 declare -A max_len=([binary_plist_walk]=2097152)
 

@@ -127,11 +127,38 @@ QString DVDLibraryResource::lastError() const
     return m_errors.join(QLatin1Char('\n'));
 }
 
+void DVDLibraryResource::noteTemplate(const QString &name, const QString &unreadableBecause)
+{
+    QMutexLocker locker(&m_lock);
+    m_templateNames.append(name);
+    if (!unreadableBecause.isEmpty())
+        m_unreadable.insert(name, unreadableBecause);
+}
+
+QStringList DVDLibraryResource::templateNames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_templateNames;
+}
+
+QMap<QString, QString> DVDLibraryResource::unreadableTemplates() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_unreadable;
+}
+
+QString DVDLibraryResource::templateNameOf(const DVDMenu &page)
+{
+    return page.category().isEmpty() ? page.name() : page.category() + u'/' + page.name();
+}
+
 bool DVDLibraryResource::startLoad(const QString &folder)
 {
     {
         QMutexLocker locker(&m_lock);
         m_errors.clear();
+        m_templateNames.clear();
+        m_unreadable.clear();
     }
     setButtons({});
     setFrames({});
@@ -197,13 +224,14 @@ bool DVDLibraryResource::loadOldTemplate(const QString &folder)
             QString error;
             const QString plistPath = templateDir.filePath(QStringLiteral("Template.plist"));
             const QVariant layouts = platform::PropertyList::fromFile(plistPath, &error);
+            QString unreadable;
             if (!layouts.isValid()) {
-                noteError(QStringLiteral("The menu template %1/%2 has no readable layout: %3")
-                              .arg(category, name, error));
+                unreadable = QStringLiteral("The menu template %1/%2 has no readable layout: %3")
+                                 .arg(category, name, error);
             } else if (layouts.typeId() != QMetaType::QVariantMap) {
-                noteError(QStringLiteral("The menu template %1/%2 has a layout that is not a "
-                                         "dictionary.")
-                              .arg(category, name));
+                unreadable = QStringLiteral("The menu template %1/%2 has a layout that is not a "
+                                            "dictionary.")
+                                 .arg(category, name);
             }
             const QVariantMap dict = layouts.toMap();
             const auto wide = menuDictSize(*page,
@@ -216,6 +244,12 @@ bool DVDLibraryResource::loadOldTemplate(const QString &folder)
                 menus.append(wide);
             if (standard)
                 menus.append(standard);
+            if (unreadable.isEmpty() && !wide && !standard)
+                unreadable = QStringLiteral("The menu template %1/%2 has no page layout.")
+                                 .arg(category, name);
+            if (!unreadable.isEmpty())
+                noteError(unreadable);
+            noteTemplate(category + u'/' + name, unreadable);
             backgrounds.append(background);
         }
     }
@@ -319,8 +353,13 @@ bool DVDLibraryResource::loadMenuResourceTemplate(const QString &folder)
     QList<std::shared_ptr<DVDMenu>> menus;
     const QDir menuDir(root.filePath(QStringLiteral("menus")));
     for (const QString &file : listEntries(menuDir.path(), QDir::Files)) {
-        if (auto page = menuFromPageFile(menuDir.filePath(file), file))
+        const qsizetype errorsBefore = lastError().size();
+        if (auto page = menuFromPageFile(menuDir.filePath(file), file)) {
             menus.append(page);
+            noteTemplate(withoutExtension(file));
+        } else {
+            noteTemplate(withoutExtension(file), lastError().mid(errorsBefore).trimmed());
+        }
     }
     setMenus(menus);
     qCDebug(Platterkit::lcTemplates)
@@ -444,6 +483,8 @@ QString DVDLibraryResource::saveMenuResourceTemplate(const QString &rootPath)
     {
         QMutexLocker locker(&m_lock);
         m_errors.clear();
+        m_templateNames.clear();
+        m_unreadable.clear();
     }
     const QString root = !rootPath.isEmpty()
                              ? rootPath

@@ -6,6 +6,7 @@
 #include "Platterkit/model/DVDMenuBackgroundResource.h"
 
 #include <QImage>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSizeF>
@@ -52,8 +53,8 @@ public:
     // compare by value) and hidden entries are skipped, so the same folder always gives the same
     // library. A missing folder gives empty lists and false. A template whose property list is
     // missing or damaged contributes no page (in the older layout its background is still listed)
-    // and is named in lastError(), but the rest of the folder still loads and the result stays
-    // true.
+    // and is named in lastError() and unreadableTemplates(), but the rest of the folder still
+    // loads and the result stays true.
     bool loadOldTemplate(const QString &folder);
     bool loadMenuResourceTemplate(const QString &folder);
 
@@ -110,6 +111,16 @@ public:
     // Why the last load or save fell short; empty after a clean one.
     QString lastError() const;
 
+    // Every template the last load met, read or not, in load order: "category/name" in the older
+    // layout, the page file's name in the newer one.
+    QStringList templateNames() const;
+    // The templates of the last load whose property list could not be read (missing, damaged, or
+    // holding no page layout), each with why.
+    QMap<QString, QString> unreadableTemplates() const;
+    // The name templateNames() gives the template page was copied from: "category/name", or the
+    // name alone without a category.
+    static QString templateNameOf(const DVDMenu &page);
+
     // One template page from an older-layout layout dictionary: a copy of page, sized to size,
     // with the title frames of "Frame" and then the previous, next and play buttons. Null when the
     // dictionary is missing (an invalid variant or not a dictionary).
@@ -126,6 +137,8 @@ private:
                                                    QSizeF size) const;
     std::shared_ptr<DVDMenu> menuFromPageFile(const QString &path, const QString &fileName);
     void noteError(const QString &message);
+    // A template the load met; an unreadable one with why (which the caller notes as an error).
+    void noteTemplate(const QString &name, const QString &unreadableBecause = QString());
 
     mutable QMutex m_lock;
     QList<std::shared_ptr<DVDLibraryButtonResource>> m_buttons;
@@ -133,6 +146,8 @@ private:
     QList<std::shared_ptr<DVDMenuBackgroundResource>> m_backgrounds;
     QList<std::shared_ptr<DVDMenu>> m_menus;
     QStringList m_errors;
+    QStringList m_templateNames;
+    QMap<QString, QString> m_unreadable;
 };
 
 using DVDLibraryResourceRef = std::shared_ptr<DVDLibraryResource>;

@@ -238,6 +238,20 @@ TEST_F(OldLayoutFolder, DamagedLayoutFilesAreReportedAndSkipped)
     }
     EXPECT_FALSE(error.contains("Fun/10"));
     EXPECT_FALSE(error.contains("Fun/2"));
+    // Every template is listed in load order, read or not; the unreadable ones say why.
+    EXPECT_EQ(
+        library.templateNames(),
+        QStringList({"Fun/2", "Fun/3", "Fun/4", "Fun/5", "Fun/6", "Fun/7", "Fun/8", "Fun/10"}));
+    const QMap<QString, QString> unreadable = library.unreadableTemplates();
+    EXPECT_EQ(unreadable.keys(), QStringList({"Fun/4", "Fun/5", "Fun/6", "Fun/7"}));
+    for (auto it = unreadable.cbegin(); it != unreadable.cend(); ++it)
+        EXPECT_TRUE(it.value().contains(it.key())) << qPrintable(it.value());
+    // A later load forgets them.
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("Menu/Fun/5/Template.plist")));
+    ASSERT_TRUE(QFile::copy(m_dir.filePath("Menu/Fun/2/Template.plist"),
+                            m_dir.filePath("Menu/Fun/5/Template.plist")));
+    EXPECT_TRUE(library.loadOldTemplate(m_dir.path()));
+    EXPECT_FALSE(library.unreadableTemplates().contains("Fun/5"));
 }
 
 TEST_F(OldLayoutFolder, PicturesLoadThroughTheConfiguredFolder)

@@ -7,6 +7,7 @@
 #include "Reelsmith/tests/DvdOutputFormat.h"
 #include "testsupport/AudioFixtures.h"
 #include "testsupport/FfmpegProgram.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -74,7 +75,7 @@ void runToEnd(LMVideoConverter &converter)
     EXPECT_TRUE(ended) << "the run did not end within five minutes";
     if (!ended)
         converter.cancel();
-    converter.waitUntilFinished();
+    ASSERT_TRUE(endsWithin(converter));
 }
 
 // The MD5 of every packet of the first stream of that kind ("v" or "a"), and its timestamps.
@@ -464,7 +465,7 @@ TEST_F(VideoConverter, PicturesScaledBesideTheDecoderKeepTheirOrderAcrossSegment
         // A run that ended first has nothing left to cancel.
         const bool running = !stopped->isEnded();
         stopped->cancel();
-        stopped->waitUntilFinished();
+        ASSERT_TRUE(endsWithin(*stopped));
         if (running) {
             EXPECT_TRUE(stopped->isCanceled());
             EXPECT_FALSE(QFileInfo::exists(cancelledPath));
@@ -498,7 +499,7 @@ TEST_F(VideoConverter, CancelLeavesNoFile)
     EXPECT_TRUE(
         waitUntil([&] { return converter->progress() >= 0.05 || converter->isFinished(); }, 60000));
     converter->cancel();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     // In the bit set every converter shares, a cancelled job is cancelled, not finished: an owner
     // polling isFinished must not take it for a result.
     EXPECT_TRUE(converter->isCanceled());
@@ -860,7 +861,7 @@ TEST_F(VideoConverter, DelegateHearsOnTheReceiversThread)
     timer.start();
     while (!delegate.messages.contains("finished") && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     EXPECT_EQ(delegate.messages, (QStringList{"paused", "resume", "finished"}));
     EXPECT_FALSE(delegate.offThread);
     EXPECT_FALSE(converter->isFailed());

@@ -7,6 +7,7 @@
 #include "Reelsmith/convert/LMVideoConverter.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "Reelsmith/segment/LMSegmentMovie.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -145,7 +146,7 @@ TEST(NonSquarePixels, AFourByThreeTapeFillsItsPlaceInWideAndStandardTitles)
         converter->setMovieOutputFormat(palTitle(c.wide));
         converter->startConvert();
         ASSERT_TRUE(waitUntil([&] { return converter->isEnded(); }, 120000));
-        converter->waitUntilFinished();
+        ASSERT_TRUE(fixtures::endsWithin(*converter));
         ASSERT_FALSE(converter->isFailed()) << converter->lastError().toStdString();
         // The shift the fault made costs far more than the encode: 0.78 against 0.99.
         EXPECT_GE(fieldSsim(title, tape, QString::fromLatin1(c.placement)), 0.96);

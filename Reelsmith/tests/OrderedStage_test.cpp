@@ -1,16 +1,36 @@
 #include "Reelsmith/detail/OrderedStage.h"
+#include "testsupport/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pthread.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Reelsmith::detail::OrderedStage;
+
+namespace {
+
+// Whether thread tid of this process sleeps (state S: it waits on a lock or a condition) rather
+// than runs or is about to.
+bool isAsleep(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold anything.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+} // namespace
 
 // An output's writing stage writes a title's packets in the order the writes came, and its
 // owner reads what the jobs wrote once drain() has returned; both break the file if they slip.
@@ -44,11 +64,16 @@ TEST(OrderedStage, FeederWaitsOnceTheQueueIsFull)
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
+    std::atomic<int> offered{0};
     std::atomic<int> handedOver{0};
     std::atomic<int> ran{0};
+    std::atomic<pid_t> feederId{0};
+    std::atomic<bool> fed{false};
     OrderedStage stage(2, " tst");
     std::thread feeder([&] {
+        feederId.store(gettid());
         for (int i = 0; i < 6; ++i) {
+            offered.fetch_add(1);
             stage.submit([&] {
                 std::unique_lock guard(lock);
                 changed.wait(guard, [&] { return open; });
@@ -56,12 +81,13 @@ TEST(OrderedStage, FeederWaitsOnceTheQueueIsFull)
             });
             handedOver.fetch_add(1);
         }
+        fed.store(true);
     });
-    // One job runs (held at the gate), two wait; the fourth cannot be handed over.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (handedOver.load() < 3 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // One job runs (held at the gate), two wait; the fourth cannot be handed over: the feeder
+    // falls asleep offering it. Let through, it would have handed over all six and ended.
+    EXPECT_TRUE(fixtures::waitUntil([&] {
+        return fed.load() || (offered.load() == 4 && isAsleep(feederId.load()));
+    })) << "the feeder neither ended nor slept on the fourth job";
     EXPECT_EQ(handedOver.load(), 3);
     EXPECT_EQ(ran.load(), 0);
     {

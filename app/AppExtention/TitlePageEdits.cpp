@@ -22,10 +22,77 @@ QList<DVDMenuRef> templatePagesForAspect(qint64 aspectType)
     return pages;
 }
 
+namespace {
+
+// The name of the template the blank page comes from; empty when the library read too few
+// templates or kept no names (its pages were set directly).
+QString blankTemplateName(const DVDLibraryResource &library)
+{
+    return library.templateNames().value(kBlankTemplateIndex);
+}
+
+} // namespace
+
 DVDMenuRef blankTemplatePage(qint64 aspectType)
 {
     const auto pages = templatePagesForAspect(aspectType);
+    if (const auto library = DVDLibraryResource::share()) {
+        // Found by its template's name: an unreadable template before it gives no page and
+        // would otherwise make another template the blank one.
+        if (const QString name = blankTemplateName(*library); !name.isEmpty()) {
+            if (library->unreadableTemplates().contains(name))
+                return nullptr;
+            for (const auto &page : pages)
+                if (DVDLibraryResource::templateNameOf(*page) == name)
+                    return page;
+        }
+    }
     return pages.size() > kBlankTemplateIndex ? pages[kBlankTemplateIndex] : nullptr;
+}
+
+QString unreadableBlankTemplate()
+{
+    const auto library = DVDLibraryResource::share();
+    if (!library)
+        return {};
+    const QString name = blankTemplateName(*library);
+    return library->unreadableTemplates().contains(name) ? name : QString();
+}
+
+QStringList unreadableTemplatesOfPages(const QList<DVDMenuRef> &pages)
+{
+    QStringList names;
+    const auto library = DVDLibraryResource::share();
+    if (!library)
+        return names;
+    const QMap<QString, QString> unreadable = library->unreadableTemplates();
+    for (const auto &page : pages) {
+        if (!page)
+            continue;
+        const QString name = DVDLibraryResource::templateNameOf(*page);
+        if (unreadable.contains(name) && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+AlertMessage unreadableTemplateAlert(const QStringList &templateNames)
+{
+    if (templateNames.isEmpty())
+        return {};
+    AlertMessage alert;
+    alert.key = QStringLiteral("These menu templates could not be read:");
+    alert.names = templateNames;
+    alert.informativeKey = QStringLiteral(
+        "A page made from them has no places for titles. Install the program again to repair its "
+        "menu templates.");
+    if (const auto library = DVDLibraryResource::share()) {
+        QStringList reasons;
+        for (const QString &name : templateNames)
+            reasons << library->unreadableTemplates().value(name);
+        alert.reason = reasons.join(u'\n');
+    }
+    return alert;
 }
 
 DVDMenuItemRef aNewMenuTitleItem(qint64 aspectType)

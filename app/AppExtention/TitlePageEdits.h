@@ -13,6 +13,7 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
+#include "app/AppExtention/Function/AlertMessage.h"
 
 namespace TitlePageEdits {
 
@@ -22,8 +23,17 @@ constexpr qsizetype kBlankTemplateIndex = 15;
 
 // The template library's pages of aspectType (1 is 16:9, 0 is 4:3), in library order.
 QList<DVDMenuRef> templatePagesForAspect(qint64 aspectType);
-// The blank template page of the aspect (not a copy); null when the library has too few pages.
+// The blank template page of the aspect (not a copy): the page of the kBlankTemplateIndex-th
+// template the library read, or without template names the kBlankTemplateIndex-th page. Null when
+// the library has too few, or when that template could not be read.
 DVDMenuRef blankTemplatePage(qint64 aspectType);
+// The name of the blank page's template when it could not be read; empty otherwise.
+QString unreadableBlankTemplate();
+// The names of the templates pages were copied from that the library could not read, once each.
+QStringList unreadableTemplatesOfPages(const QList<DVDMenuRef> &pages);
+// What a person is told of pages made from templates that could not be read: their names, and
+// each one's reason as the details. Empty for no names.
+AlertMessage unreadableTemplateAlert(const QStringList &templateNames);
 // The first frame title of the blank page, the prototype of new title items; null when none.
 DVDMenuItemRef aNewMenuTitleItem(qint64 aspectType);
 

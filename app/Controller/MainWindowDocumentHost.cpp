@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QHash>
 #include <QMainWindow>
+#include <QTimer>
 #include <cstdio>
 #include <utility>
 
@@ -65,6 +66,25 @@ void MainWindowDocumentHost::openFirstDocument()
         m_documentController->openUntitledDocumentAndDisplay();
     else
         openStartupPackage(std::exchange(m_startupPackage, QString()));
+    // The offer asks over the window once the first document is read: checked at a person's pace
+    // rather than hooked into each way the first read can end.
+    auto *waiting = new QTimer(this);
+    waiting->setInterval(100);
+    connect(waiting, &QTimer::timeout, this, [this, waiting] {
+        const DiscwrightDocument *document = m_documentController->document();
+        if (m_quitWithoutAsking || m_closing) {
+            waiting->deleteLater();
+            waiting->stop();
+            return;
+        }
+        if (!m_controller.window()->isVisible() || m_documentController->isWindowBusy()
+            || (document && document->isBusy()))
+            return;
+        waiting->stop();
+        waiting->deleteLater();
+        m_documentController->offerKeptPackages();
+    });
+    waiting->start();
 }
 
 void MainWindowDocumentHost::openStartupPackage(const QString &path)
@@ -200,7 +220,8 @@ bool MainWindowDocumentHost::openPath(const QString &path, Done done)
 
 void MainWindowDocumentHost::adoptProject(ProjectContents contents, const QString &path)
 {
-    m_controller.setPackagePath(path);
+    // Kept unsaved edits belong to no package of the person's: the window names them untitled.
+    m_controller.setPackagePath(UnsavedEditsPackage::isKeptPackage(path) ? QString() : path);
     // The window's parts follow the project's projectReplaced: the list, drawers, page and gauge.
     m_controller.setProject(contents.dvd, contents.tempDataArray, contents.tempDvdData);
     m_controller.setDocumentEdited(false);

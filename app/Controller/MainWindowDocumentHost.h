@@ -38,7 +38,9 @@ public:
 
     // Connects the File menu and the window's close.
     void install();
-    // The delegate's first document: a new project, or the package named at start.
+    // The delegate's first document: a new project, or the package named at start. Once it is
+    // read and the window is up, unsaved edits kept since the last run are offered
+    // (DiscwrightDocumentController::offerKeptPackages).
     bool hasDocument() const { return m_documentController->document() != nullptr; }
     void openFirstDocument();
     // A package named on the command line: the first document is read from it instead of being

@@ -12,6 +12,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/ItemControlRules.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/SubMenuDepth.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
 #include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
@@ -738,22 +739,31 @@ void MenuEditViewController::ask(const QString &text,
                                  const QString &no,
                                  std::function<void(bool)> answer)
 {
+    askAlert(AlertMessage{text, {}, {}, {}, {}}, yes, no, std::move(answer));
+}
+
+void MenuEditViewController::askAlert(const AlertMessage &alert,
+                                      const QString &yes,
+                                      const QString &no,
+                                      std::function<void(bool)> answer)
+{
     QWidget *parent = m_owner.sheetParent();
     if (!parent && m_canvasView)
         parent = m_canvasView->window();
-    Alert alert;
-    alert.style = Alert::Style::Question;
-    alert.title = QApplication::applicationName();
-    alert.messageText = platform::localizedString(text);
-    alert.buttons = {platform::localizedString(yes), platform::localizedString(no)};
-    alert.defaultButton = 0;
-    alert.cancelButton = 1;
-    alert.name = QStringLiteral("menuEditAlert");
+    // A lone button tells of something that did not happen; two ask.
+    Alert question = Alert::fromMessage(alert);
+    question.style = no.isEmpty() ? Alert::Style::Warning : Alert::Style::Question;
+    question.buttons = {platform::localizedString(yes)};
+    if (!no.isEmpty()) {
+        question.buttons.append(platform::localizedString(no));
+        question.cancelButton = 1;
+    }
+    question.name = QStringLiteral("menuEditAlert");
     // The edit goes on from the answer; nothing waits for it in a nested loop.
     const QPointer<MenuEditViewController> self(this);
     MessageBoxAlerts::presenter().beginSheet(
-        alert, parent, [self, answer = std::move(answer)](int button) {
-            if (self)
+        question, parent, [self, answer = std::move(answer)](int button) {
+            if (self && answer)
                 answer(button == 0);
         });
 }
@@ -777,6 +787,13 @@ void MenuEditViewController::addSubmenuAction()
         flushControlViewButtonEnable();
         return;
     }
+    // Said before the question: a yes could only be refused.
+    if (!SubMenuDepth::canAddSubMenuPage(*disc, item)) {
+        const AlertMessage refused = SubMenuDepth::tooDeepAlert();
+        refused.log();
+        askAlert(refused, QStringLiteral("OK"), QString(), {});
+        return;
+    }
     ask(QStringLiteral("Do you want to add submenu for the DVD title ?"),
         QStringLiteral("YES"),
         QStringLiteral("Cancel"),
@@ -785,8 +802,14 @@ void MenuEditViewController::addSubmenuAction()
             // The item must still be on a page of the project that asked.
             if (!yes || !project || !project->dvd()->menuForItem(item))
                 return;
-            if (const auto page = project->addSubMenuPage(item, title))
+            if (const auto page = project->addSubMenuPage(item, title)) {
                 showPage(page);
+            } else if (const QString unreadable = TitlePageEdits::unreadableBlankTemplate();
+                       !unreadable.isEmpty()) {
+                const AlertMessage alert = TitlePageEdits::unreadableTemplateAlert({unreadable});
+                alert.log();
+                askAlert(alert, QStringLiteral("OK"), QString(), {});
+            }
             flushControlViewButtonEnable();
         });
 }

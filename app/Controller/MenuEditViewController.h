@@ -13,6 +13,7 @@
 // keeps them for its life. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/Function/AlertMessage.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/ItemDialogHost.h"
 #include "app/View/MenuEditView/MenuCanvasHost.h"
@@ -294,6 +295,12 @@ private:
              const QString &yes,
              const QString &no,
              std::function<void(bool)> answer);
+    // The alert as a question in the same box (no is empty for a lone button); answer, when
+    // given, hears whether yes was pressed.
+    void askAlert(const AlertMessage &alert,
+                  const QString &yes,
+                  const QString &no,
+                  std::function<void(bool)> answer);
     void endAddFrameMode();
     // A press of Escape, or the shortcut check that comes before it.
     static bool isEscapeKey(const QEvent *event);

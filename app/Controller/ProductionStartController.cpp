@@ -11,6 +11,7 @@
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/BurnSettingsController.h"
 #include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/MainView/BurnSettingWindow.h"
@@ -110,6 +111,13 @@ void ProductionStartController::burnButtonAction()
             missing.informativeArguments = {templates};
             missing.reason = templates;
             askAlert(missing, text("OK"));
+            return;
+        }
+        // A page made from a template that could not be read has no place for a title.
+        const QStringList unreadable
+            = TitlePageEdits::unreadableTemplatesOfPages(m_parts.main.dvd()->menus());
+        if (m_parts.project.titleCount() > 0 && !unreadable.isEmpty()) {
+            askAlert(TitlePageEdits::unreadableTemplateAlert(unreadable), text("OK"));
             return;
         }
         askAlert({QStringLiteral("Please import video to DVD menu area , you need drag and drop "

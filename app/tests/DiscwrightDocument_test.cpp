@@ -7,8 +7,11 @@
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/DiscwrightDocumentController.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
+#include "support/DamagedTemplates.h"
 #include "support/DocumentHost.h"
 
 #include <QDir>
@@ -200,6 +203,95 @@ TEST_F(DocumentTest, ADamagedPackageAlertsAndKeepsBothTheProjectAndThePackage)
     EXPECT_EQ(titleName(host.project, 0), "Good");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("not an archive"));
+}
+
+// A new project whose page comes from a template that could not be read says so as it is made,
+// naming the template; with the templates whole it says nothing.
+TEST_F(DocumentTest, ANewProjectFromADamagedTemplateNamesIt)
+{
+    controller.openUntitledDocumentAndDisplay();
+    ASSERT_TRUE(host.waitIdle());
+    EXPECT_TRUE(panels.alertMessages.isEmpty());
+    {
+        DamagedTemplates damaged({int(TitlePageEdits::kBlankTemplateIndex)});
+        ASSERT_TRUE(damaged.isValid());
+        controller.openUntitledDocumentAndDisplay();
+        ASSERT_TRUE(host.waitIdle());
+        ASSERT_EQ(panels.alertMessages.size(), 1);
+        EXPECT_EQ(panels.alertMessages.first().key, "These menu templates could not be read:");
+        EXPECT_EQ(panels.alertMessages.first().names, damaged.names());
+        EXPECT_TRUE(document->fileURL().isEmpty());
+    }
+}
+
+// Edits a termination signal kept: offered once at the next start, opened as the untitled project
+// they were (Save asks where), and their package removed once they are saved elsewhere.
+TEST_F(DocumentTest, KeptEditsAreOfferedOnceAndGoOnceSavedElsewhere)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+
+    controller.offerKeptPackages();
+    EXPECT_TRUE(panels.questions.isEmpty()) << "nothing kept, nothing offered";
+
+    QString error;
+    const QString declined
+        = UnsavedEditsPackage::write(makeProject({clip}), QString(), "Declined", &error);
+    ASSERT_FALSE(declined.isEmpty()) << qPrintable(error);
+    panels.questionAnswers = {false};
+    controller.offerKeptPackages();
+    ASSERT_EQ(panels.questions.size(), 1);
+    EXPECT_EQ(panels.questions.first().key, "Unsaved edits were kept when the program last ended:");
+    EXPECT_EQ(panels.questions.first().names, QStringList{QFileInfo(declined).completeBaseName()});
+    EXPECT_EQ(panels.questionButtons.first(), "Open/Not Now");
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    controller.offerKeptPackages();
+    EXPECT_EQ(panels.questions.size(), 1) << "each package is offered once";
+
+    ProjectContents edited = makeProject({clip});
+    addTitle(edited, clip, "Kept title");
+    const QString kept = UnsavedEditsPackage::write(edited, QString(), "Holiday", &error);
+    ASSERT_FALSE(kept.isEmpty()) << qPrintable(error);
+    panels.questionAnswers = {true};
+    controller.offerKeptPackages();
+    ASSERT_EQ(panels.questions.size(), 2);
+    EXPECT_EQ(panels.questions.last().names, QStringList{QFileInfo(kept).completeBaseName()});
+    EXPECT_TRUE(UnsavedEditsPackage::isKeptPackage(kept + "/"));
+    EXPECT_FALSE(UnsavedEditsPackage::isKeptPackage(UnsavedEditsPackage::folder()));
+    EXPECT_FALSE(UnsavedEditsPackage::isKeptPackage(work.filePath("Holiday.dwproj")));
+    ASSERT_TRUE(host.waitIdle());
+    // Opened with its contents as an untitled project with unsaved edits.
+    EXPECT_EQ(titleName(host.project, 1), "Kept title");
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->keptPackage(), kept);
+    EXPECT_EQ(document->displayName(), "Untitled");
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    // Save asks where; once written there the kept package goes, the declined one stays.
+    const QString saved = work.filePath("Holiday.dwproj");
+    panels.savePaths = {saved};
+    controller.saveDocument();
+    ASSERT_TRUE(host.waitIdle());
+    drainEvents();
+    EXPECT_TRUE(panels.savePaths.empty()) << "Save asked where";
+    EXPECT_EQ(document->fileURL(), saved);
+    EXPECT_TRUE(QFileInfo(saved + "/project").isFile());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(document->keptPackage().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(declined));
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // Opened by File > Open instead, a kept package is untitled too.
+    EXPECT_EQ(controller.openDocumentWithContentsOfURL(declined), document);
+    ASSERT_TRUE(host.waitIdle());
+    drainEvents();
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->keptPackage(), declined);
 }
 
 TEST_F(DocumentTest, ClosingWithEditsAsksAndQuitsOnlyOnceThePackageIsWritten)

@@ -9,8 +9,10 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/ProjectValueMending.h"
+#include "app/AppExtention/EffectTextImage.h"
 #include "platform/GeometryText.h"
 #include "platform/Object.h"
 #include "support/AppFakes.h"
@@ -20,10 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 
 extern "C" const char *__lsan_default_suppressions()
 {
@@ -604,6 +608,164 @@ TEST(ProjectValueMendingRules, APageWhoseMusicIsOfflineKeepsItsLongLength)
     page->setDuration(600.0);
     EXPECT_TRUE(ProjectValueMending::mendProject(project).isEmpty());
     EXPECT_DOUBLE_EQ(page->duration(), 600.0);
+}
+
+TEST(ProjectValueMendingRules, TextsAreCutAtACharacterBoundary)
+{
+    const QString twoByte = QStringLiteral("\u00e9");
+    const QString threeByte = QStringLiteral("\u20ac");
+    const QString fourByte = QString::fromUcs4(U"\U0001F600");
+    struct Row
+    {
+        const char *name;
+        QString text;
+        qsizetype maxBytes;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"a text within the bound stays whole", QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {"plain letters are cut at the bound", QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
+        {"a two-byte letter that would cross the bound goes",
+         QStringLiteral("ab") + twoByte,
+         3,
+         QStringLiteral("ab")},
+        {"a two-byte letter that ends at the bound stays",
+         QStringLiteral("a") + twoByte + "b",
+         3,
+         QStringLiteral("a") + twoByte},
+        {"a three-byte sign is never split", threeByte + threeByte, 5, threeByte},
+        {"a surrogate pair is never split",
+         QStringLiteral("a") + fourByte + "b",
+         4,
+         QStringLiteral("a")},
+        {"a surrogate pair that fits stays whole",
+         QStringLiteral("a") + fourByte + "b",
+         5,
+         QStringLiteral("a") + fourByte},
+        {"a lone surrogate counts as the three bytes it is written as",
+         QString(QChar(0xd800)) + "ab",
+         4,
+         QString(QChar(0xd800)) + "a"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString cut = ProjectValueMending::cutText(row.text, row.maxBytes);
+        EXPECT_EQ(cut, row.expected);
+        EXPECT_LE(cut.toUtf8().size(), row.maxBytes);
+    }
+}
+
+TEST_F(StoredValueMendingTest, TenMegabyteNamesAndTextsAreCutAndLoggedWhenThePackageIsRead)
+{
+    constexpr qsizetype kTenMegabytes = 10 * 1024 * 1024;
+    ProjectContents project = makeProject({clip});
+    // Two-byte letters, so that a cut inside a character would show.
+    const QString huge = QString(kTenMegabytes / 2, QChar(0x00e9));
+    titlesOf(project).first()->setName(huge);
+    const DVDMenuRef page = project.dvd->menus().first();
+    page->setName(huge);
+    auto item = std::make_shared<DVDMenuItem>();
+    item->setFrame(QRectF(40, 260, 160, 30));
+    auto text = std::make_shared<EffectTextImage>();
+    text->setTextString(QStringLiteral("x") + huge);
+    item->setTextSource(text);
+    text->setMenuItem(item);
+    item->setIs_text_item(true);
+    page->setItems(page->items() + DVDMenuItemList{item});
+    ASSERT_TRUE(save(project, package));
+
+    LogCapture log;
+    const ProjectContents read = open(package);
+    ASSERT_TRUE(read.dvd);
+    const QString name = titlesOf(read).first()->name();
+    EXPECT_EQ(name, huge.left(ProjectValueMending::kMaxStoredTextBytes / 2));
+    const DVDMenuRef readPage = read.dvd->menus().first();
+    EXPECT_EQ(readPage->name(), name);
+    EffectTextImage *readText = nullptr;
+    for (const auto &candidate : readPage->items())
+        if (auto effect = platform::objectCast<EffectTextImage>(candidate->textSource()))
+            readText = effect.get();
+    ASSERT_TRUE(readText);
+    // One byte of "x", then as many whole two-byte letters as fit.
+    EXPECT_EQ(readText->textString().toUtf8().size(), ProjectValueMending::kMaxStoredTextBytes - 1);
+    EXPECT_TRUE(readText->textString().startsWith(QStringLiteral("x") + QChar(0x00e9)));
+    const QString logged = QStringLiteral("%1 bytes -> %2 bytes");
+    EXPECT_EQ(
+        log.matching(QStringLiteral("title 1 name: ")
+                     + logged.arg(kTenMegabytes).arg(ProjectValueMending::kMaxStoredTextBytes))
+            .size(),
+        1);
+    EXPECT_EQ(
+        log.matching(QStringLiteral("page 1 name: ")
+                     + logged.arg(kTenMegabytes).arg(ProjectValueMending::kMaxStoredTextBytes))
+            .size(),
+        1);
+    EXPECT_EQ(
+        log.matching(
+               QStringLiteral("text: ")
+               + logged.arg(kTenMegabytes + 1).arg(ProjectValueMending::kMaxStoredTextBytes - 1))
+            .size(),
+        1);
+    // No log line carries the text itself.
+    for (const QString &line : log.matching(QStringLiteral("mended")))
+        EXPECT_LT(line.size(), 1000);
+}
+
+// A clip whose stored path names what is no media file, or no file read against anything but the
+// root: offline, and the log says why.
+TEST_F(StoredValueMendingTest, AClipWhosePathNamesNoMediaFileIsOfflineAndTheLogSaysWhy)
+{
+    // The clip's file is found from the working folder through "../../eight.mp4" and must not be.
+    ASSERT_TRUE(QDir().mkpath(work.filePath("start/here")));
+    ASSERT_TRUE(QFile::copy(clip, work.filePath("eight.mp4")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(work.filePath("fifo.mp4")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(work.filePath("loop-b.mp4"), work.filePath("loop-a.mp4")));
+    ASSERT_TRUE(QFile::link(work.filePath("loop-a.mp4"), work.filePath("loop-b.mp4")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), work.filePath("proc.mp4")));
+    const QString tooLong = work.filePath(QString(PATH_MAX, QLatin1Char('x')) + ".mp4");
+    struct Row
+    {
+        const char *name;
+        QString path;
+        QString logged;
+    };
+    const Row rows[] = {
+        {"a relative path", QStringLiteral("../../eight.mp4"), "is relative"},
+        {"a FIFO", work.filePath("fifo.mp4"), "names a FIFO"},
+        {"a loop of links", work.filePath("loop-a.mp4"), "is a loop of links"},
+        {"a character device", QStringLiteral("/dev/null"), "names a character device"},
+        {"a link into /proc", work.filePath("proc.mp4"), "leads into /proc"},
+        {"a path longer than PATH_MAX", tooLong, "is longer than PATH_MAX"},
+    };
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.filePath("start/here")));
+    ASSERT_TRUE(QFileInfo(QStringLiteral("../../eight.mp4")).isFile());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectContents project = makeProject({clip});
+        firstClip(project)->setPath(row.path);
+        QString error;
+        auto snapshot = ProjectPackage::takeSnapshot(project, QString(), &error);
+        ASSERT_TRUE(snapshot) << qPrintable(error);
+        // No copy in the package: only the stored path could lead to media.
+        snapshot->media.clear();
+        ASSERT_TRUE(ProjectPackage::writePackage(
+            *snapshot, package, ProjectPackage::WriteMode::Replace, nullptr, &error))
+            << qPrintable(error);
+
+        LogCapture log;
+        const ProjectContents read = open(package);
+        const MediaDataRef media = firstClip(read);
+        ASSERT_TRUE(media);
+        EXPECT_TRUE(media->isOffline());
+        EXPECT_EQ(media->path(), row.path) << "the stored path is kept as it was";
+        EXPECT_EQ(OfflineClips::offlineClipNames(read).size(), 1);
+        EXPECT_EQ(log.matching(QStringLiteral("the clip is offline: its stored path ") + row.logged)
+                      .size(),
+                  1)
+            << qPrintable(log.matching(QStringLiteral("offline")).join('\n'));
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
 }
 
 } // namespace

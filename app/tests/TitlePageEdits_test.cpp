@@ -1,14 +1,17 @@
 // The edits that touch titles and pages at once: the blank page from the template, sub-menu pages,
 // new titles from the pieces of a cut clip, and the picture time of title items.
 
+#include "Platterkit/templates/DVDLibraryResource.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "support/AppFakes.h"
 #include "support/ClipFixtures.h"
+#include "support/DamagedTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,56 @@ TEST(TitlePageEdits, ThePictureTimeFollowsTheTrimOfTheFirstClip)
     record->setTitleVideoImageTime(1500000);
     edits::updateMenuItemTitleImage(*dvd->menus().first()->items().last(), records);
     EXPECT_EQ(record->titleVideoImageTime(), 1500000);
+}
+
+// Regression: a damaged template gave no page, so the blank page's place in the library fell on
+// the next template; and a damaged blank template left a new project's page empty without naming
+// it.
+TEST(BlankTemplate, IsFoundByItsTemplateAndAnUnreadableOneIsNamed)
+{
+    const auto library = DVDLibraryResource::share();
+    const QString blankName = library->templateNames().value(edits::kBlankTemplateIndex);
+    ASSERT_FALSE(blankName.isEmpty());
+    for (const qint64 aspect : {0, 1}) {
+        const DVDMenuRef blank = edits::blankTemplatePage(aspect);
+        ASSERT_TRUE(blank);
+        EXPECT_EQ(DVDLibraryResource::templateNameOf(*blank), blankName);
+    }
+    {
+        SCOPED_TRACE("a template before the blank one is damaged");
+        DamagedTemplates damaged({3});
+        ASSERT_TRUE(damaged.isValid());
+        for (const qint64 aspect : {0, 1}) {
+            const DVDMenuRef blank = edits::blankTemplatePage(aspect);
+            ASSERT_TRUE(blank);
+            EXPECT_EQ(DVDLibraryResource::templateNameOf(*blank), blankName);
+            EXPECT_EQ(blank->aspectType(), aspect);
+        }
+        EXPECT_TRUE(edits::unreadableBlankTemplate().isEmpty());
+        const ProjectContents made = NewProjectBuilder::build();
+        EXPECT_TRUE(edits::unreadableTemplatesOfPages(made.dvd->menus()).isEmpty());
+    }
+    {
+        SCOPED_TRACE("the blank template is damaged");
+        DamagedTemplates damaged({int(edits::kBlankTemplateIndex)});
+        ASSERT_TRUE(damaged.isValid());
+        EXPECT_EQ(damaged.names(), QStringList{blankName});
+        EXPECT_FALSE(edits::blankTemplatePage(0));
+        EXPECT_FALSE(edits::blankTemplatePage(1));
+        EXPECT_EQ(edits::unreadableBlankTemplate(), blankName);
+        const ProjectContents made = NewProjectBuilder::build();
+        ASSERT_EQ(made.dvd->menus().size(), 1);
+        EXPECT_TRUE(made.dvd->menus().first()->items().isEmpty());
+        const QStringList named = edits::unreadableTemplatesOfPages(made.dvd->menus());
+        EXPECT_EQ(named, QStringList{blankName});
+        const AlertMessage alert = edits::unreadableTemplateAlert(named);
+        EXPECT_EQ(alert.key, "These menu templates could not be read:");
+        EXPECT_EQ(alert.names, QStringList{blankName});
+        EXPECT_TRUE(alert.reason.contains(blankName)) << qPrintable(alert.reason);
+    }
+    // Read again whole, the blank page is back.
+    EXPECT_TRUE(edits::blankTemplatePage(1));
+    EXPECT_TRUE(edits::unreadableBlankTemplate().isEmpty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Reelsmith/segment/LMSegmentMovie.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/Convert/VCVideoConverter.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/WaitUntil.h"
 
@@ -114,8 +115,9 @@ TEST_F(VCVideoConverterThreads, JobsRunBesideAPreviewOfTheSameClipAndAreControll
             drawn->cancel();
         }
     });
-    plain->waitUntilFinished();
-    drawn->waitUntilFinished();
+    // The owner gives the two jobs six minutes, then cancels them.
+    ASSERT_TRUE(endsWithin(*plain, 7min));
+    ASSERT_TRUE(endsWithin(*drawn, 7min));
     owner.join();
     stop.store(true);
     preview.join();

@@ -20,6 +20,7 @@
 #include "support/MenuFixtures.h"
 #include "testsupport/EventLoop.h"
 #include "testsupport/GuiApplication.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/ProbeFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -892,8 +893,8 @@ TEST_F(VCVideoConverterTest, AClipInUseElsewhereIsConvertedFromDecodersOfItsOwn)
     auto b = converterFor({clip}, second, dvdFormat(352, 288));
     a->startConvert();
     b->startConvert();
-    a->waitUntilFinished();
-    b->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*a));
+    ASSERT_TRUE(endsWithin(*b));
     stop.store(true);
     preview.join();
     ASSERT_TRUE(a->isFinished()) << a->lastError().toStdString();
@@ -1130,7 +1131,7 @@ TEST_F(VCVideoConverterTest, CancelInTheSecondOfThreeSegmentsLeavesNothing)
     EXPECT_TRUE(waitUntil(
         [&] { return converter->currentMovieIndex() >= 2 || converter->isEnded(); }, 60000));
     converter->cancel();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     EXPECT_TRUE(converter->isCanceled());
     EXPECT_EQ(converter->currentMovieIndex(), 2);
     EXPECT_LE(converter->progress(), 0.99);
@@ -1173,13 +1174,20 @@ TEST_F(VCVideoConverterTest, APausedRunStandsStillAndResumesWhereItStopped)
     EXPECT_TRUE(converter->isPaused());
     EXPECT_TRUE(converter->isExecuting());
     EXPECT_FALSE(converter->isRunning());
-    std::this_thread::sleep_for(150ms);
+    // The same job unpaused, run beside it, shows how far the paused one would have gone: its
+    // first tenth lets the picture in hand when the pause came be written; over the rest of it
+    // the paused one stands still.
+    auto unpaused = converterFor({clipOf(m_clip)}, out("unpaused.dvd"), dvdFormat(352, 288));
+    unpaused->startConvert();
+    EXPECT_TRUE(
+        waitUntil([&] { return unpaused->progress() >= 0.1 || unpaused->isEnded(); }, 60000));
     const double held = converter->progress();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(endsWithin(*unpaused));
+    ASSERT_TRUE(unpaused->isFinished()) << unpaused->lastError().toStdString();
     EXPECT_EQ(converter->progress(), held);
     EXPECT_FALSE(converter->isEnded());
     converter->resume();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(endsWithin(*converter));
     ASSERT_TRUE(converter->isFinished()) << converter->lastError().toStdString();
     EXPECT_EQ(countOf(countedStream(path, "v:0"), "nb_read_frames"), 75);
     EXPECT_TRUE(spinUntil([&] { return delegate.finished == 1; }));

@@ -18,10 +18,14 @@
 #include "platform/MainThread.h"
 #include "platform/OpenFileLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -29,6 +33,15 @@
 DW_REGISTER_CLASS(MediaData)
 
 namespace {
+
+// A path for the log: a hostile one of megabytes is shown by its start and its length.
+QString shownPath(const QString &path)
+{
+    constexpr qsizetype kShown = 200;
+    if (path.size() <= kShown)
+        return path;
+    return QStringLiteral("%1... (%2 characters)").arg(path.left(kShown)).arg(path.size());
+}
 
 std::atomic<int> g_openFileLimitRefusals{0};
 
@@ -184,8 +197,11 @@ void MediaData::initWithCoder(platform::KeyedUnarchiver &coder)
     const QString package = coder.userInfo().value(packagePathInfoKey()).toString();
     QString openPath = package.isEmpty() ? fullResourcePath() : fullResourcePathIn(package);
     const QFileInfo packaged(openPath);
-    // An empty copy is what a copy cut short leaves; the source beside it may be intact.
-    if (openPath.isEmpty() || !packaged.isFile() || !packaged.isReadable() || packaged.size() == 0)
+    // An empty copy is what a copy cut short leaves; the source beside it may be intact. The
+    // program stores absolute paths only: a relative one is offline, never read against the
+    // folder the program was started in, and its copy is not taken for it either.
+    if (openPath.isEmpty() || !packaged.isFile() || !packaged.isReadable() || packaged.size() == 0
+        || QDir::isRelativePath(m_path))
         openPath = m_path;
     const QVariant known = coder.userInfo().value(previewImagesInfoKey()).toMap().value(m_path);
     // A copy made for a run opens the very file the window's clip read, or nothing: another video
@@ -242,6 +258,15 @@ void MediaData::openStored(const StoredOpen &open)
     // The archived path is the clip's source: a load from the package copy must not replace it,
     // or the next save would point the clip at a copy inside an old package.
     const QString source = m_path;
+    // A clip that is offline because of what its path names (not merely a missing file) is
+    // logged as a mended value is, so the log says why.
+    if (const QString reason = unopenableReason(open.openPath);
+        !open.openPath.isEmpty() && !reason.isEmpty()
+        && reason != QLatin1String("does not exist")) {
+        qCWarning(Discwright::lcRecords).noquote()
+            << QStringLiteral("the clip is offline: its stored path %1: %2")
+                   .arg(reason, shownPath(open.openPath));
+    }
     loadWithPath(open.openPath, open.knownPreview, PreviewTiming::WhenAsked, open.required);
     if (!source.isEmpty())
         m_path = source;
@@ -588,17 +613,53 @@ void MediaData::setFileLost(const QString &why)
 
 bool MediaData::isOpenableMediaPath(const QString &path)
 {
+    return !path.isEmpty() && unopenableReason(path).isEmpty();
+}
+
+QString MediaData::unopenableReason(const QString &path)
+{
     if (path.isEmpty())
-        return false;
+        return QStringLiteral("is empty");
+    if (QDir::isRelativePath(path))
+        return QStringLiteral("is relative");
+    const QByteArray encoded = QFile::encodeName(path);
+    // Cut, it could name another file that exists.
+    if (encoded.size() >= PATH_MAX)
+        return QStringLiteral("is longer than PATH_MAX (%1 bytes)").arg(encoded.size());
     // stat follows a link to what it names: a link to a FIFO is a FIFO.
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
+    if (::stat(encoded.constData(), &info) != 0) {
+        if (errno == ELOOP)
+            return QStringLiteral("is a loop of links");
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QStringLiteral("does not exist");
+        return QStringLiteral("cannot be read");
+    }
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("names a character device");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("names a FIFO");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("names a socket");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("names a folder");
     if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
-        return false;
-    return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+        return QStringLiteral("names no file");
+    // The kernel's own files read as regular ones of no size, or of whatever it makes up.
+    char resolved[PATH_MAX];
+    if (::realpath(encoded.constData(), resolved)) {
+        const QByteArray real(resolved);
+        for (const char *virtualRoot : {"/proc", "/sys"}) {
+            const QByteArray root(virtualRoot);
+            if (real == root || real.startsWith(root + '/'))
+                return QStringLiteral("leads into %1").arg(QLatin1String(virtualRoot));
+        }
+    }
+    if (::access(encoded.constData(), R_OK) != 0)
+        return QStringLiteral("cannot be read");
+    return {};
 }
 
 std::shared_ptr<LMFFMovie> MediaData::ffmovie() const

@@ -118,6 +118,12 @@ public:
     // A readable regular file, or a readable block device (a disc in a drive). A FIFO, socket or
     // character device would block the demuxer's open for ever; a folder is no media.
     static bool isOpenableMediaPath(const QString &path);
+    // Why path is no media to open, in words that follow "the path": empty when
+    // isOpenableMediaPath holds. A relative path (it would be read against whatever folder the
+    // program was started in), one longer than PATH_MAX, one that leads into /proc or /sys, a
+    // loop of links, a FIFO, socket, character device or folder are each said as such; "does not
+    // exist" and "cannot be read" cover the rest.
+    static QString unopenableReason(const QString &path);
     void newMediaEditDic();
     // The edits the clip's movie holds now, archived as a save would store them: equal bytes make
     // the same frames. Empty without a movie, or when the edits cannot be archived. Main thread,

@@ -3,11 +3,13 @@
 #include "app/AppExtention/Document/DocumentControllerChain.h"
 #include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Document/SaveFailureAlert.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "platform/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -64,8 +66,18 @@ void DiscwrightDocument::revertToContentsOfURL(const QString &path, Done done)
             return;
         self->m_busy = false;
         if (ok) {
-            self->m_fileURL = path;
-            self->updateChangeCount(ChangeCleared);
+            if (UnsavedEditsPackage::isKeptPackage(path)) {
+                // Kept edits open as the unsaved project they were: Save asks where, never
+                // writing back into the hidden folder, and the kept package goes once they are
+                // saved.
+                self->m_fileURL.clear();
+                self->m_keptPackage = path;
+                self->updateChangeCount(ChangeDone);
+            } else {
+                self->m_keptPackage.clear();
+                self->m_fileURL = path;
+                self->updateChangeCount(ChangeCleared);
+            }
             // A clip that could not be opened is offline; saying nothing would pass that for a
             // whole project.
             const AlertMessage notice = self->m_window.lastJobAlert();
@@ -104,6 +116,7 @@ void DiscwrightDocument::writeTo(const QString &path, ProjectPackage::WriteMode 
               if (ok) {
                   self->m_fileURL = path;
                   self->updateChangeCount(ChangeCleared);
+                  self->removeKeptPackageSavedAt(path);
                   // Saved, but without the clips whose files are gone: the person must know.
                   if (!notice.isEmpty())
                       self->m_panels.showAlertMessage(notice);
@@ -183,4 +196,17 @@ void DiscwrightDocument::canCloseDocumentWithDelegate(DocumentControllerChain *c
         chain->documentShouldClose(this, false);
         break;
     }
+}
+
+void DiscwrightDocument::removeKeptPackageSavedAt(const QString &path)
+{
+    const QString kept = std::exchange(m_keptPackage, QString());
+    if (kept.isEmpty() || samePath(kept, path))
+        return;
+    if (UnsavedEditsPackage::removeKeptPackage(kept))
+        qCInfo(Discwright::lcDocument) << "the kept unsaved edits are saved in" << path
+                                       << "and their package" << kept << "is removed";
+    else
+        qCWarning(Discwright::lcDocument) << "the kept unsaved edits are saved in" << path
+                                          << "but their package" << kept << "could not be removed";
 }

@@ -34,8 +34,12 @@ public:
                        DocumentPanelsInterface &panels,
                        QObject *parent = nullptr);
 
-    // The package the document belongs to; empty while untitled.
+    // The package the document belongs to; empty while untitled, also for a package of kept
+    // unsaved edits (UnsavedEditsPackage), which is read as an untitled, edited project.
     QString fileURL() const { return m_fileURL; }
+    // The package of kept unsaved edits the untitled project was read from; removed once the
+    // project is saved elsewhere. Empty otherwise.
+    QString keptPackage() const { return m_keptPackage; }
     void setFileURL(const QString &path) { m_fileURL = path; }
     // The package extension, without the dot.
     static QString fileType();
@@ -68,9 +72,12 @@ public:
 
 private:
     void writeTo(const QString &path, ProjectPackage::WriteMode mode, Done done);
+    // After a save to path: the kept package the project came from is removed (and forgotten).
+    void removeKeptPackageSavedAt(const QString &path);
 
     DocumentWindowInterface &m_window;
     DocumentPanelsInterface &m_panels;
     QString m_fileURL;
+    QString m_keptPackage;
     bool m_busy = false;
 };

@@ -1,8 +1,11 @@
 #include "app/AppExtention/Document/DiscwrightDocumentController.h"
 
 #include "app/AppExtention/Document/DocumentLog.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "platform/MainThread.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 DiscwrightDocumentController::DiscwrightDocumentController(DocumentWindowInterface &window,
@@ -67,6 +70,28 @@ DiscwrightDocument *DiscwrightDocumentController::openUntitledDocumentAndDisplay
         document->emptyForNewProject();
     });
     return m_document.get();
+}
+
+void DiscwrightDocumentController::offerKeptPackages()
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (isWindowBusy())
+        return;
+    for (const QString &path : UnsavedEditsPackage::packagesToOffer()) {
+        // Remembered before the question: a person who quits from it is not asked again.
+        UnsavedEditsPackage::markOffered(path);
+        AlertMessage offer;
+        offer.key = QStringLiteral("Unsaved edits were kept when the program last ended:");
+        offer.names = {QFileInfo(path).completeBaseName()};
+        offer.informativeKey = QStringLiteral(
+            "Open them to save them where you want. Until then they stay in \"%@\".");
+        offer.informativeArguments = {QDir::toNativeSeparators(UnsavedEditsPackage::folder())};
+        offer.reason = path;
+        if (m_panels.askAlertMessage(offer, QStringLiteral("Open"), QStringLiteral("Not Now"))) {
+            openDocumentWithContentsOfURL(path);
+            return;
+        }
+    }
 }
 
 void DiscwrightDocumentController::openDocument()

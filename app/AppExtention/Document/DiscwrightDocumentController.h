@@ -55,6 +55,10 @@ public:
     // Opens the package at path by the reuse rule; also what a package handed to the program
     // does. Null, opening nothing, while busy.
     DiscwrightDocument *openDocumentWithContentsOfURL(const QString &path);
+    // At a start: each package of kept unsaved edits not offered before is named in a question
+    // ("Open", "Not Now") and remembered as offered; "Open" opens it by the reuse rule and ends
+    // the offers (the rest are offered at the next start). Nothing while busy.
+    void offerKeptPackages();
     // Revert: once the document may close, it is read again from its package.
     void revertDocumentToSaved();
     void saveDocument();

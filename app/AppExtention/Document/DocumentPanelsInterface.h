@@ -33,4 +33,10 @@ public:
     // log and the details. Every implementation shows the whole message: a reduction to the key
     // would drop the values the message names.
     virtual void showAlertMessage(const AlertMessage &alert) = 0;
+    // The alert as a question with the buttons acceptButton (the default) and rejectButton (the
+    // Cancel one), both string-table keys; true when acceptButton was pressed.
+    virtual bool askAlertMessage(const AlertMessage &alert,
+                                 const QString &acceptButton,
+                                 const QString &rejectButton)
+        = 0;
 };

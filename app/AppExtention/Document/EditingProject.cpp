@@ -6,10 +6,12 @@
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
+#include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Document/ProjectRecordContext.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/SubMenuDepth.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/production/ProductionDiscModel.h"
 #include "platform/MainThread.h"
@@ -414,8 +416,17 @@ void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
 DVDMenuRef EditingProject::addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title)
 {
     DW_ASSERT_MAIN_THREAD(return nullptr);
-    emit aboutToChange();
     DW_ASSERT(item, return nullptr);
+    // Refused before anything changes: a page nested past the archive's bound would leave a
+    // project that neither saves, burns nor is kept on a signal.
+    if (!SubMenuDepth::canAddSubMenuPage(*m_dvd, item)) {
+        qCWarning(Discwright::lcDocument).noquote()
+            << QStringLiteral("a sub-menu page at depth %1 is refused: pages nest at most %2 deep")
+                   .arg(SubMenuDepth::newSubMenuPageDepth(*m_dvd, item))
+                   .arg(SubMenuDepth::kMaxPageDepth);
+        return nullptr;
+    }
+    emit aboutToChange();
     TempEditDataList records = tempDataArray();
     const auto page = TitlePageEdits::createNewSubMenuPageForItem(*m_dvd, item, title, records);
     if (!page)

@@ -126,7 +126,8 @@ public:
     void removePage(const DVDMenuRef &page);
     // A sub-menu page for item from the blank template page of the disc's aspect, holding one
     // frame title leading to title (none without one), joins the pages; pageAdded. Null (and no
-    // signal) without a blank template page.
+    // signal) without a blank template page, and null before anything changes (no aboutToChange)
+    // when the page would lie deeper than SubMenuDepth::kMaxPageDepth.
     DVDMenuRef addSubMenuPage(const DVDMenuItemRef &item, const DVDTitleDataRef &title);
     // The disc changes from aspect from to aspect to (0 4:3, 1 16:9): every page takes the page
     // size of the new aspect and every item keeps its distance from the page centre, held inside

@@ -23,10 +23,22 @@ ProjectContents build(qint64 bitrateKbps)
     if (page) {
         TitlePageEdits::removeAllTitlesInNewMenu(*page, false, contents.tempDataArray);
     } else {
-        qCWarning(Discwright::lcDocument)
-            << "no blank template page: the new project's page is empty";
         page = std::make_shared<DVDMenu>();
         page->setMenuSize(DVDMenu::menuSizeForAspectType(1));
+        if (const QString unreadable = TitlePageEdits::unreadableBlankTemplate();
+            !unreadable.isEmpty()) {
+            // Named after its template, so that the page says later why it holds no titles.
+            const qsizetype slash = unreadable.indexOf(u'/');
+            page->setCategory(slash < 0 ? QString() : unreadable.left(slash));
+            page->setName(unreadable.mid(slash + 1));
+            qCWarning(Discwright::lcDocument).noquote()
+                << QStringLiteral("the menu template %1 could not be read: the new project's "
+                                  "page is empty")
+                       .arg(unreadable);
+        } else {
+            qCWarning(Discwright::lcDocument)
+                << "no blank template page: the new project's page is empty";
+        }
     }
     dvd->setMenus({page});
     contents.dvd = dvd;

@@ -2,6 +2,7 @@
 
 #include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Document/OfflineClips.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "platform/MainThread.h"
 
 #include <utility>
@@ -96,11 +97,16 @@ bool ProjectPackageJobs::open(const QString &path, OpenDone done)
             qCWarning(Discwright::lcDocument) << "cannot open" << path << ":" << why;
         returnFreedMemory();
         // Read here, while the new objects are this thread's alone.
-        const AlertMessage alert
-            = contents
-                  ? OfflineClips::openAlert(OfflineClips::offlineClipNames(*contents),
-                                            MediaData::openFileLimitRefusals() != refusedBefore)
-                  : AlertMessage();
+        AlertMessage alert;
+        if (contents && path.isEmpty()) {
+            // A new project's page made from a template that could not be read holds no titles:
+            // said now, not first at Burn.
+            alert = TitlePageEdits::unreadableTemplateAlert(
+                TitlePageEdits::unreadableTemplatesOfPages(contents->dvd->menus()));
+        } else if (contents) {
+            alert = OfflineClips::openAlert(OfflineClips::offlineClipNames(*contents),
+                                            MediaData::openFileLimitRefusals() != refusedBefore);
+        }
         return [this, contents = std::move(contents), why, alert, done]() mutable {
             m_busy = false;
             m_lastAlert = alert;

@@ -1,6 +1,8 @@
 #include "app/AppExtention/Document/ProjectValueMending.h"
 
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
+#include "app/AppExtention/Convert/DVDTitleData.h"
+#include "app/AppExtention/EffectTextImage.h"
 #include "app/production/DiscQuality.h"
 #include "app/production/ProductionDiscModel.h"
 #include "platform/Object.h"
@@ -53,8 +55,57 @@ void mendSlideshow(BackgroundRenderData &show, const QString &page, QStringList 
     }
 }
 
+qsizetype utf8Bytes(char32_t codePoint)
+{
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+// A stored text is told by its length alone: the log must not take megabytes either.
+QString bytesShown(qsizetype bytes)
+{
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// text cut to kMaxStoredTextBytes of UTF-8 at a character boundary, the cut noted as what.
+template <class Setter>
+void mendText(const QString &text, const QString &what, QStringList &mends, Setter set)
+{
+    // Every UTF-16 unit is at most three UTF-8 bytes: a shorter text cannot be over the bound.
+    if (text.size() * 3 <= kMaxStoredTextBytes)
+        return;
+    const qsizetype bytes = text.toUtf8().size();
+    if (bytes <= kMaxStoredTextBytes)
+        return;
+    const QString cut = cutText(text, kMaxStoredTextBytes);
+    note(mends, what, bytesShown(bytes), bytesShown(cut.toUtf8().size()));
+    set(cut);
+}
+
+void mendPageTexts(DVDMenu &page, const QString &name, QStringList &mends)
+{
+    mendText(page.name(), name + QStringLiteral(" name"), mends, [&](const QString &cut) {
+        page.setName(cut);
+    });
+    mendText(page.category(), name + QStringLiteral(" category"), mends, [&](const QString &cut) {
+        page.setCategory(cut);
+    });
+    const auto items = page.items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i])
+            continue;
+        const auto text = platform::objectCast<EffectTextImage>(items[i]->textSource());
+        if (!text)
+            continue;
+        mendText(text->textString(),
+                 name + QStringLiteral(" item %1 text").arg(i + 1),
+                 mends,
+                 [&](const QString &cut) { text->setTextString(cut); });
+    }
+}
+
 void mendPage(DVDMenu &page, const QString &name, QStringList &mends)
 {
+    mendPageTexts(page, name, mends);
     const auto show = platform::objectCast<BackgroundRenderData>(page.menu_drawer());
     if (show)
         mendSlideshow(*show, name, mends);
@@ -85,10 +136,40 @@ void mendPage(DVDMenu &page, const QString &name, QStringList &mends)
 
 } // namespace
 
+QString cutText(const QString &text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype units = 0;
+    while (units < text.size()) {
+        const QChar unit = text.at(units);
+        // A pair of surrogates is one character of four bytes; a lone one is written as U+FFFD.
+        const bool pair = unit.isHighSurrogate() && units + 1 < text.size()
+                          && text.at(units + 1).isLowSurrogate();
+        const char32_t codePoint
+            = pair ? QChar::surrogateToUcs4(unit, text.at(units + 1))
+                   : (unit.isSurrogate() ? char32_t(0xfffd) : char32_t(unit.unicode()));
+        const qsizetype size = utf8Bytes(codePoint);
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
 QStringList mendProject(ProjectContents &contents)
 {
     QStringList mends;
     if (contents.dvd) {
+        const ObjectList titles = contents.dvd->titles();
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            if (const auto title = platform::objectCast<DVDTitleData>(titles[i])) {
+                mendText(title->name(),
+                         QStringLiteral("title %1 name").arg(i + 1),
+                         mends,
+                         [&](const QString &cut) { title->setName(cut); });
+            }
+        }
         const qint64 rate = contents.dvd->dvdBitrate();
         const qint64 rateHeld
             = std::clamp<qint64>(rate, kMinimumCustomBitrateKbps, kMaximumCustomBitrateKbps);

@@ -19,10 +19,27 @@ QString AlertMessage::informativeText() const
     return list + QStringLiteral("\n\n") + line;
 }
 
+QString AlertMessage::shownName(const QString &name)
+{
+    constexpr qsizetype kLongestShown = 120;
+    if (name.size() <= kLongestShown)
+        return name;
+    // Cut between characters, never inside a pair of surrogates.
+    qsizetype head = kLongestShown / 2;
+    if (name.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = kLongestShown / 2 - 1;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
 QString AlertMessage::namesText(const QStringList &names)
 {
     constexpr qsizetype kNamesShown = 10;
-    QStringList lines = names.mid(0, kNamesShown);
+    QStringList lines;
+    for (const QString &name : names.mid(0, kNamesShown))
+        lines << shownName(name);
     if (names.size() > kNamesShown) {
         lines << platform::localizedString("and %@ more",
                                            {QString::number(names.size() - kNamesShown)});
@@ -32,8 +49,11 @@ QString AlertMessage::namesText(const QStringList &names)
 
 void AlertMessage::log() const
 {
+    QStringList shownNames;
+    for (const QString &name : names)
+        shownNames << shownName(name);
     qCWarning(Discwright::lcShell).noquote()
         << "alert:" << platform::fillPlaceholders(key, arguments)
-        << (names.isEmpty() ? QString() : names.join(QStringLiteral(", ")))
+        << (names.isEmpty() ? QString() : shownNames.join(QStringLiteral(", ")))
         << (reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(reason));
 }

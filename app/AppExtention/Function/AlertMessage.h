@@ -29,8 +29,12 @@ struct AlertMessage
     // The names (as namesText() gives them) and the informative line, looked up and filled, a blank
     // line between them; empty without names and without an informative key.
     QString informativeText() const;
-    // The first ten names one a line, then "and N more" for the rest; empty without names.
+    // The first ten names one a line, then "and N more" for the rest; empty without names. A name
+    // is shown as shownName gives it.
     static QString namesText(const QStringList &names);
+    // name, or for one longer than 120 characters (a damaged package's) its start and end around
+    // an ellipsis, so that one name cannot fill the screen or the log.
+    static QString shownName(const QString &name);
     // Writes the alert and its reason to the shell's log at warning level.
     void log() const;
 };

@@ -114,3 +114,18 @@ void DocumentPanels::showAlertMessage(const AlertMessage &message)
     // Waits, as the document's other alerts do: the job's end reports before it unwinds.
     MessageBoxAlerts::presenter().runModal(alert, m_window);
 }
+
+bool DocumentPanels::askAlertMessage(const AlertMessage &alert,
+                                     const QString &acceptButton,
+                                     const QString &rejectButton)
+{
+    alert.log();
+    Alert question = Alert::fromMessage(alert);
+    question.style = Alert::Style::Question;
+    question.buttons
+        = {platform::localizedString(acceptButton), platform::localizedString(rejectButton)};
+    question.cancelButton = 1;
+    question.name = QStringLiteral("documentQuestion");
+    // Waits, as the document's other questions do: what follows depends on the answer.
+    return MessageBoxAlerts::presenter().runModal(question, m_window) == 0;
+}

@@ -23,6 +23,9 @@ public:
     bool confirmReplace(const QString &path) override;
     void showAlert(const QString &message, const QString &informative) override;
     void showAlertMessage(const AlertMessage &alert) override;
+    bool askAlertMessage(const AlertMessage &alert,
+                         const QString &acceptButton,
+                         const QString &rejectButton) override;
 
 private:
     QPointer<QWidget> m_window;

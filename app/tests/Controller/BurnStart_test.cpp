@@ -12,6 +12,7 @@
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
@@ -21,6 +22,7 @@
 #include "app/production/DVDVideoConversion.h"
 #include "platform/MainThread.h"
 #include "support/HostileFiles.h"
+#include "support/DamagedTemplates.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/WaitUntil.h"
@@ -640,6 +642,30 @@ TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
         }
     }
     ApplicationImage::setResourcesFolder(QString());
+}
+
+// Regression: a new project whose page came from a damaged template held no place for titles,
+// and Burn asked the person to import video although titles were there.
+TEST_F(BurnStart, APageOfADamagedTemplateIsNamedInsteadOfAskingForVideo)
+{
+    app_testing::DamagedTemplates damaged({int(TitlePageEdits::kBlankTemplateIndex)});
+    ASSERT_TRUE(damaged.isValid());
+    controller->newDocumentProject();
+    bool done = false;
+    controller->sourceController()->importFiles({fixtures::MediaFixtures::shared().h264AacMp4(6)},
+                                                [&] { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_EQ(controller->sourceController()->titleArray().size(), 1);
+    QString seen;
+    answerNextAlert("OK", &seen, 20000, "damaged-template-alert");
+    controller->burnButtonAction();
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("These menu templates could not be read:\n%1\n")
+                                    .arg(damaged.names().first())))
+        << qPrintable(seen);
+    EXPECT_FALSE(seen.contains("Please import video"));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(log->runs, 0);
 }
 
 const char kNoTemplatesChild[] = "DW_BURN_WITHOUT_TEMPLATES";

@@ -7,8 +7,12 @@
 #include "app/AppExtention/Convert/DVDMenuItemFindTempEditData.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/SubMenuDepth.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MainWindowDocumentHost.h"
 #include "app/Controller/Panels/DocumentPanels.h"
@@ -365,6 +369,123 @@ TEST_F(DocumentWindow, APackageNamedAtStartOpensAndNotWhileTheWindowIsBusy)
     ASSERT_TRUE(runUntil([&] { return !freshHost.isJobRunning(); }));
     EXPECT_EQ(fresh->dvd()->titles().size(), 2);
     EXPECT_EQ(freshHost.documentController().document()->fileURL(), package);
+}
+
+// The deepest chain of sub-menus the project allows, made through the project: one more is
+// refused, and the window saves the chain and keeps it whole on a termination signal.
+TEST_F(DocumentWindow, TheDeepestSubMenuChainSavesAndIsKeptByASignal)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+    addTwoClips();
+    EditingProject *project = controller->project();
+    ASSERT_TRUE(project);
+    DVDMenuItemRef item
+        = MenuTitleItems::currentPageTitles(*controller->dvd()->menus().first()).value(0);
+    ASSERT_TRUE(item);
+    const auto title = std::dynamic_pointer_cast<DVDTitleData>(item->jump());
+    ASSERT_TRUE(title);
+    for (int depth = 2; depth <= SubMenuDepth::kMaxPageDepth; ++depth) {
+        const DVDMenuRef page = project->addSubMenuPage(item, title);
+        ASSERT_TRUE(page) << "at depth " << depth;
+        item = MenuTitleItems::currentPageTitles(*page).value(0);
+        ASSERT_TRUE(item);
+    }
+    EXPECT_FALSE(project->addSubMenuPage(item, title));
+    const qsizetype pages = controller->dvd()->menus().size();
+    ASSERT_TRUE(controller->isDocumentEdited());
+
+    const auto deepest = [](const ProjectContents &read) {
+        int depth = 0;
+        for (const auto &page : read.dvd->menus())
+            depth = std::max(depth, SubMenuDepth::pageDepth(*read.dvd, page));
+        return depth;
+    };
+    const QString saved = work.filePath("Deep.dwproj");
+    panels->savePaths = {saved};
+    command("saveDocumentAs:");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(", ").toStdString();
+    QString error;
+    const auto read = ProjectPackage::readPackage(saved, &error);
+    ASSERT_TRUE(read) << qPrintable(error);
+    EXPECT_EQ(read->dvd->menus().size(), pages);
+    EXPECT_EQ(deepest(*read), SubMenuDepth::kMaxPageDepth);
+
+    // An edit after the save, then the signal.
+    ASSERT_TRUE(project->addSubMenuPage(
+        MenuTitleItems::currentPageTitles(*controller->dvd()->menus().first()).value(1), nullptr));
+    ASSERT_TRUE(controller->isDocumentEdited());
+    host->quitWithoutAsking();
+    const QStringList kept = UnsavedEditsPackage::packagesToOffer();
+    ASSERT_EQ(kept.size(), 1);
+    const auto keptRead = ProjectPackage::readPackage(kept.first(), &error);
+    ASSERT_TRUE(keptRead) << qPrintable(error);
+    EXPECT_EQ(keptRead->dvd->menus().size(), pages + 1);
+    EXPECT_EQ(deepest(*keptRead), SubMenuDepth::kMaxPageDepth);
+}
+
+// Edits kept by a quit that could not ask are offered over the window at the next start, open
+// there as an untitled project, and their package goes once the person saves them elsewhere.
+TEST_F(DocumentWindow, EditsKeptByASignalAreOfferedAtTheNextStartAndGoOnceSaved)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+    addTwoClips();
+    ASSERT_TRUE(controller->isDocumentEdited());
+    host->quitWithoutAsking();
+    const QStringList offered = UnsavedEditsPackage::packagesToOffer();
+    ASSERT_EQ(offered.size(), 1);
+    const QString kept = offered.first();
+
+    // The next start.
+    auto fresh = std::make_shared<MainWindowController>();
+    auto freshPanels = std::make_shared<Panels>(fresh->window());
+    MainWindowDocumentHost freshHost(*fresh, freshPanels);
+    freshHost.install();
+    freshHost.openFirstDocument();
+    QString seen;
+    answerNextAlert("Open", &seen, 20000, "kept-edits-offer");
+    fresh->window()->show();
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(
+        seen,
+        QStringLiteral("Unsaved edits were kept when the program last ended:\n%1\n\nOpen them "
+                       "to save them where you want. Until then they stay in \"%2\".")
+            .arg(QFileInfo(kept).completeBaseName(),
+                 QDir::toNativeSeparators(UnsavedEditsPackage::folder())));
+    DiscwrightDocument *document = freshHost.documentController().document();
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(
+        runUntil([&] { return document->keptPackage() == kept && !freshHost.isJobRunning(); }));
+    EXPECT_EQ(fresh->dvd()->titles().size(), 2);
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_TRUE(fresh->isDocumentEdited());
+    EXPECT_TRUE(fresh->packagePath().isEmpty());
+    EXPECT_TRUE(fresh->window()->windowTitle().startsWith("Untitled - "))
+        << fresh->window()->windowTitle().toStdString();
+    saveGrab(*fresh->window(), "kept-edits-opened");
+    EXPECT_TRUE(UnsavedEditsPackage::packagesToOffer().isEmpty()) << "offered once";
+
+    const QString saved = work.filePath("Rescued.dwproj");
+    freshPanels->savePaths = {saved};
+    freshHost.documentController().saveDocument();
+    ASSERT_TRUE(runUntil([&] { return !freshHost.isJobRunning() && !document->isBusy(); }));
+    EXPECT_TRUE(freshPanels->savePaths.empty()) << "Save asked where";
+    EXPECT_EQ(document->fileURL(), saved);
+    EXPECT_TRUE(QFileInfo(saved + "/project").isFile());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(fresh->isDocumentEdited());
 }
 
 // Each command that replaces the project, after each answer to the save-changes question on an

@@ -790,8 +790,11 @@ TEST_F(ItemDialogs, ApplyToAllCopiesTheStyleButNotColoursOrStringsAndCancelChang
 
     answerNextAlert(QStringLiteral("Cancel"));
     titles().applyTextTitleEditToAllTextTitle();
-    ASSERT_TRUE(runUntil([] { return !visibleAlert(); }));
-    QTest::qWait(50);
+    // The question's answer comes through its finished signal, on which Apply to All would run.
+    QMessageBox *question = visibleAlert();
+    ASSERT_TRUE(question);
+    QSignalSpy answered(question, &QMessageBox::finished);
+    ASSERT_TRUE(runUntil([&] { return answered.size() == 1; }));
     EXPECT_NE(second->textFont().pointSizeF(), 72.0) << "Cancel changes nothing";
 
     QString seen;

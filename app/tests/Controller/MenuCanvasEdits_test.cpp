@@ -9,12 +9,15 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/MenuTitleItems.h"
+#include "app/AppExtention/SubMenuDepth.h"
+#include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
 #include "app/View/MenuEditView/ShapeView.h"
 #include "support/AppFakes.h"
+#include "support/DamagedTemplates.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -613,6 +616,59 @@ TEST_F(MenuCanvasEdits, SubMenusAreCreatedOpenedAndDeletedFromTheBar)
     ASSERT_TRUE(runUntil([&] { return project->dvd()->menus().size() == 1; }));
     EXPECT_EQ(editor->menuPage(), main);
     EXPECT_EQ(title->jump(), listed);
+}
+
+// A sub-menu on a page already as deep as a project can save is refused before the question, with
+// an alert that says why; nothing changes.
+TEST_F(MenuCanvasEdits, ASubMenuDeeperThanCanBeSavedIsRefusedBeforeTheQuestion)
+{
+    // Main pages lead on to one another: the last of 160 lies at the deepest depth.
+    while (project->dvd()->menus().size() < SubMenuDepth::kMaxPageDepth)
+        ASSERT_TRUE(project->addBlankPage());
+    const DVDMenuRef deepest = project->dvd()->menus().last();
+    ASSERT_EQ(SubMenuDepth::pageDepth(*project->dvd(), deepest), SubMenuDepth::kMaxPageDepth);
+    project->dvd()->setCurrentMenu(deepest);
+    editor->updateMenuPage(deepest);
+    const auto title = addSlot({300, 200, 200, 100}, listed);
+    ASSERT_EQ(project->dvd()->menuForItem(title), deepest);
+    select({title});
+    project->setEdited(false);
+
+    QString seen;
+    answerNextAlert(QStringLiteral("OK"), &seen, 20000, QStringLiteral("submenu-too-deep-alert"));
+    editor->itemControlView()->controlMenuBtn()->click();
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+    EXPECT_EQ(
+        seen,
+        QStringLiteral("The sub-menus are nested too deep to be saved.\nA menu page can lie at "
+                       "most 160 pages deep. Add the sub-menu to a title on a page nearer the "
+                       "main menu."));
+    EXPECT_EQ(project->dvd()->menus().size(), SubMenuDepth::kMaxPageDepth);
+    EXPECT_TRUE(project->dvd()->submenusForMenuItem(title).isEmpty());
+    EXPECT_FALSE(project->isEdited());
+    EXPECT_EQ(editor->menuPage(), deepest);
+}
+
+// With the blank template damaged no sub-menu page can be made: the answer to the question names
+// the template instead of doing nothing.
+TEST_F(MenuCanvasEdits, ASubMenuFromADamagedTemplateNamesIt)
+{
+    const auto title = addSlot({300, 200, 200, 100}, listed);
+    select({title});
+    app_testing::DamagedTemplates damaged({int(TitlePageEdits::kBlankTemplateIndex)});
+    ASSERT_TRUE(damaged.isValid());
+    QString question;
+    answerNextAlert(QStringLiteral("YES"), &question);
+    editor->itemControlView()->controlMenuBtn()->click();
+    ASSERT_TRUE(runUntil([&] { return !question.isEmpty(); }));
+    EXPECT_TRUE(question.startsWith("Do you want to add submenu for the DVD title ?"));
+    QString seen;
+    answerNextAlert(QStringLiteral("OK"), &seen, 20000, QStringLiteral("submenu-damaged-template"));
+    ASSERT_TRUE(runUntil([&] { return !seen.isEmpty() && !visibleAlert(); }));
+    EXPECT_TRUE(seen.startsWith(
+        QStringLiteral("These menu templates could not be read:\n%1").arg(damaged.names().first())))
+        << qPrintable(seen);
+    EXPECT_EQ(project->dvd()->menus().size(), 1);
 }
 
 TEST_F(MenuCanvasEdits, DeleteTakesTheSelectionButNeverButtonsAlone)

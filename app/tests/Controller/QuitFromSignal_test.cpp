@@ -23,6 +23,7 @@
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomQualityWindow.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
+#include "support/PrivateXDisplay.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -84,6 +85,18 @@ const Scenario scenarios[] = {
 bool changesThePackage(const Scenario &scenario)
 {
     return QString::fromUtf8(scenario.name).contains("FIFO");
+}
+
+// Whether a window titled as title (a regular expression) is mapped on display.
+bool isMapped(const QString &display, const QString &title)
+{
+    QProcess search;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title});
+    return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit
+           && search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
 void PrintTo(const Scenario &scenario, std::ostream *out)
@@ -400,8 +413,15 @@ TEST(Program, ASignalEndsItWithAnAlertUp)
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
     environment.insert("XDG_DATA_HOME", home.path() + "/data");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    // On a display of its own, where the alert is a window that can be seen coming up.
+    PrivateXServer display;
+    const bool onDisplay = display.start();
+    environment.insert("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen");
+    if (onDisplay) {
+        environment.insert("DISPLAY", display.display());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DW_BINARY_DIR "/Discwright"), {package});
@@ -416,8 +436,13 @@ TEST(Program, ASignalEndsItWithAnAlertUp)
         errors += program.readAllStandardError();
     }
     ASSERT_TRUE(errors.contains("could not be opened")) << errors.toStdString();
-    // Up on the screen by the time the loop runs again.
-    QThread::msleep(500);
+    // Up on the screen: its window, titled with the program's name alone, is mapped. (Without a
+    // display the line above is the last thing the program does before it shows the alert, and
+    // the signal is read by no event loop before the alert's own.)
+    if (onDisplay) {
+        ASSERT_TRUE(runUntil([&] { return isMapped(display.display(), "^Discwright$"); }, 60000))
+            << errors.toStdString();
+    }
     ::kill(pid_t(program.processId()), SIGTERM);
     const bool exited = program.waitForFinished(10000);
     if (!exited) {

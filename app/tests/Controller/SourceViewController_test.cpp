@@ -494,6 +494,8 @@ TEST_F(TitleList, RightClicksShowTheRowMenuExceptWhileBusy)
     ASSERT_TRUE(runUntil([&] { return table()->titleRows()[1]->geometry().y() == 78; }));
     QMenu *menu = list->rightMouseMenu();
     ASSERT_TRUE(menu);
+    // Asked for on the press itself, before any effect shows it.
+    QSignalSpy popups(menu, &QMenu::aboutToShow);
 
     QTest::mouseClick(table()->titleRows()[1], Qt::RightButton, {}, QPoint(150, 35));
     EXPECT_TRUE(runUntil([&] { return menu->isVisible(); }, 3000));
@@ -519,8 +521,12 @@ TEST_F(TitleList, RightClicksShowTheRowMenuExceptWhileBusy)
     sheet.setWindowModality(Qt::WindowModal);
     sheet.open();
     ASSERT_TRUE(list->isWindowBusy());
+    ASSERT_EQ(popups.size(), 2) << "the two right clicks above";
     QTest::mouseClick(table()->titleRows()[0], Qt::RightButton, {}, QPoint(150, 35));
-    QTest::qWait(50);
+    // The press was handled within the click, as the two above were; anything it queued has run
+    // once the event loop has taken what was posted before this.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
+    EXPECT_EQ(popups.size(), 2) << "the busy window asked for no menu";
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(list->selectedTitle(), two);
     sheet.close();

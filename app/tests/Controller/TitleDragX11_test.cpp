@@ -15,12 +15,14 @@
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/SourceView/DVDTitleView.h"
 #include "app/View/SourceView/SourceTableView.h"
+#include "app/View/SourceView/TitleStateView.h"
 #include "support/ClipFixtures.h"
 #include "support/PrivateXDisplay.h"
 #include "support/ShellTesting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
@@ -84,11 +86,22 @@ TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowI
             out << t->name();
         return out;
     };
+    // The rows slide into their places after a move.
+    const auto rowsInPlace = [&] {
+        const auto rows = list->tableView()->titleRows();
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            if (rows[row]->geometry().y() != 4 + 74 * row)
+                return false;
+        return true;
+    };
     const auto drag = [&](int row, QPoint to) {
+        ASSERT_TRUE(runUntil(rowsInPlace));
         const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
         // The drag runs its own loop inside this one until the button goes up.
         EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
-        QTest::qWait(300);
+        // Every event the pointer made has reached the program and been handled: the drag has
+        // ended, and whatever its end does has been done.
+        QGuiApplication::sync();
     };
 
     drag(0, page->mapToGlobal(QPoint(180, 200)));
@@ -99,6 +112,7 @@ TEST(TitleDragUnderX11, ATitleOntoThePageStaysBelowTheLastItMovesAndOnTheWindowI
     drag(0, list->tableView()->mapToGlobal(QPoint(100, 300)));
     EXPECT_EQ(names(), QStringList({"T2", "T3", "T1"}));
     EXPECT_TRUE(project.isEdited());
+    EXPECT_TRUE(runUntil(rowsInPlace));
     saveGrab(host, QStringLiteral("list-real-drag"));
 
     // Let go over the window below the list: the title leaves.
@@ -159,7 +173,8 @@ TEST(TitleDragUnderX11, ATitleLetGoOnTheWindowsCanvasGetsAnItemOrFillsTheEmptySl
         }));
         const QPoint from = list->tableView()->titleRows()[row]->mapToGlobal(QPoint(150, 35));
         EXPECT_TRUE(runXdotool(xdotoolDragScript(from, to)));
-        QTest::qWait(300);
+        // As above: the drag has ended and its end has been handled.
+        QGuiApplication::sync();
     };
 
     // An empty spot of the page: a new item for the title, centred where the row was let go.
@@ -189,6 +204,13 @@ TEST(TitleDragUnderX11, ATitleLetGoOnTheWindowsCanvasGetsAnItemOrFillsTheEmptySl
     EXPECT_EQ(items().size(), itemsBefore + 2);
     EXPECT_EQ(project->titles(), QList<DVDTitleDataRef>({beach, city}));
     EXPECT_TRUE(project->isEdited());
+    // The list marks both titles as on the page once it has caught up with the drops.
+    EXPECT_TRUE(runUntil([&] {
+        for (const DVDTitleView *row : list->tableView()->titleRows())
+            if (row->stateView()->state() != TitleStateView::State::OnMenu)
+                return false;
+        return true;
+    }));
     saveGrab(*window, QStringLiteral("canvas-real-drag"));
 
     ControllerFunction::setMainWndController(nullptr);

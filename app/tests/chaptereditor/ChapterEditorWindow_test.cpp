@@ -330,11 +330,18 @@ TEST_F(ChapterEditorWindow, StillsLeaveThePlayheadsPictureOnTheDisplay)
     editor().autoAddPopBtnAction();
     editor().customAddTimeGap()->selectAll();
     QTest::keyClicks(editor().customAddTimeGap(), "4");
+    const int stills = editor().stillsMade();
     QTest::mouseClick(editor().button("applyAutoAddButton"), Qt::LeftButton);
     ASSERT_EQ(clip->markerArray().size(), 2);
+    ASSERT_GT(editor().stillsMade(), stills) << "the new marker's still was taken from the clip";
     // At once and later: no still's picture shows, not even for a moment.
     EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
-    QTest::qWait(300);
+    // Later: the next picture the player fetches after the still is the one at the playhead.
+    MainMoviePlayer &player = *editor().player();
+    const int64_t fetched = player.frameRequestCount();
+    player.need_update_image();
+    ASSERT_TRUE(runUntil(
+        [&] { return player.frameRequestCount() > fetched && !player.isFrameRequestInFlight(); }));
     EXPECT_TRUE(isRed(centre())) << "the display shows " << centre().name().toStdString();
     shot(*editor().window(), "sheet-playhead-at-0");
 }

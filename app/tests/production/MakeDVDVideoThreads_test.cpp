@@ -20,6 +20,7 @@
 #include "app/production/MakeDVDVideo.h"
 #include "support/AppFakes.h"
 #include "support/TrimmedTitle.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/WaitUntil.h"
 
@@ -287,7 +288,7 @@ TEST_F(MakeDVDVideoThreads, APageEncodesBesideRunningTitles)
         const auto musicConverter
             = MakeDVDVideo::convertMoviesToFormat(pageVideo->musicVcMovies(), musicFile, format);
         musicConverter->startConvert();
-        musicConverter->waitUntilFinished();
+        ASSERT_TRUE(fixtures::endsWithin(*musicConverter));
         if (!musicConverter->isFinished()) {
             pageError = musicConverter->lastError();
             return;
@@ -298,7 +299,7 @@ TEST_F(MakeDVDVideoThreads, APageEncodesBesideRunningTitles)
         // The page draws its own pictures, as in the pipeline.
         pageConverter->setUsesOwnDecoders(false);
         pageConverter->startConvert();
-        pageConverter->waitUntilFinished();
+        ASSERT_TRUE(fixtures::endsWithin(*pageConverter));
         pageDone = pageConverter->isFinished();
         pageError = pageConverter->lastError();
     });

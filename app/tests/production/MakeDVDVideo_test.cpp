@@ -21,6 +21,7 @@
 #include "support/ProductionFixtures.h"
 #include "support/TrimmedTitle.h"
 #include "testsupport/DiscFixtures.h"
+#include "testsupport/JobDeadline.h"
 #include "testsupport/ProbeFixtures.h"
 
 #include <QDir>
@@ -545,7 +546,7 @@ TEST_F(MakeDVDVideoTest, APagesMusicIsConvertedAsSoundAlone)
     const auto converter
         = MakeDVDVideo::convertMoviesToFormat({clip}, music, MakeDVDVideo::musicOutputFormat(disc));
     converter->startConvert();
-    converter->waitUntilFinished();
+    ASSERT_TRUE(fixtures::endsWithin(*converter));
     ASSERT_TRUE(converter->isFinished()) << qPrintable(converter->lastError());
 
     const QJsonObject probe = fixtures::ffprobeJson(music, {"-show_streams", "-show_format"});

@@ -132,4 +132,13 @@ void ScriptedPanels::showAlertMessage(const AlertMessage &alert)
     alertMessages.append(alert);
 }
 
+bool ScriptedPanels::askAlertMessage(const AlertMessage &alert,
+                                     const QString &acceptButton,
+                                     const QString &rejectButton)
+{
+    questions.append(alert);
+    questionButtons.append(acceptButton + u'/' + rejectButton);
+    return take(questionAnswers, "alert question");
+}
+
 } // namespace app_testing

@@ -57,17 +57,25 @@ public:
     void showAlert(const QString &message, const QString &informative) override;
     // Recorded whole in alertMessages, and by its key in alerts.
     void showAlertMessage(const AlertMessage &alert) override;
+    // Recorded in questions; answered from questionAnswers.
+    bool askAlertMessage(const AlertMessage &alert,
+                         const QString &acceptButton,
+                         const QString &rejectButton) override;
 
     // The answers, taken in order; a question without an answer left fails the test.
     std::deque<SaveChanges> saveChangesAnswers;
     std::deque<QString> openPaths;
     std::deque<QString> savePaths;
     std::deque<bool> replaceAnswers;
+    std::deque<bool> questionAnswers;
 
     int saveChangesAsked = 0;
     int replaceAsked = 0;
     QStringList alerts;
     QList<AlertMessage> alertMessages;
+    QList<AlertMessage> questions;
+    // The buttons of each question, "accept/reject".
+    QStringList questionButtons;
 };
 
 } // namespace app_testing

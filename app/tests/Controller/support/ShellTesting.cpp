@@ -68,6 +68,15 @@ bool runUntil(const std::function<bool()> &done, int limitMs)
     return true;
 }
 
+bool runUntilPostedCallsHaveRun(int limitMs)
+{
+    // Shared with the marker, which may outlive this call when the limit passes first.
+    const auto marked = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp, [marked] { *marked = true; }, Qt::QueuedConnection);
+    return runUntil([&] { return *marked; }, limitMs);
+}
+
 QStringList ScriptedOpenPanel::chooseFiles(QWidget *, Kind kind, const QString &title)
 {
     titles << title;

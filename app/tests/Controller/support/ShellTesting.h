@@ -26,6 +26,12 @@ QApplication &application();
 // Runs the event loop until done() holds; false when limitMs passed first.
 bool runUntil(const std::function<bool()> &done, int limitMs = 20000);
 
+// Runs the event loop until every call posted to the main thread before this one has run (the
+// queue keeps the order of posting: a marker posted last runs after them); false when the marker
+// did not run within limitMs. What a check that something did not happen waits for when the
+// thing would have been posted by what the test just did.
+bool runUntilPostedCallsHaveRun(int limitMs = 20000);
+
 // Runs the event loop until the controller's production run (if one was started) has ended.
 bool waitForProductionEnd(MainWindowController &controller, int limitMs = 540000);
 
