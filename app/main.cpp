@@ -6,10 +6,10 @@
 #include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/AppDelegate.h"
 #include "app/Controller/MainWindowDocumentHost.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "platform/OpenFileLimit.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -33,7 +33,9 @@ int main(int argc, char *argv[])
         // Nobody reads a box on a screen that is not shown. It waits: the program ends right after,
         // before any event loop or worker has started.
         if (QApplication::platformName() != QLatin1String("offscreen"))
-            QMessageBox::information(nullptr, QApplication::applicationName(), message);
+            MessageBoxAlerts::presenter().runModal(
+                Alert::ok(Alert::Style::Information, QApplication::applicationName(), message),
+                nullptr);
         return 1;
     }
     // The one document: the File menu, the window's close and a package named on the command line.

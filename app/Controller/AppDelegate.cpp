@@ -7,6 +7,7 @@
 #include "app/AppExtention/Function/QuitWatchdog.h"
 #include "app/AppExtention/Function/TerminationSignals.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/QuitAnswers.h"
 #include "app/production/ConvertProgressWindowController.h"
@@ -18,15 +19,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWidget>
 #include <utility>
 
 namespace {
@@ -50,6 +52,11 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    // The quit's answers end with the program's delegate: a presenter outliving it (a test's)
+    // asks again.
+    if (m_quitRequested)
+        if (AlertPresenter *alerts = AlertPresenter::installed())
+            alerts->answerFromNowOn(AlertPresenter::Answering::None);
     ControllerFunction::setMainWndController(nullptr);
     m_mainWndController.reset();
     if (g_delegate == this)
@@ -142,15 +149,11 @@ void AppDelegate::terminateFromSignal(int signalNumber)
     }
     m_quitRequested = true;
     qCInfo(Discwright::lcShell) << "signal" << signalNumber << ": quitting";
-    // Nothing that is open may hold the quit up: each attempt answers what came up since the last
-    // (an alert that a cancelled step shows, the question a close asks) until the window closes.
-    auto *retry = new QTimer(this);
-    retry->setInterval(250);
-    connect(retry, &QTimer::timeout, this, [this] {
-        if (m_launched)
-            quitFromSignal();
-    });
-    retry->start();
+    // Nothing that comes up may hold the quit up (an alert that a cancelled step shows, the
+    // question a close asks): the presenter answers the alerts as they are asked, and a dialog
+    // ends as it shows.
+    MessageBoxAlerts::presenter().answerFromNowOn(AlertPresenter::Answering::AllButSaving);
+    qApp->installEventFilter(this);
     if (!watched) {
         QTimer::singleShot(quitDeadlineMs, this, [signalNumber] {
             qCWarning(Discwright::lcShell) << "still not closed" << quitDeadlineMs
@@ -169,12 +172,28 @@ void AppDelegate::quitFromSignal()
     QuitAnswers::answerOpenWindows(false);
     if (m_quitWithoutAsking)
         m_quitWithoutAsking();
+    m_editsKept = true;
+    MessageBoxAlerts::presenter().answerFromNowOn(AlertPresenter::Answering::All);
     QuitAnswers::answerOpenWindows();
     // A running production is cancelled once; the window closes when its jobs have ended.
     const bool running = m_mainWndController
                          && m_mainWndController->convertProgressWindowController()->isRunning();
     if (!running || !std::exchange(m_cancelRequested, true))
         requestQuit();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_quitRequested && m_launched && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow()) {
+        // After the show has finished: a dialog run with exec() is in its loop by then.
+        const QPointer<QWidget> window(static_cast<QWidget *>(watched));
+        platform::postToMainThread(this, [this, window] {
+            if (window && QuitAnswers::isAnswered(*window))
+                QuitAnswers::answerOpenWindows(m_editsKept);
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -274,22 +293,20 @@ void AppDelegate::discwrightHelp()
     // file, so the person can open it some other way. Not waited for, so nothing else is held up.
     const QString shownPath = QDir::toNativeSeparators(path);
     const bool missing = !QFileInfo(path).isFile();
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QApplication::applicationName(),
-                                missing ? text("The help document is missing.")
-                                        : text("The help document could not be opened."),
-                                QMessageBox::Ok,
-                                m_mainWndController ? m_mainWndController->window() : nullptr);
-    box->setObjectName(QStringLiteral("helpFallbackAlert"));
+    Alert alert = Alert::ok(Alert::Style::Warning,
+                            QApplication::applicationName(),
+                            missing ? text("The help document is missing.")
+                                    : text("The help document could not be opened."));
+    alert.name = QStringLiteral("helpFallbackAlert");
     // The path on a line of its own, whole, after what to do.
-    box->setInformativeText(
-        (missing ? text("Reinstalling Discwright puts it back. It belongs here:")
-                 : text("Reading it needs a PDF viewer: install one, then choose Help > "
-                        "Discwright Help again, or open this file with any program that shows "
-                        "PDF files:"))
-        + QLatin1Char('\n') + shownPath);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    alert.informativeText
+        = (missing ? text("Reinstalling Discwright puts it back. It belongs here:")
+                   : text("Reading it needs a PDF viewer: install one, then choose Help > "
+                          "Discwright Help again, or open this file with any program that shows "
+                          "PDF files:"))
+          + QLatin1Char('\n') + shownPath;
+    MessageBoxAlerts::presenter().beginSheet(
+        alert, m_mainWndController ? m_mainWndController->window() : nullptr);
 }
 
 QUrl AppDelegate::supportURL()
@@ -323,15 +340,12 @@ void AppDelegate::helpVideo()
 void AppDelegate::about()
 {
     // Nothing waits for the box: it opens over the window and goes when closed.
-    auto *box = new QMessageBox(
-        QMessageBox::Information,
+    Alert alert = Alert::ok(
+        Alert::Style::Information,
         platform::localizedString(QStringLiteral("About %@"), {QApplication::applicationName()}),
         QStringLiteral("%1 %2").arg(QApplication::applicationName(),
-                                    QApplication::applicationVersion()),
-        QMessageBox::Ok,
-        m_mainWndController ? m_mainWndController->window() : nullptr);
-    box->setObjectName(QStringLiteral("aboutBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+                                    QApplication::applicationVersion()));
+    alert.name = QStringLiteral("aboutBox");
+    MessageBoxAlerts::presenter().beginSheet(
+        alert, m_mainWndController ? m_mainWndController->window() : nullptr);
 }

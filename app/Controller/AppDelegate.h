@@ -81,11 +81,12 @@ public:
 
     // SIGTERM, SIGINT or SIGHUP, brought into the event loop (installed as the launch begins):
     // the first ends the program within seconds whatever is open, once the launch has finished.
-    // At once and then every quarter second until the window has closed: every open window
-    // answered but the save-changes question (QuitAnswers: a question as its Cancel, an editor as
-    // its Done, the sheets and the preview closed), the quit-without-asking hook (unsaved edits
-    // kept, a save abandoned), the save-changes question answered "Don't Save", then requestQuit
-    // (a running production cancelled). A process still
+    // In one pass: every open window answered but the save-changes question (QuitAnswers: a
+    // question as its Cancel, an editor as its Done, the sheets and the preview closed), the
+    // quit-without-asking hook (unsaved edits kept, a save abandoned), the save-changes question
+    // answered "Don't Save", then requestQuit (a running production cancelled). What the closes
+    // raise is answered as it comes: the alert presenter answers every alert asked from then on
+    // at once, and a dialog shown meanwhile ends as soon as it shows. A process still
     // there quitDeadlineMs after the signal ends with 128 + the signal's number, as a second signal
     // ends it at once; both are done by a thread of their own (QuitWatchdog), which no wait of the
     // main thread holds up.
@@ -93,9 +94,13 @@ public:
     // How long a signal's quit may take before the event loop is ended regardless.
     static constexpr int quitDeadlineMs = 8000;
 
+protected:
+    // While a signal's quit runs: ends the dialogs that come up.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void renameApplicationMenu(QMenu &menu);
-    // One attempt of the signal's quit.
+    // The signal's quit.
     void quitFromSignal();
 
     std::unique_ptr<ApplicationInstanceLock> m_lock;
@@ -103,6 +108,8 @@ private:
     std::unique_ptr<QuitWatchdog> m_watchdog;
     bool m_quitRequested = false;
     bool m_cancelRequested = false;
+    // The unsaved edits are kept: the save-changes question may end as "Don't Save".
+    bool m_editsKept = false;
     bool m_launched = false;
     std::shared_ptr<MainWindowController> m_mainWndController;
     std::function<bool()> m_hasDocument;

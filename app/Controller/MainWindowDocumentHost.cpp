@@ -135,9 +135,17 @@ bool MainWindowDocumentHost::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (m_quitWithoutAsking) {
-        // The edits were kept; the quit asks again until the job or the question is gone.
-        if (m_jobs.isBusy() || m_documentController->documentSaveChain())
+        // The edits were kept; the window closes again once the job or the question is gone.
+        if (m_jobs.isBusy()) {
+            m_closeAfterJob = true;
             return true;
+        }
+        if (m_documentController->documentSaveChain()) {
+            m_documentController->whenSaveChainEnds([this] {
+                platform::postToMainThread(this, [this] { m_controller.window()->close(); });
+            });
+            return true;
+        }
         m_closing = true;
         m_controller.window()->close();
         m_terminate();
@@ -296,4 +304,7 @@ void MainWindowDocumentHost::endProgressBarWindow()
     if (m_progressState.end() && m_progress)
         m_progress->endSheet();
     m_controller.validateMenuItems();
+    // A quit's close waited for the job: after the job's own end has run.
+    if (std::exchange(m_closeAfterJob, false))
+        platform::postToMainThread(this, [this] { m_controller.window()->close(); });
 }

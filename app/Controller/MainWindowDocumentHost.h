@@ -89,6 +89,8 @@ private:
     MainWindowController &m_controller;
     std::shared_ptr<DocumentPanelsInterface> m_panels;
     std::function<void()> m_terminate;
+    // A quit's close was refused while a job ran: the window closes again when it ends.
+    bool m_closeAfterJob = false;
     ProjectPackageJobs m_jobs;
     std::unique_ptr<DiscwrightDocumentController> m_documentController;
     PackageProgressState m_progressState;

@@ -20,6 +20,7 @@
 #include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ItemControlView.h"
@@ -32,7 +33,6 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -739,28 +739,21 @@ void MenuEditViewController::askAlert(const AlertMessage &alert,
     if (!parent && m_canvasView)
         parent = m_canvasView->window();
     // A lone button tells of something that did not happen; two ask.
-    auto *box = new QMessageBox(no.isEmpty() ? QMessageBox::Warning : QMessageBox::Question,
-                                QApplication::applicationName(),
-                                alert.text(),
-                                QMessageBox::NoButton,
-                                parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("menuEditAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(alert.informativeText());
-    box->setDetailedText(alert.reason);
-    QPushButton *accept = box->addButton(platform::localizedString(yes), QMessageBox::AcceptRole);
-    box->setDefaultButton(accept);
-    if (!no.isEmpty())
-        box->setEscapeButton(
-            box->addButton(platform::localizedString(no), QMessageBox::RejectRole));
+    Alert question = Alert::fromMessage(alert);
+    question.style = no.isEmpty() ? Alert::Style::Warning : Alert::Style::Question;
+    question.buttons = {platform::localizedString(yes)};
+    if (!no.isEmpty()) {
+        question.buttons.append(platform::localizedString(no));
+        question.cancelButton = 1;
+    }
+    question.name = QStringLiteral("menuEditAlert");
     // The edit goes on from the answer; nothing waits for it in a nested loop.
     const QPointer<MenuEditViewController> self(this);
-    connect(box, &QMessageBox::finished, this, [self, box, accept, answer = std::move(answer)] {
-        if (self && answer)
-            answer(box->clickedButton() == accept);
-    });
-    box->open();
+    MessageBoxAlerts::presenter().beginSheet(
+        question, parent, [self, answer = std::move(answer)](int button) {
+            if (self && answer)
+                answer(button == 0);
+        });
 }
 
 void MenuEditViewController::addSubmenuAction()

@@ -13,6 +13,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/Controller/BurnSettingsController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/production/ProductionDiscModel.h"
 #include "app/production/ProductionStartRules.h"
@@ -21,7 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace Discwright;
@@ -78,28 +79,21 @@ void ProductionStartController::askAlert(const AlertMessage &alert,
                                          std::function<void(bool)> answer)
 {
     alert.log();
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QApplication::applicationName(),
-                                alert.text(),
-                                QMessageBox::NoButton,
-                                m_parts.main.sheetParent());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("mainAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(alert.informativeText());
-    box->setDetailedText(alert.reason);
-    QPushButton *accept = box->addButton(defaultButton, QMessageBox::AcceptRole);
-    box->setDefaultButton(accept);
-    if (!alternateButton.isEmpty())
-        box->setEscapeButton(box->addButton(alternateButton, QMessageBox::RejectRole));
+    Alert question = Alert::fromMessage(alert);
+    question.name = QStringLiteral("mainAlert");
+    question.buttons = {defaultButton};
+    if (!alternateButton.isEmpty()) {
+        question.buttons.append(alternateButton);
+        question.cancelButton = 1;
+    }
     // The start goes on from the answer, so nothing waits in a nested loop meanwhile; a window
     // closed under the alert takes the alert with it and the start simply never goes on.
-    connect(box, &QMessageBox::finished, this, [box, accept, answer = std::move(answer)] {
-        const bool accepted = box->clickedButton() == accept;
-        if (answer)
-            answer(accepted);
-    });
-    box->open();
+    const QPointer<ProductionStartController> self(this);
+    MessageBoxAlerts::presenter().beginSheet(
+        question, m_parts.main.sheetParent(), [self, answer = std::move(answer)](int button) {
+            if (self && answer)
+                answer(button == 0);
+        });
 }
 
 void ProductionStartController::burnButtonAction()

@@ -3,6 +3,7 @@
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/AlertMessage.h"
 #include "app/AppExtention/TitlePageEdits.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/SourceListMoves.h"
@@ -24,10 +25,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -465,28 +466,16 @@ void SourceViewController::showInFinderAction()
         path,
         {QFileInfo(path).fileName()}};
     alert.log();
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QApplication::applicationName(),
-                                alert.text(),
-                                QMessageBox::NoButton,
-                                m_background->window());
-    box->setObjectName(QStringLiteral("showInFileManagerAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(alert.informativeText());
-    box->setDetailedText(alert.reason);
-    box->setDefaultButton(box->addButton(platform::localizedString("OK"), QMessageBox::AcceptRole));
-    if (m_showInFileManagerAlert)
-        m_showInFileManagerAlert->close();
-    m_showInFileManagerAlert = box;
-    box->open();
+    Alert shown = Alert::fromMessage(alert);
+    shown.name = QStringLiteral("showInFileManagerAlert");
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    alerts.answer(m_showInFileManagerAlert, Alert::noButton);
+    m_showInFileManagerAlert = alerts.beginSheet(shown, m_background->window());
 }
 
 QWidget *SourceViewController::showInFileManagerAlert() const
 {
-    return m_showInFileManagerAlert && m_showInFileManagerAlert->isVisible()
-               ? m_showInFileManagerAlert.data()
-               : nullptr;
+    return MessageBoxAlerts::presenter().window(m_showInFileManagerAlert);
 }
 
 void SourceViewController::showInMenuAction()
@@ -599,25 +588,17 @@ void SourceViewController::showRefusedFiles(const QStringList &refused)
         names << QFileInfo(path).fileName();
     const QString rule = platform::localizedString(
         "These files were not added: only video files that last at least 5 seconds can be added.");
-    auto *box = new QMessageBox(QMessageBox::Information,
-                                QApplication::applicationName(),
-                                rule,
-                                QMessageBox::NoButton,
-                                m_background->window());
-    box->setObjectName(QStringLiteral("refusedFilesAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(AlertMessage::namesText(names));
-    box->setDefaultButton(box->addButton(platform::localizedString("OK"), QMessageBox::AcceptRole));
-    if (m_refusedAlert)
-        m_refusedAlert->close();
-    m_refusedAlert = box;
-    box->open();
+    Alert alert = Alert::ok(Alert::Style::Information, QApplication::applicationName(), rule);
+    alert.name = QStringLiteral("refusedFilesAlert");
+    alert.informativeText = AlertMessage::namesText(names);
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    alerts.answer(m_refusedAlert, Alert::noButton);
+    m_refusedAlert = alerts.beginSheet(alert, m_background->window());
 }
 
 QWidget *SourceViewController::refusedFilesAlert() const
 {
-    return m_refusedAlert && m_refusedAlert->isVisible() ? m_refusedAlert.data() : nullptr;
+    return MessageBoxAlerts::presenter().window(m_refusedAlert);
 }
 
 void SourceViewController::openImportWindow(int total)

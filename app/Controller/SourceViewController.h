@@ -189,8 +189,9 @@ private:
     QAction *m_showInMenuItem = nullptr;
     QAction *m_editMenuItem = nullptr;
     QAction *m_deleteMenuItem = nullptr;
-    QPointer<QWidget> m_refusedAlert;
-    QPointer<QWidget> m_showInFileManagerAlert;
+    // The presenter's ids of the two alerts (0: none yet); an ended alert's id finds nothing.
+    int m_refusedAlert = 0;
+    int m_showInFileManagerAlert = 0;
     TitleImport *m_import = nullptr;
     QDialog *m_importWindow = nullptr;
     QLabel *m_importRateField = nullptr;

@@ -25,8 +25,21 @@ QString DiscwrightDocumentController::documentTypeExtension()
 
 void DiscwrightDocumentController::clearDocumentSaveChain(DocumentControllerChain *chain)
 {
-    if (m_documentSaveChain.get() == chain)
-        m_documentSaveChain.reset();
+    if (m_documentSaveChain.get() != chain)
+        return;
+    m_documentSaveChain.reset();
+    if (std::function<void()> then = std::exchange(m_afterSaveChain, {}))
+        then();
+}
+
+void DiscwrightDocumentController::whenSaveChainEnds(std::function<void()> then)
+{
+    if (!m_documentSaveChain) {
+        if (then)
+            then();
+        return;
+    }
+    m_afterSaveChain = std::move(then);
 }
 
 void DiscwrightDocumentController::canCloseDocument(DiscwrightDocument *document,

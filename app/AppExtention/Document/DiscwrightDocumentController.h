@@ -36,8 +36,11 @@ public:
     static QString documentTypeExtension();
 
     DocumentControllerChain *documentSaveChain() const { return m_documentSaveChain.get(); }
-    // Forgets the pending chain when it is that one.
+    // Forgets the pending chain when it is that one; then runs what waited for its end.
     void clearDocumentSaveChain(DocumentControllerChain *chain);
+    // Runs then once the pending chain is forgotten (before the chain's own action); at once
+    // without one. A later call replaces an earlier one still waiting.
+    void whenSaveChainEnds(std::function<void()> then);
 
     // Asks document whether it may close; action runs with it once it may.
     void canCloseDocument(DiscwrightDocument *document, DocumentControllerChain::Callback action);
@@ -75,4 +78,5 @@ private:
     DocumentPanelsInterface &m_panels;
     std::unique_ptr<DiscwrightDocument> m_document;
     std::unique_ptr<DocumentControllerChain> m_documentSaveChain;
+    std::function<void()> m_afterSaveChain;
 };

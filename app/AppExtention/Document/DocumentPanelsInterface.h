@@ -2,7 +2,8 @@
 
 // The questions and panels the document puts to the user: the save-changes question, the open and
 // save panels, the question whether to replace an existing package, and the alert that tells of a
-// failure. The shell implements it with sheets on the main window; tests script it. Main thread
+// failure. The shell implements it with sheets on the main window, through the alert presenter; tests
+// script it. Main thread
 // only; each call returns once the user has answered.
 
 #include "app/AppExtention/Function/AlertMessage.h"
@@ -28,8 +29,10 @@ public:
     // An alert of the string-table key message (looked up here, once); informative is the
     // diagnostic reason, which goes to the log and the alert's details.
     virtual void showAlert(const QString &message, const QString &informative) = 0;
-    // An alert with its names and informative line; its reason goes to the log and the details.
-    virtual void showAlertMessage(const AlertMessage &alert) { showAlert(alert.key, alert.reason); }
+    // An alert with its message's values, its names and informative line; its reason goes to the
+    // log and the details. Every implementation shows the whole message: a reduction to the key
+    // would drop the values the message names.
+    virtual void showAlertMessage(const AlertMessage &alert) = 0;
     // The alert as a question with the buttons acceptButton (the default) and rejectButton (the
     // Cancel one), both string-table keys; true when acceptButton was pressed.
     virtual bool askAlertMessage(const AlertMessage &alert,

@@ -10,6 +10,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/BgMusicProgressView.h"
 #include "app/View/ReturnKeyGuard.h"
@@ -24,7 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -412,15 +413,9 @@ void BackgroundMusicWindowController::noteMusicEdited()
 void BackgroundMusicWindowController::showRefusal(const QString &message)
 {
     m_lastRefusal = message;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                text("The music cannot be used."),
-                                message,
-                                QMessageBox::Ok,
-                                m_window);
-    box->setObjectName(QStringLiteral("musicRefusal"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+    Alert alert = Alert::ok(Alert::Style::Warning, text("The music cannot be used."), message);
+    alert.name = QStringLiteral("musicRefusal");
+    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
 }
 
 void BackgroundMusicWindowController::chooseMusicAction()

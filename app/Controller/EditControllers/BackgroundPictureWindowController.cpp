@@ -8,6 +8,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Transition/TransitionManager.h"
 #include "app/View/MenuEditView/BackPicListLayout.h"
@@ -30,8 +31,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -606,15 +607,9 @@ bool BackgroundPictureWindowController::chooseLocalPicture(const QString &path)
 void BackgroundPictureWindowController::showRefusal(const QString &message)
 {
     m_lastRefusal = message;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                text("The picture cannot be used."),
-                                message,
-                                QMessageBox::Ok,
-                                m_window);
-    box->setObjectName(QStringLiteral("pictureRefusal"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+    Alert alert = Alert::ok(Alert::Style::Warning, text("The picture cannot be used."), message);
+    alert.name = QStringLiteral("pictureRefusal");
+    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
 }
 
 void BackgroundPictureWindowController::displayBackgroundTableView()

@@ -6,6 +6,7 @@
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/Controller/EditControllers/ItemDialogHost.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ColorWell.h"
@@ -27,8 +28,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -970,12 +971,10 @@ QImage MenuTextStyleEditor::chooseImageFile(QWidget *parent)
 
 void MenuTextStyleEditor::reportUnreadableFile(QWidget *parent, const QString &path)
 {
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QString(), text("The file cannot be read."), QMessageBox::Ok, parent);
-    box->setInformativeText(QFileInfo(path).fileName());
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    Alert alert = Alert::ok(Alert::Style::Warning, QString(), text("The file cannot be read."));
+    alert.informativeText = QFileInfo(path).fileName();
     // Nothing waits for the answer: the picture in use simply stays.
-    box->open();
+    MessageBoxAlerts::presenter().beginSheet(alert, parent);
 }
 
 // --- Panels ------------------------------------------------------------------------------------------

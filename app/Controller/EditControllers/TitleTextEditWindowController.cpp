@@ -16,6 +16,7 @@
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/Controller/EditControllers/ItemDialogHost.h"
 #include "app/Controller/EditControllers/TitleLookRules.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ImageWell.h"
 #include "app/View/MenuEditView/SingleFrameView.h"
@@ -31,7 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -761,21 +762,18 @@ void TitleTextEditWindowController::applyTextTitleEditToAllTextTitle()
 {
     if (!textView())
         return;
-    auto *box = new QMessageBox(QMessageBox::Question,
-                                QString(),
-                                text("Do you want to apply the text setting to all text titles ?"),
-                                QMessageBox::NoButton,
-                                activeWindow());
-    QPushButton *apply = box->addButton(text("Apply to All"), QMessageBox::AcceptRole);
-    box->addButton(text("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(apply);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, apply] {
-        if (box->clickedButton() == apply)
-            applyTextStyleToAllTextTitles();
+    Alert alert;
+    alert.style = Alert::Style::Question;
+    alert.messageText = text("Do you want to apply the text setting to all text titles ?");
+    alert.buttons = {text("Apply to All"), text("Cancel")};
+    alert.defaultButton = 0;
+    alert.cancelButton = 1;
+    // Answered later: the dialog's own run goes on meanwhile.
+    const QPointer<TitleTextEditWindowController> self(this);
+    MessageBoxAlerts::presenter().beginSheet(alert, activeWindow(), [self](int button) {
+        if (self && button == 0)
+            self->applyTextStyleToAllTextTitles();
     });
-    // Answered through its signal: the dialog's own run goes on meanwhile.
-    box->open();
 }
 
 void TitleTextEditWindowController::applyTextStyleToAllTextTitles()

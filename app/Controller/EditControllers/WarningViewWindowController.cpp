@@ -9,6 +9,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/WarningDisplayView.h"
 #include "app/View/MenuEditView/WarningProgressView.h"
@@ -22,7 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -315,15 +316,9 @@ void WarningViewWindowController::importFinished(const MediaDataRef &media, quin
 void WarningViewWindowController::showRefusal(const QString &message)
 {
     m_lastRefusal = message;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                text("The video cannot be used."),
-                                message,
-                                QMessageBox::Ok,
-                                m_window);
-    box->setObjectName(QStringLiteral("warningRefusal"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+    Alert alert = Alert::ok(Alert::Style::Warning, text("The video cannot be used."), message);
+    alert.name = QStringLiteral("warningRefusal");
+    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
 }
 
 void WarningViewWindowController::updateWndWithMediaData(const MediaDataRef &media)

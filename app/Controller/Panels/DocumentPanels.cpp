@@ -1,6 +1,9 @@
 #include "app/Controller/Panels/DocumentPanels.h"
 
+#include "app/AppExtention/Function/AlertExtention.h"
 #include "app/AppExtention/Function/AlertMessage.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/PackageOpenDialog.h"
 #include "app/Controller/Panels/PanelFolders.h"
 #include "platform/StringTable.h"
@@ -9,8 +12,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
@@ -27,26 +28,16 @@ DocumentPanels::DocumentPanels(QWidget *window)
 
 DocumentPanelsInterface::SaveChanges DocumentPanels::askSaveChanges()
 {
-    QMessageBox box(QMessageBox::Warning,
-                    QApplication::applicationName(),
-                    text("Do you want to save the changes you made in the Document?"),
-                    QMessageBox::NoButton,
-                    m_window);
-    box.setObjectName(QStringLiteral("saveAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    QPushButton *save = box.addButton(text("Save"), QMessageBox::AcceptRole);
-    QPushButton *dontSave = box.addButton(text("Don't Save"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(text("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
     // Waits: closing, quitting and opening another document decide on the answer before going on,
     // and no worker runs meanwhile.
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (MessageBoxAlerts::presenter().runModal(AlertExtention::saveAlert(), m_window)) {
+    case 0:
         return SaveChanges::Save;
-    if (box.clickedButton() == dontSave)
+    case 1:
         return SaveChanges::DontSave;
-    return SaveChanges::Cancel;
+    default:
+        return SaveChanges::Cancel;
+    }
 }
 
 QString DocumentPanels::chooseOpenPath(const QString &extension)
@@ -92,53 +83,36 @@ QString DocumentPanels::chooseSavePath(const QString &suggestedPath, const QStri
 
 bool DocumentPanels::confirmReplace(const QString &path)
 {
-    QMessageBox box(QMessageBox::Warning,
-                    QApplication::applicationName(),
-                    platform::localizedString(
-                        QStringLiteral("\"%@\" already exists. Do you want to replace it?"),
-                        {QFileInfo(path).fileName()}),
-                    QMessageBox::NoButton,
-                    m_window);
-    box.setObjectName(QStringLiteral("replaceAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    QPushButton *replace = box.addButton(text("Replace"), QMessageBox::AcceptRole);
-    box.setEscapeButton(box.addButton(text("Cancel"), QMessageBox::RejectRole));
+    Alert alert;
+    alert.title = QApplication::applicationName();
+    alert.messageText = platform::localizedString(
+        QStringLiteral("\"%@\" already exists. Do you want to replace it?"),
+        {QFileInfo(path).fileName()});
+    alert.buttons = {text("Replace"), text("Cancel")};
+    alert.cancelButton = 1;
+    alert.name = QStringLiteral("replaceAlert");
     // Waits: the save in progress writes or stops on the answer.
-    box.exec();
-    return box.clickedButton() == replace;
+    return MessageBoxAlerts::presenter().runModal(alert, m_window) == 0;
 }
 
 void DocumentPanels::showAlert(const QString &message, const QString &informative)
 {
     AlertMessage{message, {}, {}, {}, informative}.log();
-    QMessageBox box(QMessageBox::Warning,
-                    QApplication::applicationName(),
-                    platform::localizedString(message),
-                    QMessageBox::NoButton,
-                    m_window);
-    box.setObjectName(QStringLiteral("documentAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setDetailedText(informative);
-    box.setDefaultButton(box.addButton(text("OK"), QMessageBox::AcceptRole));
+    Alert alert = Alert::ok(
+        Alert::Style::Warning, QApplication::applicationName(), platform::localizedString(message));
+    alert.detailedText = informative;
+    alert.name = QStringLiteral("documentAlert");
     // Waits: the document's failed step reports before it unwinds.
-    box.exec();
+    MessageBoxAlerts::presenter().runModal(alert, m_window);
 }
 
-void DocumentPanels::showAlertMessage(const AlertMessage &alert)
+void DocumentPanels::showAlertMessage(const AlertMessage &message)
 {
-    alert.log();
-    QMessageBox box(QMessageBox::Warning,
-                    QApplication::applicationName(),
-                    alert.text(),
-                    QMessageBox::NoButton,
-                    m_window);
-    box.setObjectName(QStringLiteral("documentAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(alert.informativeText());
-    box.setDetailedText(alert.reason);
-    box.setDefaultButton(box.addButton(text("OK"), QMessageBox::AcceptRole));
+    message.log();
+    Alert alert = Alert::fromMessage(message);
+    alert.name = QStringLiteral("documentAlert");
     // Waits, as the document's other alerts do: the job's end reports before it unwinds.
-    box.exec();
+    MessageBoxAlerts::presenter().runModal(alert, m_window);
 }
 
 bool DocumentPanels::askAlertMessage(const AlertMessage &alert,
@@ -146,21 +120,12 @@ bool DocumentPanels::askAlertMessage(const AlertMessage &alert,
                                      const QString &rejectButton)
 {
     alert.log();
-    QMessageBox box(QMessageBox::Question,
-                    QApplication::applicationName(),
-                    alert.text(),
-                    QMessageBox::NoButton,
-                    m_window);
-    box.setObjectName(QStringLiteral("documentQuestion"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(alert.informativeText());
-    box.setDetailedText(alert.reason);
-    QPushButton *accept
-        = box.addButton(platform::localizedString(acceptButton), QMessageBox::AcceptRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(
-        box.addButton(platform::localizedString(rejectButton), QMessageBox::RejectRole));
+    Alert question = Alert::fromMessage(alert);
+    question.style = Alert::Style::Question;
+    question.buttons
+        = {platform::localizedString(acceptButton), platform::localizedString(rejectButton)};
+    question.cancelButton = 1;
+    question.name = QStringLiteral("documentQuestion");
     // Waits, as the document's other questions do: what follows depends on the answer.
-    box.exec();
-    return box.clickedButton() == accept;
+    return MessageBoxAlerts::presenter().runModal(question, m_window) == 0;
 }

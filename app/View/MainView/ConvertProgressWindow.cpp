@@ -1,5 +1,6 @@
 #include "app/View/MainView/ConvertProgressWindow.h"
 
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/Workspace.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
@@ -8,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -93,23 +94,6 @@ QWidget *ConvertProgressWindow::alertParent() const
     return m_window->isVisible() ? m_window : m_parentWindow;
 }
 
-QMessageBox *ConvertProgressWindow::makeAlert(const ProductionAlert &alert,
-                                              QPushButton **defaultButton)
-{
-    auto *box = new QMessageBox(
-        QMessageBox::NoIcon, alert.message, alert.message, QMessageBox::NoButton, alertParent());
-    box->setObjectName(QStringLiteral("productionAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setInformativeText(alert.informativeText);
-    QPushButton *accept = box->addButton(alert.defaultButton, QMessageBox::AcceptRole);
-    box->setDefaultButton(accept);
-    if (!alert.alternateButton.isEmpty())
-        box->setEscapeButton(box->addButton(alert.alternateButton, QMessageBox::RejectRole));
-    accept->setEnabled(alert.defaultButtonEnabled);
-    *defaultButton = accept;
-    return box;
-}
-
 void ConvertProgressWindow::openAlert(const ProductionAlert &alert,
                                       const std::shared_ptr<BurnDVDWorkflowAlertHelper> &helper)
 {
@@ -121,39 +105,51 @@ void ConvertProgressWindow::beginAlert(const ProductionAlert &alert,
                                        const std::shared_ptr<BurnDVDWorkflowAlertHelper> &helper)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    QPushButton *accept = nullptr;
-    QMessageBox *box = makeAlert(alert, &accept);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_openAlerts.insert(helper.get(), {box, accept});
-    m_alert = box;
+    Alert question;
+    question.style = Alert::Style::Plain;
+    question.title = alert.message;
+    question.messageText = alert.message;
+    question.informativeText = alert.informativeText;
+    question.buttons = {alert.defaultButton};
+    question.defaultButton = 0;
+    question.defaultButtonEnabled = alert.defaultButtonEnabled;
+    if (!alert.alternateButton.isEmpty()) {
+        question.buttons.append(alert.alternateButton);
+        question.cancelButton = 1;
+    }
+    question.name = QStringLiteral("productionAlert");
     BurnDVDWorkflowAlertHelper *key = helper.get();
-    connect(box, &QMessageBox::finished, this, [this, box, accept, helper, key] {
-        m_openAlerts.remove(key);
-        helper->alertDidEnd(box->clickedButton() == accept
-                                ? BurnDVDWorkflowAlertHelper::DefaultReturn
-                                : BurnDVDWorkflowAlertHelper::AlternateReturn);
-    });
-    box->open();
+    const QPointer<ConvertProgressWindow> self(this);
+    const int id = MessageBoxAlerts::presenter().beginSheet(
+        question, alertParent(), [self, helper, key](int button) {
+            if (self)
+                self->m_openAlerts.remove(key);
+            helper->alertDidEnd(button == 0 ? BurnDVDWorkflowAlertHelper::DefaultReturn
+                                            : BurnDVDWorkflowAlertHelper::AlternateReturn);
+        });
+    m_openAlerts.insert(key, id);
+    m_alert = id;
 }
 
 void ConvertProgressWindow::updateAlert(const std::shared_ptr<BurnDVDWorkflowAlertHelper> &helper,
                                         const QString &informativeText,
                                         bool defaultButtonEnabled)
 {
-    const OpenAlert open = m_openAlerts.value(helper.get());
-    if (!open.box)
-        return;
-    if (open.box->informativeText() != informativeText)
-        open.box->setInformativeText(informativeText);
-    if (open.defaultButton)
-        open.defaultButton->setEnabled(defaultButtonEnabled);
+    const auto open = m_openAlerts.constFind(helper.get());
+    if (open != m_openAlerts.cend())
+        MessageBoxAlerts::presenter().update(*open, informativeText, defaultButtonEnabled);
 }
 
 void ConvertProgressWindow::dismissAlert(const std::shared_ptr<BurnDVDWorkflowAlertHelper> &helper)
 {
-    const OpenAlert open = m_openAlerts.take(helper.get());
-    if (open.box)
-        open.box->reject();
+    const int open = m_openAlerts.take(helper.get());
+    if (open)
+        MessageBoxAlerts::presenter().answer(open, Alert::noButton);
+}
+
+QWidget *ConvertProgressWindow::currentAlert() const
+{
+    return MessageBoxAlerts::presenter().window(m_alert);
 }
 
 void ConvertProgressWindow::revealFile(const QString &path)
@@ -163,15 +159,10 @@ void ConvertProgressWindow::revealFile(const QString &path)
         return;
     // Without a file viewer to show it, the run would end with the progress window gone and
     // nothing else; the person is told it finished and where the result is.
-    auto *box = new QMessageBox(QMessageBox::Information,
-                                platform::localizedString(QStringLiteral("The run has finished.")),
-                                platform::localizedString(QStringLiteral("The run has finished.")),
-                                QMessageBox::Ok,
-                                alertParent());
-    box->setObjectName(QStringLiteral("revealFallbackAlert"));
-    box->setInformativeText(
-        platform::localizedString(QStringLiteral("The result is at \"%@\"."), {path}));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_alert = box;
-    box->open();
+    const QString finished = platform::localizedString(QStringLiteral("The run has finished."));
+    Alert alert = Alert::ok(Alert::Style::Information, finished, finished);
+    alert.name = QStringLiteral("revealFallbackAlert");
+    alert.informativeText
+        = platform::localizedString(QStringLiteral("The result is at \"%@\"."), {path});
+    m_alert = MessageBoxAlerts::presenter().beginSheet(alert, alertParent());
 }

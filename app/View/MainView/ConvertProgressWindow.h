@@ -13,7 +13,6 @@
 #include "app/production/ConvertProgressPresenter.h"
 
 #include <QHash>
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -38,8 +37,8 @@ public:
     QProgressBar *progressIndicator() const { return m_progressIndicator; }
     QLabel *convertVideoStatus() const { return m_convertVideoStatus; }
     QPushButton *cancelButton() const { return m_cancelButton; }
-    // The alert up at the moment (opened or begun), null when none.
-    QMessageBox *currentAlert() const { return m_alert; }
+    // The window of the alert up at the moment (opened or begun), null when none.
+    QWidget *currentAlert() const;
 
     // What Cancel does: stop the run.
     void setCancelHandler(std::function<void()> handler) { m_cancel = std::move(handler); }
@@ -64,12 +63,6 @@ public:
     void showRateApplicationWindow() override {}
 
 private:
-    struct OpenAlert
-    {
-        QPointer<QMessageBox> box;
-        QPointer<QPushButton> defaultButton;
-    };
-    QMessageBox *makeAlert(const ProductionAlert &alert, QPushButton **defaultButton);
     // Alerts hang on the progress window while it is up, else on the main window.
     QWidget *alertParent() const;
 
@@ -78,7 +71,9 @@ private:
     QProgressBar *m_progressIndicator = nullptr;
     QLabel *m_convertVideoStatus = nullptr;
     QPushButton *m_cancelButton = nullptr;
-    QPointer<QMessageBox> m_alert;
+    // The presenter's id of the alert last opened (0: none yet).
+    int m_alert = 0;
     std::function<void()> m_cancel;
-    QHash<BurnDVDWorkflowAlertHelper *, OpenAlert> m_openAlerts;
+    // The presenter's ids of the run's open questions.
+    QHash<BurnDVDWorkflowAlertHelper *, int> m_openAlerts;
 };

@@ -9,6 +9,7 @@
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitleStillRefresh.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/ReturnKeyGuard.h"
 #include "app/chaptereditor/Controller/ChapterMarkerRules.h"
 #include "app/chaptereditor/Controller/ChapterSplit.h"
@@ -28,7 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -761,12 +762,10 @@ void ChapterEditorWindowController::addChapterOnMenu()
         // Nothing was changed; the sheet stays so that the person reads why.
         m_lastSplitMessage = text("The clip could not be copied, so it was not split.");
         qCWarning(Discwright::lcShell) << "Add Chapter on menu:" << result.reason;
-        auto *alert = new QMessageBox(
-            QMessageBox::Warning, text("Chapters"), m_lastSplitMessage, QMessageBox::Ok, m_window);
-        alert->setObjectName(QStringLiteral("chapterSplitAlert"));
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setInformativeText(text("The clip and its chapters are as they were."));
-        alert->open();
+        Alert alert = Alert::ok(Alert::Style::Warning, text("Chapters"), m_lastSplitMessage);
+        alert.name = QStringLiteral("chapterSplitAlert");
+        alert.informativeText = text("The clip and its chapters are as they were.");
+        MessageBoxAlerts::presenter().beginSheet(alert, m_window);
         return;
     }
     if (result.outcome == ChapterSplit::Result::Outcome::Split) {

@@ -85,7 +85,7 @@ TEST_F(ProgressWindow, AnAlertAnsweredLaterFollowsItsUpdatesAndCanBeDismissed)
     auto helper = std::make_shared<BurnDVDWorkflowAlertHelper>();
     window.beginAlert({"Burn DVD", "Please insert other blank DVD .", "Burn", "Cancel", false},
                       helper);
-    QMessageBox *box = window.currentAlert();
+    auto *box = qobject_cast<QMessageBox *>(window.currentAlert());
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
     QAbstractButton *burn
@@ -142,7 +142,7 @@ TEST_F(ProgressWindow, WithoutAFileViewerAnAlertSaysTheRunFinishedAndWhere)
         Workspace::install(panels.workspace);
         panels.workspace->opens = true;
 
-        QMessageBox *alert = window.currentAlert();
+        auto *alert = qobject_cast<QMessageBox *>(window.currentAlert());
         ASSERT_TRUE(alert);
         EXPECT_TRUE(alert->isVisible());
         EXPECT_EQ(alert->text(), "The run has finished.");

@@ -1,14 +1,18 @@
 // The answers of a quit that cannot wait: each kind of window that holds the program up ends as a
 // person's Cancel would end it (the save-changes question as "Don't Save"), also while it waits in
-// its own event loop; the sheet of a document job stays until its job ends.
+// its own event loop; the alerts end through the alert presenter, whichever it is; the sheet of a
+// document job stays until its job ends.
 
+#include "app/AppExtention/Function/AlertExtention.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/QuitAnswers.h"
 #include "app/View/MainView/OpenProgressWindow.h"
+#include "support/ScriptedAlerts.h"
 #include "support/ShellTesting.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -22,24 +26,27 @@ namespace {
 struct Row
 {
     const char *name;
-    // Builds the box on the window, with its buttons.
-    std::function<QMessageBox *(QWidget *window)> make;
-    // The button it ends with; empty: it ends with no button (rejected).
+    Alert alert;
+    // The button it ends with; empty: it ends with no button.
     QString answer;
 };
 
-QMessageBox *box(QWidget *window, const QString &name, const QStringList &buttons, int escape)
+Alert alert(const QString &name, const QStringList &buttons, int cancel)
 {
-    auto *made = new QMessageBox(QMessageBox::Warning, "Discwright", name, {}, window);
-    made->setObjectName(name);
-    const QMessageBox::ButtonRole roles[]
-        = {QMessageBox::AcceptRole, QMessageBox::DestructiveRole, QMessageBox::RejectRole};
-    for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton *button = made->addButton(buttons[i], roles[std::min(i, 2)]);
-        if (i == escape)
-            made->setEscapeButton(button);
-    }
+    Alert made;
+    made.title = "Discwright";
+    made.messageText = name;
+    made.name = name;
+    made.buttons = buttons;
+    made.defaultButton = 0;
+    made.cancelButton = cancel;
     return made;
+}
+
+// The title of the button the answer names, empty for none.
+QString titleOf(const Alert &alert, int answer)
+{
+    return alert.shows(answer) ? alert.buttons.at(answer) : QString();
 }
 
 TEST(QuitAnswers, EveryQuestionEndsAsItsCancelAndTheSaveQuestionAsDontSave)
@@ -47,42 +54,45 @@ TEST(QuitAnswers, EveryQuestionEndsAsItsCancelAndTheSaveQuestionAsDontSave)
     application();
     QMainWindow window;
     window.show();
+    Alert two = alert("go on?", {"Continue Burn", "Stop", "Cancel"}, 2);
+    two.style = Alert::Style::Question;
     const Row rows[] = {
-        {"save-changes question",
-         [](QWidget *w) {
-             return box(w, "saveAlert", {"Save", "Don't Save", "Cancel"}, 2);
-         },
-         "Don't Save"},
-        {"question with a Cancel",
-         [](QWidget *w) {
-             return box(w, "replaceAlert", {"Replace", "Cancel"}, 1);
-         },
-         "Cancel"},
-        {"question whose Cancel is not its escape",
-         [](QWidget *w) {
-             auto *made = new QMessageBox(QMessageBox::Question, "Discwright", "go on?", {}, w);
-             made->addButton("Continue Burn", QMessageBox::AcceptRole);
-             made->addButton("Cancel", QMessageBox::RejectRole);
-             return made;
-         },
-         "Cancel"},
-        {"alert of one button",
-         [](QWidget *w) { return box(w, "documentAlert", {"OK"}, -1); },
-         "OK"},
+        {"save-changes question", AlertExtention::saveAlert(), "Don't Save"},
+        {"question with a Cancel", alert("replaceAlert", {"Replace", "Cancel"}, 1), "Cancel"},
+        {"question with three answers", two, "Cancel"},
+        {"alert of one button", alert("documentAlert", {"OK"}, Alert::noButton), "OK"},
+        {"question without a Cancel",
+         alert("two ways", {"Left", "Right"}, Alert::noButton),
+         QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        std::unique_ptr<QMessageBox> alert(row.make(&window));
-        alert->setWindowModality(Qt::WindowModal);
         int answered = -1;
-        // Answered from within the box's own loop, as a signal's quit is.
+        // Answered from within the alert's own loop, as a signal's quit is.
         QTimer::singleShot(50, [&answered] { answered = QuitAnswers::answerOpenWindows(); });
-        alert->exec();
+        const int button = MessageBoxAlerts::presenter().runModal(row.alert, &window);
         EXPECT_EQ(answered, 1);
-        EXPECT_FALSE(alert->isVisible());
-        ASSERT_TRUE(alert->clickedButton());
-        EXPECT_EQ(alert->clickedButton()->text(), row.answer);
+        EXPECT_TRUE(MessageBoxAlerts::presenter().openAlerts().isEmpty());
+        EXPECT_EQ(titleOf(row.alert, button), row.answer);
     }
+}
+
+// The same answers for the alerts a test scripts: the quit asks the presenter, whatever shows.
+TEST(QuitAnswers, TheScriptedAlertsAreAnsweredTheSameWay)
+{
+    application();
+    ScopedAlerts scripted;
+    QMainWindow window;
+    QList<int> answers;
+    scripted.alerts->beginSheet(AlertExtention::saveAlert(), &window, [&](int b) { answers << b; });
+    scripted.alerts->beginSheet(
+        AlertExtention::alertWarnBrokenFiles(), &window, [&](int b) { answers << b; });
+    EXPECT_EQ(QuitAnswers::answerOpenWindows(false), 1);
+    EXPECT_EQ(answers, QList<int>({2})) << "the broken-files question ends as its Cancel";
+    ASSERT_EQ(scripted.alerts->openAlerts().size(), 1);
+    EXPECT_TRUE(scripted.alerts->openAlerts().first().alert.asksToSave);
+    EXPECT_EQ(QuitAnswers::answerOpenWindows(), 1);
+    EXPECT_EQ(answers, QList<int>({2, 1})) << "the save question ends as Don't Save";
 }
 
 TEST(QuitAnswers, DialogsAreRejectedInnermostFirstAndTheJobSheetStays)
@@ -126,23 +136,47 @@ TEST(QuitAnswers, TheSaveQuestionCanWaitForTheOtherWindows)
     window.show();
     QDialog editor(&window);
     editor.show();
-    std::unique_ptr<QMessageBox> question(
-        box(&window, "saveAlert", {"Save", "Don't Save", "Cancel"}, 2));
-    question->setWindowModality(Qt::WindowModal);
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
     int first = -1;
     bool questionWaited = false;
     int second = -1;
     QTimer::singleShot(50, [&] {
         first = QuitAnswers::answerOpenWindows(false);
-        questionWaited = question->isVisible() && !editor.isVisible();
+        questionWaited = alerts.openAlerts().size() == 1 && !editor.isVisible();
         second = QuitAnswers::answerOpenWindows();
     });
-    question->exec();
+    const int button = alerts.runModal(AlertExtention::saveAlert(), &window);
     EXPECT_EQ(first, 1);
     EXPECT_TRUE(questionWaited);
     EXPECT_EQ(second, 1);
-    ASSERT_TRUE(question->clickedButton());
-    EXPECT_EQ(question->clickedButton()->text(), "Don't Save");
+    EXPECT_EQ(titleOf(AlertExtention::saveAlert(), button), "Don't Save");
+}
+
+// While a quit answers from now on, a question asked is answered at once, without showing: a
+// close the quit runs never waits behind it. The save question waits until the edits are kept.
+TEST(QuitAnswers, AQuestionAskedWhileQuittingIsAnsweredAtOnce)
+{
+    application();
+    QMainWindow window;
+    window.show();
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    alerts.answerFromNowOn(AlertPresenter::Answering::AllButSaving);
+    EXPECT_EQ(alerts.runModal(alert("replaceAlert", {"Replace", "Cancel"}, 1), &window), 1);
+    int sheetAnswer = -2;
+    alerts.beginSheet(
+        alert("documentAlert", {"OK"}, Alert::noButton), &window, [&](int b) { sheetAnswer = b; });
+    EXPECT_TRUE(alerts.openAlerts().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return sheetAnswer != -2; }));
+    EXPECT_EQ(sheetAnswer, 0);
+    // The save question still shows, until the quit answers everything.
+    int saveAnswer = -2;
+    alerts.beginSheet(AlertExtention::saveAlert(), &window, [&](int b) { saveAnswer = b; });
+    EXPECT_EQ(alerts.openAlerts().size(), 1);
+    alerts.answerFromNowOn(AlertPresenter::Answering::All);
+    EXPECT_EQ(alerts.answerOpenAlerts(AlertPresenter::Answering::All), 1);
+    EXPECT_EQ(saveAnswer, 1);
+    EXPECT_EQ(alerts.runModal(AlertExtention::saveAlert(), &window), 1);
+    alerts.answerFromNowOn(AlertPresenter::Answering::None);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 // top), and a press at the sheet's button must find the sheet. Without Xvfb or xdotool the tests
 // skip themselves.
 
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/PreviewWindow/PreviewViewController.h"
 #include "app/PreviewWindow/PreviewWindowController.h"
@@ -169,13 +171,14 @@ TEST_F(SheetStackingUnderX11, ASheetAndItsAlertStayAboveTheWindowWhateverRaisesI
 {
     QMainWindow *window = controller->window();
     openSheet();
-    QMessageBox alert(QMessageBox::Warning,
-                      QStringLiteral("Discwright"),
-                      QStringLiteral("An alert on the sheet"),
-                      QMessageBox::Ok,
-                      sheet);
-    alert.setWindowModality(Qt::WindowModal);
-    alert.open();
+    // Through the program's presenter, as every alert of the program is shown.
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    const int id = alerts.beginSheet(
+        Alert::ok(Alert::Style::Warning, QStringLiteral("Discwright"), "An alert on the sheet"),
+        sheet);
+    auto *box = qobject_cast<QMessageBox *>(alerts.window(id));
+    ASSERT_TRUE(box);
+    QMessageBox &alert = *box;
     ASSERT_TRUE(runUntil([&] { return alert.isVisible(); }));
     runFor(300);
 
@@ -202,10 +205,10 @@ TEST_F(SheetStackingUnderX11, ASheetAndItsAlertStayAboveTheWindowWhateverRaisesI
             3000);
         EXPECT_GT(stackPlace(sheet), stackPlace(window));
         EXPECT_GT(stackPlace(&alert), stackPlace(sheet));
-        EXPECT_TRUE(pressFinds(alert.button(QMessageBox::Ok)));
+        EXPECT_TRUE(pressFinds(alert.buttons().value(0)));
     }
     shot(QStringLiteral("sheet-and-alert-after-raise"));
-    alert.close();
+    alerts.answer(id, Alert::noButton);
 }
 
 } // namespace

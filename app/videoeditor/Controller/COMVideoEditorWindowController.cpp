@@ -10,6 +10,7 @@
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppExtention/TitleStillRefresh.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/ReturnKeyGuard.h"
 #include "app/videoeditor/Controller/VideoEditTrimRules.h"
 #include "app/videoeditor/Controller/VideoEditValueTransformers.h"
@@ -25,8 +26,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -133,14 +135,10 @@ std::shared_ptr<VCMovie> COMVideoEditorWindowController::vcMovie() const
 
 void COMVideoEditorWindowController::showAlert(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QString(),
-                                text,
-                                QMessageBox::Ok,
-                                isVisible() ? static_cast<QWidget *>(this) : m_main.sheetParent());
-    box->setObjectName("videoEditorAlert");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    Alert alert = Alert::ok(Alert::Style::Warning, QString(), text);
+    alert.name = QStringLiteral("videoEditorAlert");
+    MessageBoxAlerts::presenter().beginSheet(
+        alert, isVisible() ? static_cast<QWidget *>(this) : m_main.sheetParent());
 }
 
 void COMVideoEditorWindowController::updateWindowWithMedia(const MediaDataRef &clip)

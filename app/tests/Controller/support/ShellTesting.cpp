@@ -1,8 +1,10 @@
 #include "ShellTesting.h"
 
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/MainWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "platform/StringTable.h"
 
 #include <QAbstractButton>
@@ -147,13 +149,9 @@ ScopedPanels::~ScopedPanels()
 
 QMessageBox *visibleAlert()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            return box;
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            return box;
-    return nullptr;
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    const QList<AlertPresenter::OpenAlert> open = alerts.openAlerts();
+    return open.isEmpty() ? nullptr : qobject_cast<QMessageBox *>(alerts.window(open.last().id));
 }
 
 bool waitForProductionEnd(MainWindowController &controller, int limitMs)
@@ -170,27 +168,25 @@ void answerNextAlert(const QString &button, QString *seen, int limitMs, const QS
     clock->start();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, button, seen, clock, limitMs, grabName] {
-        QMessageBox *box = visibleAlert();
-        if (!box) {
+        AlertPresenter &alerts = MessageBoxAlerts::presenter();
+        const QList<AlertPresenter::OpenAlert> open = alerts.openAlerts();
+        if (open.isEmpty()) {
             if (clock->elapsed() > limitMs)
                 timer->deleteLater();
             return;
         }
         timer->stop();
         timer->deleteLater();
+        const AlertPresenter::OpenAlert &alert = open.last();
         if (seen)
-            *seen = box->text() + "\n" + box->informativeText();
-        if (!grabName.isEmpty())
-            saveGrab(*box, grabName);
-        for (QAbstractButton *candidate : box->buttons()) {
-            if (candidate->text() == button) {
-                candidate->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << button.toStdString() << " on "
-                      << box->text().toStdString();
-        box->reject();
+            *seen = alert.alert.messageText + "\n" + alert.alert.informativeText;
+        if (QWidget *window = alerts.window(alert.id); window && !grabName.isEmpty())
+            saveGrab(*window, grabName);
+        const int index = alert.alert.buttonTitled(button);
+        if (index == Alert::noButton)
+            ADD_FAILURE() << "no button " << button.toStdString() << " on "
+                          << alert.alert.messageText.toStdString();
+        alerts.answer(alert.id, index);
     });
     timer->start();
 }

@@ -90,15 +90,16 @@ struct ScopedPanels
     std::shared_ptr<ScriptedWorkspace> workspace;
 };
 
-// Answers the next message box that appears within limitMs by pressing the button titled button;
-// seen receives its text and informative text ("text\ninformative"). Runs from the event loop, so
-// a box opened with exec() is answered while it waits.
-// With grabName, the box is saved as a screenshot first.
+// Answers the newest alert of the alert presenter (the program's message boxes, or a test's
+// ScriptedAlerts) that is open within limitMs with the button titled button, through the
+// presenter; seen receives its text and informative text ("text\ninformative"). Runs from the
+// event loop, so an alert asked modally is answered while it waits.
+// With grabName, the alert's window (when it has one) is saved as a screenshot first.
 void answerNextAlert(const QString &button,
                      QString *seen = nullptr,
                      int limitMs = 20000,
                      const QString &grabName = QString());
-// The visible message box, or null.
+// The message box of the presenter's newest open alert, or null.
 QMessageBox *visibleAlert();
 
 // Saves widget.grab() as <build>/screenshots/<name>.png; answers the path.
