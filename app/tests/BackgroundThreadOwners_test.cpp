@@ -26,6 +26,10 @@ const QSet<QString> &allowedOwners()
         QStringLiteral("app/production/ConvertProgressWindowController.cpp"),
         // The production run's encoders, joined before the run goes on.
         QStringLiteral("app/production/MakeDVDVideo.cpp"),
+        // The quit's last resort: it must run while the main thread is stuck, so it cannot be a
+        // job that the main thread would have to join.
+        QStringLiteral("app/AppExtention/Function/QuitWatchdog.h"),
+        QStringLiteral("app/AppExtention/Function/QuitWatchdog.cpp"),
     };
     return files;
 }
