@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     QWidget window;
     window.show();
     auto main = std::make_shared<BenchMainWindow>();
-    ChapterEditorWindowController editor(&window);
+    ChapterEditorWindowController editor(*main, &window);
     main->editor = &editor;
     ControllerFunction::setMainWndController(main);
 
