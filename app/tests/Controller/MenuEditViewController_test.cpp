@@ -42,10 +42,13 @@ public:
     QString pathForResourcePath(const QString &) const override { return {}; }
     MenuEditControllerInterface *menuEditController() const override { return nullptr; }
     void changeCapacityValue() override {}
+    EditingProject *project() const override { return editing; }
 
     std::shared_ptr<DVDLibrary> disc = std::make_shared<DVDLibrary>();
     std::shared_ptr<TempDvdData> settings = std::make_shared<TempDvdData>();
     TempEditDataList records;
+    // The project that writes the records, where a test gives one.
+    EditingProject *editing = nullptr;
 };
 
 std::shared_ptr<DVDMenu> makePage(const DVDMenuItemList &items = {})
@@ -165,6 +168,10 @@ TEST_F(MenuEditor, OnlyASingleSelectedItemIsTheCurrentItemAndAPageChangeClearsIt
     auto record = std::make_shared<TempEditData>();
     record->setCurrentMedia(mixed.title);
     project.records = {record};
+    // The style record is written by the project, as in the window.
+    EditingProject editing;
+    editing.setContents({project.disc, project.records, project.settings});
+    project.editing = &editing;
 
     editor.setSelectedItemArray({mixed.title, mixed.text});
     EXPECT_EQ(editor.currentItem(), nullptr);
@@ -180,6 +187,7 @@ TEST_F(MenuEditor, OnlyASingleSelectedItemIsTheCurrentItemAndAPageChangeClearsIt
     editor.updateMenuPage(mixed.other);
     EXPECT_TRUE(editor.selectedItemArray().isEmpty());
     EXPECT_EQ(editor.currentItem(), nullptr);
+    project.editing = nullptr;
 }
 
 // Two main pages; a title item on the first has two sub-menu pages.
