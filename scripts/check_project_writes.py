@@ -9,14 +9,22 @@ edited, or a write of the edit a dialog or an editor holds open (EditingProject:
 apply). Code that calls a record's setter or mutator itself writes around the project: its views
 are never told and the edit is never marked. The check reads every setter declared by the record
 headers, and the mutators named below, and reports each call of one from a watched file, with its
-line. It also follows calls: a free or static function of app/AppExtention/ that writes a record,
-itself or through another such function, counts as a write where it is called.
+line. It also follows calls: a free or static function of the helpers (HELPERS) that writes a
+record, itself or through another such function, counts as a write where it is called.
+
+A write is through the project when it runs inside an edit the project makes: lexically inside
+the arguments of a call of one of the project's edit writes (EDIT_METHODS: the lambda the
+project runs on the live record before it emits), or of a function that hands its own function
+argument to one of them (an editor's wrapper, found by reading its body). A write of a record
+the function itself has just made (std::make_shared, new, or a factory that returns one it made)
+is no write of the project's: the record joins the project later, through it. The classes that
+hold an editor's editing rules (WRITER_CLASSES) write the clip they are given: their writes count
+where their methods are called, so an editor must call them inside its edit.
 
 Every file of app/ is watched but the records themselves, the project and the helpers it writes
 its pages with, and what builds records before they join the project or copies them for
 production (UNWATCHED). The writes still made elsewhere are counted in PENDING, which may only
-shrink; the video editor's and the chapter editor's run inside the project's open edit
-(EditingProject::editTitle), which a reading of the text cannot tell from a write around it.
+shrink.
 
 A setter whose name Qt also uses (setDuration, setName, ...) counts only where its receiver is
 declared in the same file with a record type; display-only state that no package keeps (which
@@ -57,8 +65,18 @@ MUTATORS = {
     "useTextSource", "b_updateCurrentRenderWithNameOrSizeChanged", "updateMovieAttributesToMovie",
     "newMediaEditDic", "updateFFMovie",
 }
-# Functions outside app/AppExtention/ that write the live project's records.
+# Functions outside the helpers' folders that write the live project's records.
 WRITING_FUNCTIONS = {"ProductionDiscModel::b_updateDvdMenuDuration"}
+# Functions that write only the copies they make, by a way a reading of the text cannot follow
+# (a record's copy method).
+COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
+# The project's edit writes: the function each is handed runs on the live record, then the one
+# signal that names it.
+EDIT_METHODS = {"editItem", "prepareItem", "editPage", "editStyleRecord", "editSettings",
+                "editTitle"}
+# The classes of an editor's editing rules, which write the clip or title they are given: each
+# writing method counts as a write where it is called.
+WRITER_CLASSES = ["app/videoeditor/Controller/VideoEditClipValues"]
 
 # What may write records: the records, the project and its page helpers, what builds records
 # before they join the project or copies them for production, and the tests' fixtures.
@@ -77,53 +95,45 @@ UNWATCHED = [
     "app/AppExtention/TitleImport.",
     "app/production/ClipValueMending.",
     "app/production/ProductionInput",
+    "app/production/ProductionDiscModel.",
     "app/tests/",
 ]
 WATCHED = ["app/**/*.h", "app/**/*.cpp"]
 # Writes still made in place and told to the project afterwards, by file, until they go through
 # the project. A file may have fewer writes than its count, never more: the counts only shrink.
-# The video editor and the chapter editor, whose writes run inside the edit they hold open.
+# The video editor and the chapter editor.
 PENDING_EDITORS = {
-    "app/chaptereditor/Controller/ChapterEditorWindowController.cpp": 10,
+    "app/chaptereditor/Controller/ChapterEditorWindowController.cpp": 5,
     "app/chaptereditor/Controller/ChapterMarkerRules.cpp": 2,
-    "app/chaptereditor/Controller/ChapterSplit.cpp": 4,
+    "app/chaptereditor/Controller/ChapterSplit.cpp": 3,
     "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 2,
-    "app/videoeditor/Controller/COMVideoEditorWindowControllerDelegate.cpp": 1,
-    "app/videoeditor/Controller/COMVideoEditorWindowControllerSetting.cpp": 4,
-    "app/videoeditor/Controller/VideoEditClipValues.cpp": 16,
-    "app/videoeditor/Controller/VideoEditTrimRules.cpp": 2,
-    "app/videoeditor/View/COMVEProgressBarGeometry.cpp": 5,
+    "app/videoeditor/View/COMVEProgressBarGeometry.cpp": 3,
 }
-# The rest: the page dialogs' controls, the window's kit and production's own updates of the
-# pages (some of production's writes are on the copies it makes, which the check cannot tell).
+# The rest: the page dialogs' controls and the window's kit.
 PENDING_OTHERS = {
     "app/AppExtention/DVDLibraryExtention.cpp": 11,
     "app/AppExtention/Document/OfflineClips.cpp": 3,
     "app/AppExtention/Function/ControllerFunction.cpp": 2,
     "app/AppExtention/TitleStillRefresh.cpp": 2,
-    "app/Controller/EditControllers/BackgroundMusicWindowController.cpp": 13,
-    "app/Controller/EditControllers/BackgroundPictureWindowController.cpp": 28,
-    "app/Controller/EditControllers/ButtonEditWindowController.cpp": 12,
+    "app/Controller/EditControllers/BackgroundMusicWindowController.cpp": 12,
+    "app/Controller/EditControllers/BackgroundPictureWindowController.cpp": 21,
+    "app/Controller/EditControllers/ButtonEditWindowController.cpp": 7,
     "app/Controller/EditControllers/MenuTextStyleEditor.cpp": 6,
     "app/Controller/EditControllers/PageDialogRules.cpp": 1,
     "app/Controller/EditControllers/SettingWindowController.cpp": 8,
-    "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 47,
-    "app/Controller/EditControllers/WarningViewWindowController.cpp": 6,
-    "app/Controller/MainWindowController.cpp": 12,
+    "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 39,
+    "app/Controller/EditControllers/WarningViewWindowController.cpp": 5,
+    "app/Controller/MainWindowController.cpp": 7,
     "app/Controller/MainWindowDocumentHost.cpp": 2,
     "app/Controller/MenuEditViewController.cpp": 4,
     "app/Controller/ProductionStartController.cpp": 2,
     "app/Controller/SourceListMoves.cpp": 1,
-    "app/production/DVDMenuVideo.cpp": 7,
-    "app/production/DVDMenuVideoFrameImage.cpp": 1,
-    "app/production/DVDPlayer.cpp": 2,
-    "app/production/DVDTitleVideo.cpp": 1,
-    "app/production/MakeDVDVideo.cpp": 4,
-    "app/production/ProductionDiscModel.cpp": 16,
 }
 PENDING = {**PENDING_EDITORS, **PENDING_OTHERS}
-# Where the free and static functions that write records are looked for.
-HELPERS = "app/AppExtention/**/*.cpp"
+# Where the free and static functions that write records are looked for: the helpers, and
+# production's page rules, which write the copy production makes and the live pages only when
+# the project runs them.
+HELPERS = ["app/AppExtention/**/*.cpp", "app/production/ProductionDiscModel.cpp"]
 
 # Display-only state: not kept as an edit (which rows are unfolded, the row views, a dragged
 # picture, the page the editor shows), the text object's link back to the item it styles, and a
@@ -190,7 +200,10 @@ def other_variables(text, classes):
 
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r"//[^\n]*", "", text)
+    # A string's text is no code: its brackets must not open a call (offsets stay as they were).
+    return re.sub(r'"(?:\\.|[^"\\\n])*"', lambda m: '"' + " " * (len(m.group(0)) - 2) + '"',
+                  text)
 
 
 def watched_files(root, watched):
@@ -211,34 +224,8 @@ def read(path):
         return strip_comments(f.read())
 
 
-class Writes:
-    """The record writes of one file's text, line by line."""
-
-    def __init__(self, setters, shared, classes):
-        self.setters, self.shared, self.classes = setters, shared, classes
-
-    def lines(self, text, declared):
-        records = record_variables(text, self.classes)
-        others = other_variables(declared, self.classes) - records
-        for number, line in enumerate(text.split("\n"), 1):
-            for receiver, _, name in CALL.findall(line):
-                if name not in self.setters:
-                    continue
-                bare = re.sub(r"[()*]", "", receiver)
-                if bare in others:
-                    continue
-                if name in self.shared and bare not in records:
-                    continue
-                yield number, f"{receiver}->{name}(...)"
-
-
-DEFINITION = re.compile(
-    r"^[A-Za-z_][\w:<>,\s\*&]*?\b((?:\w+::)*\w+)\s*\(([^;{}]*)\)\s*(?:const\s*)?\{",
-    re.M)
-NAMESPACE = re.compile(r"^namespace\s+(\w+)\s*\{", re.M)
-QUALIFIED_CALL = re.compile(r"\b(\w+)::(\w+)\s*\(")
-BARE_CALL = re.compile(r"(?<![\w.>:])([a-z_]\w*)\s*\(")
-STATIC_DECL = re.compile(r"\bstatic\s+[^;(]*?\b(\w+)\s*\(")
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
 
 
 def body_end(text, start):
@@ -253,11 +240,122 @@ def body_end(text, start):
     return len(text)
 
 
+def close_paren(text, start):
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == "(":
+            depth += 1
+        elif text[i] == ")":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+    return len(text)
+
+
+DEFINITION = re.compile(
+    r"^[A-Za-z_][\w:<>,\s\*&]*?\b((?:\w+::)*\w+)\s*\(([^;{}]*)\)\s*(?:const\s*)?\{",
+    re.M)
+NAMESPACE = re.compile(r"^namespace\s+(\w+)\s*\{", re.M)
+QUALIFIED_CALL = re.compile(r"\b(\w+)::(\w+)\s*\(")
+BARE_CALL = re.compile(r"(?<![\w.>:])([a-z_]\w*)\s*\(")
+STATIC_DECL = re.compile(r"\bstatic\s+[^;(]*?\b(\w+)\s*\(")
+FUNCTION_PARAMETER = re.compile(r"std::function<[^;{}]*?>\s*&?\s*(\w+)")
+
+
+def definitions(text):
+    """The function definitions of a file: (start, end, qualified name, parameters)."""
+    return [(m.start(), body_end(text, m.end() - 1), m.group(1), m.group(2))
+            for m in DEFINITION.finditer(text)]
+
+
+def fresh_names(body, factories):
+    """The records a function makes itself: std::make_shared, new, or a factory's result."""
+    names = set(re.findall(r"\b(\w+)\s*=\s*(?:std::make_shared\s*<|new\s+\w)", body))
+    names.update(re.findall(r"\b(\w+)\s*\(\s*std::make_shared\s*<", body))
+    for name, scope, short in re.findall(r"\b(\w+)\s*=\s*(\w+)::(\w+)\s*\(", body):
+        if f"{scope}::{short}" in factories:
+            names.add(name)
+    return names
+
+
+def edit_spans(text, edit_calls):
+    """The argument lists of the edit calls of a file: what runs there runs inside the edit."""
+    if not edit_calls:
+        return []
+    spans = []
+    pattern = re.compile(r"\b(%s)\s*\(" % "|".join(sorted(map(re.escape, edit_calls))))
+    for m in pattern.finditer(text):
+        open_at = m.end() - 1
+        spans.append((open_at, close_paren(text, open_at)))
+    return spans
+
+
+class Writes:
+    """The record writes of one file's text, with their offsets."""
+
+    def __init__(self, setters, shared, classes):
+        self.setters, self.shared, self.classes = setters, shared, classes
+        self.factories = set()
+        self.edit_calls = set(EDIT_METHODS)
+
+    def found(self, text, declared, extra_calls=None):
+        """(offset, what) of each write around the project in text: a record's setter, or a call
+        of one of extra_calls (qualified names and member names of writing helpers)."""
+        records = record_variables(text, self.classes)
+        others = other_variables(declared, self.classes) - records
+        spans = edit_spans(text, self.edit_calls)
+        functions = definitions(text)
+
+        def inside_edit(offset):
+            return any(s < offset < e for s, e in spans)
+
+        def fresh(offset, name):
+            for start, end, _, _ in functions:
+                if start <= offset < end:
+                    return name in fresh_names(text[start:end], self.factories)
+            return False
+
+        for m in CALL.finditer(text):
+            receiver, _, name = m.groups()
+            if name not in self.setters:
+                continue
+            bare = re.sub(r"[()*]", "", receiver)
+            if bare in others:
+                continue
+            if name in self.shared and bare not in records:
+                continue
+            if inside_edit(m.start()) or fresh(m.start(), bare):
+                continue
+            yield m.start(), f"{receiver}->{name}(...) writes a record around the project"
+        for offset, what in extra_calls_in(text, extra_calls or {}):
+            if not inside_edit(offset):
+                yield offset, what
+
+
+def extra_calls_in(text, extra_calls):
+    for m in QUALIFIED_CALL.finditer(text):
+        name = f"{m.group(1)}::{m.group(2)}"
+        if name in extra_calls:
+            yield m.start(), (f"{name}(...) writes a record around the project "
+                              f"(through {extra_calls[name]})")
+    members = {k[1:]: v for k, v in extra_calls.items() if k.startswith(".")}
+    if members:
+        for m in CALL.finditer(text):
+            receiver, _, name = m.groups()
+            if name in members and re.sub(r"[()*]", "", receiver) in members[name][1]:
+                yield m.start(), (f"{receiver}.{name}(...) writes a record around the project "
+                                  f"(through {members[name][0]})")
+
+
 def helper_functions(root, writes):
-    """The free and static functions of app/AppExtention/ that write records, as Scope::name,
-    each with the first write it makes (followed through the functions it calls)."""
+    """The free and static functions of the helpers that write records, as Scope::name, each with
+    the first write it makes (followed through the functions it calls). Factories (functions that
+    return a record they made) go into writes.factories."""
     functions = {}  # Scope::name -> (file, body, file-local names)
-    for path in sorted(glob.glob(os.path.join(root, HELPERS), recursive=True)):
+    paths = set()
+    for pattern in HELPERS:
+        paths.update(glob.glob(os.path.join(root, pattern), recursive=True))
+    for path in sorted(paths):
         text = read(path)
         header = os.path.splitext(path)[0] + ".h"
         statics = set()
@@ -280,17 +378,30 @@ def helper_functions(root, writes):
                 inside = [n for s, e, n in spans if s < m.start() < e]
                 key = f"{inside[-1]}::{name}" if inside else f"{os.path.basename(path)}::{name}"
             functions[key] = (path, text[m.start():end], text)
+    # Factories: a function that returns a record it made (followed through other factories).
+    changed = True
+    while changed:
+        changed = False
+        for key, (_, body, _) in functions.items():
+            if key in writes.factories:
+                continue
+            made = fresh_names(body, writes.factories)
+            if any(name in made for name in re.findall(r"\breturn\s+(\w+)\s*;", body)):
+                writes.factories.add(key)
+                changed = True
     writing = {}
     for key, (path, body, text) in functions.items():
-        for _, what in writes.lines(body, text):
-            writing[key] = what
+        if key in COPYING_FUNCTIONS:
+            continue
+        for _, what in writes.found(body, text):
+            writing[key] = what.split(" writes a record")[0]
             break
     # Follow calls until nothing more is found: a function that calls a writing one writes.
     changed = True
     while changed:
         changed = False
         for key, (path, body, _) in functions.items():
-            if key in writing:
+            if key in writing or key in COPYING_FUNCTIONS:
                 continue
             local = os.path.basename(path)
             for scope, short in QUALIFIED_CALL.findall(body):
@@ -311,32 +422,102 @@ def helper_functions(root, writes):
     return writing
 
 
+def writer_methods(root, writes, helpers):
+    """The writing methods of WRITER_CLASSES, as {".method": (first write, receiver names)}: the
+    receivers are the names other files declare with the class's type."""
+    found = {}
+    for stem in WRITER_CLASSES:
+        cls = os.path.basename(stem)
+        if not os.path.exists(os.path.join(root, stem + ".cpp")):
+            continue
+        text = read(os.path.join(root, stem + ".cpp"))
+        declared = text + read(os.path.join(root, stem + ".h"))
+        bodies = {}
+        for start, end, name, _ in definitions(text):
+            if name.startswith(cls + "::"):
+                bodies[name.split("::")[-1]] = text[start:end]
+        writing = {}
+        for method, body in bodies.items():
+            for _, what in writes.found(body, declared, helpers):
+                writing[method] = what.split(" writes a record")[0]
+                break
+        changed = True
+        while changed:
+            changed = False
+            for method, body in bodies.items():
+                if method in writing:
+                    continue
+                for short in BARE_CALL.findall(body):
+                    if short in writing and short != method:
+                        writing[method] = f"{short}(...)"
+                        changed = True
+                        break
+        for method, what in writing.items():
+            found["." + method] = (f"{cls}::{method} ({what})", set())
+    return found
+
+
+def receivers_of(text, classes):
+    names = set()
+    for cls in classes:
+        names.update(re.findall(r"\b%s\b\s*[*&]?\s*(\w+)\s*[;,)=({]" % re.escape(cls), text))
+    return names
+
+
+def wrappers(root, files, writes):
+    """Functions that hand their own function argument to an edit call: calls of them are edit
+    calls too. Followed until no more are found."""
+    texts = [read(path) for path in files]
+    changed = True
+    while changed:
+        changed = False
+        for text in texts:
+            spans = edit_spans(text, writes.edit_calls)
+            for start, end, name, parameters in definitions(text):
+                short = name.split("::")[-1]
+                if short in writes.edit_calls:
+                    continue
+                for parameter in FUNCTION_PARAMETER.findall(parameters):
+                    called = [m.start() for m in re.finditer(
+                        r"\b%s\s*\(" % re.escape(parameter), text[start:end])]
+                    if any(s < start + c < e for c in called for s, e in spans):
+                        writes.edit_calls.add(short)
+                        changed = True
+                        break
+
+
 def check(root, qt_headers, watched=WATCHED, pending=None):
     pending = PENDING if pending is None else pending
     setters, classes = record_setters(root)
     setters |= MUTATORS | ENGINE_PICTURE_SETTERS
     shared = setters & qt_setters(qt_headers)
     writes = Writes(setters, shared, classes)
+    files = watched_files(root, watched)
+    wrappers(root, files, writes)
     helpers = helper_functions(root, writes)
     helpers.update({name: name + "(...)" for name in WRITING_FUNCTIONS})
+    calls = dict(helpers)
+    members = writer_methods(root, writes, helpers)
+    writer_files = {os.path.join(root, stem + ext) for stem in WRITER_CLASSES
+                    for ext in (".cpp", ".h")}
+    writer_classes = [os.path.basename(stem) for stem in WRITER_CLASSES]
     findings = []
-    for path in watched_files(root, watched):
+    for path in files:
+        if os.path.normpath(path) in {os.path.normpath(p) for p in writer_files}:
+            continue
         text = read(path)
         # A member is declared in the header of the same name.
         header = os.path.splitext(path)[0] + ".h"
         declared = text
         if path.endswith(".cpp") and os.path.exists(header):
             declared += read(header)
+        receivers = receivers_of(declared, writer_classes)
+        file_calls = dict(calls)
+        for key, (what, _) in members.items():
+            file_calls[key] = (what, receivers)
         rel = os.path.relpath(path, root).replace(os.sep, "/")
-        found = []
-        for number, what in writes.lines(text, declared):
-            found.append(f"{rel}:{number}: {what} writes a record around the project")
-        for number, line in enumerate(text.split("\n"), 1):
-            for scope, short in QUALIFIED_CALL.findall(line):
-                name = f"{scope}::{short}"
-                if name in helpers:
-                    found.append(f"{rel}:{number}: {name}(...) writes a record around the "
-                                 f"project (through {helpers[name]})")
+        found = [f"{rel}:{line_of(text, offset)}: {what}"
+                 for offset, what in sorted(writes.found(text, declared, file_calls))]
         allowed = pending.get(rel, 0)
         if len(found) > allowed:
             findings.extend(found if not allowed else

@@ -3,7 +3,8 @@
 record from a view is found with its file and line, and so is a write through a helper function of
 app/AppExtention/, followed through the helpers it calls; writes through the project, display-only
 state, the folders that may write, and a widget's setter that shares a record setter's name are
-not."""
+not. A write inside an edit the project makes, or on a record the function has just made, is
+through the project; an editor's rules count where they are called."""
 import os
 import sys
 import tempfile
@@ -206,6 +207,83 @@ class ProjectWritesCheck(unittest.TestCase):
                 tree = self.tree({path: "void f(const DVDMenuItemRef &item)\n{\n" + write
                                   + "}\n"})
                 self.assertEqual(len(tree.findings()), found, tree.findings())
+
+    def test_writes_inside_an_edit_or_on_a_record_just_made_are_through_the_project(self):
+        kit = {
+            "app/AppExtention/ItemKit.h": (
+                "class ItemKit\n{\npublic:\n    static DVDMenuItemRef item();\n};\n"),
+            # A factory: the item it writes is the one it makes and returns.
+            "app/AppExtention/ItemKit.cpp": (
+                "DVDMenuItemRef ItemKit::item()\n"
+                "{\n"
+                "    auto made = std::make_shared<DVDMenuItem>();\n"
+                "    made->setJump(nullptr);\n"
+                "    return made;\n"
+                "}\n"),
+        }
+        wrapper = (
+            "bool SomeDialog::editClip(const std::function<bool()> &write)\n"
+            "{\n"
+            "    bool written = false;\n"
+            "    return m_project->editTitle(m_title, [&] { written = write(); }) && written;\n"
+            "}\n")
+        not_a_wrapper = (
+            "bool SomeDialog::later(const std::function<void()> &write)\n"
+            "{\n"
+            "    m_project->editTitle(m_title, {});\n"
+            "    write();\n"
+            "    return true;\n"
+            "}\n")
+        for name, body, found in (
+                ("in the project's edit write",
+                 "    m_project->editItem(item, [&] {\n        item->setJump(r);\n    });\n", 0),
+                ("in a wrapper that hands its function to the project",
+                 "    editClip([&] {\n        item->setJump(r);\n        return true;\n    });\n",
+                 0),
+                ("on a record the function made",
+                 "    auto fresh = std::make_shared<DVDMenuItem>();\n    fresh->setJump(r);\n", 0),
+                ("on a factory's record", "    auto fresh = ItemKit::item();\n"
+                 "    fresh->setJump(r);\n", 0),
+                ("after the edit was announced", "    m_project->editItem(item, {});\n"
+                 "    item->setJump(r);\n", 1),
+                ("in a function that runs its function outside the project",
+                 "    later([&] { item->setJump(r); });\n", 1),
+                ("on a record the function did not make", "    auto fresh = m_page->first();\n"
+                 "    fresh->setJump(r);\n", 1)):
+            with self.subTest(name):
+                tree = self.tree({**kit, "app/Controller/EditControllers/SomeDialog.cpp": (
+                    wrapper + not_a_wrapper
+                    + "void SomeDialog::apply(const DVDMenuItemRef &item, const QRectF &r)\n{\n"
+                    + body + "}\n")})
+                findings = tree.findings()
+                self.assertEqual(len(findings), found, findings)
+
+    def test_an_editors_rules_count_where_they_are_called(self):
+        rules = {
+            "app/videoeditor/Controller/VideoEditClipValues.h": (
+                "class VideoEditClipValues\n{\npublic:\n    bool moveTo(const QRectF &r);\n"
+                "    bool place(const QRectF &r);\n    QRectF frame() const;\n"
+                "private:\n    DVDMenuItemRef m_item;\n};\n"),
+            "app/videoeditor/Controller/VideoEditClipValues.cpp": (
+                "bool VideoEditClipValues::moveTo(const QRectF &r)\n{\n"
+                "    m_item->setJump(r);\n    return true;\n}\n"
+                "bool VideoEditClipValues::place(const QRectF &r)\n{\n"
+                "    return moveTo(r);\n}\n"
+                "QRectF VideoEditClipValues::frame() const\n{\n    return m_item->frame();\n}\n"),
+        }
+        for call, found in (("m_values.place(r);", 1),
+                            ("m_values.frame();", 0),
+                            ("m_project->editTitle(m_title, [&] { m_values.place(r); });", 0)):
+            with self.subTest(call=call):
+                tree = self.tree({**rules, "app/videoeditor/Controller/SomeEditor.h": (
+                    "class SomeEditor\n{\n    VideoEditClipValues m_values;\n};\n"),
+                    "app/videoeditor/Controller/SomeEditor.cpp": (
+                        "void SomeEditor::drag(const QRectF &r)\n{\n    " + call + "\n}\n")})
+                findings = tree.findings()
+                self.assertEqual(len(findings), found, findings)
+                if found:
+                    self.assertIn("SomeEditor.cpp:3:", findings[0])
+                    self.assertIn("VideoEditClipValues::place", findings[0])
 
     def test_pending_writes_may_shrink_but_never_grow(self):
         path = "app/chaptereditor/Controller/SomeEditor.cpp"
