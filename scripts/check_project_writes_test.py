@@ -193,6 +193,17 @@ class ProjectWritesCheck(unittest.TestCase):
         lines = sorted(int(f.split(":")[1]) for f in tree.findings())
         self.assertEqual(lines, [4, 5, 6, 7], tree.findings())
 
+    def test_a_write_at_the_end_of_a_chain_or_on_a_list_element_is_found(self):
+        tree = self.tree({"app/Controller/SomeView.cpp": (
+            "void SomeView::drop(const DVDTitleDataRef &title, const QList<DVDMenuItemRef> &items)\n"
+            "{\n"
+            "    title->first()->setMediaArray({});\n"
+            "    items[0]->setJump(title);\n"
+            "    items.first()->setJump(title);\n"
+            "}\n")})
+        lines = sorted(int(f.split(":")[1]) for f in tree.findings())
+        self.assertEqual(lines, [3, 4, 5], tree.findings())
+
     def test_every_folder_of_the_application_is_watched_but_those_that_may_write(self):
         write = "    item->setJump(title);\n"
         for path, found in (("app/production/SomeStep.cpp", 1),
@@ -227,6 +238,11 @@ class ProjectWritesCheck(unittest.TestCase):
             "    bool written = false;\n"
             "    return m_project->editTitle(m_title, [&] { written = write(); }) && written;\n"
             "}\n")
+        handing_on = (
+            "bool SomeDialog::writeSettings(const std::function<bool()> &write)\n"
+            "{\n"
+            "    return m_project->editSettings(write);\n"
+            "}\n")
         not_a_wrapper = (
             "bool SomeDialog::later(const std::function<void()> &write)\n"
             "{\n"
@@ -240,6 +256,9 @@ class ProjectWritesCheck(unittest.TestCase):
                 ("in a wrapper that hands its function to the project",
                  "    editClip([&] {\n        item->setJump(r);\n        return true;\n    });\n",
                  0),
+                ("in a wrapper that hands its function on as it is",
+                 "    writeSettings([&] {\n        item->setJump(r);\n        return true;\n    });\n",
+                 0),
                 ("on a record the function made",
                  "    auto fresh = std::make_shared<DVDMenuItem>();\n    fresh->setJump(r);\n", 0),
                 ("on a factory's record", "    auto fresh = ItemKit::item();\n"
@@ -252,7 +271,7 @@ class ProjectWritesCheck(unittest.TestCase):
                  "    fresh->setJump(r);\n", 1)):
             with self.subTest(name):
                 tree = self.tree({**kit, "app/Controller/EditControllers/SomeDialog.cpp": (
-                    wrapper + not_a_wrapper
+                    wrapper + handing_on + not_a_wrapper
                     + "void SomeDialog::apply(const DVDMenuItemRef &item, const QRectF &r)\n{\n"
                     + body + "}\n")})
                 findings = tree.findings()
