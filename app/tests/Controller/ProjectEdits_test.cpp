@@ -1115,6 +1115,13 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
     const auto openVideo = [&] { command("editAction:"); };
     const auto openChapters = [&] { command("openVideoChapterWindowMAction:"); };
     const auto quit = [] { quitAsTheSignalDoes(); };
+    // A subtitle file that reads as no subtitles at all.
+    const QString unreadable = clips.filePath("Unreadable.srt");
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\xff'));
+    }
     const auto archive = [&] {
         QString error;
         return platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(title)), &error);
@@ -1146,6 +1153,24 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
          openVideo,
          [] {},
          [&] { video->doneVideoEdit(); },
+         false},
+        {"video editor, a subtitle file that cannot be read, Done",
+         openVideo,
+         [&] {
+             answerNextAlert(QStringLiteral("OK"));
+             EXPECT_FALSE(video->openSubtitlePath(unreadable));
+             EXPECT_TRUE(runUntil([] { return !visibleAlert(); })) << "the refusal is said";
+         },
+         [&] { video->doneVideoEdit(); },
+         false},
+        {"video editor, the audio track it plays chosen again, the quit signal",
+         openVideo,
+         [&] {
+             QComboBox *tracks = video->audioTrackPopBtn();
+             ASSERT_GE(tracks->currentIndex(), 0);
+             emit tracks->activated(tracks->currentIndex());
+         },
+         quit,
          false},
         {"chapter editor, a marker, Done",
          openChapters,
