@@ -4,18 +4,24 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
+#include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/AppExtention/Convert/VCMovie.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/EffectTextImage.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/Controller/EditControllers/BackgroundMusicWindowController.h"
+#include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/Controller/EditControllers/ButtonEditWindowController.h"
 #include "app/Controller/EditControllers/SettingWindowController.h"
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
+#include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/QuitAnswers.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/CustomCapacityView.h"
@@ -115,16 +121,9 @@ private:
     std::unique_ptr<QObject> m_context;
 };
 
-// The project as its package would keep it, once the stills made in the background have landed.
-QByteArray settledArchive(const EditingProject &project)
+// An archive once the stills made in the background have landed: it no longer changes.
+QByteArray settled(const std::function<QByteArray()> &archive)
 {
-    const auto archive = [&project] {
-        QVariantList objects{QVariant::fromValue(ObjectRef(project.dvd())),
-                             QVariant::fromValue(ObjectRef(project.tempDvdData()))};
-        for (const TempEditDataRef &record : project.tempDataArray())
-            objects << QVariant::fromValue(ObjectRef(record));
-        return platform::KeyedArchiver::archivedData(objects);
-    };
     QByteArray last = archive();
     EXPECT_TRUE(runUntil([&] {
         QCoreApplication::processEvents();
@@ -132,6 +131,31 @@ QByteArray settledArchive(const EditingProject &project)
         return std::exchange(last, now) == now;
     }));
     return last;
+}
+
+// The project as its package would keep it, settled.
+QByteArray settledArchive(const EditingProject &project)
+{
+    return settled([&project] {
+        QVariantList objects{QVariant::fromValue(ObjectRef(project.dvd())),
+                             QVariant::fromValue(ObjectRef(project.tempDvdData()))};
+        for (const TempEditDataRef &record : project.tempDataArray())
+            objects << QVariant::fromValue(ObjectRef(record));
+        return platform::KeyedArchiver::archivedData(objects);
+    });
+}
+
+// The quit a termination signal makes, in the order the program's delegate runs it: every alert
+// asked from now on is answered at once, the open windows are answered with the save-changes
+// question left up, then that question too. The test's program then asks again as before.
+void quitAsTheSignalDoes()
+{
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
+    alerts.answerFromNowOn(AlertPresenter::Answering::AllButSaving);
+    EXPECT_GE(QuitAnswers::answerOpenWindows(false), 1) << "the quit found the open window";
+    alerts.answerFromNowOn(AlertPresenter::Answering::All);
+    QuitAnswers::answerOpenWindows();
+    alerts.answerFromNowOn(AlertPresenter::Answering::None);
 }
 
 class ProjectEdits : public ::testing::Test
@@ -666,7 +690,8 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
 // and ends when it closes: its changes emit their signals at once, its close marks the project
 // edited once when something really changed and runs the one rebuild of the pages the dialog asks
 // for (the element dialogs), none for the sheets; a dialog closed without a change leaves the
-// project's archive as it was.
+// project's archive as it was. The quit a signal makes closes each dialog as its own close does:
+// the element dialogs and the sheets without Cancel as Done, the others as Cancel.
 TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce)
 {
     EditingProject &project = *controller->project();
@@ -716,6 +741,33 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
         });
         command("editButtonMAction:");
     };
+    // The changes that more than one row makes, each row closing the dialog its own way.
+    const auto switchLoop = [&] {
+        editor->settingController()->checkBox(QStringLiteral("loopPlayAllMovie"))->click();
+    };
+    const auto zoom = [&](float value) {
+        buttons.setZoomValue(value);
+        buttons.zoomChangedAction();
+    };
+    const auto switchTextLook = [&] { titles.useTextTitleCheckBox()->click(); };
+    // A sheet the quit closes: it ends as its Cancel (or as its Done, when it has none).
+    const auto quitOverSheet = [&](const char *open, const std::function<void()> &change) {
+        command(open);
+        sheet();
+        change();
+        quitAsTheSignalDoes();
+        closed();
+    };
+    // An element dialog the quit closes: it ends as its Done.
+    const auto quitOverElementDialog
+        = [&](const DVDMenuItemRef &item, const std::function<void()> &change) {
+              inElementDialog(item, [change] {
+                  change();
+                  quitAsTheSignalDoes();
+              });
+          };
+    const QString music = fixtures::MediaFixtures::shared().sine10s();
+    ASSERT_FALSE(music.isEmpty()) << fixtures::MediaFixtures::shared().lastError().toStdString();
 
     struct Row
     {
@@ -742,10 +794,17 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
          [&] {
              command("openSettingWindowMAction:");
              sheet();
-             editor->settingController()->checkBox(QStringLiteral("loopPlayAllMovie"))->click();
+             switchLoop();
              QMetaObject::invokeMethod(sheet(), "accept");
              closed();
          },
+         "settingsChanged",
+         0,
+         true,
+         false},
+        // The sheet has no Cancel: the quit keeps the switch as Done does.
+        {"Menu Settings, the loop switched back, the quit signal",
+         [&] { quitOverSheet("openSettingWindowMAction:", switchLoop); },
          "settingsChanged",
          0,
          true,
@@ -760,12 +819,49 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
          0,
          false,
          true},
+        {"Warning Video, a clip chosen, the quit signal",
+         [&] {
+             quitOverSheet("showWarningVideoWindow:", [&] {
+                 WarningViewWindowController &warning = *editor->warningVideoController();
+                 ASSERT_TRUE(warning.createMediaWithPath(paths[1]));
+                 ASSERT_TRUE(runUntil([&] { return !warning.isImporting(); }));
+                 ASSERT_TRUE(warning.warningDataNotNil());
+             });
+         },
+         // The sheet's close is its Done: the clip is the disc's warning video.
+         "settingsChanged",
+         0,
+         true,
+         false},
         {"Background Music, opened and Cancel",
          [&] {
              command("openBackgroundMusicMAction:");
              sheet()->close();
              closed();
          },
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Music, a file chosen, the quit signal",
+         [&] {
+             quitOverSheet("openBackgroundMusicMAction:", [&] {
+                 panels.panel->files << QStringList{music};
+                 editor->musicEditController()->chooseMusicAction();
+                 ASSERT_TRUE(editor->musicEditController()->hasMusicData());
+             });
+         },
+         // The quit is the sheet's Cancel: a newly chosen file waits for Apply and goes.
+         "pagesRebuilt",
+         1,
+         false,
+         true},
+        {"Background Picture, the slideshow chosen, the quit signal",
+         [&] {
+             quitOverSheet("openBackgroundPictrueButtonMAction:",
+                           [&] { editor->pictureEditController()->pictureModeChanged(1); });
+         },
+         // The sheet's working copy goes with its Cancel.
          "pagesRebuilt",
          1,
          false,
@@ -810,11 +906,16 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
         {"Button, zoomed, closed",
          [&] {
              inElementDialog(play(), [&] {
-                 buttons.setZoomValue(1.2f);
-                 buttons.zoomChangedAction();
+                 zoom(1.2f);
                  QApplication::activeModalWidget()->close();
              });
          },
+         "pageItemsChanged,pagesRebuilt",
+         1,
+         true,
+         false},
+        {"Button, zoomed out, the quit signal",
+         [&] { quitOverElementDialog(play(), [&] { zoom(0.8f); }); },
          "pageItemsChanged,pagesRebuilt",
          1,
          true,
@@ -823,7 +924,7 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
          [&] {
              const DVDMenuItemRef first = project.titles()[0]->usedMenuItem();
              inElementDialog(first, [&] {
-                 titles.useTextTitleCheckBox()->click();
+                 switchTextLook();
                  answerNextAlert(QStringLiteral("Apply to All"));
                  titles.applyTextTitleEditToAllTextTitle();
                  runUntil([] { return !visibleAlert(); });
@@ -831,6 +932,12 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
              });
          },
          nullptr,
+         1,
+         true,
+         false},
+        {"Title, text look switched back, the quit signal",
+         [&] { quitOverElementDialog(project.titles()[1]->usedMenuItem(), switchTextLook); },
+         "pageItemsChanged,pagesRebuilt",
          1,
          true,
          false},
@@ -858,11 +965,122 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
     }
 }
 
+// The music sheet edits the page's own music in place: a new trim of it stays however the sheet
+// closes, and its Cancel (the button, the close box, or the quit a signal makes) drops what waits
+// for Apply: a newly chosen file with the fades set on it, and the switch of the check box. The
+// page's archive differs in the trim alone and in the page's length, which follows the music's
+// kept length; the kept trim marks the project.
+TEST_F(ProjectEdits, TheMusicSheetsCancelKeepsANewTrimOfThePagesOwnMusicAndNothingElse)
+{
+    EditingProject &project = *controller->project();
+    BackgroundMusicWindowController &sheet
+        = *controller->menuEditController()->musicEditController();
+    const QString own = fixtures::MediaFixtures::shared().sine10s();
+    const QString other = fixtures::MediaFixtures::shared().audioOnlyWav();
+    ASSERT_FALSE(own.isEmpty() || other.isEmpty())
+        << fixtures::MediaFixtures::shared().lastError().toStdString();
+    // A saved project, so that an edit can mark it.
+    project.setPackagePath(clips.filePath(QStringLiteral("Music.dwproj")));
+    ASSERT_TRUE(project.tempDvdData()->useBackMusicLengthDuration());
+    const auto open = [&] {
+        QAction *action = controller->menuAction(QStringLiteral("openBackgroundMusicMAction:"));
+        ASSERT_TRUE(action);
+        controller->validateMenuItems();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        ASSERT_TRUE(runUntil([&] { return sheet.isOpen(); }));
+    };
+    const auto choose = [&](const QString &path) {
+        panels.panel->files << QStringList{path};
+        sheet.chooseMusicAction();
+        ASSERT_EQ(sheet.musicPath(), path);
+    };
+    const auto closed = [&] { ASSERT_TRUE(runUntil([&] { return !sheet.isOpen(); })); };
+    const auto pageArchive = [&] {
+        return settled([&] {
+            return platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(page())));
+        });
+    };
+    // The page's own music, given by Apply.
+    open();
+    choose(own);
+    sheet.useBox()->click();
+    sheet.button(QStringLiteral("applyButton"))->click();
+    closed();
+    const MediaDataRef music = platform::objectCast<MediaData>(page()->music());
+    ASSERT_TRUE(music);
+    const VCMovieRef clip = music->movie();
+    ASSERT_TRUE(clip);
+    const qint64 second = 1000000;
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> cancel;
+    };
+    const Row table[] = {
+        {"Cancel", [&] { sheet.button(QStringLiteral("cancelButton"))->click(); }},
+        {"the close box", [&] { sheet.window()->close(); }},
+        {"the quit signal", [] { quitAsTheSignalDoes(); }},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        finishTurn();
+        project.setEdited(false);
+        const QByteArray before = pageArchive();
+        const double length = page()->duration();
+        const qint64 start = clip->trimStart();
+        const qint64 stop = clip->trimStop();
+        const qint64 fadeIn = clip->fadeInTime();
+        const qint64 fadeOut = clip->fadeOutTime();
+
+        open();
+        const qint64 trimmed = start + second;
+        sheet.setTrimStart(trimmed);
+        // What waits for Apply: another file, fades set on it, the music switched off.
+        choose(other);
+        ASSERT_NE(sheet.bgMusicData(), music);
+        for (const auto &[popUp, index] :
+             {std::pair{sheet.fadeInButton(), 1}, std::pair{sheet.fadeOutButton(), 0}}) {
+            popUp->setCurrentIndex(index);
+            emit popUp->activated(index);
+        }
+        ASSERT_EQ(sheet.bgMusicData()->movie()->fadeOutTime(), 0);
+        sheet.checkAddMusicAction(false);
+        if (&row == &table[0])
+            saveGrab(*sheet.window(), "music-sheet-other-file-before-cancel");
+        row.cancel();
+        closed();
+        finishTurn();
+
+        EXPECT_FALSE(project.isEditOpen());
+        EXPECT_EQ(page()->music(), ObjectRef(music)) << "the chosen file waited for Apply";
+        EXPECT_EQ(music->movie(), clip);
+        EXPECT_EQ(clip->trimStart(), trimmed) << "the new trim stays";
+        EXPECT_EQ(clip->trimStop(), stop);
+        EXPECT_EQ(clip->fadeInTime(), fadeIn);
+        EXPECT_EQ(clip->fadeOutTime(), fadeOut);
+        EXPECT_DOUBLE_EQ(page()->duration(), double(stop - trimmed) / double(second));
+        EXPECT_TRUE(project.isEdited()) << "the kept trim marks the project";
+        const QStringList faults
+            = project_consistency::faults(project, controller->capacityLabel()->text());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        // The trim and the length that follows it put back, the page is the one it was.
+        page()->setDuration(length);
+        EXPECT_NE(pageArchive(), before) << "the page's archive holds its music's trim";
+        clip->setTrimStart(start);
+        EXPECT_EQ(pageArchive(), before);
+        clip->setTrimStart(trimmed);
+        page()->setDuration(double(stop - trimmed) / double(second));
+    }
+}
+
 // The video editor and the chapter editor each edit the project in one edit, from the menu command
 // that opens them to their close (Done, or the answer a quit signal gives): a change is written
 // through the edit and the title list hears of it; the close applies the edit, rebuilds no page,
-// announces the title once and marks the project edited. A close with nothing changed leaves the
-// title's archive as it was, and the project stays consistent after each close.
+// announces the title once and marks the project edited. A request the editor refuses emits
+// nothing and marks nothing; a close with nothing changed leaves the title's archive as it was,
+// and the project stays consistent after each close.
 TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
 {
     EditingProject &project = *controller->project();
@@ -896,7 +1114,14 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
     };
     const auto openVideo = [&] { command("editAction:"); };
     const auto openChapters = [&] { command("openVideoChapterWindowMAction:"); };
-    const auto quit = [&] { EXPECT_GE(QuitAnswers::answerOpenWindows(), 1); };
+    const auto quit = [] { quitAsTheSignalDoes(); };
+    // A subtitle file that reads as no subtitles at all.
+    const QString unreadable = clips.filePath("Unreadable.srt");
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\xff'));
+    }
     const auto archive = [&] {
         QString error;
         return platform::KeyedArchiver::archivedData(QVariant::fromValue(ObjectRef(title)), &error);
@@ -908,7 +1133,8 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
         std::function<void()> open;
         std::function<void()> change;
         std::function<void()> close;
-        // Whether the change writes the title.
+        // Whether the change writes the title; one that does not (a request the editor refuses)
+        // emits nothing and marks nothing.
         bool writes;
     };
     const Row table[] = {
@@ -927,6 +1153,24 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
          openVideo,
          [] {},
          [&] { video->doneVideoEdit(); },
+         false},
+        {"video editor, a subtitle file that cannot be read, Done",
+         openVideo,
+         [&] {
+             answerNextAlert(QStringLiteral("OK"));
+             EXPECT_FALSE(video->openSubtitlePath(unreadable));
+             EXPECT_TRUE(runUntil([] { return !visibleAlert(); })) << "the refusal is said";
+         },
+         [&] { video->doneVideoEdit(); },
+         false},
+        {"video editor, the audio track it plays chosen again, the quit signal",
+         openVideo,
+         [&] {
+             QComboBox *tracks = video->audioTrackPopBtn();
+             ASSERT_GE(tracks->currentIndex(), 0);
+             emit tracks->activated(tracks->currentIndex());
+         },
+         quit,
          false},
         {"chapter editor, a marker, Done",
          openChapters,
@@ -960,12 +1204,21 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
         row.open();
         ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
         EXPECT_TRUE(project.isEditOpen()) << "the editor's edit is open while it is";
+        finishTurn();
+        // From here the change alone marks the project, until the close does.
+        project.setEdited(false);
         SignalLog log(project);
+        QSignalSpy aboutToChange(&project, &EditingProject::aboutToChange);
         QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
         row.change();
         if (row.writes) {
             // The title list hears of the change while the editor is up, on the next turn.
             EXPECT_TRUE(runUntil([&] { return log.names.contains("titleChanged"); }));
+        } else {
+            finishTurn();
+            EXPECT_EQ(aboutToChange.count(), 0);
+            EXPECT_EQ(log.names.join(",").toStdString(), "");
+            EXPECT_FALSE(project.isEdited());
         }
         row.close();
         ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));

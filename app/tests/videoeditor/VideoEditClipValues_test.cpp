@@ -182,6 +182,12 @@ TEST_F(VideoEditClipValuesTest, ASubtitleFileThatDoesNotOpenKeepsTheEarlierOne)
         file.write(text);
     }
     EXPECT_EQ(values.openSubtitlePath(QString()), VideoEditClipValues::SubtitleOpening::NoClip);
+    // The check alone reads the file and writes nothing.
+    const QString earlier = values.subtitlePath();
+    QString text;
+    ASSERT_EQ(values.checkSubtitlePath(good, &text), VideoEditClipValues::SubtitleOpening::Opened);
+    EXPECT_TRUE(text.contains("Hello"));
+    EXPECT_EQ(values.subtitlePath(), earlier);
     ASSERT_EQ(values.openSubtitlePath(good), VideoEditClipValues::SubtitleOpening::Opened);
     EXPECT_EQ(values.subtitlePath(), good);
     EXPECT_EQ(values.openSubtitlePath(bad), VideoEditClipValues::SubtitleOpening::Refused);

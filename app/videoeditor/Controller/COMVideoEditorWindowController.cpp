@@ -386,6 +386,9 @@ void COMVideoEditorWindowController::mendAudioTrackTag()
 
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)
 {
+    // The track it plays already is no change: the clip's edit is not begun for it.
+    if (!m_values.isNewAudioTrack(tag))
+        return;
     if (editClip([&] { return m_values.selectAudioTrack(tag); }))
         seek(m_window->progressBar->currentTime());
 }

@@ -418,12 +418,10 @@ void COMVideoEditorWindowController::setSubtitleEncoding(quint64 encoding)
 
 bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
 {
-    auto opening = VideoEditClipValues::SubtitleOpening::NoClip;
-    editClip([&] {
-        opening = m_values.openSubtitlePath(path);
-        return opening == VideoEditClipValues::SubtitleOpening::Opened;
-    });
-    switch (opening) {
+    // The file is tried before the clip's edit is begun: a refused one leaves the project as it
+    // was, and nothing is announced.
+    QString text;
+    switch (m_values.checkSubtitlePath(path, &text)) {
     case VideoEditClipValues::SubtitleOpening::NoClip:
         return false;
     case VideoEditClipValues::SubtitleOpening::Refused:
@@ -435,6 +433,7 @@ bool COMVideoEditorWindowController::openSubtitlePath(const QString &path)
     case VideoEditClipValues::SubtitleOpening::Opened:
         break;
     }
+    editClip([&] { return m_values.useSubtitleText(path, text); });
     flushPlayerImage();
     emit subtitleChanged();
     return true;

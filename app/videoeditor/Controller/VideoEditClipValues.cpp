@@ -86,9 +86,14 @@ bool VideoEditClipValues::mendAudioTrackTag()
     return true;
 }
 
+bool VideoEditClipValues::isNewAudioTrack(int tag) const
+{
+    return m_clip && tag != m_clip->audioTreamTag();
+}
+
 bool VideoEditClipValues::selectAudioTrack(int tag)
 {
-    if (!m_clip || tag == m_clip->audioTreamTag())
+    if (!isNewAudioTrack(tag))
         return false;
     if (const auto movie = engineMovie())
         movie->setSelectAudioStreams(VideoEditTrimRules::audioStreamsForTag(tag));
@@ -307,6 +312,16 @@ bool VideoEditClipValues::setSubtitleEncoding(quint64 encoding)
 
 VideoEditClipValues::SubtitleOpening VideoEditClipValues::openSubtitlePath(const QString &path)
 {
+    QString text;
+    const SubtitleOpening opening = checkSubtitlePath(path, &text);
+    if (opening == SubtitleOpening::Opened)
+        useSubtitleText(path, text);
+    return opening;
+}
+
+VideoEditClipValues::SubtitleOpening VideoEditClipValues::checkSubtitlePath(const QString &path,
+                                                                            QString *text) const
+{
     const auto clip = m_movie;
     const auto movie = engineMovie();
     if (!clip || !movie || path.isEmpty())
@@ -316,22 +331,22 @@ VideoEditClipValues::SubtitleOpening VideoEditClipValues::openSubtitlePath(const
     QByteArray bytes;
     const platform::ChosenFileStatus status
         = platform::readChosenFile(path, SubtitleEncodings::kMaxSubtitleFileBytes, &bytes);
-    std::optional<QString> text;
+    std::optional<QString> read;
     if (status == platform::ChosenFileStatus::Opened)
-        text = SubtitleEncodings::readSubtitleText(bytes, clip->subtitleEncoding());
+        read = SubtitleEncodings::readSubtitleText(bytes, clip->subtitleEncoding());
     else
         qCWarning(lcVideoEditSetting)
             << "subtitle file" << path << platform::chosenFileProblem(status);
     // The new text must open as subtitles before it replaces the old ones: a probe movie reads
     // it from a UTF-8 copy with the file's extension.
     bool opens = false;
-    if (text) {
+    if (read) {
         QTemporaryDir probeDir;
         const QString probePath
             = probeDir.filePath("open-Subtitle-Path." + QFileInfo(path).suffix());
         QFile probe(probePath);
         if (probeDir.isValid() && probe.open(QIODevice::WriteOnly)) {
-            probe.write(text->toUtf8());
+            probe.write(read->toUtf8());
             probe.close();
             // The movie outlives nothing that points at it: the media goes first.
             LMFFMovie probeMovie;
@@ -344,13 +359,24 @@ VideoEditClipValues::SubtitleOpening VideoEditClipValues::openSubtitlePath(const
     qCDebug(lcVideoEditSetting, "subtitle %d", opens ? 1 : 0);
     if (!opens)
         return SubtitleOpening::Refused;
+    if (text)
+        *text = *read;
+    return SubtitleOpening::Opened;
+}
+
+bool VideoEditClipValues::useSubtitleText(const QString &path, const QString &text)
+{
+    const auto clip = m_movie;
+    const auto movie = engineMovie();
+    if (!clip || !movie)
+        return false;
     clip->setSubtitlePath(path);
-    clip->setSubtitleContent(*text);
+    clip->setSubtitleContent(text);
     movie->setSubtitle(nullptr);
     clip->openSubtitleContentIfNeeded();
     if (!movie->hasSubtitle())
         clip->setSubtitleContent(QString());
-    return SubtitleOpening::Opened;
+    return true;
 }
 
 // --- Subtitle look --------------------------------------------------------------------------------

@@ -46,6 +46,9 @@ public:
     // A stored audio track that names no stream of the clip becomes All Tracks (logged); true when
     // the stored one was mended.
     bool mendAudioTrackTag();
+    // Whether tag names a track other than the stored one: the check of selectAudioTrack, which
+    // writes nothing.
+    bool isNewAudioTrack(int tag) const;
     // Plays and keeps the track with tag; false (nothing written) when it is the stored one.
     bool selectAudioTrack(int tag);
     // The factor the engine movie plays the sound at; 1 leaves it unchanged.
@@ -107,6 +110,11 @@ public:
     // subtitle. A file that cannot be read or does not open as subtitles is Refused and keeps the
     // earlier path, text and subtitle; NoClip (also for an empty path) writes nothing either.
     SubtitleOpening openSubtitlePath(const QString &path);
+    // The two halves of openSubtitlePath, so that a refused file is refused before any write is
+    // begun: the check reads and tries the file and writes nothing (text receives what opened);
+    // the write makes a checked path and its text the clip's subtitle.
+    SubtitleOpening checkSubtitlePath(const QString &path, QString *text) const;
+    bool useSubtitleText(const QString &path, const QString &text);
 
     // --- Subtitle look ----------------------------------------------------------------------------
     // The engine movie's font, or the one the text is drawn with on this clip's frames, in points,
