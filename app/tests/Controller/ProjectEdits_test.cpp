@@ -1012,8 +1012,33 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
     finishTurn();
     EXPECT_EQ(log.changes(), QStringList({"titleChanged"}));
     EXPECT_TRUE(project.isEdited()) << "the close marks the project edited";
-    const QStringList faults
-        = project_consistency::faults(project, controller->capacityLabel()->text());
+    QStringList faults = project_consistency::faults(project, controller->capacityLabel()->text());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+
+    // Split into Titles: the clip keeps its first piece through the edit, the other two pieces
+    // join as titles through the project, and the close announces the clip's title once, after
+    // them; no page is rebuilt.
+    project.setEdited(false);
+    const qsizetype titles = project.titleCount();
+    openChapters();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    finishTurn();
+    SignalLog splitLog(project);
+    QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+    chapters->addChapterOnMenu();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    finishTurn();
+    EXPECT_FALSE(project.isEditOpen());
+    EXPECT_EQ(project.titleCount(), titles + 2);
+    EXPECT_TRUE(clip->markerArray().isEmpty());
+    const QStringList changes = splitLog.changes();
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.first().toStdString(), "titlesInserted");
+    EXPECT_EQ(changes.last().toStdString(), "titleChanged");
+    EXPECT_EQ(changes.count("titleChanged"), 1) << changes.join(",").toStdString();
+    EXPECT_TRUE(rebuilds.isEmpty());
+    EXPECT_TRUE(project.isEdited());
+    faults = project_consistency::faults(project, controller->capacityLabel()->text());
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
