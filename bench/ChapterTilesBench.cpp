@@ -8,6 +8,7 @@
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/chaptereditor/Controller/ChapterEditorWindowController.h"
 #include "platform/StringTable.h"
 
@@ -159,7 +160,8 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    editor.updateChapterWindowWithMedia(clip);
+    // The bench's clip belongs to no project: the sheet writes it as it is.
+    editor.updateChapterWindowWithMedia(clip, nullptr, MessageBoxAlerts::presenter());
     const double open = double(clock.nsecsElapsed()) / 1e9;
     editor.pause();
     editor.seek(added);

@@ -19,7 +19,9 @@ argument to one of them (an editor's wrapper, found by reading its body). A writ
 the function itself has just made (std::make_shared, new, or a factory that returns one it made)
 is no write of the project's: the record joins the project later, through it. The classes that
 hold an editor's editing rules (WRITER_CLASSES) write the clip they are given: their writes count
-where their methods are called, so an editor must call them inside its edit.
+where their methods are called, so an editor must call them inside its edit; a namespace of
+such rules (free functions) counts the same where its functions are called, qualified or after a
+using-directive.
 
 Every file of app/ is watched but the records themselves, the project and the helpers it writes
 its pages with, and what builds records before they join the project or copies them for
@@ -73,10 +75,11 @@ COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
 # The project's edit writes: the function each is handed runs on the live record, then the one
 # signal that names it.
 EDIT_METHODS = {"editItem", "prepareItem", "editPage", "editStyleRecord", "editSettings",
-                "editTitle"}
-# The classes of an editor's editing rules, which write the clip or title they are given: each
-# writing method counts as a write where it is called.
-WRITER_CLASSES = ["app/videoeditor/Controller/VideoEditClipValues"]
+                "editTitle", "prepareTitle"}
+# The classes (or namespaces) of an editor's editing rules, which write the clip or title they are
+# given: each writing method or function counts as a write where it is called.
+WRITER_CLASSES = ["app/videoeditor/Controller/VideoEditClipValues",
+                  "app/chaptereditor/Controller/ChapterSplit"]
 
 # What may write records: the records, the project and its page helpers, what builds records
 # before they join the project or copies them for production, and the tests' fixtures.
@@ -103,10 +106,7 @@ WATCHED = ["app/**/*.h", "app/**/*.cpp"]
 # the project. A file may have fewer writes than its count, never more: the counts only shrink.
 # The video editor and the chapter editor.
 PENDING_EDITORS = {
-    "app/chaptereditor/Controller/ChapterMarkerRules.cpp": 2,
-    "app/chaptereditor/Controller/ChapterSplit.cpp": 4,
     "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 2,
-    "app/videoeditor/View/COMVEProgressBarGeometry.cpp": 3,
 }
 # The rest: the page dialogs' controls and the window's kit.
 PENDING_OTHERS = {
@@ -339,6 +339,12 @@ def extra_calls_in(text, extra_calls):
         if name in extra_calls:
             yield m.start(), (f"{name}(...) writes a record around the project "
                               f"(through {extra_calls[name]})")
+    bare = {k[1:]: v for k, v in extra_calls.items() if k.startswith("~")}
+    if bare:
+        for m in BARE_CALL.finditer(text):
+            if m.group(1) in bare:
+                yield m.start(), (f"{m.group(1)}(...) writes a record around the project "
+                                  f"(through {bare[m.group(1)]})")
     members = {k[1:]: v for k, v in extra_calls.items() if k.startswith(".")}
     if members:
         for m in CALL.finditer(text):
@@ -425,7 +431,8 @@ def helper_functions(root, writes):
 
 def writer_methods(root, writes, helpers):
     """The writing methods of WRITER_CLASSES, as {".method": (first write, receiver names)}: the
-    receivers are the names other files declare with the class's type."""
+    receivers are the names other files declare with the class's type. The writing functions of
+    a namespace of the name come as {"Namespace::function": (first write, None)}."""
     found = {}
     for stem in WRITER_CLASSES:
         cls = os.path.basename(stem)
@@ -434,8 +441,11 @@ def writer_methods(root, writes, helpers):
         text = read(os.path.join(root, stem + ".cpp"))
         declared = text + read(os.path.join(root, stem + ".h"))
         bodies = {}
+        spans = [(m.start(), body_end(text, m.end() - 1)) for m in NAMESPACE.finditer(text)
+                 if m.group(1) == cls]
         for start, end, name, _ in definitions(text):
-            if name.startswith(cls + "::"):
+            if name.startswith(cls + "::") or (
+                    "::" not in name and any(s < start < e for s, e in spans)):
                 bodies[name.split("::")[-1]] = text[start:end]
         writing = {}
         for method, body in bodies.items():
@@ -454,7 +464,8 @@ def writer_methods(root, writes, helpers):
                         changed = True
                         break
         for method, what in writing.items():
-            found["." + method] = (f"{cls}::{method} ({what})", set())
+            key = f"{cls}::{method}" if spans else "." + method
+            found[key] = (f"{cls}::{method} ({what})", None if spans else set())
     return found
 
 
@@ -516,7 +527,13 @@ def check(root, qt_headers, watched=WATCHED, pending=None):
         receivers = receivers_of(declared, writer_classes)
         file_calls = dict(calls)
         for key, (what, _) in members.items():
-            file_calls[key] = (what, receivers)
+            if key.startswith("."):
+                file_calls[key] = (what, receivers)
+                continue
+            file_calls[key] = what
+            scope, _, short = key.partition("::")
+            if re.search(r"\busing\s+namespace\s+%s\s*;" % re.escape(scope), text):
+                file_calls["~" + short] = what
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         found = [f"{rel}:{line_of(text, offset)}: {what}"
                  for offset, what in sorted(writes.found(text, declared, file_calls))]

@@ -4,7 +4,8 @@ record from a view is found with its file and line, and so is a write through a 
 app/AppExtention/, followed through the helpers it calls; writes through the project, display-only
 state, the folders that may write, and a widget's setter that shares a record setter's name are
 not. A write inside an edit the project makes, or on a record the function has just made, is
-through the project; an editor's rules count where they are called."""
+through the project; an editor's rules, a class's methods or a namespace's functions, count where
+they are called."""
 import os
 import sys
 import tempfile
@@ -253,6 +254,9 @@ class ProjectWritesCheck(unittest.TestCase):
         for name, body, found in (
                 ("in the project's edit write",
                  "    m_project->editItem(item, [&] {\n        item->setJump(r);\n    });\n", 0),
+                ("in the project's readying write of a title",
+                 "    m_project->prepareTitle(m_title, [&] {\n        item->setJump(r);\n    });\n",
+                 0),
                 ("in a wrapper that hands its function to the project",
                  "    editClip([&] {\n        item->setJump(r);\n        return true;\n    });\n",
                  0),
@@ -303,6 +307,41 @@ class ProjectWritesCheck(unittest.TestCase):
                 if found:
                     self.assertIn("SomeEditor.cpp:3:", findings[0])
                     self.assertIn("VideoEditClipValues::place", findings[0])
+
+    def test_a_namespace_of_an_editors_rules_counts_where_its_functions_are_called(self):
+        rules = {
+            "app/chaptereditor/Controller/ChapterSplit.h": (
+                "namespace ChapterSplit {\nResult prepareSplit(const DVDMenuItemRef &item);\n"
+                "void splitClip(const DVDMenuItemRef &item, const Result &prepared);\n}\n"),
+            "app/chaptereditor/Controller/ChapterSplit.cpp": (
+                "namespace ChapterSplit {\n\n"
+                "Result prepareSplit(const DVDMenuItemRef &item)\n{\n"
+                "    return Result{item->frame()};\n}\n\n"
+                "void rewrite(const DVDMenuItemRef &item, const Result &prepared)\n{\n"
+                "    item->setFrame(prepared.frame);\n}\n\n"
+                "void splitClip(const DVDMenuItemRef &item, const Result &prepared)\n{\n"
+                "    rewrite(item, prepared);\n}\n\n"
+                "} // namespace ChapterSplit\n"),
+        }
+        for name, text, found in (
+                ("a qualified call",
+                 "    ChapterSplit::splitClip(item, ChapterSplit::prepareSplit(item));\n", 1),
+                ("a call after a using-directive",
+                 "    splitClip(item, prepareSplit(item));\n", 1),
+                ("a function that writes nothing", "    ChapterSplit::prepareSplit(item);\n", 0),
+                ("a call inside the edit",
+                 "    const auto prepared = ChapterSplit::prepareSplit(item);\n"
+                 "    m_project->editTitle(m_title, [&] { ChapterSplit::splitClip(item, prepared); "
+                 "});\n", 0)):
+            with self.subTest(name):
+                tree = self.tree({**rules, "app/chaptereditor/Controller/SomeEditor.cpp": (
+                    "using namespace ChapterSplit;\n\n"
+                    "void SomeEditor::split(const DVDMenuItemRef &item)\n{\n" + text + "}\n")})
+                findings = tree.findings()
+                self.assertEqual(len(findings), found, findings)
+                if found:
+                    self.assertIn("SomeEditor.cpp:5:", findings[0])
+                    self.assertIn("ChapterSplit::splitClip", findings[0])
 
     def test_pending_writes_may_shrink_but_never_grow(self):
         path = "app/chaptereditor/Controller/SomeEditor.cpp"

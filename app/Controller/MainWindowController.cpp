@@ -15,6 +15,7 @@
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
 #include "app/Controller/EditControllers/SettingWindowController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Controller/ProductionStartController.h"
 #include "app/Controller/SourceViewController.h"
@@ -709,7 +710,8 @@ void MainWindowController::openVideoChapterWindowMAction()
     DW_ASSERT_MAIN_THREAD(return );
     if (!canEditChapter() || isWindowBusy())
         return;
-    m_chapterEditor->updateChapterWindowWithMedia(selectedClipToEdit(), project());
+    m_chapterEditor->updateChapterWindowWithMedia(
+        selectedClipToEdit(), project(), MessageBoxAlerts::presenter());
     validateMenuItems();
 }
 

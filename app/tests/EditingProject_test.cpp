@@ -199,6 +199,8 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
          [&] { return project.editTitle(clipTitle("x"), write); }},
         {"an edit's preparing write of an item on no page",
          [&] { return project.prepareItem(strayItem, write); }},
+        {"an edit's readying write of a title not in the list",
+         [&] { return project.prepareTitle(clipTitle("x"), write); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -349,6 +351,24 @@ TEST(EditingProject, AnOpenEditSignalsLiveMarksOnceAndRebuildsAtItsCloseAsAsked)
     EXPECT_EQ(titlesChanged, 2);
     drainEvents();
     EXPECT_EQ(titlesChanged, 2) << "nothing is sent twice";
+
+    // A write that readies a title for an editor tells the readers alone, and marks nothing, at
+    // once or at the close, which compares with the title as readied.
+    project.setEdited(false);
+    project.startEdit(QStringLiteral("chapters"), {a});
+    titlesChanged = 0;
+    int aboutToChange = 0;
+    const auto counting = QObject::connect(
+        &project, &EditingProject::aboutToChange, [&aboutToChange] { ++aboutToChange; });
+    EXPECT_TRUE(project.prepareTitle(a, [&] { a->setName(QStringLiteral("readied")); }));
+    EXPECT_EQ(a->name(), QStringLiteral("readied"));
+    EXPECT_EQ(aboutToChange, 1);
+    EXPECT_FALSE(project.isEdited());
+    project.apply();
+    drainEvents();
+    QObject::disconnect(counting);
+    EXPECT_EQ(titlesChanged, 0);
+    EXPECT_FALSE(project.isEdited());
 
     // Without an open edit a write is an edit of its own.
     project.setEdited(false);

@@ -1096,6 +1096,24 @@ bool EditingProject::editTitle(const DVDTitleDataRef &title,
     });
 }
 
+bool EditingProject::prepareTitle(const DVDTitleDataRef &title, const std::function<void()> &write)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (indexOfTitle(title) < 0)
+        return false;
+    commit(
+        write ? write : [] {}, [] {}, false);
+    // The open edit compares the title with what it is now.
+    for (auto &entry : m_editBefore) {
+        if (entry.first == title) {
+            QString error;
+            entry.second
+                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
+        }
+    }
+    return true;
+}
+
 void EditingProject::sendWaitingTitleNotices()
 {
     m_titleNoticeQueued = false;

@@ -229,6 +229,11 @@ public:
     bool editTitle(const DVDTitleDataRef &title,
                    const std::function<void()> &write,
                    bool nextTurn = false);
+    // A write that readies a title's clips for an editor (its chapters' places on a clip's trimmed
+    // timeline, which follow the clip's trims): nothing a view shows of the title changes, so no
+    // signal but aboutToChange, and no edit of the person's, so it never marks the project; the
+    // open edit compares the title with what it is after it.
+    bool prepareTitle(const DVDTitleDataRef &title, const std::function<void()> &write);
 
 signals:
     // An edit of the project's own or a write of an open edit (not a note of an editor's change)

@@ -4,12 +4,12 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/TitleStillRefresh.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/ReturnKeyGuard.h"
 #include "app/chaptereditor/Controller/ChapterMarkerRules.h"
 #include "app/chaptereditor/Controller/ChapterSplit.h"
@@ -292,26 +292,23 @@ bool ChapterEditorWindowController::isOpen() const
     return m_window->isVisible();
 }
 
-void ChapterEditorWindowController::updateChapterWindowWithMedia(const MediaDataRef &clip)
-{
-    updateChapterWindowWithMedia(clip, m_main.project());
-}
-
 void ChapterEditorWindowController::updateChapterWindowWithMedia(const MediaDataRef &clip,
-                                                                 EditingProject *project)
+                                                                 EditingProject *project,
+                                                                 AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
     if (!clip || clip->isOffline() || isOpen())
         return;
     m_media = clip;
     m_project = project;
+    m_alerts = &alerts;
     if (m_project)
         m_project->startEdit(text("Chapters"), {clip->superData()});
     setVcMovie(clip->movie());
     removeAllTiles();
     // Stills are kept per time from this opening on.
     m_stills.clear();
-    flushMediaMarkerArray();
+    flushMediaMarkerArray(/*opening=*/true);
     announce(&ChapterEditorWindowController::hasSelectedMarkerChanged);
     reloadTiles();
     m_closing = false;
@@ -355,14 +352,21 @@ void ChapterEditorWindowController::windowWillClose()
         project->apply();
         project->setEdited(true);
     }
+    m_alerts = nullptr;
     m_closing = false;
 }
 
-void ChapterEditorWindowController::editMarkers(const std::function<void()> &write)
+void ChapterEditorWindowController::editMarkers(const std::function<void()> &write, bool readying)
 {
     const DVDTitleDataRef title = m_media ? m_media->superData() : nullptr;
-    if (m_project && title && m_project->editTitle(title, write, /*nextTurn=*/true))
-        return;
+    if (m_project && title) {
+        const bool through = readying ? m_project->prepareTitle(title, [&] { write(); })
+                                      : m_project->editTitle(
+                                          title, [&] { write(); }, /*nextTurn=*/true);
+        if (through)
+            return;
+    }
+    // A clip whose title left the project (or a sheet opened without one) is the sheet's alone.
     write();
 }
 
@@ -564,12 +568,24 @@ void ChapterEditorWindowController::removeAllTiles()
     m_markerItemViewArray.clear();
 }
 
-void ChapterEditorWindowController::flushMediaMarkerArray()
+void ChapterEditorWindowController::flushMediaMarkerArray(bool opening)
 {
     if (!m_media)
         return;
-    m_totalMediaDuation
-        = float(lm_ff_time_to_double(refreshMarkers(m_media->markerArray(), segments())));
+    const MarkerItemList markers = m_media->markerArray();
+    const MarkerPlaces places = markerPlaces(markers, segments());
+    m_totalMediaDuation = float(lm_ff_time_to_double(places.total));
+    if (places.differFrom(markers)) {
+        editMarkers(
+            [&] {
+                for (qsizetype i = 0; i < markers.size(); ++i) {
+                    const MarkerItemRef &marker = markers[i];
+                    marker->setMarkShowTime(places.showTimes[i]);
+                    marker->setCanShow(places.shown[i]);
+                }
+            },
+            /*readying=*/opening);
+    }
     if (m_selectedMarker && !m_selectedMarker->canShow())
         m_selectedMarker = nullptr;
     redrawTimeline();
@@ -757,7 +773,7 @@ void ChapterEditorWindowController::addChapterOnMenu()
     endTileEditing();
     m_lastSplitMessage.clear();
     const MediaDataRef clip = m_media;
-    const ChapterSplit::Result result = ChapterSplit::splitClip(clip);
+    const ChapterSplit::Result result = ChapterSplit::prepareSplit(clip);
     if (result.outcome == ChapterSplit::Result::Outcome::CopyFailed) {
         // Nothing was changed; the sheet stays so that the person reads why.
         m_lastSplitMessage = text("The clip could not be copied, so it was not split.");
@@ -765,10 +781,11 @@ void ChapterEditorWindowController::addChapterOnMenu()
         Alert alert = Alert::ok(Alert::Style::Warning, text("Chapters"), m_lastSplitMessage);
         alert.name = QStringLiteral("chapterSplitAlert");
         alert.informativeText = text("The clip and its chapters are as they were.");
-        MessageBoxAlerts::presenter().beginSheet(alert, m_window);
+        m_alerts->beginSheet(alert, m_window);
         return;
     }
     if (result.outcome == ChapterSplit::Result::Outcome::Split) {
+        editMarkers([&] { ChapterSplit::splitClip(clip, result); });
         m_main.addNewMenuTitleWithMedias(result.newClips, clip->superData());
         // The title stills follow the clip's new segments (the first clip of its title).
         m_main.updateMenuItemTitleImageWithMedia(*clip);

@@ -10,7 +10,9 @@
 // of the event loop; closing applies the edit and marks the project edited.
 //
 // One instance for the life of the process, made by the main window controller, which it reaches
-// only through MainWindowControllerInterface. Main thread only (asserted where a window calls in).
+// only through MainWindowControllerInterface; whoever opens the sheet hands it the project it
+// edits and the alert presenter it tells the person things through. Main thread only (asserted
+// where a window calls in).
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MainMoviePlayer.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class AlertPresenter;
 class ChapterPlayerDisplayView;
 class EditingProject;
 class MainWindowControllerInterface;
@@ -55,10 +58,11 @@ public:
     ~ChapterEditorWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    // Opens the sheet on clip as an edit of project; an offline clip (no media) does not open.
-    // The one-argument form edits the main window's project.
-    void updateChapterWindowWithMedia(const MediaDataRef &clip, EditingProject *project);
-    void updateChapterWindowWithMedia(const MediaDataRef &clip);
+    // Opens the sheet on clip as an edit of project (none: the clip is the sheet's alone), telling
+    // the person things through alerts until it closes; an offline clip (no media) does not open.
+    void updateChapterWindowWithMedia(const MediaDataRef &clip,
+                                      EditingProject *project,
+                                      AlertPresenter &alerts);
     // Closes the sheet; the closing steps run once whenever the sheet closes, however.
     void doneVideoEdit();
     bool isOpen() const;
@@ -111,7 +115,10 @@ public:
     void setSelectedMarkerTime(qint64 t) override;
     MarkerItemRef createNewMakerWithTime(qint64 t);
     void updateMarkerOriginTime(const MarkerItemRef &marker);
-    void flushMediaMarkerArray();
+    // The markers' places on the trimmed timeline and which are listed, written where they
+    // changed: at opening as the project's readying of the clip (no edit of the person's),
+    // otherwise as a write of the edit.
+    void flushMediaMarkerArray(bool opening = false);
     ChapterSingleView *singleViewWithMarker(const MarkerItemRef &marker) const;
 
     void imageDidFlushInPlayer(LMMoviePlayer *player) override;
@@ -146,9 +153,10 @@ private:
     void buildAutoAddWindow();
     void windowWillClose();
     // Runs write on the clip's markers as a write of the project's open edit that names the
-    // clip's title (its notice on the next turn of the loop); a clip of no title in the project
-    // is written as it is.
-    void editMarkers(const std::function<void()> &write);
+    // clip's title (its notice on the next turn of the loop), or with readying as the project's
+    // readying of the title (no notice, no edit of the person's); a clip of no title in the
+    // project is written as it is.
+    void editMarkers(const std::function<void()> &write, bool readying = false);
     void flushApplyPlayerProgress();
     void p_flushHiddenCustomGapField();
     void removeAllTiles();
@@ -164,8 +172,10 @@ private:
 
     std::unique_ptr<MainMoviePlayer> m_player;
     MainWindowControllerInterface &m_main;
-    // The project the open sheet edits; null while it is closed.
+    // The project the open sheet edits and the presenter it tells the person things through;
+    // null while it is closed.
     EditingProject *m_project = nullptr;
+    AlertPresenter *m_alerts = nullptr;
     MediaDataRef m_media;
     VCMovieRef m_vcMovie;
     MarkerItemRef m_selectedMarker;

@@ -42,20 +42,31 @@ std::optional<qint64> originTimeForShow(qint64 show, const MovieTrimItemList &se
     return std::nullopt;
 }
 
-qint64 refreshMarkers(const MarkerItemList &markers, const MovieTrimItemList &segments)
+bool MarkerPlaces::differFrom(const MarkerItemList &markers) const
 {
-    const qint64 total = totalDuration(segments);
-    for (const auto &marker : markers)
-        marker->setMarkShowTime(showTimeForOrigin(marker->markOriginTime(), segments));
+    if (markers.size() != showTimes.size())
+        return true;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        if (markers[i]->markShowTime() != showTimes[i] || markers[i]->canShow() != shown[i])
+            return true;
+    }
+    return false;
+}
+
+MarkerPlaces markerPlaces(const MarkerItemList &markers, const MovieTrimItemList &segments)
+{
+    MarkerPlaces places;
+    places.total = totalDuration(segments);
     qint64 previous = 0;
     for (const auto &marker : markers) {
-        const qint64 show = marker->markShowTime();
+        const qint64 show = showTimeForOrigin(marker->markOriginTime(), segments);
         const bool nearPrevious = std::llabs(show - previous) < kHideDistance;
-        const bool nearEnd = std::llabs(total - show) < kHideDistance;
-        marker->setCanShow(!nearPrevious && !nearEnd);
+        const bool nearEnd = std::llabs(places.total - show) < kHideDistance;
+        places.showTimes.append(show);
+        places.shown.append(!nearPrevious && !nearEnd);
         previous = show;
     }
-    return total;
+    return places;
 }
 
 bool mayAddAt(qint64 c, const QList<qint64> &points)

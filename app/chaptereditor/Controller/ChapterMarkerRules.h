@@ -4,8 +4,8 @@
 // clip (origin time in the source file, show time on the trimmed timeline), which markers are
 // listed, where a marker may be added or moved to, the points that previous and next walk, the
 // playhead nudge and the times of automatic chapters. All times are engine time (microseconds).
-// Pure functions over the values passed in, except refreshMarkers, which writes the markers it is
-// given; the chapter editor calls them on the main thread.
+// Pure functions over the values passed in (the editor writes what they answer into the clip
+// through the project); the chapter editor calls them on the main thread.
 
 #include "app/AppExtention/Convert/MarkerItem.h"
 #include "app/AppExtention/Convert/MovieTrimItem.h"
@@ -34,10 +34,22 @@ qint64 showTimeForOrigin(qint64 origin, const MovieTrimItemList &segments);
 // the total.
 std::optional<qint64> originTimeForShow(qint64 show, const MovieTrimItemList &segments);
 
+// Where markers lie on the trimmed timeline: one show time and one visibility per marker, in the
+// markers' order, and the total.
+struct MarkerPlaces
+{
+    QList<qint64> showTimes;
+    QList<bool> shown;
+    qint64 total = 0;
+
+    // Whether markers (the ones the places were taken of) lie elsewhere or show otherwise.
+    bool differFrom(const MarkerItemList &markers) const;
+};
+
 // Every marker's show time from its origin time, then its visibility: hidden when it lies less
 // than kHideDistance after the one before it (shown or not; the first after 0) or before the
-// total. Answers the total.
-qint64 refreshMarkers(const MarkerItemList &markers, const MovieTrimItemList &segments);
+// total.
+MarkerPlaces markerPlaces(const MarkerItemList &markers, const MovieTrimItemList &segments);
 
 // Whether a marker may be added at c: false when c lies strictly within one second of any point
 // (the start, every shown marker, the end).

@@ -40,7 +40,7 @@ pieces(const MarkerItemList &cuts, const VCMovieList &segments, qint64 sourceDur
     return made;
 }
 
-Result splitClip(const MediaDataRef &clip)
+Result prepareSplit(const MediaDataRef &clip)
 {
     DW_ASSERT_MAIN_THREAD();
     Result result;
@@ -75,16 +75,25 @@ Result splitClip(const MediaDataRef &clip)
             = error.isEmpty() ? QStringLiteral("the copy of the clip has no media") : error;
         return result;
     }
-
-    movie->setTrimArray(cut.first());
-    clip->setMarkerArray({});
-    for (qsizetype i = 0; i < copies.size(); ++i) {
-        copies[i]->movie()->setTrimArray(cut[i + 1]);
-        copies[i]->setMarkerArray({});
-    }
     result.outcome = Result::Outcome::Split;
+    result.pieces = cut;
     result.newClips = copies;
     return result;
+}
+
+void splitClip(const MediaDataRef &clip, const Result &prepared)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (prepared.outcome != Result::Outcome::Split || !clip || !clip->movie()
+        || prepared.pieces.size() != prepared.newClips.size() + 1)
+        return;
+    clip->movie()->setTrimArray(prepared.pieces.first());
+    clip->setMarkerArray({});
+    for (qsizetype i = 0; i < prepared.newClips.size(); ++i) {
+        const MediaDataRef &copy = prepared.newClips[i];
+        copy->movie()->setTrimArray(prepared.pieces[i + 1]);
+        copy->setMarkerArray({});
+    }
 }
 
 } // namespace ChapterSplit

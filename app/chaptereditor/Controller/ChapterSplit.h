@@ -1,8 +1,10 @@
 #pragma once
 
 // The split of a clip into menu titles at its chapter markers, apart from any window: the pieces
-// of the kept segments between the markers' source-file times, and the clip and its copies
-// rewritten to one piece each. Main thread (it changes the clip the windows show).
+// of the kept segments between the markers' source-file times, the copies of the clip that take
+// all pieces but the first, and the clip and its copies rewritten to one piece each. Main thread
+// (it reads and then changes the clip the windows show). The rewrite (splitClip) writes the clip:
+// the chapter editor runs it inside its edit of the clip's title.
 
 #include "app/AppExtention/Convert/MediaData.h"
 
@@ -25,21 +27,28 @@ pieces(const MarkerItemList &cuts, const VCMovieList &segments, qint64 sourceDur
 struct Result
 {
     enum class Outcome {
-        // Fewer than two pieces: the clip is as it was.
+        // Fewer than two pieces: the clip stays as it is.
         NoChange,
-        // A copy of the clip could not be made: the clip is as it was; reason says why.
+        // A copy of the clip could not be made: the clip stays as it is; reason says why.
         CopyFailed,
-        // The clip keeps the first piece, newClips hold the others (in piece order); no markers
-        // are left on any of them.
+        // The clip takes the first piece, newClips the others (in piece order), when splitClip
+        // runs; until then nothing has changed.
         Split,
     };
     Outcome outcome = Outcome::NoChange;
+    // The pieces in source order, the clip's first (for Split).
+    QList<MovieTrimItemList> pieces;
     MediaDataList newClips;
     QString reason;
 };
 
-// Splits clip at its markers. Every copy is made before the clip changes, so a copy that fails
-// leaves everything as it was.
-Result splitClip(const MediaDataRef &clip);
+// The split of clip at its markers: its pieces and the copies of the clip for all but the first.
+// Every copy is made before anything changes and nothing is written, so a copy that fails leaves
+// everything as it was.
+Result prepareSplit(const MediaDataRef &clip);
+
+// For a prepared Split, the clip keeps the first piece and each copy its own; no markers are left
+// on any of them. Nothing for another outcome.
+void splitClip(const MediaDataRef &clip, const Result &prepared);
 
 } // namespace ChapterSplit

@@ -1236,6 +1236,63 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
             = project_consistency::faults(project, controller->capacityLabel()->text());
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
+
+    // The video editor trims the clip after its chapters were placed: the chapter editor's
+    // opening moves each marker to its place on the new timeline as no edit of the person's (the
+    // title list hears nothing, the project stays unmarked) until its close.
+    ASSERT_EQ(clip->markerArray().size(), 2);
+    const MarkerItemRef marker = clip->markerArray().first();
+    // Pressed at 2 s of the timeline kept from 0.5 s.
+    const qint64 origin = marker->markOriginTime();
+    ASSERT_EQ(marker->markShowTime(), origin - 500000);
+    ASSERT_GT(origin, 2000000);
+    openVideo();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    video->setTrimArray({MovieTrimItem::item(1.5, 4.0)});
+    video->doneVideoEdit();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    finishTurn();
+    project.setEdited(false);
+    SignalLog log(project);
+    openChapters();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    finishTurn();
+    EXPECT_EQ(marker->markShowTime(), origin - 1500000) << "on the timeline kept from 1.5 s";
+    EXPECT_TRUE(log.changes().isEmpty()) << log.changes().join(",").toStdString();
+    EXPECT_FALSE(project.isEdited());
+    chapters->doneVideoEdit();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    finishTurn();
+    EXPECT_EQ(log.changes(), QStringList({"titleChanged"}));
+    EXPECT_TRUE(project.isEdited()) << "the close marks the project edited";
+    QStringList faults = project_consistency::faults(project, controller->capacityLabel()->text());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+
+    // Split into Titles: the clip keeps its first piece through the edit, the other two pieces
+    // join as titles through the project, and the close announces the clip's title once, after
+    // them; no page is rebuilt.
+    project.setEdited(false);
+    const qsizetype titles = project.titleCount();
+    openChapters();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    finishTurn();
+    SignalLog splitLog(project);
+    QSignalSpy rebuilds(&project, &EditingProject::pagesRebuilt);
+    chapters->addChapterOnMenu();
+    ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    finishTurn();
+    EXPECT_FALSE(project.isEditOpen());
+    EXPECT_EQ(project.titleCount(), titles + 2);
+    EXPECT_TRUE(clip->markerArray().isEmpty());
+    const QStringList changes = splitLog.changes();
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.first().toStdString(), "titlesInserted");
+    EXPECT_EQ(changes.last().toStdString(), "titleChanged");
+    EXPECT_EQ(changes.count("titleChanged"), 1) << changes.join(",").toStdString();
+    EXPECT_TRUE(rebuilds.isEmpty());
+    EXPECT_TRUE(project.isEdited());
+    faults = project_consistency::faults(project, controller->capacityLabel()->text());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 } // namespace

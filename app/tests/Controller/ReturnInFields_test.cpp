@@ -20,6 +20,7 @@
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomQualityWindow.h"
@@ -286,7 +287,8 @@ TEST_F(ReturnInFields, ClipWindowsPressNothingAndTheEditorKeepsPlaying)
     closeAll();
 
     ChapterEditorWindowController *chapters = controller->chapterEditController();
-    chapters->updateChapterWindowWithMedia(clip);
+    chapters->updateChapterWindowWithMedia(
+        clip, controller->project(), MessageBoxAlerts::presenter());
     ASSERT_TRUE(chapters->isOpen());
     // A marker's tile holds a time field.
     chapters->pause();

@@ -77,14 +77,29 @@ TEST(ChapterMarkerRules, WhichMarkersAreListed)
     // stretch landing on an existing point, and at the end.
     const MarkerItemList markers
         = markersAt({5 * s, 15 * s, 15 * s + 5000, 25 * s, 35 * s, 60 * s});
-    EXPECT_EQ(refreshMarkers(markers, segments), 40 * s);
+    const MarkerPlaces places = markerPlaces(markers, segments);
+    EXPECT_EQ(places.total, 40 * s);
     const bool shown[] = {false, true, false, true, true, false};
     const qint64 times[] = {0, 5 * s, 5 * s + 5000, 10 * s, 15 * s, 40 * s};
+    ASSERT_EQ(places.showTimes.size(), markers.size());
+    ASSERT_EQ(places.shown.size(), markers.size());
     for (int i = 0; i < markers.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(markers[i]->canShow(), shown[i]);
-        EXPECT_EQ(markers[i]->markShowTime(), times[i]);
+        EXPECT_EQ(places.shown[i], shown[i]);
+        EXPECT_EQ(places.showTimes[i], times[i]);
     }
+    // The markers themselves are the editor's to write; once written they match their places.
+    EXPECT_TRUE(places.differFrom(markers));
+    for (int i = 0; i < markers.size(); ++i) {
+        markers[i]->setMarkShowTime(places.showTimes[i]);
+        markers[i]->setCanShow(places.shown[i]);
+    }
+    EXPECT_FALSE(places.differFrom(markers));
+    markers[3]->setCanShow(false);
+    EXPECT_TRUE(places.differFrom(markers)) << "a marker listed otherwise";
+    markers[3]->setCanShow(true);
+    markers[4]->setMarkShowTime(16 * s);
+    EXPECT_TRUE(places.differFrom(markers)) << "a marker elsewhere";
 }
 
 TEST(ChapterMarkerRules, AddIsAllowedOneSecondAwayFromEveryPoint)

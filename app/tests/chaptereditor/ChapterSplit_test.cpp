@@ -144,6 +144,13 @@ protected:
         return clip;
     }
     QString thirtySeconds() { return ClipFixtures::shared().silentColour("green", 30); }
+    // The split as the chapter editor makes it: prepared, then the rewrite.
+    static ChapterSplit::Result split(const MediaDataRef &clip)
+    {
+        const ChapterSplit::Result result = ChapterSplit::prepareSplit(clip);
+        ChapterSplit::splitClip(clip, result);
+        return result;
+    }
 };
 
 TEST_F(ChapterSplitClip, TheClipKeepsTheFirstPieceAndCopiesTakeTheRest)
@@ -151,7 +158,7 @@ TEST_F(ChapterSplitClip, TheClipKeepsTheFirstPieceAndCopiesTakeTheRest)
     // Kept as [0,10] + [20,30], a marker at origin 25 s.
     const auto clip = clipOver(thirtySeconds(), {{0, 10}, {20, 30}}, {25});
     ASSERT_TRUE(clip);
-    const ChapterSplit::Result result = ChapterSplit::splitClip(clip);
+    const ChapterSplit::Result result = split(clip);
     ASSERT_EQ(result.outcome, ChapterSplit::Result::Outcome::Split);
     expectBounds(boundsOf(clip->movie()->trimArray()), {{0, 10}, {20, 25}});
     EXPECT_TRUE(clip->markerArray().isEmpty());
@@ -166,11 +173,27 @@ TEST_F(ChapterSplitClip, TheClipKeepsTheFirstPieceAndCopiesTakeTheRest)
         EXPECT_EQ(item->fadeIn(), 0.0);
 }
 
+TEST_F(ChapterSplitClip, PreparingTheSplitChangesNothingUntilTheRewrite)
+{
+    const auto clip = clipOver(thirtySeconds(), {{0, 10}, {20, 30}}, {25});
+    ASSERT_TRUE(clip);
+    const ChapterSplit::Result prepared = ChapterSplit::prepareSplit(clip);
+    ASSERT_EQ(prepared.outcome, ChapterSplit::Result::Outcome::Split);
+    ASSERT_EQ(prepared.pieces.size(), 2);
+    expectBounds(boundsOf(prepared.pieces[0]), {{0, 10}, {20, 25}});
+    expectBounds(boundsOf(prepared.pieces[1]), {{25, 30}});
+    expectBounds(boundsOf(clip->movie()->trimArray()), {{0, 10}, {20, 30}});
+    EXPECT_EQ(clip->markerArray().size(), 1);
+    ASSERT_EQ(prepared.newClips.size(), 1);
+    expectBounds(boundsOf(prepared.newClips.first()->movie()->trimArray()), {{0, 10}, {20, 30}});
+    EXPECT_EQ(prepared.newClips.first()->markerArray().size(), 1);
+}
+
 TEST_F(ChapterSplitClip, ThreeMarkersInOneSegmentGiveThreeCopiesInSourceOrder)
 {
     const auto clip = clipOver(thirtySeconds(), {{0, 30}}, {5, 10, 15});
     ASSERT_TRUE(clip);
-    const ChapterSplit::Result result = ChapterSplit::splitClip(clip);
+    const ChapterSplit::Result result = split(clip);
     ASSERT_EQ(result.outcome, ChapterSplit::Result::Outcome::Split);
     ASSERT_EQ(result.newClips.size(), 3);
     expectBounds(boundsOf(clip->movie()->trimArray()), {{0, 5}});
@@ -192,7 +215,7 @@ TEST_F(ChapterSplitClip, FewerThanTwoPiecesChangeNothing)
         SCOPED_TRACE(row.name);
         const auto clip = clipOver(thirtySeconds(), {{10, 30}}, row.markers);
         ASSERT_TRUE(clip);
-        const ChapterSplit::Result result = ChapterSplit::splitClip(clip);
+        const ChapterSplit::Result result = split(clip);
         EXPECT_EQ(result.outcome, ChapterSplit::Result::Outcome::NoChange);
         EXPECT_TRUE(result.newClips.isEmpty());
         EXPECT_EQ(clip->markerArray().size(), row.markers.size());
@@ -211,7 +234,7 @@ TEST_F(ChapterSplitClip, ACopyThatCannotBeMadeLeavesTheClipAsItWas)
     const auto clip = clipOver(path, {{0, 30}}, {10, 20});
     ASSERT_TRUE(clip);
     ASSERT_TRUE(QFile::remove(path));
-    const ChapterSplit::Result result = ChapterSplit::splitClip(clip);
+    const ChapterSplit::Result result = split(clip);
     EXPECT_EQ(result.outcome, ChapterSplit::Result::Outcome::CopyFailed);
     EXPECT_FALSE(result.reason.isEmpty());
     EXPECT_TRUE(result.newClips.isEmpty());

@@ -12,11 +12,6 @@ bool holds(const QRectF &r, QPointF p)
     return r.left() <= p.x() && p.x() < r.right() && r.top() <= p.y() && p.y() < r.bottom();
 }
 
-MovieTrimItemRef copyOf(const MovieTrimItem &trim)
-{
-    return MovieTrimItem::item(trim.start(), trim.duration(), trim.fadeIn(), trim.fadeOut());
-}
-
 } // namespace
 
 QRectF Layout::contentRect() const
@@ -125,26 +120,28 @@ std::optional<DragStep> actionForType(const Layout &layout,
         return std::nullopt;
     const float dx = float(now.x() - down.x());
     const float w1 = layout.minTrimWidth();
-    MovieTrimItemRef trim = copyOf(*trims[selected]);
+    const MovieTrimItem &trim = *trims[selected];
     float x = 0.0f;
+    double start = trim.start();
+    double duration = trim.duration();
     if (type == DragLeftHandle) {
         const float lower
             = selected > 0 ? layout.timeToPoint(int64_t(trims[selected - 1]->stop() * 1000000.0))
                            : layout.timeToPoint(0);
         x = std::max(std::min(xs + dx, xe - w1), lower);
-        const double start = double(layout.pointToTime(x)) / 1000000.0;
-        trim->setStart(start);
-        trim->setDuration(double(layout.pointToTime(xe)) / 1000000.0 - start);
+        start = double(layout.pointToTime(x)) / 1000000.0;
+        duration = double(layout.pointToTime(xe)) / 1000000.0 - start;
     } else {
         const float upper = selected + 1 < trims.size()
                                 ? layout.timeToPoint(trims[selected + 1]->startTime())
                                 : float(layout.contentRect().right());
         x = std::min(std::max(xe + dx, xs + w1), upper);
-        trim->setDuration(double(layout.pointToTime(x)) / 1000000.0 - trim->start());
+        duration = double(layout.pointToTime(x)) / 1000000.0 - start;
     }
+    // The dragged trim is a new item: the clip changes only when the editor is handed the list.
     DragStep step;
     step.trims = trims;
-    step.trims[selected] = trim;
+    step.trims[selected] = MovieTrimItem::item(start, duration, trim.fadeIn(), trim.fadeOut());
     step.currentTimeUs = layout.pointToTime(x);
     return step;
 }

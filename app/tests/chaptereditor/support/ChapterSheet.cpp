@@ -2,6 +2,7 @@
 
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/chaptereditor/View/ChapterPlayerProgressView.h"
@@ -88,7 +89,8 @@ MediaDataRef ChapterSheetTest::importFile(const QString &path)
 
 void ChapterSheetTest::openOn(const MediaDataRef &clip)
 {
-    editor().updateChapterWindowWithMedia(clip);
+    editor().updateChapterWindowWithMedia(
+        clip, controller->project(), MessageBoxAlerts::presenter());
     ASSERT_TRUE(editor().isOpen());
     ASSERT_TRUE(runUntil([&] { return editor().player()->isPlay(); }));
     QTest::mouseClick(editor().button("playPauseButton"), Qt::LeftButton);
