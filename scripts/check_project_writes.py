@@ -67,8 +67,9 @@ MUTATORS = {
     "useTextSource", "b_updateCurrentRenderWithNameOrSizeChanged", "updateMovieAttributesToMovie",
     "newMediaEditDic", "updateFFMovie",
 }
-# Functions outside the helpers' folders that write the live project's records.
-WRITING_FUNCTIONS = {"ProductionDiscModel::b_updateDvdMenuDuration"}
+# Functions that write the live project's records by a way the following of calls cannot see
+# (none now: production's page rules are followed as helpers).
+WRITING_FUNCTIONS = set()
 # Functions that write only the copies they make, by a way a reading of the text cannot follow
 # (a record's copy method).
 COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
@@ -114,13 +115,9 @@ PENDING_OTHERS = {
     "app/AppExtention/Document/OfflineClips.cpp": 3,
     "app/AppExtention/Function/ControllerFunction.cpp": 2,
     "app/AppExtention/TitleStillRefresh.cpp": 2,
-    "app/Controller/EditControllers/BackgroundMusicWindowController.cpp": 7,
-    "app/Controller/EditControllers/BackgroundPictureWindowController.cpp": 21,
     "app/Controller/EditControllers/ButtonEditWindowController.cpp": 7,
     "app/Controller/EditControllers/MenuTextStyleEditor.cpp": 6,
-    "app/Controller/EditControllers/PageDialogRules.cpp": 1,
     "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 39,
-    "app/Controller/EditControllers/WarningViewWindowController.cpp": 5,
     "app/Controller/MainWindowController.cpp": 7,
     "app/Controller/MainWindowDocumentHost.cpp": 2,
     "app/Controller/MenuEditViewController.cpp": 4,

@@ -1077,7 +1077,8 @@ BackgroundPictureWindowController *MenuEditViewController::pictureEditController
 
 void MenuEditViewController::openBackgroundPictureWindow()
 {
-    m_pictureEditController->showWindowInModel();
+    if (EditingProject *project = m_owner.project())
+        m_pictureEditController->showWindowInModel(*project, MessageBoxAlerts::presenter());
 }
 
 WarningViewWindowController *MenuEditViewController::warningVideoController() const
@@ -1087,12 +1088,14 @@ WarningViewWindowController *MenuEditViewController::warningVideoController() co
 
 void MenuEditViewController::openBackgroundMusicWindow()
 {
-    m_musicEditController->showWindowInModel();
+    if (EditingProject *project = m_owner.project())
+        m_musicEditController->showWindowInModel(*project, MessageBoxAlerts::presenter());
 }
 
 void MenuEditViewController::showWarningVideoWindow()
 {
-    m_warningVideoController->showWarningViewWindow();
+    if (EditingProject *project = m_owner.project())
+        m_warningVideoController->showWarningViewWindow(*project, MessageBoxAlerts::presenter());
 }
 
 void MenuEditViewController::showSettingWindowAction()
@@ -1102,7 +1105,8 @@ void MenuEditViewController::showSettingWindowAction()
     if (page && page->backgroundResource())
         m_settingController->changePreviewBackgroundViewWhenCanvasBackChanged(
             page->backgroundImage());
-    m_settingController->showWindowInModelSheet();
+    if (EditingProject *project = m_owner.project())
+        m_settingController->showWindowInModelSheet(*project);
 }
 
 void MenuEditViewController::b_showPlayBtnOnMenu(bool show)

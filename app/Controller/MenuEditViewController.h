@@ -129,8 +129,10 @@ public:
     SettingWindowController *settingController() const override;
     BackgroundMusicWindowController *musicEditController() const override;
     BackgroundPictureWindowController *pictureEditController() const override;
-    void openBackgroundPictureWindow();
     WarningViewWindowController *warningVideoController() const override;
+    // Each opens its sheet on the window's project, with the installed alert presenter; nothing
+    // opens without a project.
+    void openBackgroundPictureWindow();
     void openBackgroundMusicWindow();
     void showWarningVideoWindow();
     // Opens the settings sheet; the page's background picture becomes its preview's backdrop.

@@ -189,18 +189,6 @@ DVDMenuList updateProductionPages(const DVDLibrary &editing,
     return changed;
 }
 
-void b_updateDvdMenuDuration(MainWindowControllerInterface &controller)
-{
-    // The project makes the change and tells its views, the gauge among them.
-    if (controller.updateProductionPagesThroughProject(false))
-        return;
-    const auto editing = controller.dvd();
-    const auto settings = controller.tempDvdData();
-    if (editing)
-        updatePageDurations(*editing, settings.get());
-    controller.changeCapacityValue();
-}
-
 namespace {
 
 // The jumps and durations production needs stay on the project, as the windows show them; the

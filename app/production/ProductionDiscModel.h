@@ -70,15 +70,11 @@ ObjectRef getFirstTitleVideo(const DVDMenu &page);
 // jumps to getFirstTitleVideo of that page.
 void updateDVDMenuPlayBtn(const DVDLibrary &disc);
 
-// Sets every page's duration of the editing disc: a page showing a slideshow that sets the page's
-// length takes the show's length (when it is 1 s or more; otherwise the duration stays); else with
-// the project's music-length flag, its music's trimmed length (15 s without music); else a
-// duration below 1 s becomes 15 s. Through the controller's project, which tells its views (the
-// capacity gauge among them); a host without a project recomputes its gauge itself.
-void b_updateDvdMenuDuration(MainWindowControllerInterface &controller);
-// The durations of b_updateDvdMenuDuration on editing, with settings' music-length flag (none:
-// off); answers the pages whose duration changed. Only the project, or a host without one, calls
-// it. Main thread.
+// Sets every page's duration of editing: a page showing a slideshow that sets the page's length
+// takes the show's length (when it is 1 s or more; otherwise the duration stays); else with
+// settings' music-length flag (none: off), its music's trimmed length (15 s without music); else
+// a duration below 1 s becomes 15 s. Answers the pages whose duration changed. Only the project
+// (EditingProject::updateProductionPages), or a host without one, calls it. Main thread.
 DVDMenuList updatePageDurations(const DVDLibrary &editing, const TempDvdData *settings);
 // Production's updates of the editing pages before a copy is made: unless the disc has no menus,
 // every page's play button leads to getFirstTitleVideo of its page and the last main page's to

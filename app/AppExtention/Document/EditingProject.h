@@ -314,6 +314,8 @@ public:
     // first title placed on a page; then every page's duration from its slideshow, its music or
     // the 15 s default. Nothing the person made changes, so the project is not marked edited;
     // pageItemsChanged for each page that changed, after pageItemsRewired of its play buttons.
+    // The page sheets ask for the durations alone after a change that a page's length follows;
+    // inside their edit, its end marks the project when a length really changed.
     void updateProductionPages(bool playJumps);
 
 private:

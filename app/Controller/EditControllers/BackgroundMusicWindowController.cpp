@@ -5,12 +5,12 @@
 #include "app/AppExtention/Convert/MoviePlayer.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/BgMusicProgressView.h"
 #include "app/View/ReturnKeyGuard.h"
@@ -243,9 +243,12 @@ bool BackgroundMusicWindowController::isOpen() const
     return m_window->isVisible();
 }
 
-void BackgroundMusicWindowController::showWindowInModel()
+void BackgroundMusicWindowController::showWindowInModel(EditingProject &project,
+                                                        AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    m_project = &project;
+    m_alerts = &alerts;
     settingWhenMenuChangedWithMenu(currentMenu());
     if (QWidget *parent = m_owner.sheetParent(); parent && m_window->parentWidget() != parent)
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
@@ -253,29 +256,14 @@ void BackgroundMusicWindowController::showWindowInModel()
     m_closing = false;
     // The sheet's edit of the project: every page (Apply to All reaches them all) and the music
     // the sheet opened on, as they were; its close rebuilds the pages once.
-    if (EditingProject *project = m_owner.project()) {
-        ObjectList touched;
-        if (const auto disc = m_owner.dvd())
-            for (const auto &page : disc->menus())
-                touched << page;
-        if (m_bgMusicData)
-            touched << m_bgMusicData;
-        project->startEdit(
-            m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
-        m_editOpen = true;
-    }
+    ObjectList touched;
+    for (const auto &page : project.dvd()->menus())
+        touched << page;
+    if (m_bgMusicData)
+        touched << m_bgMusicData;
+    project.startEdit(m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
+    m_editOpen = true;
     m_window->open();
-}
-
-void BackgroundMusicWindowController::writePage(const DVDMenuRef &page,
-                                                bool changes,
-                                                const std::function<void()> &write)
-{
-    // A page that takes other music or another length tells the views (the gauge among them)
-    // through the project; the same values are written without a word.
-    EditingProject *project = m_owner.project();
-    if (!changes || !project || !project->editPage(page, write))
-        write();
 }
 
 void BackgroundMusicWindowController::settingWhenMenuChangedWithMenu(const DVDMenuRef &page)
@@ -314,8 +302,9 @@ void BackgroundMusicWindowController::settingWhenMenuChangedWithMenu(const DVDMe
 void BackgroundMusicWindowController::applyAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
+    DW_ASSERT(m_project, return );
     const DVDMenuRef page = currentMenu();
-    const auto settings = m_owner.tempDvdData();
+    const auto settings = m_project->tempDvdData();
     if (page) {
         const bool musicLength = settings && settings->useBackMusicLengthDuration();
         const bool give = m_useBgMusic && m_bgMusicData;
@@ -325,11 +314,14 @@ void BackgroundMusicWindowController::applyAction()
                                     ? (clip ? seconds(clip->trimDuration())
                                             : ProductionDiscModel::kDefaultMenuDurationSeconds)
                                     : page->duration();
-        writePage(page, page->music() != music || page->duration() != duration, [&] {
-            page->setMusic(music);
-            page->setDuration(duration);
-            page->updateBackgroundImage();
-        });
+        // A page that takes other music or another length tells the views (the gauge among
+        // them) through the project; the same values need no write.
+        if (page->music() != music || page->duration() != duration)
+            m_project->editPage(page, [&] {
+                page->setMusic(music);
+                page->setDuration(duration);
+                page->updateBackgroundImage();
+            });
     }
     m_window->done(QDialog::Accepted);
 }
@@ -337,25 +329,25 @@ void BackgroundMusicWindowController::applyAction()
 void BackgroundMusicWindowController::applyToAllAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const auto disc = m_owner.dvd();
-    const auto settings = m_owner.tempDvdData();
-    if (disc) {
-        const bool musicLength = settings && settings->useBackMusicLengthDuration();
-        const bool give = m_useBgMusic && m_bgMusicData;
-        const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
-        const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
-        for (const auto &page : disc->menus()) {
-            if (!page)
-                continue;
-            const double duration = musicLength
-                                        ? (clip ? seconds(clip->trimDuration())
-                                                : ProductionDiscModel::kDefaultMenuDurationSeconds)
-                                        : page->duration();
-            writePage(page, page->music() != music || page->duration() != duration, [&] {
+    DW_ASSERT(m_project, return );
+    const auto disc = m_project->dvd();
+    const auto settings = m_project->tempDvdData();
+    const bool musicLength = settings && settings->useBackMusicLengthDuration();
+    const bool give = m_useBgMusic && m_bgMusicData;
+    const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
+    const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
+    for (const auto &page : disc->menus()) {
+        if (!page)
+            continue;
+        const double duration = musicLength
+                                    ? (clip ? seconds(clip->trimDuration())
+                                            : ProductionDiscModel::kDefaultMenuDurationSeconds)
+                                    : page->duration();
+        if (page->music() != music || page->duration() != duration)
+            m_project->editPage(page, [&] {
                 page->setMusic(music);
                 page->setDuration(duration);
             });
-        }
     }
     m_window->done(QDialog::Accepted);
 }
@@ -373,41 +365,42 @@ void BackgroundMusicWindowController::windowWillClose()
     m_closing = true;
     m_delegate.displayCanvasView();
     stop();
+    m_alerts = nullptr;
+    if (!m_project)
+        return;
     // A trim of the page's own music changes the length of pages that follow their music (a
-    // Cancel keeps it too); the close then marks the project when a page really changed and
-    // rebuilds the pages once.
-    EditingProject *project = m_owner.project();
-    if (m_owner.dvd()) {
-        const auto lengths = [this] {
-            ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-            return false;
-        };
-        if (!project || !project->editSettings(lengths))
-            lengths();
-    }
-    if (project && std::exchange(m_editOpen, false))
-        project->apply();
+    // Cancel keeps it too): the project brings the lengths up to date and tells the views; the
+    // close then marks the project when a page really changed and rebuilds the pages once.
+    m_project->updateProductionPages(false);
+    if (std::exchange(m_editOpen, false))
+        m_project->apply();
 }
 
 // --- The music ----------------------------------------------------------------------------------
 
-bool BackgroundMusicWindowController::editsStoredMusic() const
+DVDMenuRef BackgroundMusicWindowController::pageWithMusic() const
 {
-    const auto disc = m_owner.dvd();
-    if (!m_bgMusicData || !disc)
-        return false;
-    for (const auto &page : disc->menus())
-        if (page && page->music() == ObjectRef(m_bgMusicData))
-            return true;
-    return false;
+    if (!m_bgMusicData || !m_project)
+        return nullptr;
+    const ObjectRef music = m_bgMusicData;
+    if (const DVDMenuRef page = currentMenu(); page && page->music() == music)
+        return page;
+    for (const auto &page : m_project->dvd()->menus())
+        if (page && page->music() == music)
+            return page;
+    return nullptr;
 }
 
-void BackgroundMusicWindowController::noteMusicEdited()
+void BackgroundMusicWindowController::editMusic(const std::function<void()> &write)
 {
-    if (!editsStoredMusic())
+    // The page's music is the project's: its trims, fades and volume reach it at once and mark
+    // the project (a Cancel keeps them).
+    if (const DVDMenuRef page = pageWithMusic()) {
+        m_project->editPage(page, [&] { write(); });
         return;
-    if (EditingProject *project = m_owner.project())
-        project->setEdited(true);
+    }
+    // A file chosen in the sheet is no record of the project's before Apply gives it to a page.
+    write();
 }
 
 void BackgroundMusicWindowController::showRefusal(const QString &message)
@@ -415,7 +408,9 @@ void BackgroundMusicWindowController::showRefusal(const QString &message)
     m_lastRefusal = message;
     Alert alert = Alert::ok(Alert::Style::Warning, text("The music cannot be used."), message);
     alert.name = QStringLiteral("musicRefusal");
-    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
+    // Only the open sheet tells the person.
+    if (m_alerts)
+        m_alerts->beginSheet(alert, m_window);
 }
 
 void BackgroundMusicWindowController::chooseMusicAction()
@@ -443,10 +438,13 @@ bool BackgroundMusicWindowController::createMusicMovieWithPath(const QString &pa
         return false;
     }
     m_lastRefusal.clear();
-    clip->setFadeInTime(qint64(m_fadeInButton->currentIndex()) * PageDialogRules::kOneSecond);
-    clip->setFadeOutTime(qint64(m_fadeOutButton->currentIndex()) * PageDialogRules::kOneSecond);
     m_musicPath = path;
     m_bgMusicData = media;
+    // The new music takes the fades shown.
+    editMusic([&] {
+        clip->setFadeInTime(qint64(m_fadeInButton->currentIndex()) * PageDialogRules::kOneSecond);
+        clip->setFadeOutTime(qint64(m_fadeOutButton->currentIndex()) * PageDialogRules::kOneSecond);
+    });
     p_flushTrimStartEndField();
     m_currentMediaVolume = float(movie->volume());
     m_player->setVcMovie(clip);
@@ -472,8 +470,7 @@ void BackgroundMusicWindowController::fadeInChanged(int index)
     const qint64 fade = qint64(index) * PageDialogRules::kOneSecond;
     if (clip->fadeInTime() == fade)
         return;
-    clip->setFadeInTime(fade);
-    noteMusicEdited();
+    editMusic([&] { clip->setFadeInTime(fade); });
 }
 
 void BackgroundMusicWindowController::fadeOutChanged(int index)
@@ -484,8 +481,7 @@ void BackgroundMusicWindowController::fadeOutChanged(int index)
     const qint64 fade = qint64(index) * PageDialogRules::kOneSecond;
     if (clip->fadeOutTime() == fade)
         return;
-    clip->setFadeOutTime(fade);
-    noteMusicEdited();
+    editMusic([&] { clip->setFadeOutTime(fade); });
 }
 
 void BackgroundMusicWindowController::volumeSliderChangedAction(float volume)
@@ -495,8 +491,7 @@ void BackgroundMusicWindowController::volumeSliderChangedAction(float volume)
     const auto movie = m_bgMusicData ? m_bgMusicData->ffmovie() : nullptr;
     if (!movie || movie->volume() == double(volume))
         return;
-    movie->setVolume(double(volume));
-    noteMusicEdited();
+    editMusic([&] { movie->setVolume(double(volume)); });
 }
 
 void BackgroundMusicWindowController::volumeFieldChangedAction(const QString &typed)
@@ -536,10 +531,8 @@ void BackgroundMusicWindowController::setTrimStart(qint64 t)
     qint64 start = 0;
     if (clip) {
         start = PageDialogRules::clampTrimStart(t, clip->trimStop(), fileDuration());
-        if (clip->trimStart() != start) {
-            clip->setTrimStart(start);
-            noteMusicEdited();
-        }
+        if (clip->trimStart() != start)
+            editMusic([&] { clip->setTrimStart(start); });
     }
     seek(start);
     p_flushTrimStartEndField();
@@ -552,10 +545,8 @@ void BackgroundMusicWindowController::setTrimStop(qint64 t)
     qint64 stop = 0;
     if (clip) {
         stop = PageDialogRules::clampTrimStop(t, clip->trimStart(), fileDuration());
-        if (clip->trimStop() != stop) {
-            clip->setTrimStop(stop);
-            noteMusicEdited();
-        }
+        if (clip->trimStop() != stop)
+            editMusic([&] { clip->setTrimStop(stop); });
     }
     seek(stop);
     p_flushTrimStartEndField();

@@ -8,6 +8,10 @@
 // Apply, and Cancel (or Escape) drops only those. A refused file keeps the music shown and says
 // why. Closing stops playback and brings the page lengths and the menus up to date.
 //
+// Whoever opens the sheet hands it the project it edits and the presenter its refusals are told
+// through: the page's music is the project's, and every change of it goes through the project;
+// a newly chosen file is the sheet's own until Apply gives it to the page through the project.
+//
 // One instance for the life of the menu editor, which makes it. Main thread only.
 
 #include "Platterkit/model/DVDMenu.h"
@@ -22,7 +26,9 @@
 #include <functional>
 #include <memory>
 
+class AlertPresenter;
 class BgMusicProgressView;
+class EditingProject;
 class MainWindowControllerInterface;
 class MenuEditControllerInterface;
 class MoviePlayer;
@@ -44,8 +50,9 @@ public:
     ~BackgroundMusicWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    // Loads the page being edited and opens the sheet on the main window.
-    void showWindowInModel();
+    // Loads the page being edited and opens the sheet on the main window, inside an edit of
+    // project that its close applies; refusals are told through alerts while it is open.
+    void showWindowInModel(EditingProject &project, AlertPresenter &alerts);
     void settingWhenMenuChangedWithMenu(const DVDMenuRef &page);
     // Write the music (or its absence) to the page, or to every page, then close.
     void applyAction();
@@ -110,9 +117,11 @@ private:
     void flushPlayerTimeLabel();
     void p_flushTrimStartEndField();
     void refreshControls();
-    // True when the music shown is some page's own, so that an edit changes the project.
-    bool editsStoredMusic() const;
-    void noteMusicEdited();
+    // The page that holds the music shown (the page edited first), null when no page does.
+    DVDMenuRef pageWithMusic() const;
+    // write changes the music shown: through the project, which marks it and tells the views,
+    // when a page holds the music; the sheet's own new music else.
+    void editMusic(const std::function<void()> &write);
     void showRefusal(const QString &message);
 
     MainWindowControllerInterface &m_owner;
@@ -124,10 +133,12 @@ private:
     float m_currentMediaVolume = 1.0f;
     QString m_lastRefusal;
     bool m_closing = false;
+    // What the opener handed: the project, kept from the first opening on, and the presenter,
+    // while the sheet is open.
+    EditingProject *m_project = nullptr;
+    AlertPresenter *m_alerts = nullptr;
     // The edit of the project the sheet opened with, not yet applied.
     bool m_editOpen = false;
-    // Writes page through the sheet's edit when changes says the write changes it.
-    void writePage(const DVDMenuRef &page, bool changes, const std::function<void()> &write);
 
     QPointer<QDialog> m_window;
     BgMusicProgressView *m_progressView = nullptr;

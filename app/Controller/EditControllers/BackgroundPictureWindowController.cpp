@@ -3,12 +3,12 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/templates/DVDLibraryResource.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/Transition/TransitionManager.h"
 #include "app/View/MenuEditView/BackPicListLayout.h"
@@ -18,7 +18,6 @@
 #include "app/View/MenuEditView/MultiListImageItemView.h"
 #include "app/View/MenuEditView/SingleBackgroundView.h"
 #include "app/View/ReturnKeyGuard.h"
-#include "app/production/ProductionDiscModel.h"
 #include "platform/ChosenPicture.h"
 #include "platform/MainThread.h"
 #include "platform/StringTable.h"
@@ -91,16 +90,11 @@ BackgroundPictureWindowController::BackgroundPictureWindowController(
     , m_delegate(delegate)
 {
     DW_ASSERT_MAIN_THREAD();
-    m_currentRenderData = std::make_shared<BackgroundRenderData>();
-    const QStringList names = TransitionManager::manager().allCompositionNamesResort();
-    m_currentRenderData->setRenderName(names.value(0));
-    m_currentRenderData->setEveryImageDuration(4.0);
-    m_currentRenderData->setEveryRenderDuration(1.0);
-    m_currentRenderData->setUseRenderDurAsMenuDur(true);
+    m_slideshow.renderName = TransitionManager::manager().allCompositionNamesResort().value(0);
     m_playerTimer.setInterval(kPreviewTickMs);
     connect(&m_playerTimer, &QTimer::timeout, this, [this] { updateBackPreviewImage(); });
     buildWindow();
-    m_previewView->setData(m_currentRenderData);
+    renewPreviewRecord();
     loadBackgroundView();
     pictureModeChanged(0);
 }
@@ -321,9 +315,10 @@ QWidget *BackgroundPictureWindowController::buildSlideshowPage()
 
 QList<DVDMenuBackgroundResourceRef> BackgroundPictureWindowController::libraryBackgrounds() const
 {
-    if (EditingProject *project = m_owner.project())
-        return project->templateLibrary().backgrounds();
-    return DVDLibraryResource::share()->backgrounds();
+    // The cells are made with the sheet, before any opening hands it the project: the shared
+    // library then, which is the one the project answers.
+    return m_project ? m_project->templateLibrary().backgrounds()
+                     : DVDLibraryResource::share()->backgrounds();
 }
 
 void BackgroundPictureWindowController::loadBackgroundView()
@@ -389,9 +384,12 @@ qint64 BackgroundPictureWindowController::aspectType() const
     return page ? page->aspectType() : 1;
 }
 
-void BackgroundPictureWindowController::showWindowInModel()
+void BackgroundPictureWindowController::showWindowInModel(EditingProject &project,
+                                                          AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    m_project = &project;
+    m_alerts = &alerts;
     const DVDMenuRef page = currentMenu();
     m_lastRefusal.clear();
     pictureModeChanged(page && page->use_menu_drawer() ? 1 : 0);
@@ -403,13 +401,14 @@ void BackgroundPictureWindowController::showWindowInModel()
         const int found = m_renderPopUpBtn->findText(drawer->renderName());
         if (found >= 0)
             m_renderPopUpBtn->setCurrentIndex(found);
-        m_currentRenderData->setRenderName(drawer->renderName());
-        m_currentRenderData->setEveryImageDuration(drawer->everyImageDuration());
-        m_currentRenderData->setEveryRenderDuration(drawer->everyRenderDuration());
-        m_currentRenderData->setUseRenderDurAsMenuDur(drawer->useRenderDurAsMenuDur());
-        setMultiSourceArray(drawer->imageItemArray());
+        m_slideshow = {drawer->renderName(),
+                       drawer->everyImageDuration(),
+                       drawer->everyRenderDuration(),
+                       drawer->useRenderDurAsMenuDur()};
+        // The page's pictures are shared records that never change; the list is the sheet's.
+        m_multiSourceArray = drawer->imageItemArray();
     }
-    m_currentRenderData->b_updateCurrentRenderWithNameOrSizeChanged();
+    renewPreviewRecord();
     if (page)
         m_previewView->setPageSize(page->menuSize());
     if (QWidget *parent = m_owner.sheetParent(); parent && m_window->parentWidget() != parent)
@@ -418,15 +417,11 @@ void BackgroundPictureWindowController::showWindowInModel()
     m_closing = false;
     // The sheet's edit of the project: the pages as they were (Apply to All reaches them all);
     // its close rebuilds the pages once.
-    if (EditingProject *project = m_owner.project()) {
-        ObjectList touched;
-        if (const auto disc = m_owner.dvd())
-            for (const auto &page : disc->menus())
-                touched << page;
-        project->startEdit(
-            m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
-        m_editOpen = true;
-    }
+    ObjectList touched;
+    for (const auto &each : project.dvd()->menus())
+        touched << each;
+    project.startEdit(m_window->windowTitle(), touched, EditingProject::EditClose::RebuildPages);
+    m_editOpen = true;
     m_window->open();
     layoutFrameView();
     reloadTableViewAndSelectionAfterImport();
@@ -446,61 +441,46 @@ void BackgroundPictureWindowController::settingWhenMenuChangedWithMenu(const DVD
     m_originPicResource = library ? nullptr : resource;
 }
 
-void BackgroundPictureWindowController::writePage(const DVDMenuRef &page)
+void BackgroundPictureWindowController::writeToPage(const DVDMenuRef &page)
 {
-    page->setUse_menu_drawer(m_pictureMode != 0);
-    page->setBackgroundResource(m_useLocalPic && !m_loclPicPath.isEmpty() && m_originPicResource
-                                    ? m_originPicResource
-                                    : m_selectedSource);
-    page->updateBackgroundImage();
-}
-
-void BackgroundPictureWindowController::writeDrawer(const DVDMenuRef &page)
-{
+    const DVDMenuBackgroundResourceRef background
+        = m_useLocalPic && !m_loclPicPath.isEmpty() && m_originPicResource ? m_originPicResource
+                                                                           : m_selectedSource;
     const auto drawer = std::dynamic_pointer_cast<BackgroundRenderData>(page->menu_drawer());
-    if (!drawer)
-        return;
-    drawer->setRenderName(m_currentRenderData->renderName());
-    drawer->setEveryImageDuration(m_currentRenderData->everyImageDuration());
-    drawer->setEveryRenderDuration(m_currentRenderData->everyRenderDuration());
-    drawer->setUseRenderDurAsMenuDur(m_currentRenderData->useRenderDurAsMenuDur());
-    // Each page its own list; the pictures themselves are shared and never change.
-    drawer->setImageItemArray(BackPictureItemList(m_multiSourceArray));
-    drawer->b_updateCurrentRenderWithNameOrSizeChanged();
-}
-
-void BackgroundPictureWindowController::writeThroughProject(const DVDMenuRef &page,
-                                                            const std::function<void()> &write)
-{
-    EditingProject *project = m_owner.project();
-    // The whole working copy is written, changed or not: the close marks the project only for
+    // The sheet's values are written whole, changed or not: the close marks the project only for
     // a page that really changed.
-    if (!project || !project->editPage(page, write, true))
-        write();
+    m_project->editPage(
+        page,
+        [&] {
+            page->setUse_menu_drawer(m_pictureMode != 0);
+            page->setBackgroundResource(background);
+            page->updateBackgroundImage();
+            if (!drawer)
+                return;
+            drawer->setRenderName(m_slideshow.renderName);
+            drawer->setEveryImageDuration(m_slideshow.imageDuration);
+            drawer->setEveryRenderDuration(m_slideshow.renderDuration);
+            drawer->setUseRenderDurAsMenuDur(m_slideshow.setsPageLength);
+            // Each page its own list; the pictures themselves are shared and never change.
+            drawer->setImageItemArray(BackPictureItemList(m_multiSourceArray));
+            drawer->b_updateCurrentRenderWithNameOrSizeChanged();
+        },
+        true);
 }
 
 void BackgroundPictureWindowController::updatePageLengths()
 {
-    // The pages that last as long as their slideshow follow the one written; the close marks the
-    // project for them when a length really changed.
-    EditingProject *project = m_owner.project();
-    const auto lengths = [this] {
-        ProductionDiscModel::b_updateDvdMenuDuration(m_owner);
-        return false;
-    };
-    if (!project || !project->editSettings(lengths))
-        lengths();
+    // The pages that last as long as their slideshow follow the one written; the project tells
+    // the views, and the close marks it when a length really changed.
+    m_project->updateProductionPages(false);
 }
 
 void BackgroundPictureWindowController::applyAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    // The sheet's working copy reaches the page through the project, which tells the views.
+    DW_ASSERT(m_project, return );
     if (const DVDMenuRef page = currentMenu()) {
-        writeThroughProject(page, [&] {
-            writePage(page);
-            writeDrawer(page);
-        });
+        writeToPage(page);
         updatePageLengths();
     }
     m_window->done(QDialog::Accepted);
@@ -509,15 +489,10 @@ void BackgroundPictureWindowController::applyAction()
 void BackgroundPictureWindowController::applyToAllAction()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const auto disc = m_owner.dvd();
-    if (disc) {
-        for (const auto &page : disc->menus())
-            writeThroughProject(page, [&] {
-                writePage(page);
-                writeDrawer(page);
-            });
-        updatePageLengths();
-    }
+    DW_ASSERT(m_project, return );
+    for (const auto &page : m_project->dvd()->menus())
+        writeToPage(page);
+    updatePageLengths();
     m_window->done(QDialog::Accepted);
 }
 
@@ -539,8 +514,9 @@ void BackgroundPictureWindowController::windowWillClose()
     m_multiSourceViewArray.clear();
     setMultiSourceArray({});
     m_listTableView->reloadView();
-    if (EditingProject *project = m_owner.project(); project && std::exchange(m_editOpen, false))
-        project->apply();
+    m_alerts = nullptr;
+    if (m_project && std::exchange(m_editOpen, false))
+        m_project->apply();
 }
 
 // --- Single picture -------------------------------------------------------------------------------
@@ -609,7 +585,9 @@ void BackgroundPictureWindowController::showRefusal(const QString &message)
     m_lastRefusal = message;
     Alert alert = Alert::ok(Alert::Style::Warning, text("The picture cannot be used."), message);
     alert.name = QStringLiteral("pictureRefusal");
-    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
+    // Only the open sheet tells the person.
+    if (m_alerts)
+        m_alerts->beginSheet(alert, m_window);
 }
 
 void BackgroundPictureWindowController::displayBackgroundTableView()
@@ -632,7 +610,21 @@ void BackgroundPictureWindowController::refreshSingleControls()
 void BackgroundPictureWindowController::setMultiSourceArray(const BackPictureItemList &pictures)
 {
     m_multiSourceArray = pictures;
-    m_currentRenderData->setImageItemArray(m_multiSourceArray);
+    renewPreviewRecord();
+}
+
+void BackgroundPictureWindowController::renewPreviewRecord()
+{
+    // A record of the sheet's own, which no page holds: the preview draws it, and it is made
+    // again rather than changed, so that no slideshow of the project is ever written here.
+    auto record = std::make_shared<BackgroundRenderData>();
+    record->setRenderName(m_slideshow.renderName);
+    record->setEveryImageDuration(m_slideshow.imageDuration);
+    record->setEveryRenderDuration(m_slideshow.renderDuration);
+    record->setUseRenderDurAsMenuDur(m_slideshow.setsPageLength);
+    record->setImageItemArray(m_multiSourceArray);
+    m_currentRenderData = record;
+    m_previewView->setData(record);
 }
 
 MultiListImageItemView *BackgroundPictureWindowController::b_findImageDataViewWithData(
@@ -751,8 +743,8 @@ void BackgroundPictureWindowController::deleteSelectPictureInSourceAction()
 
 void BackgroundPictureWindowController::renderPopUpButtonChangedAction(const QString &name)
 {
-    m_currentRenderData->setRenderName(name);
-    m_currentRenderData->b_updateCurrentRenderWithNameOrSizeChanged();
+    m_slideshow.renderName = name;
+    renewPreviewRecord();
     stop();
 }
 
@@ -760,8 +752,10 @@ void BackgroundPictureWindowController::imageDurationFieldAction(const QString &
 {
     bool ok = false;
     const double value = typed.trimmed().toDouble(&ok);
-    if (ok)
-        m_currentRenderData->setEveryImageDuration(PageDialogRules::clampImageDuration(value));
+    if (ok) {
+        m_slideshow.imageDuration = PageDialogRules::clampImageDuration(value);
+        renewPreviewRecord();
+    }
     stop();
     refreshSlideshowControls();
 }
@@ -770,26 +764,29 @@ void BackgroundPictureWindowController::renderDurationFieldAction(const QString 
 {
     bool ok = false;
     const double value = typed.trimmed().toDouble(&ok);
-    if (ok)
-        m_currentRenderData->setEveryRenderDuration(PageDialogRules::clampRenderDuration(value));
+    if (ok) {
+        m_slideshow.renderDuration = PageDialogRules::clampRenderDuration(value);
+        renewPreviewRecord();
+    }
     stop();
     refreshSlideshowControls();
 }
 
 void BackgroundPictureWindowController::setUseRenderDurAsMenuDur(bool use)
 {
-    m_currentRenderData->setUseRenderDurAsMenuDur(use);
+    m_slideshow.setsPageLength = use;
+    renewPreviewRecord();
 }
 
 void BackgroundPictureWindowController::refreshSlideshowControls()
 {
-    const double image = m_currentRenderData->everyImageDuration();
-    const double render = m_currentRenderData->everyRenderDuration();
+    const double image = m_slideshow.imageDuration;
+    const double render = m_slideshow.renderDuration;
     {
         const QSignalBlocker a(m_imageSlider), b(m_renderSlider), c(m_lengthBox);
         m_imageSlider->setValue(int(std::lround(image * 10)));
         m_renderSlider->setValue(int(std::lround(render * 10)));
-        m_lengthBox->setChecked(m_currentRenderData->useRenderDurAsMenuDur());
+        m_lengthBox->setChecked(m_slideshow.setsPageLength);
     }
     m_fields.value(QStringLiteral("imageDuration"))->setText(QString::number(image));
     m_fields.value(QStringLiteral("renderDuration"))->setText(QString::number(render));
@@ -808,9 +805,8 @@ void BackgroundPictureWindowController::refreshSlideshowControls()
 
 double BackgroundPictureWindowController::totalPreviewTime() const
 {
-    return PageDialogRules::totalPreviewTime(int(m_multiSourceArray.size()),
-                                             m_currentRenderData->everyImageDuration(),
-                                             m_currentRenderData->everyRenderDuration());
+    return PageDialogRules::totalPreviewTime(
+        int(m_multiSourceArray.size()), m_slideshow.imageDuration, m_slideshow.renderDuration);
 }
 
 double BackgroundPictureWindowController::playTime() const

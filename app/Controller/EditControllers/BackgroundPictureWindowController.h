@@ -3,9 +3,13 @@
 // The background sheet of the page being edited: a library picture chosen in a grid, a picture
 // file of the person's own, or a slideshow of their pictures with a transition between each two
 // (imported behind a progress sheet, reordered and removed by dragging in the list, previewed on
-// a 50 ms clock, played once). The sheet edits working copies; Apply writes the page, Apply to
-// all every page (each its own picture list), and Cancel (or Escape) writes nothing. A picture
-// file that cannot be read is refused when it is chosen. The edited mark follows Apply only.
+// a 50 ms clock, played once). The sheet edits values of its own and a slideshow record it makes
+// for its preview, never the page's; Apply writes the page through the project, Apply to all
+// every page (each its own picture list), and Cancel (or Escape) writes nothing. A picture file
+// that cannot be read is refused when it is chosen. The edited mark follows Apply only.
+//
+// Whoever opens the sheet hands it the project it edits and the presenter its refusals are told
+// through.
 //
 // The import decodes and scales the pictures as a job of the application's runner, which touches
 // nothing but its own images; the pictures are made and inserted on the main thread. One instance
@@ -23,10 +27,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <functional>
 #include <memory>
 
+class AlertPresenter;
 class BackPicTableView;
+class EditingProject;
 class MainWindowControllerInterface;
 class MenuEditControllerInterface;
 class MultiBackPicturePreviewView;
@@ -59,7 +64,9 @@ public:
     ~BackgroundPictureWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    void showWindowInModel();
+    // Loads the page being edited and opens the sheet on the main window, inside an edit of
+    // project that its close applies; refusals are told through alerts while it is open.
+    void showWindowInModel(EditingProject &project, AlertPresenter &alerts);
     void applyAction();
     void applyToAllAction();
     void cancelAction();
@@ -88,6 +95,7 @@ public:
     QList<SingleBackgroundView *> backgroundCells() const { return m_backgroundCells; }
 
     // --- Slideshow -------------------------------------------------------------------------------
+    // The record the preview draws: the sheet's own, made afresh from its values at each change.
     BackgroundRenderDataRef currentRenderData() const { return m_currentRenderData; }
     BackPictureItemList multiSourceArray() const override { return m_multiSourceArray; }
     void setMultiSourceArray(const BackPictureItemList &pictures) override;
@@ -155,8 +163,10 @@ private:
     void updateBackPreviewImage();
     void refreshSlideshowControls();
     void refreshSingleControls();
-    void writePage(const DVDMenuRef &page);
-    void writeDrawer(const DVDMenuRef &page);
+    // The sheet's picture and slideshow reach page through the project.
+    void writeToPage(const DVDMenuRef &page);
+    // The preview's record again from the sheet's values and pictures.
+    void renewPreviewRecord();
     void showRefusal(const QString &message);
     struct Decoded;
     void importFinished(const QList<Decoded> &decoded);
@@ -170,6 +180,15 @@ private:
     bool m_useLocalPic = false;
     QString m_loclPicPath;
     QString m_lastRefusal;
+    // The slideshow as the sheet shows it, loaded from the page at each opening.
+    struct Slideshow
+    {
+        QString renderName;
+        double imageDuration = 4.0;
+        double renderDuration = 1.0;
+        bool setsPageLength = true;
+    };
+    Slideshow m_slideshow;
     BackgroundRenderDataRef m_currentRenderData;
     BackPictureItemList m_multiSourceArray;
     QList<MultiListImageItemView *> m_multiSourceViewArray;
@@ -180,10 +199,12 @@ private:
     Discwright::JobToken m_importJob;
     bool m_isPlay = false;
     QTimer m_playerTimer;
+    // What the opener handed: the project, kept from the first opening on, and the presenter,
+    // while the sheet is open.
+    EditingProject *m_project = nullptr;
+    AlertPresenter *m_alerts = nullptr;
     // The edit of the project the sheet opened with, not yet applied.
     bool m_editOpen = false;
-    // write changes page inside the sheet's edit of the project, which tells the views.
-    void writeThroughProject(const DVDMenuRef &page, const std::function<void()> &write);
     // The pages' lengths after a slideshow was written.
     void updatePageLengths();
     bool m_closing = false;

@@ -3,8 +3,9 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/MediaData.h"
-#include "app/AppExtention/Function/MainWindowControllerInterface.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/production/ProductionDiscModel.h"
+#include "platform/MainThread.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
@@ -108,26 +109,41 @@ double getCurrentDVDMenuDuration(const DVDLibrary &disc)
     return ProductionDiscModel::kDefaultMenuDurationSeconds;
 }
 
-void saveMenuDurationToPages(MainWindowControllerInterface &controller,
-                             const QString &title,
-                             bool musicLength)
+void saveMenuDurationToPages(EditingProject &project, const QString &title, bool musicLength)
 {
-    const auto disc = controller.dvd();
-    if (disc) {
-        for (const auto &page : disc->menus()) {
-            if (!page)
-                continue;
-            if (!musicLength) {
-                page->setDuration(title.toDouble());
-                continue;
+    DW_ASSERT_MAIN_THREAD(return );
+    const auto disc = project.dvd();
+    const auto settings = project.tempDvdData();
+    ObjectList pages;
+    for (const auto &page : disc->menus())
+        pages << page;
+    project.editSettings(
+        [&] {
+            QList<double> before;
+            for (const auto &page : disc->menus())
+                before.append(page ? page->duration() : 0.0);
+            const bool modeChanged = settings->useBackMusicLengthDuration() != musicLength;
+            settings->setUseBackMusicLengthDuration(musicLength);
+            for (const auto &page : disc->menus()) {
+                if (!page)
+                    continue;
+                if (!musicLength) {
+                    page->setDuration(title.toDouble());
+                    continue;
+                }
+                const auto music = platform::objectCast<MediaData>(page->music());
+                const VCMovieRef clip = music ? music->movie() : nullptr;
+                page->setDuration(clip ? double(clip->trimDuration()) / double(kOneSecond)
+                                       : ProductionDiscModel::kDefaultMenuDurationSeconds);
             }
-            const auto music = platform::objectCast<MediaData>(page->music());
-            const VCMovieRef clip = music ? music->movie() : nullptr;
-            page->setDuration(clip ? double(clip->trimDuration()) / double(kOneSecond)
-                                   : ProductionDiscModel::kDefaultMenuDurationSeconds);
-        }
-    }
-    ProductionDiscModel::b_updateDvdMenuDuration(controller);
+            // The disc-wide rule over every page: a slideshow that sets its page's length wins.
+            project.updateProductionPages(false);
+            QList<double> after;
+            for (const auto &page : disc->menus())
+                after.append(page ? page->duration() : 0.0);
+            return modeChanged || before != after;
+        },
+        pages);
 }
 
 } // namespace Discwright::PageDialogRules

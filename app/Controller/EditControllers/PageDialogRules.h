@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
-class MainWindowControllerInterface;
 class DVDLibrary;
+class EditingProject;
 
 namespace Discwright::PageDialogRules {
 
@@ -41,11 +41,10 @@ QString refusalMessage(Refusal refusal);
 QStringList durationItemTitles();
 // The first page's duration when over 1 s, else 15 s.
 double getCurrentDVDMenuDuration(const DVDLibrary &disc);
-// Sets every page's duration from a seconds title ("30") or, with musicLength, from each page's
-// music; then the disc-wide rule runs over all pages (slideshow lengths win) and the capacity is
-// recomputed.
-void saveMenuDurationToPages(MainWindowControllerInterface &controller,
-                             const QString &title,
-                             bool musicLength);
+// Sets the project's music-length flag to musicLength and every page's duration from a seconds
+// title ("30") or, with musicLength, from each page's music; then the disc-wide rule runs over all
+// pages (slideshow lengths win). One write of the project's settings (settingsChanged when a value
+// changed), inside its open edit if it has one.
+void saveMenuDurationToPages(EditingProject &project, const QString &title, bool musicLength);
 
 } // namespace Discwright::PageDialogRules

@@ -274,7 +274,8 @@ void SettingWindowController::segmentSelectChanged(int index)
 
 std::shared_ptr<TempDvdData> SettingWindowController::currentTempData() const
 {
-    return m_owner.tempDvdData();
+    // The sheet shows the owner's values before an opening hands it the project.
+    return m_project ? m_project->tempDvdData() : m_owner.tempDvdData();
 }
 
 bool SettingWindowController::isOpen() const
@@ -282,11 +283,12 @@ bool SettingWindowController::isOpen() const
     return m_window->isVisible();
 }
 
-void SettingWindowController::showWindowInModelSheet()
+void SettingWindowController::showWindowInModelSheet(EditingProject &project)
 {
     DW_ASSERT_MAIN_THREAD(return );
+    m_project = &project;
     const auto settings = currentTempData();
-    const auto disc = m_owner.dvd();
+    const auto disc = project.dvd();
     DW_ASSERT(settings && disc, return );
     // Re-applied without marking: the switch only reaches the play buttons again.
     m_showPlayBtn = settings->dvdShowPlayButton();
@@ -305,21 +307,20 @@ void SettingWindowController::showWindowInModelSheet()
     if (QWidget *parent = m_owner.sheetParent(); parent && m_window->parentWidget() != parent)
         m_window->setParent(parent, m_window->windowFlags() | Qt::Dialog);
     m_window->setWindowModality(Qt::WindowModal);
-    if (EditingProject *project = m_owner.project(); project && !m_editOpen) {
+    if (!m_editOpen) {
         m_editOpen = true;
-        project->startEdit(m_window->windowTitle(), {settings});
+        project.startEdit(m_window->windowTitle(), {settings});
     }
     m_window->open();
 }
 
 void SettingWindowController::endEdit()
 {
-    EditingProject *project = m_owner.project();
-    if (!m_editOpen || !project)
+    if (!m_editOpen || !m_project)
         return;
     m_editOpen = false;
     // The sheet's writes showed live; its close rebuilds nothing.
-    project->apply();
+    m_project->apply();
 }
 
 void SettingWindowController::doneAction()
@@ -365,12 +366,10 @@ void SettingWindowController::displayPreviewView()
     m_previewView->update();
 }
 
-void SettingWindowController::writeSettings(const std::function<bool()> &write,
-                                            const ObjectList &alsoTouched)
+void SettingWindowController::writeSettings(const std::function<bool()> &write)
 {
-    EditingProject *project = m_owner.project();
-    if (!project || !project->editSettings(write, alsoTouched))
-        write();
+    DW_ASSERT(m_project, return );
+    m_project->editSettings([&] { return write(); });
 }
 
 // --- Play button and playback -----------------------------------------------------------------------
@@ -391,7 +390,7 @@ void SettingWindowController::b_updateShowPlayBtn()
 void SettingWindowController::setAutoPlayWhenInsert(bool on)
 {
     m_autoPlayWhenInsert = on;
-    const auto disc = m_owner.dvd();
+    const auto disc = m_project ? m_project->dvd() : nullptr;
     if (disc && disc->playFirstTitle() != on)
         writeSettings([&] {
             disc->setPlayFirstTitle(on);
@@ -402,7 +401,7 @@ void SettingWindowController::setAutoPlayWhenInsert(bool on)
 void SettingWindowController::setPlayByTurn(bool on)
 {
     m_playByTurn = on;
-    const auto disc = m_owner.dvd();
+    const auto disc = m_project ? m_project->dvd() : nullptr;
     if (disc && disc->playTitleSequence() != on)
         writeSettings([&] {
             disc->setPlayTitleSequence(on);
@@ -413,7 +412,7 @@ void SettingWindowController::setPlayByTurn(bool on)
 void SettingWindowController::setLoopPlayAllMovie(bool on)
 {
     m_loopPlayAllMovie = on;
-    const auto disc = m_owner.dvd();
+    const auto disc = m_project ? m_project->dvd() : nullptr;
     if (disc && disc->loopVideo() != on)
         writeSettings([&] {
             disc->setLoopVideo(on);
@@ -436,7 +435,7 @@ void SettingWindowController::updateSecPopBtnSelect()
 {
     initSecPopBtn();
     const auto settings = currentTempData();
-    const auto disc = m_owner.dvd();
+    const auto disc = m_project ? m_project->dvd() : m_owner.dvd();
     QString title;
     if (settings && settings->useBackMusicLengthDuration())
         title = musicItemTitle();
@@ -449,28 +448,9 @@ void SettingWindowController::updateSecPopBtnSelect()
 void SettingWindowController::saveMenuDurationToPages(const QString &title, bool musicLength)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const auto settings = currentTempData();
-    const auto disc = m_owner.dvd();
-    DW_ASSERT(settings && disc, return );
-    ObjectList pages;
-    for (const auto &page : disc->menus())
-        pages << page;
-    writeSettings(
-        [&] {
-            QList<double> before;
-            for (const auto &page : disc->menus())
-                before.append(page ? page->duration() : 0.0);
-            const bool modeChanged = settings->useBackMusicLengthDuration() != musicLength;
-            settings->setUseBackMusicLengthDuration(musicLength);
-            // The durations reach the gauge through the project (PageDialogRules goes through
-            // it).
-            PageDialogRules::saveMenuDurationToPages(m_owner, title, musicLength);
-            QList<double> after;
-            for (const auto &page : disc->menus())
-                after.append(page ? page->duration() : 0.0);
-            return modeChanged || before != after;
-        },
-        pages);
+    DW_ASSERT(m_project, return );
+    // The project's settings and every page's length, through the project.
+    PageDialogRules::saveMenuDurationToPages(*m_project, title, musicLength);
     const QSignalBlocker block(m_loopSecPopButton);
     m_loopSecPopButton->setCurrentIndex(m_loopSecPopButton->findText(title));
 }

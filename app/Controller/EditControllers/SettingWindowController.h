@@ -9,7 +9,8 @@
 // play-button switch, does not, unless a play button really changes.
 //
 // One instance for the life of the menu editor, which makes it (its window then has no parent:
-// the sheet attaches to the main window when it opens). Main thread only.
+// the sheet attaches to the main window when it opens); whoever opens it hands it the project it
+// edits. Main thread only.
 
 #include "app/View/MenuEditView/BorderPreviewDelegate.h"
 #include "platform/Object.h"
@@ -23,6 +24,7 @@
 #include <functional>
 
 class BorderPreviewView;
+class EditingProject;
 class MainWindowControllerInterface;
 class MenuEditControllerInterface;
 class QAbstractButton;
@@ -44,8 +46,9 @@ public:
     ~SettingWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    // Loads the project's values and opens the sheet on the main window.
-    void showWindowInModelSheet();
+    // Loads project's values and opens the sheet on the main window, inside an edit of project
+    // that its close applies.
+    void showWindowInModelSheet(EditingProject &project);
     void doneAction();
     bool isOpen() const;
     // The preview's backdrop becomes the page's background picture.
@@ -115,10 +118,12 @@ private:
     void loadControls();
     void displayPreviewView();
     // A write of the sheet's, made through the sheet's edit of the project (settingsChanged when
-    // write answers that it changed a value); straight without a project.
-    void writeSettings(const std::function<bool()> &write, const ObjectList &alsoTouched = {});
+    // write answers that it changed a value).
+    void writeSettings(const std::function<bool()> &write);
     // Applies the edit the sheet opened with.
     void endEdit();
+    // The project the opener handed, kept from the first opening on.
+    EditingProject *m_project = nullptr;
     bool m_editOpen = false;
     void chooseColor(bool border);
     std::shared_ptr<TempDvdData> currentTempData() const;

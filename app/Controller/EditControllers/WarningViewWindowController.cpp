@@ -4,12 +4,12 @@
 #include "app/AppExtention/Convert/MoviePlayer.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Document/EditingProject.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/CommonFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/AppExtention/Function/MenuEditControllerInterface.h"
 #include "app/Controller/EditControllers/PageDialogRules.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/WarningDisplayView.h"
 #include "app/View/MenuEditView/WarningProgressView.h"
@@ -158,10 +158,13 @@ bool WarningViewWindowController::isOpen() const
     return m_window->isVisible();
 }
 
-void WarningViewWindowController::showWarningViewWindow()
+void WarningViewWindowController::showWarningViewWindow(EditingProject &project,
+                                                        AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    const auto settings = m_owner.tempDvdData();
+    m_project = &project;
+    m_alerts = &alerts;
+    const auto settings = project.tempDvdData();
     DW_ASSERT(settings, return );
     m_hasWarningVideo = settings->dvdHasWarningMedia();
     m_warningData = platform::objectCast<MediaData>(settings->dvdWarningMedia());
@@ -180,13 +183,11 @@ void WarningViewWindowController::showWarningViewWindow()
     m_window->setWindowModality(Qt::WindowModal);
     m_closing = false;
     // The sheet's edit of the project: the settings and the clip it opened on, as they were.
-    if (EditingProject *project = m_owner.project()) {
-        ObjectList touched{settings};
-        if (m_warningData)
-            touched << m_warningData;
-        project->startEdit(m_window->windowTitle(), touched);
-        m_editOpen = true;
-    }
+    ObjectList touched{settings};
+    if (m_warningData)
+        touched << m_warningData;
+    project.startEdit(m_window->windowTitle(), touched);
+    m_editOpen = true;
     m_window->open();
 }
 
@@ -216,17 +217,33 @@ void WarningViewWindowController::windowWillClose()
           || (m_warningData
               && (trimStart() != m_openedTrimStart || trimStop() != m_openedTrimStop));
     m_openedClip = nullptr;
-    const auto settings = m_owner.tempDvdData();
-    const auto store = [&] {
+    m_alerts = nullptr;
+    if (!m_project)
+        return;
+    const auto settings = m_project->tempDvdData();
+    m_project->editSettings([&] {
         settings->setDvdHasWarningMedia(m_hasWarningVideo);
         settings->setDvdWarningMedia(m_warningData);
         return changed;
-    };
-    EditingProject *project = m_owner.project();
-    if (settings && !(project && project->editSettings(store)))
-        store();
-    if (project && std::exchange(m_editOpen, false))
-        project->apply();
+    });
+    if (std::exchange(m_editOpen, false))
+        m_project->apply();
+}
+
+void WarningViewWindowController::editTrim(const std::function<void()> &write)
+{
+    // The disc's warning clip changes inside the sheet's edit; Done, which stores the switch and
+    // the clip, tells the views and marks the project when the trim really changed.
+    const auto settings = m_project ? m_project->tempDvdData() : nullptr;
+    if (settings && m_warningData && settings->dvdWarningMedia() == ObjectRef(m_warningData)) {
+        m_project->editSettings([&] {
+            write();
+            return false;
+        });
+        return;
+    }
+    // A clip imported in the sheet is no record of the project's before Done stores it.
+    write();
 }
 
 // --- The clip ------------------------------------------------------------------------------------
@@ -318,7 +335,9 @@ void WarningViewWindowController::showRefusal(const QString &message)
     m_lastRefusal = message;
     Alert alert = Alert::ok(Alert::Style::Warning, text("The video cannot be used."), message);
     alert.name = QStringLiteral("warningRefusal");
-    MessageBoxAlerts::presenter().beginSheet(alert, m_window);
+    // Only the open sheet tells the person.
+    if (m_alerts)
+        m_alerts->beginSheet(alert, m_window);
 }
 
 void WarningViewWindowController::updateWndWithMediaData(const MediaDataRef &media)
@@ -361,7 +380,10 @@ void WarningViewWindowController::setTrimStart(qint64 t)
     const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
     const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
     if (clip && movie)
-        clip->setTrimStart(PageDialogRules::clampTrimStart(t, clip->trimStop(), movie->duration()));
+        editTrim([&] {
+            clip->setTrimStart(
+                PageDialogRules::clampTrimStart(t, clip->trimStop(), movie->duration()));
+        });
     flushTrimAttribute();
 }
 
@@ -370,7 +392,10 @@ void WarningViewWindowController::setTrimStop(qint64 t)
     const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
     const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
     if (clip && movie)
-        clip->setTrimStop(PageDialogRules::clampTrimStop(t, clip->trimStart(), movie->duration()));
+        editTrim([&] {
+            clip->setTrimStop(
+                PageDialogRules::clampTrimStop(t, clip->trimStart(), movie->duration()));
+        });
     flushTrimAttribute();
 }
 
@@ -379,8 +404,10 @@ void WarningViewWindowController::setTrimDuration(qint64 t)
     const VCMovieRef clip = m_warningData ? m_warningData->movie() : nullptr;
     const auto movie = m_warningData ? m_warningData->ffmovie() : nullptr;
     if (clip && movie)
-        clip->setTrimStop(
-            PageDialogRules::trimStopForDuration(t, clip->trimStart(), movie->duration()));
+        editTrim([&] {
+            clip->setTrimStop(
+                PageDialogRules::trimStopForDuration(t, clip->trimStart(), movie->duration()));
+        });
     flushTrimAttribute();
 }
 

@@ -12,6 +12,10 @@
 // comes back late, so that what Done stored stands and the player holds no decoder after the
 // sheet. One instance for the life of the menu editor, which makes it. Main thread only, except
 // that job.
+//
+// Whoever opens the sheet hands it the project it edits and the presenter its refusals are told
+// through. The disc's warning clip is the project's: its trims are written inside the sheet's
+// edit of the project; a clip imported in the sheet is the sheet's own until Done stores it.
 
 #include "Reelsmith/player/LMMoviePlayerDelegate.h"
 #include "app/AppExtention/Convert/MediaData.h"
@@ -22,8 +26,11 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
+class AlertPresenter;
+class EditingProject;
 class MainWindowControllerInterface;
 class MenuEditControllerInterface;
 class MoviePlayer;
@@ -45,8 +52,9 @@ public:
     ~WarningViewWindowController() override;
 
     // --- Opening and closing --------------------------------------------------------------------
-    // Loads the disc-wide setting and opens the sheet on the main window.
-    void showWarningViewWindow();
+    // Loads the disc-wide setting and opens the sheet on the main window, inside an edit of
+    // project that its close applies; refusals are told through alerts while it is open.
+    void showWarningViewWindow(EditingProject &project, AlertPresenter &alerts);
     void doneAction();
     bool isOpen() const;
 
@@ -104,6 +112,9 @@ private:
     void showRefusal(const QString &message);
     // The controls that need a clip.
     void enableClipControls(bool enabled);
+    // write changes the trim of the clip shown: inside the sheet's edit of the project when it is
+    // the disc's warning clip, the sheet's own clip else.
+    void editTrim(const std::function<void()> &write);
 
     MainWindowControllerInterface &m_owner;
     MenuEditControllerInterface &m_delegate;
@@ -123,6 +134,10 @@ private:
     qint64 m_openedTrimStart = 0;
     qint64 m_openedTrimStop = 0;
     bool m_closing = false;
+    // What the opener handed: the project, kept from the first opening on, and the presenter,
+    // while the sheet is open.
+    EditingProject *m_project = nullptr;
+    AlertPresenter *m_alerts = nullptr;
     // The edit of the project the sheet opened with, not yet applied.
     bool m_editOpen = false;
 

@@ -242,14 +242,18 @@ TEST(DiscSettings, NewProjectLookAndPageLength)
     window.dvd()->setMenus({plain, other, show});
     EXPECT_DOUBLE_EQ(Rules::getCurrentDVDMenuDuration(*window.dvd()), 15.0);
 
-    Rules::saveMenuDurationToPages(window, QStringLiteral("30"), false);
+    // The project writes them and tells its views, the gauge among them.
+    int told = 0;
+    QObject::connect(
+        window.project(), &EditingProject::settingsChanged, window.project(), [&told] { ++told; });
+    Rules::saveMenuDurationToPages(*window.project(), QStringLiteral("30"), false);
     EXPECT_DOUBLE_EQ(plain->duration(), 30.0);
     EXPECT_DOUBLE_EQ(other->duration(), 30.0);
     EXPECT_DOUBLE_EQ(show->duration(), 14.0);
-    EXPECT_GE(window.capacityRefreshes, 1);
+    EXPECT_GE(told, 1);
 
     window.tempDvdData()->setUseBackMusicLengthDuration(true);
-    Rules::saveMenuDurationToPages(window, QString(), true);
+    Rules::saveMenuDurationToPages(*window.project(), QString(), true);
     EXPECT_DOUBLE_EQ(plain->duration(), 15.0);
     EXPECT_DOUBLE_EQ(show->duration(), 14.0);
 }

@@ -833,6 +833,38 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
          0,
          true,
          false},
+        {"Warning Video, a clip imported and switched on, Done",
+         [&] {
+             command("showWarningVideoWindow:");
+             sheet();
+             WarningViewWindowController &warning = *editor->warningVideoController();
+             ASSERT_TRUE(warning.createMediaWithPath(paths[0]));
+             ASSERT_TRUE(runUntil([&] { return !warning.isImporting(); }));
+             ASSERT_TRUE(warning.warningData()) << warning.lastRefusal().toStdString();
+             warning.useBox()->click();
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         "settingsChanged",
+         0,
+         true,
+         false},
+        {"Warning Video, the disc's clip trimmed, Done",
+         [&] {
+             command("showWarningVideoWindow:");
+             sheet();
+             WarningViewWindowController &warning = *editor->warningVideoController();
+             ASSERT_EQ(ObjectRef(warning.warningData()), project.tempDvdData()->dvdWarningMedia());
+             warning.setTrimStop(4000000);
+             ASSERT_EQ(warning.trimStop(), 4000000);
+             QMetaObject::invokeMethod(sheet(), "accept");
+             closed();
+         },
+         // The trim is written inside the sheet's edit; Done tells the views once.
+         "settingsChanged",
+         0,
+         true,
+         false},
         {"Background Music, opened and Cancel",
          [&] {
              command("openBackgroundMusicMAction:");

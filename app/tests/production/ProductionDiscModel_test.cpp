@@ -313,9 +313,16 @@ TEST(ProductionDiscModel, PageDurations)
         }
         window.dvd()->setMenus({page});
         window.tempDvdData()->setUseBackMusicLengthDuration(row.musicLengthFlag);
-        b_updateDvdMenuDuration(window);
+        // The project makes them and tells its views (the gauge among them) of a page that
+        // changed.
+        int told = 0;
+        QObject::connect(window.project(),
+                         &EditingProject::pageItemsChanged,
+                         window.project(),
+                         [&told] { ++told; });
+        window.project()->updateProductionPages(false);
         EXPECT_NEAR(page->duration(), row.after, 1e-6);
-        EXPECT_EQ(window.capacityRefreshes, 1);
+        EXPECT_EQ(told, row.after != row.before ? 1 : 0);
     }
 }
 
