@@ -82,8 +82,9 @@ TEST_P(ClipPreviewMakerHold, AHoldStopsTheStillBeingMadeWhichIsMadeAgainFirstOnc
     EXPECT_EQ(maker.pendingCount(), 2) << "no still is lost";
     EXPECT_EQ(LMFFMediaStream::openDecoderCount(), decodersBefore)
         << "the decoders of the still called off are gone";
-    // Nothing starts while held.
-    app_testing::runUntil([] { return false; }, 200);
+    // Nothing starts while held: not when the still called off came back, nor once the work the
+    // hold started (its memory's return) has ended and handed back what it had.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_EQ(maker.picturesMade(), madeBefore + 1);
     EXPECT_FALSE(maker.isMaking());
 
@@ -146,7 +147,8 @@ TEST_F(ClipPreviewMakerThreads, HoldsComingAtAnyMomentLoseNoStillAndAnswerEachOn
         60000));
     if (maker.isHeld())
         maker.release();
-    app_testing::runUntil([] { return false; }, 100);
+    // A second answer would come from a still made again: by the end of every job it has.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_EQ(answers, std::vector<int>(kClips, 1));
     EXPECT_EQ(maker.picturesMade() - madeBefore, quint64(kClips + maker.stillsStopped()));
     for (const auto &clip : clips) {

@@ -53,7 +53,9 @@ TEST_F(ClipPreviewMakerTest, AClipAskedForTwiceIsMadeOnceAndAnsweredOnTheMainThr
     maker.request(clip, &row, made);
     maker.request(clip, &row, made);
     ASSERT_TRUE(app_testing::runUntil([&] { return maker.pendingCount() == 0 && answers > 0; }));
-    app_testing::runUntil([] { return false; }, 200);
+    // A second answer, from a second still or a second delivery, would have come by the end of
+    // every job.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(onMainThread);
     EXPECT_FALSE(clip->isPreviewPending());
@@ -346,14 +348,15 @@ TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
     maker.hold();
     maker.request(clips[0], &row, [&] { ++answers; });
     maker.request(clips[1], &row, [&] { ++answers; });
-    app_testing::runUntil([] { return false; }, 300);
+    // A still started regardless would be counted at its start and answered by its job's end.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_EQ(maker.picturesMade(), madeBefore);
     EXPECT_EQ(maker.pendingCount(), 2);
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(clips[0]->isPreviewPending());
     // One hold of two let go is still a hold.
     maker.release();
-    app_testing::runUntil([] { return false; }, 200);
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_EQ(maker.picturesMade(), madeBefore);
     maker.release();
     EXPECT_FALSE(maker.isHeld());
@@ -370,7 +373,8 @@ TEST_F(ClipPreviewMakerTest, AHeldMakerStartsNoStillUntilTheLastHoldIsLetGo)
     ASSERT_TRUE(maker.isMaking());
     maker.hold();
     ASSERT_TRUE(app_testing::runUntil([&] { return !maker.isMaking(); }));
-    app_testing::runUntil([] { return false; }, 200);
+    // The hold's own work (the memory's return) has ended and handed back what it had.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded());
     EXPECT_FALSE(maker.isMaking());
     EXPECT_EQ(maker.stillsStopped(), 1);
     EXPECT_EQ(answers, 2);

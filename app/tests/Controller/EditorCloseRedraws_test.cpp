@@ -29,13 +29,6 @@ using namespace shell_testing;
 
 namespace {
 
-void runFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
-
 // The regions the canvas is asked to paint.
 struct PaintLog : QObject
 {
@@ -100,20 +93,22 @@ TEST_F(EditorCloseRedraws, ClosingTheEditorOnOneClipLaysOutItsRowAloneAndRepaint
     CanvasBgView *canvas = controller->canvasBgView();
     ASSERT_TRUE(canvas && canvas->isVisible());
     // Everything the import asked for is laid out and painted.
-    runFor(500);
+    ASSERT_TRUE(runUntilWindowSettled(*controller));
 
     COMVideoEditorWindowController *editor = controller->com_videoEditController();
     ASSERT_TRUE(editor);
     QTimer::singleShot(
         0, controller.get(), [&] { controller->editMedia(edited->mediaArray().at(0)); });
     ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
-    runFor(300);
+    // What the opening asked of the window behind the sheet is done before the count starts.
+    ASSERT_TRUE(runUntilWindowSettled(*controller));
     const qsizetype placed = table->titlesPlaced();
     PaintLog log;
     canvas->installEventFilter(&log);
     editor->doneVideoEdit();
     ASSERT_TRUE(runUntil([&] { return !editor->isVisible(); }));
-    runFor(500);
+    // Everything the close asked for (the row, the redraws, the title's still) has been done.
+    ASSERT_TRUE(runUntilWindowSettled(*controller));
     canvas->removeEventFilter(&log);
 
     EXPECT_EQ(table->titlesPlaced() - placed, 1) << "the edited title's row alone";

@@ -117,7 +117,10 @@ protected:
                 switch (way) {
                 case Way::TypedNameAndReturn:
                     EXPECT_TRUE(runXdotool({"type", "--delay", "40", "Holiday.dwproj"}));
-                    QTest::qWait(300);
+                    // Every key typed has reached the field before Return goes after them.
+                    EXPECT_TRUE(runUntil(
+                        [&] { return field->text() == QStringLiteral("Holiday.dwproj"); }, 10000))
+                        << field->text().toStdString();
                     EXPECT_TRUE(runXdotool({"key", "Return"}));
                     break;
                 case Way::SelectedRowAndOpen: {
@@ -128,7 +131,13 @@ protected:
                                             "0.2",
                                             "click",
                                             "1"}));
-                    QTest::qWait(300);
+                    // The click has reached the list: the package's row is selected.
+                    EXPECT_TRUE(runUntil(
+                        [&] {
+                            return list->selectionModel()
+                                   && list->selectionModel()->isSelected(row);
+                        },
+                        10000));
                     saveGrab(*dialog, QStringLiteral("open-panel-x11-selected"));
                     QPushButton *open = buttons->button(QDialogButtonBox::Open);
                     EXPECT_TRUE(open && open->isEnabled());

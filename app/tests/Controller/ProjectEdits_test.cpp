@@ -52,12 +52,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace shell_testing;
@@ -681,8 +683,14 @@ TEST_F(ProjectEdits, EachCommandAndDragEmitsItsSignalsAndOnlyTheNamedOnesRebuild
         EXPECT_EQ(project_consistency::faults(project, controller->capacityLabel()->text()),
                   QStringList());
     }
-    // The rows have slid to their places.
-    QTest::qWait(400);
+    // The rows have slid to their places: every row's slide has stopped.
+    SourceTableView *rows = controller->sourceController()->tableView();
+    ASSERT_TRUE(runUntil([&] {
+        const QList<QPropertyAnimation *> slides = rows->findChildren<QPropertyAnimation *>();
+        return std::all_of(slides.begin(), slides.end(), [](const QPropertyAnimation *slide) {
+            return slide->state() == QAbstractAnimation::Stopped;
+        });
+    }));
     saveGrab(*controller->window(), "main-window-after-commands-and-drags");
 }
 

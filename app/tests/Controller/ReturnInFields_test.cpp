@@ -169,7 +169,9 @@ protected:
             if (auto *dialog = qobject_cast<QDialog *>(window.data());
                 dialog && dialog->isVisible())
                 dialog->reject();
-        runUntil([] { return false; }, 100);
+        // What each close handed to the next turn (its finished answers) has run before the next
+        // window opens.
+        ASSERT_TRUE(runUntilPostedCallsHaveRun());
     }
 
     ScopedPanels panels;
@@ -293,7 +295,8 @@ TEST_F(ReturnInFields, ClipWindowsPressNothingAndTheEditorKeepsPlaying)
     // A marker's tile holds a time field.
     chapters->pause();
     chapters->seek(3000000);
-    runUntil([] { return false; }, 300);
+    // The marker goes where the timeline's playhead is: where the seek's frame put it.
+    ASSERT_TRUE(runUntilFrameShown(*chapters->player()));
     chapters->addMarkButtonAction();
     expectReturnPressesNothing(chapters->window(), 1);
     chapters->autoAddChaptersButtonAction();

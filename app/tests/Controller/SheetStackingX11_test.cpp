@@ -38,10 +38,13 @@ using namespace shell_testing;
 
 const bool xDisplay = installPrivateXDisplay();
 
-// Turns the event loop for ms: the server's answers to what the program asked come in meanwhile.
-void runFor(int ms)
+// Until the server has done everything asked of it so far (by the program, and by the tools that
+// ended before this) and the program has handled what the server told it back: a round trip, then
+// the calls the events posted.
+void serverCaughtUp()
 {
-    runUntil([] { return false; }, ms);
+    QGuiApplication::sync();
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
 }
 
 xcb_connection_t *xConnection()
@@ -125,7 +128,7 @@ protected:
     {
         QTest::mouseClick(controller->burnButton(), Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
-        runFor(300);
+        serverCaughtUp();
     }
 
     void shot(const QString &name)
@@ -150,15 +153,15 @@ TEST_F(SheetStackingUnderX11, TheBurnSheetOpenedAfterThePreviewClosedLiesAboveTh
     ASSERT_TRUE(preview->isVisible());
     // The preview hides the main window a moment after it opened.
     ASSERT_TRUE(runUntil([&] { return !window->isVisible(); }));
-    runFor(300);
+    serverCaughtUp();
     preview->reject();
     ASSERT_TRUE(runUntil([&] { return window->isVisible(); }));
-    runFor(500);
+    serverCaughtUp();
 
     openSheet();
     // A DVD folder: the sheet shows the folder's button.
     sheet->burnType()->button(1)->click();
-    runFor(200);
+    serverCaughtUp();
     // The server's order settles once the program has seen the sheet mapped.
     runUntil([&] { return stackPlace(sheet) > stackPlace(window); }, 3000);
     shot(QStringLiteral("burn-sheet-after-preview"));
@@ -180,7 +183,7 @@ TEST_F(SheetStackingUnderX11, ASheetAndItsAlertStayAboveTheWindowWhateverRaisesI
     ASSERT_TRUE(box);
     QMessageBox &alert = *box;
     ASSERT_TRUE(runUntil([&] { return alert.isVisible(); }));
-    runFor(300);
+    serverCaughtUp();
 
     // The program's own raise, then another client's (the real pointer's tool).
     const auto raisers
@@ -196,7 +199,9 @@ TEST_F(SheetStackingUnderX11, ASheetAndItsAlertStayAboveTheWindowWhateverRaisesI
     for (const auto &[name, raise] : raisers) {
         SCOPED_TRACE(name);
         raise();
-        runFor(200);
+        // The raise has taken effect before the order is read: read earlier, the order from
+        // before it would pass.
+        serverCaughtUp();
         runUntil(
             [&] {
                 return stackPlace(sheet) > stackPlace(window)

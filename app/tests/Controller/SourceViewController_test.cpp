@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -83,6 +84,16 @@ struct TitleList : ::testing::Test
         project.setEdited(false);
     }
     SourceTableView *table() const { return list->tableView(); }
+    // Whether the list has a batch of rows planned for a later turn: its one timer of its own,
+    // which makes the next batch, is running. (The pending rows alone do not tell: those far out
+    // of sight wait without one.)
+    bool makesRows() const
+    {
+        const QList<QTimer *> timers
+            = table()->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(timers.size(), 1) << "the list's batches come from one timer";
+        return !timers.isEmpty() && timers.first()->isActive();
+    }
     QStringList names() const
     {
         QStringList out;
@@ -176,8 +187,9 @@ TEST_F(TitleList, RowsFarOutOfSightAreMadeOnlyWhenTheListIsScrolledNearThem)
     project.insertTitles(0, titles);
     const auto rowCount = [&] { return table()->findChildren<DVDTitleView *>().size(); };
     // The rows in sight and a viewport's height past it are made over the next turns; the
-    // others wait.
-    runUntil([] { return false; }, 300);
+    // others wait. By the time the list plans no further batch, it could have made them all.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
+    ASSERT_TRUE(runUntil([&] { return !makesRows(); }));
     const qsizetype atTop = rowCount();
     EXPECT_GE(atTop, SourceTableView::kRowsMadePerTurn);
     EXPECT_LT(atTop, 60);
@@ -186,7 +198,8 @@ TEST_F(TitleList, RowsFarOutOfSightAreMadeOnlyWhenTheListIsScrolledNearThem)
     // Scrolled to the end: the last rows come, the middle ones still wait.
     QScrollBar *bar = list->scrollView()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
+    ASSERT_TRUE(runUntil([&] { return !makesRows(); }));
     const qsizetype atEnd = rowCount();
     EXPECT_GT(atEnd, atTop);
     EXPECT_LT(atEnd, 2 * atTop + 20);

@@ -36,6 +36,19 @@ bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
     return true;
 }
 
+// Runs the event loop until no job of the application's runner is left and every call posted to
+// the main thread before then has run: a job posts its delivery before it counts as ended, so what
+// a job would have handed over has been.
+bool runUntilJobsHaveEnded(int limitMs = 20000)
+{
+    if (!runUntil([] { return Discwright::JobRunner::shared().activeCount() == 0; }, limitMs))
+        return false;
+    bool marked = false;
+    QMetaObject::invokeMethod(
+        &application(), [&marked] { marked = true; }, Qt::QueuedConnection);
+    return runUntil([&] { return marked; }, limitMs);
+}
+
 // A disc that notes the thread it goes on.
 class NotedDisc : public DVDLibrary
 {
@@ -137,7 +150,10 @@ TEST(PreviewDiscMaker, ADiscAskedForAgainOrCancelledReachesNobodyAndGoesOnTheMak
             [&](DVDLibraryRef) { ++cancelledDone; });
         maker.cancel();
         EXPECT_FALSE(maker.isBusy());
-        runUntil([] { return false; }, 300);
+        // The cancelled disc is made all the same, and its job ends: had it been handed over, it
+        // would have been by then.
+        ASSERT_TRUE(runUntil([&] { return made.load(); }));
+        ASSERT_TRUE(runUntilJobsHaveEnded());
         EXPECT_EQ(cancelledDone, 0);
     }
 }

@@ -7,6 +7,7 @@
 #include "Reelsmith/media/LMMediaSource.h"
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Function/JobRunner.h"
 #include "app/PreviewWindow/PreviewDisplayView.h"
 #include "app/PreviewWindow/PreviewProgressView.h"
 #include "app/PreviewWindow/PreviewWindowController.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -55,6 +57,27 @@ bool runUntil(const std::function<bool()> &done, int limitMs = kTimeoutMs)
     return true;
 }
 
+// Runs the event loop until no job of the application's runner is left and every call posted to
+// the main thread before then has run, the jobs those calls started included: a job posts its
+// delivery before it counts as ended, so whatever a job (a page's picture, a disc) would have
+// handed over has been.
+bool runUntilJobsHaveEnded(int limitMs = kTimeoutMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    const auto idle = [] { return Discwright::JobRunner::shared().activeCount() == 0; };
+    do {
+        if (!runUntil(idle, int(deadline.remainingTime())))
+            return false;
+        const auto marked = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            &application(), [marked] { *marked = true; }, Qt::QueuedConnection);
+        if (!runUntil([&] { return *marked; }, int(deadline.remainingTime())))
+            return false;
+    } while (!idle());
+    return true;
+}
+
+// Runs the event loop for ms, for what only the clock marks (see the callers).
 void runFor(int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -191,6 +214,8 @@ TEST_F(PreviewWindowTest, ClosingWithinTheDelayCancelsTheMainWindowsHide)
     ASSERT_TRUE(preview->isMainWindowHidePending());
     preview->reject();
     EXPECT_FALSE(preview->isMainWindowHidePending());
+    // Stays a wait on the clock: the hide was timed by the clock alone, and once cancelled nothing
+    // marks the moment it would have come; this runs the loop past that moment.
     runFor(PreviewWindowController::kHideMainWindowDelayMs + 300);
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_EQ(closes, 1);
@@ -202,9 +227,11 @@ TEST_F(PreviewWindowTest, HoverClickSeekMenuAndTheLetterbox)
     if (HasFatalFailure())
         return;
     const DVDMenuItemRef button = disc.mainSlots[0];
-    // Paused, so that only the highlight changes the picture.
+    // Paused, so that only the highlight changes the picture: the page's picture at the paused
+    // time is asked for now (as the next tick would), and every picture asked for has come.
     player().pause();
-    runFor(200);
+    player().updateCurrentImage();
+    ASSERT_TRUE(runUntilJobsHaveEnded());
     const QImage before = display().grab().toImage();
     QTest::mouseMove(&display(), pointOf(button));
     EXPECT_FALSE(display().getDVDHighlightImage().isNull());
@@ -283,7 +310,12 @@ TEST_F(PreviewWindowTest, HoverClickSeekMenuAndTheLetterbox)
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
     controls().playPauseAction();
     ASSERT_TRUE(player().isPlay());
-    runFor(500);
+    // A frame of the title played is shown.
+    const qint64 pausedFrame = display().currentFrame().cacheKey();
+    ASSERT_TRUE(runUntil([&] {
+        const QImage frame = display().currentFrame();
+        return !frame.isNull() && frame.cacheKey() != pausedFrame;
+    }));
     preview->grab().save(QStringLiteral("/tmp/shots/preview/title_with_bar.png"));
 
     QTest::mouseClick(controls().menuButton(), Qt::LeftButton);
@@ -323,6 +355,8 @@ TEST_F(PreviewWindowTest, TheTitlesToneGoesToTheOutputAndNothingAfterClose)
     EXPECT_FALSE(player().isPlay());
     EXPECT_EQ(player().ffmovie(), nullptr);
     EXPECT_FALSE(output->isStart()) << "the title's output stopped";
+    // Stays a wait on the clock: the sound device pulls on its own thread by the clock, and a
+    // stopped output tells nothing of the pulls it no longer gets; this leaves time for several.
     runFor(300);
     EXPECT_LE(output->renderedFrames() - rendered, 2 * LMAudioGraph::kPeriodFrames)
         << "nothing more is pulled";
@@ -342,6 +376,7 @@ public:
             ++m_prepared;
             return [this] {
                 std::unique_lock guard(m_lock);
+                m_waiting = true;
                 m_wake.wait(guard, [this] { return m_released; });
                 return m_disc;
             };
@@ -356,6 +391,12 @@ public:
         m_wake.notify_all();
     }
     int prepared() const { return m_prepared; }
+    // A second half has come to the gate (and waits there unless it was let go).
+    bool isWaiting()
+    {
+        std::lock_guard guard(m_lock);
+        return m_waiting;
+    }
 
     // Lets the second half go when the test ends, before the window waits for it.
     struct ReleaseOnExit
@@ -369,6 +410,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_released = false;
+    bool m_waiting = false;
     int m_prepared = 0;
 };
 
@@ -383,7 +425,8 @@ TEST_F(PreviewWindowTest, OpensAtOnceWhileTheDiscIsMadeAndPlaysItWhenItIsThere)
     PreviewViewController &controls = *window.previewController();
     EXPECT_TRUE(controls.isPreparingDisc());
     EXPECT_EQ(controls.player()->dvd(), nullptr);
-    runFor(200);
+    // The disc's job has gone as far as it can: it waits for the test to let its second half go.
+    ASSERT_TRUE(runUntil([&] { return slow.isWaiting(); }));
     EXPECT_EQ(controls.player()->dvd(), nullptr);
     window.grab().save(QStringLiteral("/tmp/shots/preview/while-the-disc-is-made.png"));
 
@@ -411,7 +454,8 @@ TEST_F(PreviewWindowTest, ADiscMadeAfterTheWindowClosedIsNotPlayed)
     window.reject();
     EXPECT_FALSE(window.previewController()->isPreparingDisc());
     slow.release();
-    runFor(500);
+    // The disc is made and its job ends: had it been handed to the player, it would have been.
+    ASSERT_TRUE(runUntilJobsHaveEnded());
     EXPECT_EQ(window.previewController()->player()->dvd(), nullptr);
     EXPECT_FALSE(window.previewController()->player()->isPlay());
     EXPECT_TRUE(mainWindow.isVisible());

@@ -223,8 +223,9 @@ TEST(PreviewPageComposer, RequestsWhileAPictureIsDrawnGiveWayToTheNewest)
     composer.request(0, [&answered](const Reelsmith::imaging::Image &) { answered.append(9); });
     composer.cancel();
     EXPECT_FALSE(composer.isBusy());
-    drainEvents();
-    runUntil([] { return false; }, 300);
+    // The cancelled picture's job ends on its own: what it would have answered has been handed
+    // over by then.
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded(kTimeoutMs));
     EXPECT_EQ(answered, (QList<int>{0, 3})) << "a cancelled request is never answered";
 }
 
@@ -245,7 +246,7 @@ TEST(PreviewPageComposer, AClipThatGoesWhileItsPageIsDrawnHearsNothing)
         EXPECT_TRUE(clip->composer().isBusy());
     }
     // The job ends on its own; its page goes on this thread.
-    runUntil([] { return false; }, 2000);
+    ASSERT_TRUE(app_testing::runUntilJobsHaveEnded(kTimeoutMs));
     EXPECT_FALSE(answered);
 }
 

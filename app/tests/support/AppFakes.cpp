@@ -2,8 +2,10 @@
 
 #include "Platterkit/model/DVDLibraryButtonResource.h"
 #include "Platterkit/model/DVDLibraryFrameResource.h"
+#include "app/AppExtention/Function/JobRunner.h"
 
 #include <QDeadlineTimer>
+#include <memory>
 
 namespace app_testing {
 
@@ -33,6 +35,30 @@ void drainEvents()
     application();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool runUntilPostedCallsHaveRun(int limitMs)
+{
+    application();
+    // Shared with the marker, which may outlive this call when the limit passes first.
+    const auto marked = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        &application(), [marked] { *marked = true; }, Qt::QueuedConnection);
+    return runUntil([&] { return *marked; }, limitMs);
+}
+
+bool runUntilJobsHaveEnded(int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    const auto idle = [] { return Discwright::JobRunner::shared().activeCount() == 0; };
+    // A job posts its delivery before it counts as ended, so the marker runs after it; a delivery
+    // may start the next job (a queue working through its requests).
+    do {
+        if (!runUntil(idle, int(deadline.remainingTime()))
+            || !runUntilPostedCallsHaveRun(int(deadline.remainingTime())))
+            return false;
+    } while (!idle());
+    return true;
 }
 
 ProjectOwner::ProjectOwner()

@@ -27,6 +27,15 @@ QGuiApplication &application();
 bool runUntil(const std::function<bool()> &done, int limitMs = 10000);
 // Lets queued calls already posted run.
 void drainEvents();
+// Runs the event loop until every call posted to the main thread before this one has run (the
+// queue keeps the order of posting: a marker posted last runs after them); false when the marker
+// did not run within limitMs.
+bool runUntilPostedCallsHaveRun(int limitMs = 10000);
+// Runs the event loop until no job of the application's runner is left and what the jobs handed
+// to the main thread has run, the jobs those deliveries started included; false when that did
+// not come within limitMs. What a check that a job brought nothing waits for: by then it could
+// have.
+bool runUntilJobsHaveEnded(int limitMs = 20000);
 
 // A real editing project with the face production's entry points ask of the window that owns
 // one (MainWindowControllerInterface), for the tests that drive production from a project. It is

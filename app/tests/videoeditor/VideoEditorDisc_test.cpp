@@ -524,7 +524,8 @@ TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
-        runUntil([] { return false; }, 50);
+        // The refresh that follows the edit has run.
+        ASSERT_TRUE(runUntilPostedCallsHaveRun());
     };
     const MediaDataRef cropped = import(rows);
     ASSERT_TRUE(cropped);
@@ -541,7 +542,7 @@ TEST_F(VideoEditorDisc, FieldsTypedFromTheTopLeftLandThereOnTheDisc)
         editor->setEnableWatermark(true);
         ASSERT_TRUE(editor->choosewatermarkImagePath(picture));
         editor->rightEditSegment()->setCurrentIndex(1);
-        runUntil([] { return false; }, 100);
+        ASSERT_TRUE(runUntilPostedCallsHaveRun());
         typeInto("watermarkPointX", "20");
         typeInto("watermarkPointY", "16");
     });

@@ -117,7 +117,13 @@ protected:
         target->selectAll();
         QTest::keyClicks(target, text);
         QTest::keyClick(target, Qt::Key_Return);
-        runUntil([] { return false; }, 50);
+        ASSERT_TRUE(runUntilPostedCallsHaveRun());
+    }
+    // The picture at the playhead is shown and the controls' refresh after it has run: the
+    // editor as a person sees it once it has caught up.
+    bool caughtUp()
+    {
+        return runUntilFrameShown(*editor->player()) && runUntilPostedCallsHaveRun();
     }
 
     void grab(QWidget *widget, const QString &name)
@@ -221,7 +227,7 @@ TEST_F(VideoEditorFields, TheArtDrawsTheButtonsAndSetsTheTimeline)
     editor->playerProgressBarView()->setSelectedTrimIndex(1);
     editor->flushProgressTimeLabel();
     editor->seek(int64_t(4.2 * kSecond));
-    runUntil([] { return false; }, 400);
+    ASSERT_TRUE(caughtUp());
 
     for (const char *name : {"playPauseButton", "playTrimButton"}) {
         SCOPED_TRACE(name);
@@ -263,7 +269,7 @@ TEST_F(VideoEditorFields, TheArtDrawsTheButtonsAndSetsTheTimeline)
     grab(bar, "timeline-art");
     grab(editor, "art-picture-page");
     editor->rightEditSegment()->setCurrentIndex(1);
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(caughtUp());
     grab(editor, "art-watermark-page");
 }
 
@@ -329,7 +335,7 @@ TEST_F(VideoEditorFields, ACropFieldRefusesAValuePastItsLimitInsteadOfResettingI
     // Focus elsewhere and a refresh: the typed text is still there.
     field("cropRectWidth")->setFocus();
     editor->setCropRect(movie->cropRect());
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
     EXPECT_EQ(x->textField()->text(), "200");
 
     type(field("cropRectWidth"), "100");
@@ -361,7 +367,7 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     editor->resetWatermark();
     editor->setEnableWatermark(true);
     editor->rightEditSegment()->setCurrentIndex(1);
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
     const double height = vc->realWatermarkRect().height();
     ASSERT_NEAR(height, 172.8, 1e-3);
     // At the clip's corner 0, 0 the field shows its top 576 - 172.8 rows down.
@@ -401,7 +407,7 @@ TEST_F(VideoEditorFields, WatermarkPlaceFromTheTopAndTheTextSizeAsDrawn)
     grab(editor, "watermark-text-fields");
 
     editor->setWatermarkType(0);
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
     EXPECT_FALSE(field("watermarkImageDisplayWidth")->isReadOnly());
     EXPECT_FALSE(limitShown("watermarkImageDisplayWidth").isEmpty());
 }
@@ -482,7 +488,7 @@ TEST_F(VideoEditorFields, APictureWatermarkTakesTheSizeTypedAndLeavesNoStaleEntr
     ASSERT_TRUE(runUntil([&] { return editor->isVisible(); }));
     editor->pause();
     editor->rightEditSegment()->setCurrentIndex(1);
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
     EXPECT_FALSE(field("watermarkPointY")->isRefused());
     EXPECT_EQ(vc->watermarkPoint(), kept);
     EXPECT_EQ(qRound(field("watermarkPointY")->value()), qRound(576 - kept.y() - 240));

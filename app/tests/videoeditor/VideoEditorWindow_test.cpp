@@ -111,6 +111,13 @@ protected:
         return titles.first()->mediaArray().first();
     }
 
+    // The editor has caught up with what the test did, as a person would see it: the picture at
+    // the playhead is shown, and the controls' refresh that follows each change has run.
+    bool caughtUp()
+    {
+        return runUntilFrameShown(*editor->player()) && runUntilPostedCallsHaveRun();
+    }
+
     void grab(const QString &name)
     {
         QDir().mkpath("/tmp/shots/veditor");
@@ -142,8 +149,9 @@ TEST_F(VideoEditorWindow, TrimsByAddADragAndATypedEndAndTheCloseSequence)
     ASSERT_TRUE(runUntil([&] { return std::llabs(bar->duration() - 20 * kSecond) < kSecond / 5; }));
     const auto addAt = [&](int64_t t) {
         editor->seek(t);
-        // The seek lands on a frame near t; the playhead is put exactly on t for the Add.
-        runUntil([] { return false; }, 300);
+        // The seek lands on a frame near t, and its frame moves the playhead there; once it has,
+        // the playhead is put exactly on t for the Add.
+        ASSERT_TRUE(runUntilFrameShown(*editor->player()));
         bar->setCurrentTime(t);
         QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
     };
@@ -181,7 +189,7 @@ TEST_F(VideoEditorWindow, TrimsByAddADragAndATypedEndAndTheCloseSequence)
     EXPECT_NEAR(trims[1]->start(), 8.0, 0.05);
     EXPECT_NEAR(clip->movie()->trimArrayDuration() / double(kSecond), 7.0, 0.2);
     EXPECT_GT(titleChanged.count(), 0) << "the list and the gauge follow the project";
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(caughtUp());
     grab("trims");
 
     // Closing during trim playback: off, playhead at 0, no selection for the next opening.
@@ -242,7 +250,7 @@ TEST_F(VideoEditorWindow, AudioTrackVolumeTurnsAndFlips)
     editor->resetCrop();
     EXPECT_EQ(clip->ffmovie()->cropRect(), QRectF(0, 0, 160, 120));
     EXPECT_EQ(clip->ffmovie()->zoomType(), 2);
-    runUntil([] { return false; }, 400);
+    ASSERT_TRUE(caughtUp());
     grab("picture");
 }
 
@@ -332,7 +340,7 @@ TEST_F(VideoEditorWindow, SubtitlesInTheirOwnEncodingsAndAFileThatDoesNotOpen)
 
     editor->rightEditSegment()->setCurrentIndex(1);
     EXPECT_EQ(editor->rightTabView()->currentIndex(), 1);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(caughtUp());
     grab("subtitle");
 }
 
@@ -423,10 +431,11 @@ TEST_F(VideoEditorWindow, TheSubtitlePopUpListsEachFileOpenedAndOpensAChoice)
     EXPECT_EQ(clip->movie()->subtitlePath(), first);
     EXPECT_TRUE(clip->movie()->subtitleContent().contains("First"));
     EXPECT_EQ(popUp->currentIndex(), 1);
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(caughtUp());
     grab("subtitle-popup");
     popUp->showPopup();
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(runUntil([&] { return popUp->view()->window()->isVisible(); }));
+    ASSERT_TRUE(runUntilLayoutSettled(*popUp->view()->window()));
     QDir().mkpath("/tmp/shots/veditor");
     popUp->view()->window()->grab().save("/tmp/shots/veditor/subtitle-popup-open.png");
     popUp->hidePopup();
@@ -451,7 +460,8 @@ TEST_F(VideoEditorWindow, TheSubtitlePopUpListsEachFileOpenedAndOpensAChoice)
     EXPECT_EQ(popUp->currentIndex(), 0);
     const QString third = write("third.srt", "Third");
     ASSERT_TRUE(editor->openSubtitlePath(third));
-    runUntil([] { return false; }, 100);
+    // The pop-up is filled again by the refresh the new subtitle asks for.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
     EXPECT_EQ(titles(), (QStringList{load, "first.srt", "second.srt", "first.srt", "third.srt"}));
     EXPECT_EQ(popUp->currentText(), "third.srt");
     EXPECT_EQ(editor->subtitlePaths().size(), 4);
@@ -753,7 +763,10 @@ TEST_F(VideoEditorWindow, TheSheetHoldsTheBackgroundStillsFromItsOpeningToItsEnd
     bool answered = false;
     const quint64 made = maker.picturesMade();
     maker.request(waiting, &row, [&] { answered = true; });
-    runUntil([] { return false; }, 300);
+    // A still starts within the request or within what it posted, and is counted as it starts:
+    // once what was posted has run, a still that was going to start has.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
+    EXPECT_FALSE(maker.isMaking());
     EXPECT_EQ(maker.picturesMade(), made);
     EXPECT_FALSE(answered);
     // The sheet opened again on its clip holds once.
@@ -887,10 +900,10 @@ TEST_F(VideoEditorWindow, WatermarkAndSubtitleLook)
     editor->setTrimArray({MovieTrimItem::item(2, 3), MovieTrimItem::item(8, 4)});
     editor->pause();
     editor->seek(2 * kSecond + kSecond / 2);
-    runUntil([] { return false; }, 500);
+    ASSERT_TRUE(caughtUp());
     grab("watermark-and-subtitle");
     editor->rightEditSegment()->setCurrentIndex(0);
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(caughtUp());
     grab("picture-with-trims");
 }
 
@@ -912,7 +925,8 @@ TEST_F(VideoEditorWindow, TheWatermarkTextKeepsItsLineBreaksAndTabs)
     editor->setWatermarkText("One");
     const QSizeF oneLine = movie->watermarkTextDisplaySize();
     editor->rightEditSegment()->setCurrentIndex(1);
-    runUntil([] { return false; }, 100);
+    // The refresh that the page's change asks for has filled the field.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
 
     auto *field = editor->findChild<QPlainTextEdit *>("watermarkText");
     ASSERT_TRUE(field);
@@ -934,7 +948,7 @@ TEST_F(VideoEditorWindow, TheWatermarkTextKeepsItsLineBreaksAndTabs)
     EXPECT_GT(movie->watermarkTextDisplaySize().height(), oneLine.height() * 1.5)
         << "two lines are drawn";
     EXPECT_EQ(field->toPlainText(), "First\nSecond\tx") << "the refresh keeps the breaks";
-    runUntil([] { return false; }, 300);
+    ASSERT_TRUE(caughtUp());
     grab("watermark-text-lines");
 
     // A close while the field is being edited takes its text too.
@@ -958,11 +972,13 @@ TEST_F(VideoEditorWindow, AHandleDragNotesTheTitleOncePerTurnOfTheLoop)
     COMVEProgressBarView *bar = editor->playerProgressBarView();
     ASSERT_TRUE(runUntil([&] { return std::llabs(bar->duration() - 20 * kSecond) < kSecond / 5; }));
     editor->seek(2 * kSecond);
-    runUntil([] { return false; }, 300);
+    // As in the trims' test: the seek's frame has moved the playhead before it is put on 2 s.
+    ASSERT_TRUE(runUntilFrameShown(*editor->player()));
     bar->setCurrentTime(2 * kSecond);
     QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
     ASSERT_EQ(editor->trimArray().size(), 1);
-    runUntil([] { return false; }, 100);
+    // The Add's own note of the title, posted for the end of its turn, comes before the count.
+    ASSERT_TRUE(runUntilPostedCallsHaveRun());
 
     QSignalSpy titleChanged(controller->project(), &EditingProject::titleChanged);
     const QPoint handle = bar->rightHandlePoint(0);

@@ -143,7 +143,7 @@ TEST_F(BackgroundPictureWindow, TheGridAndTheListShowAScrollBarOnlyWithSomething
     open();
     auto *grid = sheet().window()->findChild<QScrollArea *>(QStringLiteral("backgroundScrollView"));
     ASSERT_TRUE(grid);
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(runUntilLayoutSettled(*sheet().window()));
     // The shipped library fits the sheet as it opens.
     SCOPED_TRACE("the library at the sheet's size");
     expectScrollBar(grid, false);
@@ -154,7 +154,7 @@ TEST_F(BackgroundPictureWindow, TheGridAndTheListShowAScrollBarOnlyWithSomething
         SCOPED_TRACE("the library in a shorter sheet");
         sheet().window()->resize(sheet().window()->width(), 380);
         ASSERT_TRUE(runUntil([&] { return grid->verticalScrollBar()->isVisible(); }));
-        runUntil([] { return false; }, 200);
+        ASSERT_TRUE(runUntilLayoutSettled(*sheet().window()));
         expectScrollBar(grid, true);
         for (const SingleBackgroundView *cell : sheet().backgroundCells())
             EXPECT_LE(cell->geometry().right(), grid->viewport()->width() - 1);
@@ -165,7 +165,7 @@ TEST_F(BackgroundPictureWindow, TheGridAndTheListShowAScrollBarOnlyWithSomething
     sheet().pictureModeChanged(1);
     importPictures({picture("red"), picture("green")});
     ASSERT_EQ(sheet().multiSourceArray().size(), 2);
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(runUntilLayoutSettled(*sheet().window()));
     expectScrollBar(sheet().window()->findChild<QScrollArea *>(QStringLiteral("listScrollView")),
                     false);
     shot(*sheet().window(), "background-slideshow-scroll-bar");

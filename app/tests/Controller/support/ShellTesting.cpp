@@ -1,16 +1,23 @@
 #include "ShellTesting.h"
 
+#include "Reelsmith/player/LMMoviePlayer.h"
+#include "Reelsmith/player/LMMoviePlayerDelegate.h"
+#include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
+#include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Function/AlertPresenter.h"
+#include "app/AppExtention/TitleStillRefresh.h"
 #include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/Panels/MessageBoxAlerts.h"
+#include "app/View/MenuEditView/CanvasBgView.h"
 #include "platform/StringTable.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPointer>
@@ -19,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -75,6 +83,141 @@ bool runUntilPostedCallsHaveRun(int limitMs)
     QMetaObject::invokeMethod(
         qApp, [marked] { *marked = true; }, Qt::QueuedConnection);
     return runUntil([&] { return *marked; }, limitMs);
+}
+
+namespace {
+
+// Stands between a player and its delegate for a while, passing every notice on: it notes the
+// first notice of a frame asked for after it came. The player asks for one frame at a time and
+// lets go of the request before it posts the notice, so a notice that finds a later request
+// ended and none running tells of that request's frame (or of a later one).
+class FrameNotices : public LMMoviePlayerDelegate
+{
+public:
+    explicit FrameNotices(LMMoviePlayer &player)
+        : m_player(player)
+        , m_delegate(player.delegate())
+        , m_asked(player.frameRequestCount())
+    {
+        m_player.setDelegate(this);
+    }
+    ~FrameNotices() override { m_player.setDelegate(m_delegate); }
+    FrameNotices(const FrameNotices &) = delete;
+    FrameNotices &operator=(const FrameNotices &) = delete;
+
+    void imageDidFlushInPlayer(LMMoviePlayer *player) override
+    {
+        if (m_player.frameRequestCount() > m_asked && !m_player.isFrameRequestInFlight())
+            m_shown = true;
+        if (m_delegate)
+            m_delegate->imageDidFlushInPlayer(player);
+    }
+    bool shown() const { return m_shown; }
+
+private:
+    LMMoviePlayer &m_player;
+    LMMoviePlayerDelegate *m_delegate;
+    int64_t m_asked;
+    bool m_shown = false;
+};
+
+// Counts what lays out a window's widgets (and, with paints, what draws them), through an event
+// filter on the application. The window's own widgets alone: a sheet or a pop-up is a window of
+// its own.
+class LayoutEvents : public QObject
+{
+public:
+    LayoutEvents(QWidget &window, bool paints)
+        : m_window(window)
+        , m_paints(paints)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~LayoutEvents() override { qApp->removeEventFilter(this); }
+    int take() { return std::exchange(m_count, 0); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        bool counts = false;
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            counts = true;
+            break;
+        case QEvent::Paint:
+            counts = m_paints;
+            break;
+        default:
+            break;
+        }
+        if (const auto *widget = qobject_cast<QWidget *>(watched);
+            counts && widget && widget->window() == &m_window)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    bool m_paints;
+    int m_count = 0;
+};
+
+} // namespace
+
+bool runUntilFrameShown(LMMoviePlayer &player, int limitMs)
+{
+    FrameNotices notices(player);
+    // Asked for at the next tick, whatever the player was doing.
+    player.need_update_image();
+    return runUntil([&] { return notices.shown(); }, limitMs);
+}
+
+bool runUntilLayoutSettled(QWidget &window, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    LayoutEvents events(window, false);
+    const auto left = [&] { return int(std::max<qint64>(0, limitMs - clock.elapsed())); };
+    do {
+        if (!runUntilPostedCallsHaveRun(left()))
+            return false;
+    } while (events.take() > 0);
+    return true;
+}
+
+bool runUntilWindowSettled(MainWindowController &controller, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QWidget &window = *controller.window();
+    LayoutEvents events(window, true);
+    const auto left = [&] { return int(std::max<qint64>(0, limitMs - clock.elapsed())); };
+    const auto working = [&] {
+        const ClipPreviewMaker &clips = ClipPreviewMaker::shared();
+        const bool held = clips.isHeld();
+        const RecordContextRef records
+            = controller.project() ? controller.project()->recordContext() : nullptr;
+        const CanvasBgView *canvas = controller.canvasBgView();
+        return clips.isMaking() || (!held && clips.pendingCount() > 0)
+               || (!held && records && TitleStillRefresh::isMakingMissingStills(*records))
+               || (canvas && canvas->lowerLayerIsDrawing());
+    };
+    bool quiet = false;
+    while (!quiet) {
+        if (!runUntil([&] { return !working(); }, left()))
+            return false;
+        events.take();
+        // What the work's end handed over runs in the first round, the repaints it asked for in
+        // the second.
+        if (!runUntilPostedCallsHaveRun(left()) || !runUntilPostedCallsHaveRun(left()))
+            return false;
+        quiet = events.take() == 0 && !working();
+    }
+    return true;
 }
 
 QStringList ScriptedOpenPanel::chooseFiles(QWidget *, Kind kind, const QString &title)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+class LMMoviePlayer;
 class MainWindowController;
 class QMessageBox;
 class QWidget;
@@ -31,6 +32,27 @@ bool runUntil(const std::function<bool()> &done, int limitMs = 20000);
 // did not run within limitMs. What a check that something did not happen waits for when the
 // thing would have been posted by what the test just did.
 bool runUntilPostedCallsHaveRun(int limitMs = 20000);
+
+// Runs the event loop until player shows the frame at its playhead as it is now (after a seek, a
+// pause, an edit of the picture): the frame is asked for afresh, and its delegate has been told
+// of a frame asked for after this call. False when that did not come within limitMs. For a clip
+// the engine decodes, with video.
+bool runUntilFrameShown(LMMoviePlayer &player, int limitMs = 20000);
+
+// Runs the event loop until the layouts of window's widgets have come to rest: rounds of the calls
+// posted to the main thread (runUntilPostedCallsHaveRun) until one of them moved, resized, showed,
+// hid and laid out nothing in the window. A layout posts its next step (a scroll area's bar that
+// comes and narrows the view, the cells laid out again), so one round is not enough. False when
+// that did not come within limitMs.
+bool runUntilLayoutSettled(QWidget &window, int limitMs = 20000);
+
+// As runUntilLayoutSettled for the controller's main window, and until it has drawn what it was
+// asked to: the background work whose end redraws it is done (the clip stills and the project's
+// missing title stills being made, unless a hold keeps them waiting; the canvas's lower layer),
+// and a round of the posted calls laid out and painted nothing in it. (The job runner's count
+// cannot tell: the video editor's picture composer is a job for the window's whole life.) False
+// when that did not come within limitMs.
+bool runUntilWindowSettled(MainWindowController &controller, int limitMs = 20000);
 
 // Runs the event loop until the controller's production run (if one was started) has ended.
 bool waitForProductionEnd(MainWindowController &controller, int limitMs = 540000);
