@@ -72,8 +72,8 @@ WRITING_FUNCTIONS = {"ProductionDiscModel::b_updateDvdMenuDuration"}
 COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
 # The project's edit writes: the function each is handed runs on the live record, then the one
 # signal that names it.
-EDIT_METHODS = {"editItem", "prepareItem", "editPage", "editStyleRecord", "editSettings",
-                "editTitle"}
+EDIT_METHODS = {"editItem", "prepareItem", "prepareStyleRecord", "editPage", "editStyleRecord",
+                "editSettings", "editTitle"}
 # The classes of an editor's editing rules, which write the clip or title they are given: each
 # writing method counts as a write where it is called.
 WRITER_CLASSES = ["app/videoeditor/Controller/VideoEditClipValues"]
@@ -117,11 +117,8 @@ PENDING_OTHERS = {
     "app/AppExtention/TitleStillRefresh.cpp": 2,
     "app/Controller/EditControllers/BackgroundMusicWindowController.cpp": 12,
     "app/Controller/EditControllers/BackgroundPictureWindowController.cpp": 21,
-    "app/Controller/EditControllers/ButtonEditWindowController.cpp": 7,
-    "app/Controller/EditControllers/MenuTextStyleEditor.cpp": 6,
     "app/Controller/EditControllers/PageDialogRules.cpp": 1,
     "app/Controller/EditControllers/SettingWindowController.cpp": 8,
-    "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 39,
     "app/Controller/EditControllers/WarningViewWindowController.cpp": 5,
     "app/Controller/MainWindowController.cpp": 7,
     "app/Controller/MainWindowDocumentHost.cpp": 2,

@@ -42,6 +42,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -816,6 +817,29 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
              });
          },
          "pageItemsChanged,pagesRebuilt",
+         1,
+         true,
+         false},
+        {"Title, opened and closed",
+         [&] {
+             inElementDialog(project.titles()[0]->usedMenuItem(),
+                             [] { QApplication::activeModalWidget()->close(); });
+         },
+         // Its opening makes the still of the title's time, which an imported title's record
+         // lacks: the record gains it, no signal names it and no edit is marked.
+         "pagesRebuilt",
+         1,
+         false,
+         false},
+        {"Title, rounding typed, closed",
+         [&] {
+             inElementDialog(project.titles()[0]->usedMenuItem(), [&] {
+                 titles.roundField()->setText(QStringLiteral("0.5"));
+                 emit titles.roundField()->editingFinished();
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         "styleRecordChanged,pagesRebuilt",
          1,
          true,
          false},

@@ -20,6 +20,7 @@
 #include "app/Controller/EditControllers/WarningViewWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomQualityWindow.h"
@@ -239,7 +240,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
             button = item;
     ASSERT_TRUE(button);
     editor().setSelectedItemArray({button});
-    buttons.updateButtonAttributes();
+    buttons.updateButtonAttributes(MessageBoxAlerts::presenter());
     buttons.window()->show();
     buttons.layoutButtonView();
     expectReturnPressesNothing(buttons.window(), 1);
@@ -248,7 +249,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
     const auto titleItems = DVDMenuExtention::titleItems(*editor().menuPage());
     ASSERT_FALSE(titleItems.isEmpty());
     editor().setSelectedItemArray({titleItems.first()});
-    titles.updateWndSettingWhenEditTitleMedia();
+    titles.updateWndSettingWhenEditTitleMedia(MessageBoxAlerts::presenter());
     titles.window()->show();
     titles.layoutFrameView();
     expectReturnPressesNothing(titles.window(), 1);
@@ -256,7 +257,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
 
     controller->menuAction(QStringLiteral("AddTextButtonMAction:"))->trigger();
     editor().setSelectedItemArray({editor().menuPage()->items().last()});
-    titles.updateStaticTextEditWindow();
+    titles.updateStaticTextEditWindow(MessageBoxAlerts::presenter());
     titles.textEditWindow()->show();
     expectReturnPressesNothing(titles.textEditWindow(), 1);
     closeAll();
