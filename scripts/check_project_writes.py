@@ -75,8 +75,8 @@ WRITING_FUNCTIONS = set()
 COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
 # The project's edit writes: the function each is handed runs on the live record, then the one
 # signal that names it.
-EDIT_METHODS = {"editItem", "prepareItem", "editPage", "editStyleRecord", "editSettings",
-                "editTitle", "prepareTitle"}
+EDIT_METHODS = {"editItem", "prepareItem", "prepareStyleRecord", "editPage", "editStyleRecord",
+                "editSettings", "editTitle", "prepareTitle"}
 # The classes (or namespaces) of an editor's editing rules, which write the clip or title they are
 # given: each writing method or function counts as a write where it is called.
 WRITER_CLASSES = ["app/videoeditor/Controller/VideoEditClipValues",
@@ -115,9 +115,6 @@ PENDING_OTHERS = {
     "app/AppExtention/Document/OfflineClips.cpp": 3,
     "app/AppExtention/Function/ControllerFunction.cpp": 2,
     "app/AppExtention/TitleStillRefresh.cpp": 2,
-    "app/Controller/EditControllers/ButtonEditWindowController.cpp": 7,
-    "app/Controller/EditControllers/MenuTextStyleEditor.cpp": 6,
-    "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 39,
     "app/Controller/MainWindowController.cpp": 7,
     "app/Controller/MainWindowDocumentHost.cpp": 2,
     "app/Controller/MenuEditViewController.cpp": 4,

@@ -77,8 +77,10 @@ MenuEditViewController::MenuEditViewController(MainWindowControllerInterface &ow
 {
     DW_ASSERT_MAIN_THREAD();
     // Before the canvas sets up its items, button dialog first.
-    m_buttonEditController = std::make_unique<ButtonEditWindowController>(*this, owner);
-    m_titleTextEditController = std::make_unique<TitleTextEditWindowController>(*this, owner);
+    m_buttonEditController
+        = std::make_unique<ButtonEditWindowController>(*this, owner, owner.project());
+    m_titleTextEditController
+        = std::make_unique<TitleTextEditWindowController>(*this, owner, owner.project());
     m_musicEditController = std::make_unique<BackgroundMusicWindowController>(m_owner, *this);
     m_pictureEditController = std::make_unique<BackgroundPictureWindowController>(m_owner, *this);
     m_settingController = std::make_unique<SettingWindowController>(m_owner, *this);
@@ -485,12 +487,13 @@ void MenuEditViewController::editCurrentItemAction()
     const DVDMenuItemRef item = m_currentItem;
     if (!item)
         return;
+    AlertPresenter &alerts = MessageBoxAlerts::presenter();
     if (DVDMenuItemExtention::isFrameTitle(*item) || DVDMenuItemExtention::isTextTitle(*item))
-        m_titleTextEditController->runModalForCurrentItem();
+        m_titleTextEditController->runModalForCurrentItem(alerts);
     else if (DVDMenuItemExtention::isStaticText(*item))
-        m_titleTextEditController->showStaticTextEditWindow();
+        m_titleTextEditController->showStaticTextEditWindow(alerts);
     else if (item->isButtonItem())
-        m_buttonEditController->runModalForCurrentItem();
+        m_buttonEditController->runModalForCurrentItem(alerts);
 }
 
 // --- Canvas host -------------------------------------------------------------------------------------

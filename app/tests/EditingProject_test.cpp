@@ -16,6 +16,7 @@
 #include "support/ClipFixtures.h"
 #include "support/ProjectConsistency.h"
 
+#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -201,6 +202,8 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
          [&] { return project.prepareItem(strayItem, write); }},
         {"an edit's readying write of a title not in the list",
          [&] { return project.prepareTitle(clipTitle("x"), write); }},
+        {"a preparing write of the style record of an item that has none",
+         [&] { return project.prepareStyleRecord(strayItem, write); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -375,6 +378,41 @@ TEST(EditingProject, AnOpenEditSignalsLiveMarksOnceAndRebuildsAtItsCloseAsAsked)
     EXPECT_TRUE(project.editItem(item, moved(60)));
     EXPECT_TRUE(project.isEdited());
     EXPECT_FALSE(project.isEditOpen());
+}
+
+// A dialog's loading readies an item's style record (a title's still re-made at its time): the
+// project runs the write, which names no change and marks nothing, before the dialog's edit opens
+// or inside it, where the close then compares the record with what the write left.
+TEST(EditingProject, APreparingWriteOfAStyleRecordNamesNothingAndMarksNothing)
+{
+    EditingProject project;
+    const auto page = project.dvd()->menus().first();
+    project.insertTitles(0, {clipTitle("a")}, page);
+    const DVDMenuItemRef item
+        = TitlePageEdits::itemLeadingTo(*project.dvd(), project.titles()[0]).first;
+    ASSERT_TRUE(item);
+    const TempEditDataRef record = project.styleRecordFor(item);
+    ASSERT_TRUE(record);
+    project.setEdited(false);
+    int changes = 0;
+    QObject::connect(&project, &EditingProject::pageItemsChanged, [&changes] { ++changes; });
+    QObject::connect(&project, &EditingProject::styleRecordChanged, [&changes] { ++changes; });
+    QImage still(48, 32, QImage::Format_RGB32);
+
+    still.fill(Qt::darkCyan);
+    EXPECT_TRUE(project.prepareStyleRecord(item, [&] { record->setTitleVideoImage(still); }));
+    EXPECT_EQ(record->titleVideoImage(), still);
+    EXPECT_FALSE(project.isEdited());
+
+    project.startEdit(QStringLiteral("Frame Edit"), {item, record});
+    still.fill(Qt::darkRed);
+    EXPECT_TRUE(project.prepareStyleRecord(item, [&] { record->setTitleVideoImage(still); }));
+    EXPECT_EQ(record->titleVideoImage(), still);
+    project.apply();
+    EXPECT_FALSE(project.isEdited()) << "the close compares with the readied record";
+    EXPECT_EQ(changes, 0);
+    drainEvents();
+    EXPECT_EQ(project_consistency::faults(project), QStringList());
 }
 
 // Production's own updates of the pages (play-button jumps, durations) name each page they change

@@ -1010,6 +1010,33 @@ bool EditingProject::prepareItem(const DVDMenuItemRef &item, const std::function
     return true;
 }
 
+bool EditingProject::prepareStyleRecord(const DVDMenuItemRef &item,
+                                        const std::function<void()> &write)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!item)
+        return false;
+    ObjectList records;
+    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
+        if (record && record->currentMedia() == item)
+            records << record;
+    if (records.isEmpty())
+        return false;
+    commit(
+        write ? write : [] {}, [] {}, false);
+    // The open edit compares the records, and the item they push their look onto, with what they
+    // are now.
+    records << item;
+    for (auto &entry : m_editBefore) {
+        if (records.contains(entry.first)) {
+            QString error;
+            entry.second
+                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
+        }
+    }
+    return true;
+}
+
 bool EditingProject::editItem(const DVDMenuItemRef &item, const std::function<void()> &write)
 {
     DW_ASSERT_MAIN_THREAD(return false);

@@ -209,6 +209,12 @@ public:
     // but no edit of the person's, so it never marks the project; the open edit compares the item
     // with what it is after it.
     bool prepareItem(const DVDMenuItemRef &item, const std::function<void()> &write);
+    // A write that readies the style records of item for a dialog as it loads (a title's still
+    // re-made at its time): never a mark, and no change signal, as loading shows nothing new of
+    // its own; the records push their look onto the item and ask for its redraw themselves
+    // (recordItemsRedrawRequested). The open edit compares the records and the item with what
+    // they are after it.
+    bool prepareStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write);
     // The page itself (its background, its drawer, its music, its duration): pageItemsChanged.
     // With countsAtClose the write marks nothing by itself: the close marks the project when the
     // page's archive differs (a sheet that writes its whole working copy, changed or not).

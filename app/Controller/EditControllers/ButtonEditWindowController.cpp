@@ -44,8 +44,9 @@ void moveInto(QWidget *panel, QWidget *container)
 
 ButtonEditWindowController::ButtonEditWindowController(ItemDialogHost &menuEditor,
                                                        MainWindowControllerInterface &owner,
+                                                       EditingProject *project,
                                                        QObject *parent)
-    : MenuTextStyleEditor(menuEditor, owner, parent)
+    : MenuTextStyleEditor(menuEditor, owner, project, parent)
 {
     buildWindow();
     // What a freshly loaded window shows, before any opening.
@@ -155,10 +156,10 @@ QList<SingleButtonView *> ButtonEditWindowController::buttonCells() const
 
 // --- Opening -----------------------------------------------------------------------------------------
 
-void ButtonEditWindowController::updateButtonAttributes()
+void ButtonEditWindowController::updateButtonAttributes(AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    beginOpening();
+    beginOpening(alerts);
     initDefaultButtonMediaTextSource();
     const TempEditDataRef record = tempDvdData();
     m_buttonUseType = record ? record->buttonUseType() : ButtonEditRules::kModeLibrary;
@@ -220,9 +221,9 @@ void ButtonEditWindowController::initDefaultButtonMediaTextSource()
     menuEditor().displayCanvasView();
 }
 
-void ButtonEditWindowController::runModalForCurrentItem()
+void ButtonEditWindowController::runModalForCurrentItem(AlertPresenter &alerts)
 {
-    updateButtonAttributes();
+    updateButtonAttributes(alerts);
     resetWndFrame(*m_window);
     // A nested run: the item bar's Edit goes on only once the person has closed the dialog,
     // whose closing applied its edit and rebuilt the pages once.
@@ -233,8 +234,7 @@ void ButtonEditWindowController::runModalForCurrentItem()
 
 void ButtonEditWindowController::loadButtonVieWithType(int kind)
 {
-    EditingProject *project = owner().project();
-    if (project) {
+    if (EditingProject *project = this->project()) {
         for (const auto &resource : project->templateLibrary().buttons()) {
             if (!resource)
                 continue;
@@ -259,7 +259,7 @@ bool ButtonEditWindowController::chooserTakeButton(
     const std::shared_ptr<DVDLibraryButtonResource> &source)
 {
     // The project changes the item and tells the canvas.
-    EditingProject *project = owner().project();
+    EditingProject *project = this->project();
     if (!project || !project->requestItemButtonResource(currentMedia(), source))
         return false;
     m_buttonTabLeView->update();
@@ -287,8 +287,12 @@ bool ButtonEditWindowController::zoomResetTakesFrame() const
 
 void ButtonEditWindowController::zoomedFrameChanged(const QRectF &frame)
 {
-    if (const TempEditDataRef record = tempDvdData())
-        record->setTitleOldFrame(frame);
+    // The project's move of an item on its page has the record remember the frame already; a
+    // record that still differs (the item on no page, or a step that left the frame as it was)
+    // is written here.
+    const TempEditDataRef record = tempDvdData();
+    if (record && record->titleOldFrame() != frame)
+        editCurrentRecord([&] { record->setTitleOldFrame(frame); });
 }
 
 void ButtonEditWindowController::flushZoomControlViewSuperview()
@@ -328,25 +332,28 @@ void ButtonEditWindowController::useTextCheckBtnChanged()
     const ButtonEditRules::ModeChange change = ButtonEditRules::textBoxChanged(m_useText);
     setUselocalImage(false);
     m_buttonUseType = change.mode;
-    if (item) {
-        if (change.rememberFrame) {
-            if (record)
-                record->setTitleOldFrame(item->frame());
-            if (const auto face = textView()) {
-                EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
-                redrawCanvasForResizedText();
+    const auto face = item && change.rememberFrame ? textView() : nullptr;
+    // The frame and the mode the record keeps, in one write of the record.
+    editCurrentRecord([&] {
+        if (item) {
+            if (change.rememberFrame) {
+                if (record)
+                    record->setTitleOldFrame(item->frame());
+                if (face)
+                    EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            } else if (record && !record->titleOldFrame().isEmpty()) {
+                // Without a remembered frame the button keeps the one it has.
+                item->setFrame(record->titleOldFrame());
             }
-        } else if (record && !record->titleOldFrame().isEmpty()) {
-            // Without a remembered frame the button keeps the one it has.
-            item->setFrame(record->titleOldFrame());
         }
-    }
+        if (record)
+            record->setButtonUseType(m_buttonUseType);
+    });
+    if (face)
+        redrawCanvasForResizedText();
     m_tabView->setCurrentIndex(int(m_buttonUseType));
-    if (record)
-        record->setButtonUseType(m_buttonUseType);
     flushZoomControlViewSuperview();
     updateSelfZoomSlider();
-    noteRecordEdited();
     refreshItemPlacement();
 }
 
@@ -358,16 +365,17 @@ void ButtonEditWindowController::useLocalImageCheckBtnChanged()
         = ButtonEditRules::localImageBoxChanged(m_uselocalImage);
     setUseText(false);
     m_buttonUseType = change.mode;
-    if (item && record && !record->titleOldFrame().isEmpty())
-        item->setFrame(record->titleOldFrame());
+    editCurrentRecord([&] {
+        if (item && record && !record->titleOldFrame().isEmpty())
+            item->setFrame(record->titleOldFrame());
+        if (record)
+            record->setButtonUseType(m_buttonUseType);
+    });
     m_tabView->setCurrentIndex(int(m_buttonUseType));
-    if (record)
-        record->setButtonUseType(m_buttonUseType);
     flushZoomControlViewSuperview();
     // The button now shows another picture with another proportion: the slider scales the frame
     // it has now, not the one from before the change.
     updateSelfZoomSlider();
-    noteRecordEdited();
     refreshItemPlacement();
 }
 
@@ -399,8 +407,8 @@ void ButtonEditWindowController::setLocalImage(const QImage &image)
     const TempEditDataRef record = tempDvdData();
     if (!record || image.isNull())
         return;
-    record->setButtonLocalImage(ControllerFunction::getNSImageFromErrNSImage(image));
-    noteRecordEdited();
+    const QImage stored = ControllerFunction::getNSImageFromErrNSImage(image);
+    editCurrentRecord([&] { record->setButtonLocalImage(stored); });
     refreshItemPlacement();
     flushLocalImage();
 }

@@ -6,9 +6,9 @@
 // shadow. The text style panel, the shadow panel, the zoom and the closing are the shared
 // editor's (MenuTextStyleEditor).
 //
-// The menu editor makes it once and keeps it for its life; the window is built at once. Each
-// opening (updateButtonAttributes) reads the mode, the chooser, the face and the shadow afresh
-// from the model. Main thread only.
+// The menu editor makes it once, with the window's project, and keeps it for its life; the window
+// is built at once. Each opening (updateButtonAttributes) is handed the alert presenter and reads
+// the mode, the chooser, the face and the shadow afresh from the model. Main thread only.
 
 #include "app/Controller/EditControllers/MenuTextStyleEditor.h"
 #include "app/View/MenuEditView/ItemChooserHost.h"
@@ -31,6 +31,7 @@ class ButtonEditWindowController : public MenuTextStyleEditor, public ItemChoose
 public:
     ButtonEditWindowController(ItemDialogHost &menuEditor,
                                MainWindowControllerInterface &owner,
+                               EditingProject *project,
                                QObject *parent = nullptr);
     ~ButtonEditWindowController() override;
 
@@ -43,8 +44,9 @@ public:
     // Set while the dialog was opened on a button; the chooser cells act only then.
     bool isButtonType() const { return m_isButtonType; }
 
-    // Prepares the dialog for the menu editor's current item.
-    void updateButtonAttributes();
+    // Prepares the dialog for the menu editor's current item; what it tells the person goes
+    // through alerts.
+    void updateButtonAttributes(AlertPresenter &alerts);
     // Gives the item its default face when it has none.
     void initDefaultButtonMediaTextSource();
     // Fills the chooser with the library's pictures of kind (0: every picture).
@@ -71,7 +73,7 @@ public:
 
     // Opens the dialog on the current item beside it and waits until it closes; then the pages
     // are rebuilt.
-    void runModalForCurrentItem();
+    void runModalForCurrentItem(AlertPresenter &alerts);
 
     // --- Controls, for tests and screenshots -----------------------------------------------------
     QStackedWidget *tabView() const { return m_tabView; }

@@ -3,10 +3,10 @@
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/EffectTextImage.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
 #include "app/Controller/EditControllers/ItemDialogHost.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/Panels/OpenPanel.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ColorWell.h"
@@ -119,8 +119,7 @@ private:
         const auto face = m_face.lock();
         if (!face)
             return;
-        write(*face);
-        m_editor.applyFaceEdit(*face, m_refresh);
+        m_editor.applyFaceEdit(*face, write, m_refresh);
     }
 
     MenuTextStyleEditor &m_editor;
@@ -134,10 +133,12 @@ private:
 
 MenuTextStyleEditor::MenuTextStyleEditor(ItemDialogHost &menuEditor,
                                          MainWindowControllerInterface &owner,
+                                         EditingProject *project,
                                          QObject *parent)
     : QObject(parent)
     , m_menuEditor(menuEditor)
     , m_owner(owner)
+    , m_project(project)
 {
     DW_ASSERT_MAIN_THREAD();
     m_undoStack = new QUndoStack(this);
@@ -198,13 +199,34 @@ std::shared_ptr<DVDMenu> MenuTextStyleEditor::menuPage() const
     return m_menuEditor.menuPage();
 }
 
-void MenuTextStyleEditor::noteItemEdited()
+void MenuTextStyleEditor::editCurrentItem(const std::function<void()> &write)
 {
     const DVDMenuItemRef item = currentMedia();
-    EditingProject *project = m_owner.project();
-    if (!isOpening() && project && item && project->editItem(item, {}))
-        return;
+    if (m_project && item) {
+        const bool written = isOpening() ? m_project->prepareItem(item, [&] { write(); })
+                                         : m_project->editItem(item, [&] { write(); });
+        if (written)
+            return;
+    }
+    // An item no project holds.
+    write();
     m_menuEditor.displayCanvasView();
+}
+
+void MenuTextStyleEditor::editCurrentRecord(const std::function<void()> &write)
+{
+    const DVDMenuItemRef item = currentMedia();
+    if (m_project && item) {
+        if (!isOpening()) {
+            if (m_project->editStyleRecord(item, [&] { write(); }))
+                return;
+        } else if (m_project->prepareStyleRecord(item, [&] { write(); })) {
+            // No signal names a readied record: the canvas shows it now.
+            m_menuEditor.displayCanvasView();
+            return;
+        }
+    }
+    editCurrentItem(write);
 }
 
 void MenuTextStyleEditor::redrawCanvasForResizedText()
@@ -215,19 +237,10 @@ void MenuTextStyleEditor::redrawCanvasForResizedText()
 void MenuTextStyleEditor::prepareItem(const std::function<void()> &write)
 {
     const DVDMenuItemRef item = currentMedia();
-    EditingProject *project = m_owner.project();
-    if (item && project && project->prepareItem(item, write))
+    if (item && m_project && m_project->prepareItem(item, write))
         return;
     if (write)
         write();
-}
-
-void MenuTextStyleEditor::noteRecordEdited()
-{
-    EditingProject *project = m_owner.project();
-    if (!isOpening() && project && project->editStyleRecord(currentMedia(), {}))
-        return;
-    m_menuEditor.displayCanvasView();
 }
 
 void MenuTextStyleEditor::refreshItemPlacement()
@@ -258,7 +271,7 @@ bool MenuTextStyleEditor::eventFilter(QObject *watched, QEvent *event)
 
 void MenuTextStyleEditor::openEdit(const QString &label)
 {
-    EditingProject *project = m_owner.project();
+    EditingProject *project = m_project;
     if (m_editOpen || !project)
         return;
     m_editOpen = true;
@@ -277,7 +290,7 @@ void MenuTextStyleEditor::openEdit(const QString &label)
 void MenuTextStyleEditor::windowWillClose()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    EditingProject *project = m_owner.project();
+    EditingProject *project = m_project;
     if (!m_editOpen || !project)
         return;
     m_editOpen = false;
@@ -285,9 +298,10 @@ void MenuTextStyleEditor::windowWillClose()
     project->apply();
 }
 
-void MenuTextStyleEditor::beginOpening()
+void MenuTextStyleEditor::beginOpening(AlertPresenter &alerts)
 {
     ++m_opening;
+    m_alerts = &alerts;
     // Commands of an earlier opening name another item, or one since deleted.
     m_undoStack->clear();
 }
@@ -395,11 +409,10 @@ void MenuTextStyleEditor::zoomChangedAction()
         return;
     const QRectF frame = MenuTextStyleGeometry::zoomedFrame(m_oldFrame, m_zoomValue);
     const auto page = menuPage();
-    EditingProject *project = m_owner.project();
-    if (project && page && page->items().contains(item))
-        project->setItemFrame(page, item, frame);
+    if (m_project && page && page->items().contains(item))
+        m_project->setItemFrame(page, item, frame);
     else
-        item->setFrame(frame);
+        editCurrentItem([&] { item->setFrame(frame); });
     zoomedFrameChanged(item->frame());
     refreshItemPlacement();
 }
@@ -427,13 +440,19 @@ void MenuTextStyleEditor::pushFaceCommand(EffectTextImage &face,
         *this, shared, field, m_dragSerial, std::move(undo), std::move(redo), refresh));
 }
 
-void MenuTextStyleEditor::applyFaceEdit(EffectTextImage &face, Refresh refresh)
+void MenuTextStyleEditor::applyFaceEdit(EffectTextImage &face,
+                                        const std::function<void(EffectTextImage &)> &write,
+                                        Refresh refresh)
 {
-    if (refresh == Refresh::Refit && face.menuItem()) {
-        EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(face);
+    const bool refit = refresh == Refresh::Refit && face.menuItem();
+    // The face and the item's frame fitted to it, in one write of the item.
+    editCurrentItem([&] {
+        write(face);
+        if (refit)
+            EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(face);
+    });
+    if (refit)
         redrawCanvasForResizedText();
-    }
-    noteItemEdited();
     if (refresh == Refresh::Refit)
         refreshItemPlacement();
 }
@@ -779,26 +798,20 @@ void MenuTextStyleEditor::backFilletSliderAction()
 
 void MenuTextStyleEditor::hasShadowChangedAction()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setButtonHasShadow(m_hasShadow);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setButtonHasShadow(m_hasShadow); });
 }
 
 void MenuTextStyleEditor::shadowColorChangedAction()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setButtonShadowColor(m_shadowColor);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setButtonShadowColor(m_shadowColor); });
 }
 
 void MenuTextStyleEditor::shadowBlurSizeSliderChangedAction()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setButtonShadowBlursizeValue(m_shadowBlursizeValue);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setButtonShadowBlursizeValue(m_shadowBlursizeValue); });
 }
 
 void MenuTextStyleEditor::shadowBlurSizeFieldChangedAction()
@@ -809,10 +822,8 @@ void MenuTextStyleEditor::shadowBlurSizeFieldChangedAction()
 
 void MenuTextStyleEditor::shadowOffsetXSliderChanged()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setButtonShadowOffsetX(m_shadowOffsetX);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setButtonShadowOffsetX(m_shadowOffsetX); });
 }
 
 void MenuTextStyleEditor::shadowOffsetXChangedAction()
@@ -823,10 +834,8 @@ void MenuTextStyleEditor::shadowOffsetXChangedAction()
 
 void MenuTextStyleEditor::shadowOffsetYSliderChanged()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setButtonShadowOffsetY(m_shadowOffsetY);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setButtonShadowOffsetY(m_shadowOffsetY); });
 }
 
 void MenuTextStyleEditor::shadowOffsetYChangedAction()
@@ -973,8 +982,10 @@ void MenuTextStyleEditor::reportUnreadableFile(QWidget *parent, const QString &p
 {
     Alert alert = Alert::ok(Alert::Style::Warning, QString(), text("The file cannot be read."));
     alert.informativeText = QFileInfo(path).fileName();
-    // Nothing waits for the answer: the picture in use simply stays.
-    MessageBoxAlerts::presenter().beginSheet(alert, parent);
+    // Nothing waits for the answer: the picture in use simply stays. The panels that can ask
+    // show only in an opened dialog.
+    DW_ASSERT(m_alerts, return );
+    m_alerts->beginSheet(alert, parent);
 }
 
 // --- Panels ------------------------------------------------------------------------------------------

@@ -8,14 +8,16 @@
 // A dialog window opens one edit of the project when it shows (the current item and its style
 // records are remembered as they were) and applies it when it closes by any path: the project is
 // marked edited once when the item or a record really changed, and the pages are rebuilt once.
-// Every control writes into the live item or its style record and has the project emit the
-// item's or the record's signal at once (EditingProject::editItem, editStyleRecord), so the page
-// still follows live; loading an item into the controls writes nothing. The thirteen face
+// Every control writes the live item or its style record through the project, which runs the
+// write and emits the item's or the record's signal at once (EditingProject::editItem,
+// editStyleRecord), so the page still follows live; what loading an item into the controls writes
+// readies it (EditingProject::prepareItem, prepareStyleRecord) and is no edit. The thirteen face
 // setters are undoable commands on the dialog's own stack, which each opening empties, so an undo
 // never reaches an item edited in an earlier opening; one drag of a slider is one command.
 //
-// Owned by its dialog controller, which the menu editor makes once and keeps for its life. The
-// item edited is always the menu editor's current item, read afresh on every use. Main thread
+// Owned by its dialog controller, which the menu editor makes once, with the window's project,
+// and keeps for its life; each opening hands it the alert presenter it tells the person through.
+// The item edited is always the menu editor's current item, read afresh on every use. Main thread
 // only.
 
 #include "app/AppExtention/Convert/TempEditData.h"
@@ -32,9 +34,11 @@
 #include <functional>
 #include <memory>
 
+class AlertPresenter;
 class CanvasBgView;
 class ColorWell;
 class DVDMenu;
+class EditingProject;
 class EffectTextImage;
 class FontPopUpButton;
 class ImageWell;
@@ -61,8 +65,11 @@ public:
     // refitted about its centre; everything else only redraws.
     enum class Refresh { Redraw, Refit };
 
+    // project is the one the window edits; null where a test's window has none (nothing is then
+    // written through a project, and no edit is opened).
     MenuTextStyleEditor(ItemDialogHost &menuEditor,
                         MainWindowControllerInterface &owner,
+                        EditingProject *project,
                         QObject *parent = nullptr);
     ~MenuTextStyleEditor() override;
 
@@ -227,9 +234,10 @@ protected:
     // its showing opens the edit of the project (label names it) and its closing by any path
     // runs windowWillClose, which applies it.
     void adoptWindow(QDialog &window);
-    // Each opening starts from an empty undo stack; nothing written while the controls are
-    // loaded counts as an edit.
-    void beginOpening();
+    // Each opening starts from an empty undo stack and keeps alerts for what the dialog tells the
+    // person until the next opening; nothing written while the controls are loaded counts as an
+    // edit.
+    void beginOpening(AlertPresenter &alerts);
     void endOpening();
     bool isOpening() const { return m_opening > 0; }
 
@@ -238,11 +246,17 @@ protected:
     // Shows face's values in the text style controls.
     void loadFaceIntoControls(const EffectTextImage &face, bool showString);
 
-    // The item changed: one project signal (the page still follows), or a plain redraw while
-    // the controls are being loaded or without a project.
-    void noteItemEdited();
-    // The item's style record changed.
-    void noteRecordEdited();
+    // write changes the current item (its look, its face, its frame, and where the item's look
+    // is kept in its style record, the record too): the project runs it and the page still
+    // follows (EditingProject::editItem; prepareItem while the controls are loaded, which marks
+    // nothing). Without a project, or for an item on no page, write runs alone and the canvas
+    // redraws.
+    void editCurrentItem(const std::function<void()> &write);
+    // write changes the current item's style record (and the item where the record pushes its
+    // look onto it): the project runs it and emits the record's signal (editStyleRecord; while
+    // the controls are loaded prepareStyleRecord, which marks and names nothing, and the canvas
+    // redraws). An item without a record is written as editCurrentItem writes it.
+    void editCurrentRecord(const std::function<void()> &write);
     // The menu editor redraws its canvas at once, after a text was fitted to its item
     // (EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged, which redraws nothing itself).
     void redrawCanvasForResizedText();
@@ -255,6 +269,10 @@ protected:
     std::shared_ptr<DVDMenu> menuPage() const;
     ItemDialogHost &menuEditor() const { return m_menuEditor; }
     MainWindowControllerInterface &owner() const { return m_owner; }
+    // The window's project; null without one.
+    EditingProject *project() const { return m_project; }
+    // The presenter the last opening handed over; null before the first opening.
+    AlertPresenter *alerts() const { return m_alerts; }
 
     // The open panel for one picture (every type the platform reads): the decoded picture, or
     // null when the person cancelled or the file cannot be read, which is then said to them.
@@ -280,11 +298,16 @@ private:
                          std::function<void(EffectTextImage &)> undo,
                          std::function<void(EffectTextImage &)> redo,
                          Refresh refresh);
-    void applyFaceEdit(EffectTextImage &face, Refresh refresh);
+    void applyFaceEdit(EffectTextImage &face,
+                       const std::function<void(EffectTextImage &)> &write,
+                       Refresh refresh);
     void trackSliderDrags(QSlider *slider);
 
     ItemDialogHost &m_menuEditor;
     MainWindowControllerInterface &m_owner;
+    EditingProject *m_project = nullptr;
+    // The presenter the last opening handed over; null before the first.
+    AlertPresenter *m_alerts = nullptr;
     QUndoStack *m_undoStack = nullptr;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;

@@ -8,6 +8,7 @@
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/EffectTextImage.h"
+#include "app/AppExtention/Function/AlertPresenter.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/CanvasClamp.h"
 #include "app/AppExtention/Function/CommonFunction.h"
@@ -16,7 +17,6 @@
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/Controller/EditControllers/ItemDialogHost.h"
 #include "app/Controller/EditControllers/TitleLookRules.h"
-#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ImageWell.h"
 #include "app/View/MenuEditView/SingleFrameView.h"
@@ -92,8 +92,9 @@ QWidget *containerWithLayout()
 
 TitleTextEditWindowController::TitleTextEditWindowController(ItemDialogHost &menuEditor,
                                                              MainWindowControllerInterface &owner,
+                                                             EditingProject *project,
                                                              QObject *parent)
-    : MenuTextStyleEditor(menuEditor, owner, parent)
+    : MenuTextStyleEditor(menuEditor, owner, project, parent)
 {
     buildWindow();
     buildTextEditWindow();
@@ -297,13 +298,7 @@ QWidget *TitleTextEditWindowController::buildImageTypeControlView()
     m_imageTabView->addWidget(fileTab);
     connect(load, &QPushButton::clicked, this, [this] { loadLocalImageAction(); });
     connect(m_localImageView, &ImageWell::imageDropped, this, [this](const QImage &image) {
-        const TempEditDataRef record = tempDvdData();
-        if (!record)
-            return;
-        m_localImage = ControllerFunction::getNSImageFromErrNSImage(image);
-        m_localImageView->setImage(m_localImage);
-        record->setTitleLocalImage(m_localImage);
-        noteRecordEdited();
+        useLocalImage(ControllerFunction::getNSImageFromErrNSImage(image));
     });
     connect(m_localImageView, &ImageWell::unreadableFileDropped, this, [this](const QString &path) {
         reportUnreadableFile(m_window.get(), path);
@@ -423,10 +418,10 @@ bool TitleTextEditWindowController::currentMediaIsFrameType() const
 
 // --- Openings ----------------------------------------------------------------------------------------
 
-void TitleTextEditWindowController::updateWndSettingWhenEditTitleMedia()
+void TitleTextEditWindowController::updateWndSettingWhenEditTitleMedia(AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    beginOpening();
+    beginOpening(alerts);
     if (const TempEditDataRef record = tempDvdData()) {
         m_window->setWindowTitle(text("Frame Edit"));
         switch (record->titleUseType()) {
@@ -543,10 +538,10 @@ void TitleTextEditWindowController::updateShadowAttributes()
     loadShadowFromRecord();
 }
 
-void TitleTextEditWindowController::updateStaticTextEditWindow()
+void TitleTextEditWindowController::updateStaticTextEditWindow(AlertPresenter &alerts)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    beginOpening();
+    beginOpening(alerts);
     moveTextPanelTo(m_textEditContainerView);
     if (currentMedia()) {
         updateTextMediaAttributes();
@@ -555,18 +550,18 @@ void TitleTextEditWindowController::updateStaticTextEditWindow()
     endOpening();
 }
 
-void TitleTextEditWindowController::runModalForCurrentItem()
+void TitleTextEditWindowController::runModalForCurrentItem(AlertPresenter &alerts)
 {
-    updateWndSettingWhenEditTitleMedia();
+    updateWndSettingWhenEditTitleMedia(alerts);
     resetWndFrame(*m_window);
     // A nested run: the item bar's Edit goes on only once the person has closed the dialog,
     // whose closing applied its edit and rebuilt the pages once.
     m_window->exec();
 }
 
-void TitleTextEditWindowController::showStaticTextEditWindow()
+void TitleTextEditWindowController::showStaticTextEditWindow(AlertPresenter &alerts)
 {
-    updateStaticTextEditWindow();
+    updateStaticTextEditWindow(alerts);
     resetWndFrame(*m_textEditWindow);
     // A nested run, for the same reason as the title window's.
     m_textEditWindow->exec();
@@ -581,41 +576,47 @@ void TitleTextEditWindowController::usetTextTitleAction()
         return;
     const TempEditDataRef record = tempDvdData();
     const QRectF before = item->frame();
-    if (m_useTextTitle) {
+    const bool text = m_useTextTitle;
+    // The element's look and the record's, in one write of the element.
+    editCurrentItem([&] {
+        if (text) {
+            if (record)
+                record->setTitleOldFrame(before);
+            item->setUseFrame(false);
+            item->useTextSource(true);
+            if (!item->textSource()) {
+                auto face = std::make_shared<EffectTextImage>();
+                face->setTextString(QStringLiteral("New Title"));
+                face->setMenuItem(item);
+                face->setBackgroundType(EffectTextImage::BackgroundColor);
+                face->setBackgroundColor(QColor(128, 0, 128));
+                item->setTextSource(face);
+            }
+            if (const auto face = textView())
+                EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+            if (record)
+                record->setTitleUseType(TitleLookRules::kLookText);
+            item->setUseStaticImage(true);
+        } else {
+            item->setUseFrame(true);
+            item->useTextSource(false);
+            if (record) {
+                item->setFrame(TitleLookRules::textLookOffFrame(
+                    before, record->titleOldFrame(), record->titleFrameTemplateBili()));
+                record->setTitleUseType(TitleLookRules::kLookFrameTemplate);
+            }
+            item->setUseStaticImage(m_useImageType != 0);
+        }
+    });
+    if (text) {
         m_frameTemplateCheckBox->hide();
-        if (record)
-            record->setTitleOldFrame(before);
-        item->setUseFrame(false);
-        item->useTextSource(true);
-        if (!item->textSource()) {
-            auto face = std::make_shared<EffectTextImage>();
-            face->setTextString(QStringLiteral("New Title"));
-            face->setMenuItem(item);
-            face->setBackgroundType(EffectTextImage::BackgroundColor);
-            face->setBackgroundColor(QColor(128, 0, 128));
-            item->setTextSource(face);
-        }
-        if (const auto face = textView()) {
-            EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
-            redrawCanvasForResizedText();
-        }
+        redrawCanvasForResizedText();
         moveTextPanelTo(m_textContainerView);
         updateTextMediaAttributes();
-        if (record)
-            record->setTitleUseType(TitleLookRules::kLookText);
-        item->setUseStaticImage(true);
         setUseFrameTitle(false);
         showLook(2);
     } else {
         m_frameTemplateCheckBox->show();
-        item->setUseFrame(true);
-        item->useTextSource(false);
-        if (record) {
-            item->setFrame(TitleLookRules::textLookOffFrame(
-                before, record->titleOldFrame(), record->titleFrameTemplateBili()));
-            record->setTitleUseType(TitleLookRules::kLookFrameTemplate);
-        }
-        item->setUseStaticImage(m_useImageType != 0);
         setUseFrameTitle(true);
         setUseTextTitle(false);
         movePicturePanelTo(m_frameImageContainerView);
@@ -623,7 +624,6 @@ void TitleTextEditWindowController::usetTextTitleAction()
     }
     // The slider now scales the frame of the new look.
     updateSelfZoomSlider();
-    noteItemEdited();
     refreshItemPlacement();
 }
 
@@ -633,46 +633,53 @@ void TitleTextEditWindowController::checkAddFrameTemplateChanged()
     if (!item)
         return;
     const TempEditDataRef record = tempDvdData();
-    if (m_useFrameTitle) {
-        item->setUseFrame(true);
-        item->setTextSource(nullptr);
-        item->useTextSource(false);
-        const CanvasBgView *canvas = canvasBgView();
-        const QRectF menuRect
-            = canvas ? canvas->menuBgRect() : QRectF(QPointF(0, 0), menuPage()->menuSize());
-        item->setFrame(CanvasClamp::boundInCanvasLimit(
-            TitleLookRules::frameTemplateFourThree(item->frame()), menuRect));
+    const bool frameTemplate = m_useFrameTitle;
+    // The element's look, its frame and its rounding, in one write of the element.
+    editCurrentItem([&] {
+        if (frameTemplate) {
+            item->setUseFrame(true);
+            item->setTextSource(nullptr);
+            item->useTextSource(false);
+            const CanvasBgView *canvas = canvasBgView();
+            const QRectF menuRect
+                = canvas ? canvas->menuBgRect() : QRectF(QPointF(0, 0), menuPage()->menuSize());
+            item->setFrame(CanvasClamp::boundInCanvasLimit(
+                TitleLookRules::frameTemplateFourThree(item->frame()), menuRect));
+            if (record)
+                record->setTitleUseType(TitleLookRules::kLookFrameTemplate);
+        } else {
+            item->setUseFrame(false);
+            item->useTextSource(false);
+            if (record)
+                record->setTitleUseType(TitleLookRules::kLookRounded);
+        }
+        const QRectF fitted
+            = p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged(item->frame(), record);
+        if (fitted != item->frame())
+            item->setFrame(fitted);
         if (record)
-            record->setTitleUseType(TitleLookRules::kLookFrameTemplate);
+            record->updateItemRound();
+    });
+    if (frameTemplate) {
         setUseTextTitle(false);
         movePicturePanelTo(m_frameImageContainerView);
         showLook(1);
     } else {
-        item->setUseFrame(false);
-        item->useTextSource(false);
-        if (record)
-            record->setTitleUseType(TitleLookRules::kLookRounded);
         setUseFrameTitle(false);
         setUseTextTitle(false);
         movePicturePanelTo(m_roundImageContainerView);
         showLook(0);
     }
-    p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged();
-    if (record)
-        record->updateItemRound();
     updateSelfZoomSlider();
-    noteItemEdited();
     refreshItemPlacement();
 }
 
-void TitleTextEditWindowController::p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged()
+QRectF TitleTextEditWindowController::p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged(
+    const QRectF &frame, const TempEditDataRef &record) const
 {
-    const DVDMenuItemRef item = currentMedia();
-    const TempEditDataRef record = tempDvdData();
-    if (!m_useFrameTitle || !item || !record)
-        return;
-    item->setFrame(
-        TitleLookRules::frameTemplateProportion(item->frame(), record->titleFrameTemplateBili()));
+    if (!m_useFrameTitle || !record)
+        return frame;
+    return TitleLookRules::frameTemplateProportion(frame, record->titleFrameTemplateBili());
 }
 
 // --- Picture source ----------------------------------------------------------------------------------
@@ -680,10 +687,8 @@ void TitleTextEditWindowController::p_checkIfNeedChangeMenuItemFrameWhenUseFrame
 void TitleTextEditWindowController::imageFromTypeChangedAction()
 {
     m_imageTabView->setCurrentIndex(m_useImageType == TempEditData::kImageFromLocalImage ? 1 : 0);
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setTitleUseImageFrom(m_useImageType);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setTitleUseImageFrom(m_useImageType); });
 }
 
 void TitleTextEditWindowController::saveCurrentItemVideoImage()
@@ -701,9 +706,12 @@ void TitleTextEditWindowController::saveCurrentItemVideoImage()
                 << "no still at" << m_videoImageFromTime << "us; the old one stays";
         } else {
             m_videoImage = still;
-            record->setTitleVideoImageTime(m_videoImageFromTime);
-            record->setTitleVideoImage(m_videoImage);
-            noteRecordEdited();
+            // Also while the dialog loads the element: the still re-made then readies the
+            // record and is no edit.
+            editCurrentRecord([&] {
+                record->setTitleVideoImageTime(m_videoImageFromTime);
+                record->setTitleVideoImage(m_videoImage);
+            });
             return;
         }
     }
@@ -713,29 +721,30 @@ void TitleTextEditWindowController::saveCurrentItemVideoImage()
 void TitleTextEditWindowController::loadLocalImageAction()
 {
     const QImage image = chooseImageFile(m_window.get());
+    if (!image.isNull())
+        useLocalImage(image);
+}
+
+void TitleTextEditWindowController::useLocalImage(const QImage &image)
+{
     const TempEditDataRef record = tempDvdData();
-    if (image.isNull() || !record)
+    if (!record)
         return;
     m_localImage = image;
     m_localImageView->setImage(m_localImage);
-    record->setTitleLocalImage(m_localImage);
-    noteRecordEdited();
+    editCurrentRecord([&] { record->setTitleLocalImage(m_localImage); });
 }
 
 void TitleTextEditWindowController::checkKeepPhotoOriginProportionChanged()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setTitleFrameProportion(m_keepPhotoProportion);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setTitleFrameProportion(m_keepPhotoProportion); });
 }
 
 void TitleTextEditWindowController::roundChangeUseSlider()
 {
-    if (const TempEditDataRef record = tempDvdData()) {
-        record->setTitleRoundValue(m_titleRoundValue);
-        noteRecordEdited();
-    }
+    if (const TempEditDataRef record = tempDvdData())
+        editCurrentRecord([&] { record->setTitleRoundValue(m_titleRoundValue); });
 }
 
 void TitleTextEditWindowController::roundChangeUseField()
@@ -751,10 +760,12 @@ void TitleTextEditWindowController::setTextViewString(const QString &string)
     const auto face = textView();
     if (!face || face->textString() == string)
         return;
-    face->setTextString(string);
-    EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+    // The text and the element's frame fitted to it, in one write of the element.
+    editCurrentItem([&] {
+        face->setTextString(string);
+        EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
+    });
     redrawCanvasForResizedText();
-    noteItemEdited();
     refreshItemPlacement();
 }
 
@@ -770,7 +781,8 @@ void TitleTextEditWindowController::applyTextTitleEditToAllTextTitle()
     alert.cancelButton = 1;
     // Answered later: the dialog's own run goes on meanwhile.
     const QPointer<TitleTextEditWindowController> self(this);
-    MessageBoxAlerts::presenter().beginSheet(alert, activeWindow(), [self](int button) {
+    DW_ASSERT(alerts(), return );
+    alerts()->beginSheet(alert, activeWindow(), [self](int button) {
         if (self && button == 0)
             self->applyTextStyleToAllTextTitles();
     });
@@ -779,11 +791,10 @@ void TitleTextEditWindowController::applyTextTitleEditToAllTextTitle()
 void TitleTextEditWindowController::applyTextStyleToAllTextTitles()
 {
     const auto source = textView();
-    const auto dvd = owner().dvd();
-    if (!source || !dvd)
+    EditingProject *project = this->project();
+    if (!source || !project)
         return;
-    EditingProject *project = owner().project();
-    for (const DVDMenuRef &page : dvd->menus()) {
+    for (const DVDMenuRef &page : project->dvd()->menus()) {
         if (!page)
             continue;
         for (const DVDMenuItemRef &item : page->items()) {
@@ -794,7 +805,7 @@ void TitleTextEditWindowController::applyTextStyleToAllTextTitles()
                 continue;
             // Each text takes the style through the project, inside the dialog's edit: its page
             // follows at once and the project is marked when a text really changed.
-            const auto copyStyle = [&] {
+            project->editItem(item, [&] {
                 face->setTextFillType(source->textFillType());
                 face->setBackgroundType(source->backgroundType());
                 face->setBackgroundImage(source->backgroundImage());
@@ -807,9 +818,7 @@ void TitleTextEditWindowController::applyTextStyleToAllTextTitles()
                 face->setOutlineWidth(source->outlineWidth());
                 face->setMenuItem(item);
                 EffectTextImage::updaeDVDPageItemFrameWhenSizeChanged(*face);
-            };
-            if (!project || !project->editItem(item, copyStyle))
-                copyStyle();
+            });
             redrawCanvasForResizedText();
         }
     }
@@ -820,7 +829,8 @@ DVDMenuItemRef TitleTextEditWindowController::addTextMediaAction()
 {
     qCInfo(Discwright::lcShell) << "add a text view ";
     const auto page = menuPage();
-    if (!page)
+    EditingProject *project = this->project();
+    if (!page || !project)
         return nullptr;
     auto face = std::make_shared<EffectTextImage>();
     auto item = std::make_shared<DVDMenuItem>();
@@ -835,10 +845,7 @@ DVDMenuItemRef TitleTextEditWindowController::addTextMediaAction()
     menuEditor().createTempEditDataWhenAddMenuItem(item);
     DVDMenuItemList items = page->items();
     items << item;
-    if (EditingProject *project = owner().project())
-        project->setPageItems(page, items);
-    else
-        page->setItems(items);
+    project->setPageItems(page, items);
     menuEditor().displayCanvasView();
     return item;
 }
@@ -847,7 +854,7 @@ DVDMenuItemRef TitleTextEditWindowController::addTextMediaAction()
 
 void TitleTextEditWindowController::b_updateTitleUseImageWhenVideoEditChanged()
 {
-    if (EditingProject *project = owner().project())
+    if (EditingProject *project = this->project())
         TitleStillRefresh::b_updateTitleUseImageWhenVideoEditChanged(*project->recordContext());
 }
 
@@ -860,7 +867,7 @@ MediaDataRef TitleTextEditWindowController::currentMediaMediaData() const
 
 void TitleTextEditWindowController::loadFrameView()
 {
-    if (EditingProject *project = owner().project()) {
+    if (EditingProject *project = this->project()) {
         for (const auto &resource : project->templateLibrary().frames()) {
             if (!resource)
                 continue;
@@ -895,7 +902,7 @@ bool TitleTextEditWindowController::chooserTakeFrame(
     const std::shared_ptr<DVDLibraryFrameResource> &source)
 {
     // The project changes the item and tells the canvas.
-    EditingProject *project = owner().project();
+    EditingProject *project = this->project();
     if (!project || !project->requestItemFrameResource(currentMedia(), source))
         return false;
     m_frameTableView->update();

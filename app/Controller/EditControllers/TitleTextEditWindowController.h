@@ -8,9 +8,9 @@
 // only the text style and shadow panels. It also applies one text title's style to every text
 // title, adds new static texts, and re-makes the title stills after a clip was edited.
 //
-// The menu editor makes it once and keeps it for its life; both windows are built at once. Every
-// opening reads the element afresh. Main thread only; each still is made synchronously by the
-// clip's engine movie.
+// The menu editor makes it once, with the window's project, and keeps it for its life; both
+// windows are built at once. Every opening is handed the alert presenter and reads the element
+// afresh. Main thread only; each still is made synchronously by the clip's engine movie.
 
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/Controller/EditControllers/MenuTextStyleEditor.h"
@@ -37,6 +37,7 @@ class TitleTextEditWindowController : public MenuTextStyleEditor, public ItemCho
 public:
     TitleTextEditWindowController(ItemDialogHost &menuEditor,
                                   MainWindowControllerInterface &owner,
+                                  EditingProject *project,
                                   QObject *parent = nullptr);
     ~TitleTextEditWindowController() override;
 
@@ -66,19 +67,20 @@ public:
     bool currentMediaIsFrameType() const;
 
     // --- Openings --------------------------------------------------------------------------------
-    // Prepares the main window for the current title element.
-    void updateWndSettingWhenEditTitleMedia();
+    // Prepares the main window for the current title element; what it tells the person goes
+    // through alerts.
+    void updateWndSettingWhenEditTitleMedia(AlertPresenter &alerts);
     void updateAllAttriWhenWindowOpen();
     void updateFrameAttributes();
     void updateTitleUseImage();
     void updateTextMediaAttributes();
     void updateShadowAttributes();
     // Prepares the static text window for the current element (its panels moved in).
-    void updateStaticTextEditWindow();
+    void updateStaticTextEditWindow(AlertPresenter &alerts);
     // Each runs its window for the current element beside it and waits until it closes; then the
     // pages are rebuilt.
-    void runModalForCurrentItem();
-    void showStaticTextEditWindow();
+    void runModalForCurrentItem(AlertPresenter &alerts);
+    void showStaticTextEditWindow(AlertPresenter &alerts);
 
     // --- Actions ---------------------------------------------------------------------------------
     // The look switches, after they have set their value.
@@ -88,16 +90,19 @@ public:
     void saveCurrentItemVideoImage();
     // Open panel; an unreadable file keeps the picture in use and says so.
     void loadLocalImageAction();
+    // The title's picture file is image from now on.
+    void useLocalImage(const QImage &image);
     void checkKeepPhotoOriginProportionChanged();
     void roundChangeUseSlider();
     void roundChangeUseField();
     // Asks first; Cancel changes nothing. Copies the current text title's style, but not its
     // colours and string, to every text title of every page.
     void applyTextTitleEditToAllTextTitle();
-    // The copy itself, without the question.
+    // The copy itself, without the question: each text title's face takes the style through the
+    // project, one write of its item each, outside the dialog's undo.
     void applyTextStyleToAllTextTitles();
     // A new static text, centred on the page and as large as its text, with a style record, as
-    // the page's last item.
+    // the page's last item, through the project; null without a project.
     DVDMenuItemRef addTextMediaAction();
     // The text field writes the face directly and refits the item.
     void setTextViewString(const QString &string) override;
@@ -144,7 +149,11 @@ private:
     void movePicturePanelTo(QWidget *container);
     void moveTextPanelTo(QWidget *container);
     void showLook(int tab);
-    void p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged();
+    // The frame the element takes after the frame template box changed: while the template is
+    // drawn, frame given the creation proportion the record keeps, about its centre
+    // (TitleLookRules::frameTemplateProportion); frame itself otherwise.
+    QRectF p_checkIfNeedChangeMenuItemFrameWhenUseFrameTemplateChanged(
+        const QRectF &frame, const TempEditDataRef &record) const;
     void syncTimeControls();
     void syncRoundControls();
 

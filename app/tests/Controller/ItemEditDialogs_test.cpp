@@ -17,6 +17,7 @@
 #include "app/Controller/EditControllers/TitleTextEditWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MenuEditViewController.h"
+#include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MenuEditView/CanvasBgView.h"
 #include "app/View/MenuEditView/ColorWell.h"
@@ -146,14 +147,14 @@ protected:
     void openButton(const DVDMenuItemRef &item)
     {
         select(item);
-        buttons().updateButtonAttributes();
+        buttons().updateButtonAttributes(MessageBoxAlerts::presenter());
         buttons().window()->show();
         buttons().layoutButtonView();
     }
     void openTitle(const DVDMenuItemRef &item)
     {
         select(item);
-        titles().updateWndSettingWhenEditTitleMedia();
+        titles().updateWndSettingWhenEditTitleMedia(MessageBoxAlerts::presenter());
         titles().window()->show();
         titles().layoutFrameView();
     }
@@ -446,7 +447,7 @@ TEST_F(ItemDialogs, FacesLoadIntoTheControls)
 {
     const auto pre = buttonWhere(DVDMenuItemExtention::isPreButtonItem);
     select(pre);
-    buttons().updateButtonAttributes();
+    buttons().updateButtonAttributes(MessageBoxAlerts::presenter());
     const auto face = faceOf(pre);
     face->setTextFillType(EffectTextImage::FillGradient);
     face->setTextGradient({});
@@ -454,7 +455,7 @@ TEST_F(ItemDialogs, FacesLoadIntoTheControls)
     face->setBackgroundColor(Qt::transparent);
     face->setHasOutline(true);
     face->setOutlineWidth(35);
-    buttons().updateButtonAttributes();
+    buttons().updateButtonAttributes(MessageBoxAlerts::presenter());
     EXPECT_EQ(buttons().fillGradientStartColorWell()->color(), QColor(Qt::red));
     EXPECT_EQ(buttons().fillGradientEndColorWell()->color(), QColor(Qt::blue));
     EXPECT_FALSE(buttons().backdropCheckBox()->isChecked());
@@ -831,7 +832,7 @@ TEST_F(ItemDialogs, ANewStaticTextIsTheLastItemCentredAtItsTextSizeWithARecord)
 
     // Its window holds only the text style and shadow panels.
     select(item);
-    titles().updateStaticTextEditWindow();
+    titles().updateStaticTextEditWindow(MessageBoxAlerts::presenter());
     titles().textEditWindow()->show();
     EXPECT_EQ(titles().textEditView()->parentWidget(), titles().textEditContainerView());
     EXPECT_EQ(titles().shadowControlView()->parentWidget(), titles().textShadowContainerView());

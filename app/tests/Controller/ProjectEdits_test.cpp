@@ -48,6 +48,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -957,6 +958,29 @@ TEST_F(ProjectEdits, EachDialogEditsInsideOneEditAndItsCloseMarksAndRebuildsOnce
         {"Button, zoomed out, the quit signal",
          [&] { quitOverElementDialog(play(), [&] { zoom(0.8f); }); },
          "pageItemsChanged,pagesRebuilt",
+         1,
+         true,
+         false},
+        {"Title, opened and closed",
+         [&] {
+             inElementDialog(project.titles()[0]->usedMenuItem(),
+                             [] { QApplication::activeModalWidget()->close(); });
+         },
+         // Its opening makes the still of the title's time, which an imported title's record
+         // lacks: the record gains it, no signal names it and no edit is marked.
+         "pagesRebuilt",
+         1,
+         false,
+         false},
+        {"Title, rounding typed, closed",
+         [&] {
+             inElementDialog(project.titles()[0]->usedMenuItem(), [&] {
+                 titles.roundField()->setText(QStringLiteral("0.5"));
+                 emit titles.roundField()->editingFinished();
+                 QApplication::activeModalWidget()->close();
+             });
+         },
+         "styleRecordChanged,pagesRebuilt",
          1,
          true,
          false},

@@ -242,7 +242,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
             button = item;
     ASSERT_TRUE(button);
     editor().setSelectedItemArray({button});
-    buttons.updateButtonAttributes();
+    buttons.updateButtonAttributes(MessageBoxAlerts::presenter());
     buttons.window()->show();
     buttons.layoutButtonView();
     expectReturnPressesNothing(buttons.window(), 1);
@@ -251,7 +251,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
     const auto titleItems = DVDMenuExtention::titleItems(*editor().menuPage());
     ASSERT_FALSE(titleItems.isEmpty());
     editor().setSelectedItemArray({titleItems.first()});
-    titles.updateWndSettingWhenEditTitleMedia();
+    titles.updateWndSettingWhenEditTitleMedia(MessageBoxAlerts::presenter());
     titles.window()->show();
     titles.layoutFrameView();
     expectReturnPressesNothing(titles.window(), 1);
@@ -259,7 +259,7 @@ TEST_F(ReturnInFields, ItemWindowsPressNothing)
 
     controller->menuAction(QStringLiteral("AddTextButtonMAction:"))->trigger();
     editor().setSelectedItemArray({editor().menuPage()->items().last()});
-    titles.updateStaticTextEditWindow();
+    titles.updateStaticTextEditWindow(MessageBoxAlerts::presenter());
     titles.textEditWindow()->show();
     expectReturnPressesNothing(titles.textEditWindow(), 1);
     closeAll();
