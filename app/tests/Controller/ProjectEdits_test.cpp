@@ -1269,6 +1269,7 @@ TEST_F(ProjectEdits, TheEditorsChangeTheProjectInOneEditThatTheirCloseApplies)
         ASSERT_TRUE(runUntil([] { return QApplication::activeModalWidget() != nullptr; }));
         EXPECT_TRUE(project.isEditOpen()) << "the editor's edit is open while it is";
         finishTurn();
+        EXPECT_FALSE(project.isEdited()) << "opening an editor on a sound clip is no edit";
         // From here the change alone marks the project, until the close does.
         project.setEdited(false);
         SignalLog log(project);

@@ -151,7 +151,10 @@ TEST_F(VideoEditorWindow, TrimsByAddADragAndATypedEndAndTheCloseSequence)
         editor->seek(t);
         // The seek lands on a frame near t, and its frame moves the playhead there; once it has,
         // the playhead is put exactly on t for the Add.
-        ASSERT_TRUE(runUntilFrameShown(*editor->player()));
+        ASSERT_TRUE(runUntil([&] {
+            return runUntilFrameShown(*editor->player(), 200)
+                   && std::llabs(bar->currentTime() - t) < kSecond / 2;
+        }));
         bar->setCurrentTime(t);
         QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
     };

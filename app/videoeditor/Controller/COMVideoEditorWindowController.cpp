@@ -381,7 +381,9 @@ void COMVideoEditorWindowController::updateAudioTrackVolumePopBtn()
 
 void COMVideoEditorWindowController::mendAudioTrackTag()
 {
-    editClip([this] { return m_values.mendAudioTrackTag(); });
+    // A clip whose track is sound is no change: the clip's edit is not begun for it.
+    if (m_values.needsAudioTrackMend())
+        editClip([this] { return m_values.mendAudioTrackTag(); });
 }
 
 void COMVideoEditorWindowController::submenuStreamsItemAction(int tag)

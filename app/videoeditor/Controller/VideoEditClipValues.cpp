@@ -64,16 +64,23 @@ bool VideoEditClipValues::setTrimArray(const MovieTrimItemList &trims)
     return true;
 }
 
-bool VideoEditClipValues::mendAudioTrackTag()
+bool VideoEditClipValues::needsAudioTrackMend() const
 {
     const auto movie = engineMovie();
-    if (!movie)
+    if (!movie || !m_clip)
         return false;
+    const qint64 stored = m_clip->audioTreamTag();
+    return VideoEditTrimRules::mendedAudioTrackTag(stored, movie->audioStreams().size()) != stored;
+}
+
+bool VideoEditClipValues::mendAudioTrackTag()
+{
+    if (!needsAudioTrackMend())
+        return false;
+    const auto movie = engineMovie();
     const qint64 stored = m_clip->audioTreamTag();
     const qint64 mended
         = VideoEditTrimRules::mendedAudioTrackTag(stored, movie->audioStreams().size());
-    if (mended == stored)
-        return false;
     // Without the mend the menu would show no entry and the preview play no sound, while the
     // disc took whatever the engine made of the tag.
     qCInfo(Discwright::lcShell).noquote()

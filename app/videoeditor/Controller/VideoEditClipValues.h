@@ -43,6 +43,9 @@ public:
     MovieTrimItemList trimArray() const;
     // The list replaces the clip's whole.
     bool setTrimArray(const MovieTrimItemList &trims);
+    // Whether the stored audio track names no stream of the clip: the check of mendAudioTrackTag,
+    // which writes nothing.
+    bool needsAudioTrackMend() const;
     // A stored audio track that names no stream of the clip becomes All Tracks (logged); true when
     // the stored one was mended.
     bool mendAudioTrackTag();
