@@ -23,7 +23,7 @@ where their methods are called, so an editor must call them inside its edit.
 
 Every file of app/ is watched but the records themselves, the project and the helpers it writes
 its pages with, and what builds records before they join the project or copies them for
-production (UNWATCHED). The writes still made elsewhere are counted in PENDING, which may only
+production, or rules over a disc its caller builds (UNWATCHED). The writes still made elsewhere are counted in PENDING, which may only
 shrink.
 
 A setter whose name Qt also uses (setDuration, setName, ...) counts only where its receiver is
@@ -93,6 +93,10 @@ UNWATCHED = [
     "app/AppExtention/Document/ProjectValueMending.",
     "app/AppExtention/Document/UnsavedEditsPackage.",
     "app/AppExtention/TitleImport.",
+    # The disc rules over a disc the caller builds (the tests' and the benches' discs): no window
+    # runs them on the project's disc, and a call of one from a watched file still counts as a
+    # write where it is called (HELPERS).
+    "app/AppExtention/DVDLibraryExtention.",
     "app/production/ClipValueMending.",
     "app/production/ProductionInput",
     "app/production/ProductionDiscModel.",
@@ -106,15 +110,10 @@ PENDING_EDITORS = {
     "app/chaptereditor/Controller/ChapterEditorWindowController.cpp": 5,
     "app/chaptereditor/Controller/ChapterMarkerRules.cpp": 2,
     "app/chaptereditor/Controller/ChapterSplit.cpp": 3,
-    "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 2,
     "app/videoeditor/View/COMVEProgressBarGeometry.cpp": 3,
 }
 # The rest: the page dialogs' controls and the window's kit.
 PENDING_OTHERS = {
-    "app/AppExtention/DVDLibraryExtention.cpp": 11,
-    "app/AppExtention/Document/OfflineClips.cpp": 3,
-    "app/AppExtention/Function/ControllerFunction.cpp": 2,
-    "app/AppExtention/TitleStillRefresh.cpp": 2,
     "app/Controller/EditControllers/BackgroundMusicWindowController.cpp": 12,
     "app/Controller/EditControllers/BackgroundPictureWindowController.cpp": 21,
     "app/Controller/EditControllers/ButtonEditWindowController.cpp": 7,
@@ -123,11 +122,6 @@ PENDING_OTHERS = {
     "app/Controller/EditControllers/SettingWindowController.cpp": 8,
     "app/Controller/EditControllers/TitleTextEditWindowController.cpp": 39,
     "app/Controller/EditControllers/WarningViewWindowController.cpp": 5,
-    "app/Controller/MainWindowController.cpp": 7,
-    "app/Controller/MainWindowDocumentHost.cpp": 2,
-    "app/Controller/MenuEditViewController.cpp": 4,
-    "app/Controller/ProductionStartController.cpp": 2,
-    "app/Controller/SourceListMoves.cpp": 1,
 }
 PENDING = {**PENDING_EDITORS, **PENDING_OTHERS}
 # Where the free and static functions that write records are looked for: the helpers, and
@@ -255,7 +249,9 @@ def close_paren(text, start):
 DEFINITION = re.compile(
     r"^[A-Za-z_][\w:<>,\s\*&]*?\b((?:\w+::)*\w+)\s*\(([^;{}]*)\)\s*(?:const\s*)?\{",
     re.M)
-NAMESPACE = re.compile(r"^namespace\s+(\w+)\s*\{", re.M)
+# A nested namespace (namespace Discwright::ProductionDiscModel) is known by its last name, as
+# its functions are called.
+NAMESPACE = re.compile(r"^namespace\s+(?:\w+::)*(\w+)\s*\{", re.M)
 QUALIFIED_CALL = re.compile(r"\b(\w+)::(\w+)\s*\(")
 BARE_CALL = re.compile(r"(?<![\w.>:])([a-z_]\w*)\s*\(")
 STATIC_DECL = re.compile(r"\bstatic\s+[^;(]*?\b(\w+)\s*\(")
