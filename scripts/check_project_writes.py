@@ -25,8 +25,8 @@ using-directive.
 
 Every file of app/ is watched but the records themselves, the project and the helpers it writes
 its pages with, and what builds records before they join the project or copies them for
-production (UNWATCHED). The writes still made elsewhere are counted in PENDING, which may only
-shrink.
+production, or rules over a disc its caller builds (UNWATCHED). Every other file writes nothing
+around the project (PENDING, the ratchet that counted what was left, is empty).
 
 A setter whose name Qt also uses (setDuration, setName, ...) counts only where its receiver is
 declared in the same file with a record type; display-only state that no package keeps (which
@@ -70,9 +70,10 @@ MUTATORS = {
 # Functions that write the live project's records by a way the following of calls cannot see
 # (none now: production's page rules are followed as helpers).
 WRITING_FUNCTIONS = set()
-# Functions that write only the copies they make, by a way a reading of the text cannot follow
-# (a record's copy method).
-COPYING_FUNCTIONS = {"MediaData::joinedPieces"}
+# Functions that write only copies, by a way a reading of the text cannot follow: the pieces a
+# record's copy method made, and the disc production builds from its input's copy of the project
+# (ProductionInput, whose records are the copy's own).
+COPYING_FUNCTIONS = {"MediaData::joinedPieces", "ProductionDiscModel::getDVDObj"}
 # The project's edit writes: the function each is handed runs on the live record, then the one
 # signal that names it.
 EDIT_METHODS = {"editItem", "prepareItem", "prepareStyleRecord", "editPage", "editStyleRecord",
@@ -97,31 +98,19 @@ UNWATCHED = [
     "app/AppExtention/Document/ProjectValueMending.",
     "app/AppExtention/Document/UnsavedEditsPackage.",
     "app/AppExtention/TitleImport.",
+    # The disc rules over a disc the caller builds (the tests' and the benches' discs): no window
+    # runs them on the project's disc, and a call of one from a watched file still counts as a
+    # write where it is called (HELPERS).
+    "app/AppExtention/DVDLibraryExtention.",
     "app/production/ClipValueMending.",
     "app/production/ProductionInput",
     "app/production/ProductionDiscModel.",
     "app/tests/",
 ]
 WATCHED = ["app/**/*.h", "app/**/*.cpp"]
-# Writes still made in place and told to the project afterwards, by file, until they go through
-# the project. A file may have fewer writes than its count, never more: the counts only shrink.
-# The video editor and the chapter editor.
-PENDING_EDITORS = {
-    "app/videoeditor/Controller/COMVideoEditorWindowController.cpp": 2,
-}
-# The rest: the page dialogs' controls and the window's kit.
-PENDING_OTHERS = {
-    "app/AppExtention/DVDLibraryExtention.cpp": 11,
-    "app/AppExtention/Document/OfflineClips.cpp": 3,
-    "app/AppExtention/Function/ControllerFunction.cpp": 2,
-    "app/AppExtention/TitleStillRefresh.cpp": 2,
-    "app/Controller/MainWindowController.cpp": 7,
-    "app/Controller/MainWindowDocumentHost.cpp": 2,
-    "app/Controller/MenuEditViewController.cpp": 4,
-    "app/Controller/ProductionStartController.cpp": 2,
-    "app/Controller/SourceListMoves.cpp": 1,
-}
-PENDING = {**PENDING_EDITORS, **PENDING_OTHERS}
+# Writes still made around the project, by file: a file may have fewer writes than its count, never
+# more, so that the counts only shrink. None is left.
+PENDING = {}
 # Where the free and static functions that write records are looked for: the helpers, and
 # production's page rules, which write the copy production makes and the live pages only when
 # the project runs them.
@@ -250,7 +239,9 @@ def close_paren(text, start):
 DEFINITION = re.compile(
     r"^[A-Za-z_][\w:<>,\s\*&]*?\b((?:\w+::)*\w+)\s*\(([^;{}]*)\)\s*(?:const\s*)?\{",
     re.M)
-NAMESPACE = re.compile(r"^namespace\s+(\w+)\s*\{", re.M)
+# A nested namespace (namespace Discwright::ProductionDiscModel) is known by its last name, as
+# its functions are called.
+NAMESPACE = re.compile(r"^namespace\s+(?:\w+::)*(\w+)\s*\{", re.M)
 QUALIFIED_CALL = re.compile(r"\b(\w+)::(\w+)\s*\(")
 BARE_CALL = re.compile(r"(?<![\w.>:])([a-z_]\w*)\s*\(")
 STATIC_DECL = re.compile(r"\bstatic\s+[^;(]*?\b(\w+)\s*\(")

@@ -232,6 +232,15 @@ class ProjectWritesCheck(unittest.TestCase):
                 "    made->setJump(nullptr);\n"
                 "    return made;\n"
                 "}\n"),
+            # A factory of a nested namespace's, known by its last name.
+            "app/production/ProductionDiscModel.cpp": (
+                "namespace Discwright::ProductionDiscModel {\n"
+                "DVDMenuItemRef built()\n"
+                "{\n"
+                "    auto made = std::make_shared<DVDMenuItem>();\n"
+                "    return made;\n"
+                "}\n"
+                "} // namespace Discwright::ProductionDiscModel\n"),
         }
         wrapper = (
             "bool SomeDialog::editClip(const std::function<bool()> &write)\n"
@@ -267,6 +276,8 @@ class ProjectWritesCheck(unittest.TestCase):
                  "    auto fresh = std::make_shared<DVDMenuItem>();\n    fresh->setJump(r);\n", 0),
                 ("on a factory's record", "    auto fresh = ItemKit::item();\n"
                  "    fresh->setJump(r);\n", 0),
+                ("on a nested namespace's factory's record",
+                 "    auto fresh = ProductionDiscModel::built();\n    fresh->setJump(r);\n", 0),
                 ("after the edit was announced", "    m_project->editItem(item, {});\n"
                  "    item->setJump(r);\n", 1),
                 ("in a function that runs its function outside the project",

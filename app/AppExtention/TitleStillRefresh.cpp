@@ -15,6 +15,13 @@ namespace TitleStillRefresh {
 
 namespace {
 
+// The still reaches its record through the project the record belongs to, as no edit of the
+// person's.
+void giveStill(const TempEditDataRef &record, const QImage &still)
+{
+    RecordContext::ofRecord(*record)->takeTitleStill(record, still);
+}
+
 MediaDataRef firstClipOfTarget(const ObjectRef &target)
 {
     const auto title = std::dynamic_pointer_cast<DVDTitleData>(target);
@@ -64,7 +71,7 @@ void remakeStills(const DVDLibrary &dvd, const TempEditDataList &records, const 
             // still as it is: a new picture of the same pixels makes every view of the element
             // draw it again.
             if (!still.isNull() && still != record->titleVideoImage())
-                record->setTitleVideoImage(still);
+                giveStill(record, still);
         }
     }
 }
@@ -229,7 +236,7 @@ void startJob(RecordContext &project)
                     // A still made meanwhile (an edit closed) is the newer one.
                     const TempEditDataRef kept = record.lock();
                     if (kept && kept->titleVideoImage().isNull())
-                        kept->setTitleVideoImage(still);
+                        giveStill(kept, still);
                 });
             }
             return [receiver, heldBack] {

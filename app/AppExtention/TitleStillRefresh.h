@@ -10,7 +10,8 @@
 // once the still is made, so that a walk over hundreds of titles holds one clip's decoders at a
 // time, never all of them. The stills never made (a project read, titles never edited) are made
 // on a job of the application's runner, the same way one clip at a time, and each reaches its
-// record on the main thread.
+// record on the main thread. Every still is written through the project the record belongs to
+// (RecordContext::takeTitleStill), as no edit of the person's.
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "app/AppExtention/Convert/MediaData.h"

@@ -7,10 +7,8 @@
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/DVDLibraryResourceExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
-#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
-#include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppTheme/DialogStacking.h"
 #include "app/AppTheme/WindowThemeExtention.h"
 #include "app/Controller/CommandEnabling.h"
@@ -397,9 +395,7 @@ void MainWindowController::connectCommands()
         qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive || !m_project)
                 return;
-            for (const DVDTitleDataRef &title :
-                 OfflineClips::takeClipsWhoseFilesWentOffline(m_project->titles()))
-                m_project->noteClipsWentOffline(title);
+            m_project->takeClipsWhoseFilesWentOffline(m_project->titles());
         });
 }
 
@@ -449,8 +445,10 @@ void MainWindowController::connectProject()
     connect(project, &EditingProject::pageAdded, this, [this] { p_initMenuDrawerInDvd(); });
     connect(project, &EditingProject::pageRemoved, this, [this] { displayCanvasView(); });
     connect(project, &EditingProject::settingsChanged, this, [this] {
-        m_menuEditor->setNoMenu(dvd()->noMenu());
-        m_menuEditor->updateShowNoMenuView();
+        // The canvas's own flag follows the disc's.
+        MenuEditViewController &editor = *m_menuEditor;
+        editor.setNoMenu(dvd()->noMenu());
+        editor.updateShowNoMenuView();
     });
     connect(
         project, &EditingProject::projectReplaced, this, &MainWindowController::projectReplaced);
@@ -651,11 +649,7 @@ void MainWindowController::updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &p
     DW_ASSERT_MAIN_THREAD(return );
     if (page)
         dvd()->setCurrentMenu(page);
-    p_initMenuDrawerInDvd();
-    for (const auto &menu : dvd()->menus())
-        if (menu->use_menu_drawer())
-            if (auto drawer = std::dynamic_pointer_cast<BackgroundRenderData>(menu->menu_drawer()))
-                drawer->b_updateCurrentRenderWithNameOrSizeChanged();
+    m_project->preparePageDrawers(&MainWindowController::newMenuDrawer, /*renew=*/true);
     // Last, so that the one redraw it makes sees the drawers settled.
     m_menuEditor->updateMenuPage(page);
     // The play-button switch reaches the rebuilt pages' play buttons again.
@@ -667,19 +661,19 @@ void MainWindowController::updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &p
 
 void MainWindowController::p_initMenuDrawerInDvd()
 {
+    m_project->preparePageDrawers(&MainWindowController::newMenuDrawer, /*renew=*/false);
+}
+
+std::shared_ptr<BackgroundRenderData> MainWindowController::newMenuDrawer()
+{
     const QStringList names = TransitionManager::manager().allCompositionNamesResort();
-    for (const auto &page : dvd()->menus()) {
-        if (page->menu_drawer())
-            continue;
-        page->setUse_menu_drawer(false);
-        auto drawer = std::make_shared<BackgroundRenderData>();
-        drawer->setRenderName(names.isEmpty() ? QString() : names.first());
-        drawer->setEveryImageDuration(4.0);
-        drawer->setEveryRenderDuration(1.0);
-        drawer->setUseRenderDurAsMenuDur(true);
-        drawer->setImageItemArray({});
-        page->setMenu_drawer(drawer);
-    }
+    auto drawer = std::make_shared<BackgroundRenderData>();
+    drawer->setRenderName(names.isEmpty() ? QString() : names.first());
+    drawer->setEveryImageDuration(4.0);
+    drawer->setEveryRenderDuration(1.0);
+    drawer->setUseRenderDurAsMenuDur(true);
+    drawer->setImageItemArray({});
+    return drawer;
 }
 
 void MainWindowController::displayCanvasView()
@@ -727,7 +721,7 @@ qsizetype MainWindowController::addNewMenuTitleWithMedias(const MediaDataList &c
 void MainWindowController::updateMenuItemTitleImageWithMedia(const MediaData &clip)
 {
     DW_ASSERT_MAIN_THREAD(return );
-    TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd(), clip, m_project->tempDataArray());
+    m_project->fitTitleStillTimes(clip);
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -825,10 +819,8 @@ void MainWindowController::editMedia(const MediaDataRef &clip)
         return;
     // A clip whose file was removed or replaced since it was read is offline from now on: the
     // editor says so instead of reading another file, or waiting on a FIFO, as the clip.
-    if (const DVDTitleDataRef title = clip->superData()) {
-        for (const DVDTitleDataRef &changed : OfflineClips::takeClipsWhoseFilesWentOffline({title}))
-            m_project->noteClipsWentOffline(changed);
-    }
+    if (const DVDTitleDataRef title = clip->superData())
+        m_project->takeClipsWhoseFilesWentOffline({title});
     m_videoEditController->updateWindowWithMedia(clip, project());
 }
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+class BackgroundRenderData;
 class BurnSettingWindow;
 class ChapterEditorWindowController;
 class ConvertProgressWindow;
@@ -165,6 +166,8 @@ public:
     // rebuilt here.
     void updateDVDMenuInEdit(const std::shared_ptr<DVDMenu> &page);
     void p_initMenuDrawerInDvd();
+    // The slideshow drawer a page without one gets: the first transition, not in use.
+    static std::shared_ptr<BackgroundRenderData> newMenuDrawer();
     // The menu editor redraws its canvas (the still of its page).
     void displayCanvasView();
     // Applies the command rule (CommandEnabling) to the menus and buttons.

@@ -165,16 +165,13 @@ bool MainWindowDocumentHost::eventFilter(QObject *watched, QEvent *event)
 void MainWindowDocumentHost::quitWithoutAsking()
 {
     DW_ASSERT_MAIN_THREAD(return );
-    if (!std::exchange(m_quitWithoutAsking, true) && m_controller.isDocumentEdited()) {
+    EditingProject *project = m_controller.project();
+    if (!std::exchange(m_quitWithoutAsking, true) && project && m_controller.isDocumentEdited()) {
         const DiscwrightDocument *document = m_documentController->document();
-        ProjectContents contents{
-            m_controller.dvd(), m_controller.tempDataArray(), m_controller.tempDvdData()};
         QString error;
+        // The snapshot names some clips' files otherwise for its moment: the project writes it.
         m_unsavedEditsPackage
-            = UnsavedEditsPackage::write(contents,
-                                         m_controller.packagePath(),
-                                         document ? document->displayName() : QString(),
-                                         &error);
+            = project->keepUnsavedEdits(document ? document->displayName() : QString(), &error);
         if (m_unsavedEditsPackage.isEmpty()) {
             qCCritical(Discwright::lcDocument).noquote()
                 << "quitting: the unsaved edits could not be kept:" << error;

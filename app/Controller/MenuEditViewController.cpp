@@ -596,7 +596,7 @@ void MenuEditViewController::deleteShapeViewSelections()
     if (!project || !deleteShapeSelectionEnable())
         return;
     RedrawBatch batch(*this);
-    MenuPageEdits::deleteShapeViewSelections(*project, m_menuPage, selectedItemArray());
+    project->requestDeleteItems(m_menuPage, selectedItemArray());
     clearShapeViewSelection();
 }
 
@@ -604,14 +604,14 @@ void MenuEditViewController::deleteSelectedTitles()
 {
     DW_ASSERT_MAIN_THREAD(return );
     if (EditingProject *project = m_owner.project())
-        MenuPageEdits::deleteSelectedTitles(*project, m_menuPage, selectedItemArray());
+        project->requestDeleteTitleItems(m_menuPage, selectedItemArray());
 }
 
 void MenuEditViewController::deleteDVDMenuItem(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
     if (EditingProject *project = m_owner.project())
-        MenuPageEdits::deleteDVDMenuItem(*project, item);
+        project->requestDeleteItem(item);
     displayCanvasView();
 }
 
@@ -817,7 +817,7 @@ void MenuEditViewController::deleteCurrentMenuAction()
             const auto page = shown.lock();
             if (!yes || !project || !page || !project->dvd()->menus().contains(page))
                 return;
-            if (const auto holder = MenuPageEdits::deleteCurrentSubMenu(*project, page))
+            if (const auto holder = project->requestDeleteSubMenuPage(page))
                 showPage(holder);
             else
                 showPage(pageInDisc());

@@ -160,8 +160,7 @@ void ProductionStartController::burnButtonAction()
 
 AlertMessage ProductionStartController::offlineClipsAlert(const QList<DVDTitleDataRef> &titles)
 {
-    for (const DVDTitleDataRef &title : OfflineClips::takeClipsWhoseFilesWentOffline(titles))
-        m_parts.project.noteClipsWentOffline(title);
+    m_parts.project.takeClipsWhoseFilesWentOffline(titles);
     return OfflineClips::burnAlert(OfflineClips::titlesWithOfflineClips(titles));
 }
 
@@ -230,9 +229,13 @@ void ProductionStartController::startBurnWithSettings(const BurnSettings &settin
 
     QString why;
     QStringList lostTitles;
-    const std::shared_ptr<DVDLibrary> production
-        = m_productionDiscFactory ? m_productionDiscFactory()
-                                  : ProductionDiscModel::getDVDObj(m_parts.main, &why, &lostTitles);
+    // The disc the run reads is made for it, a copy of the project: the run's own settings go
+    // onto it, never onto the project.
+    std::shared_ptr<DVDLibrary> production;
+    if (m_productionDiscFactory)
+        production = m_productionDiscFactory();
+    else
+        production = ProductionDiscModel::getDVDObj(m_parts.main, &why, &lostTitles);
     if (!production) {
         // The copy production reads could not be made. Clips that could not be opened again for
         // it are named, as Burn names offline ones; the window's clips of those files go offline.

@@ -1,7 +1,6 @@
 #include "app/Controller/SourceListMoves.h"
 
 #include "app/AppExtention/Document/EditingProject.h"
-#include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/TitlePageEdits.h"
 #include "platform/Assert.h"
 #include "platform/MainThread.h"
@@ -23,7 +22,8 @@ void removeTitleWithItems(EditingProject &project, qsizetype row)
         if (!item || !page)
             break;
         // With its sub-menu pages and its style record, as Delete on the canvas takes it.
-        MenuPageEdits::deleteDVDMenuItem(project, item);
+        if (!project.requestDeleteItem(item))
+            break;
     }
     project.removeTitles(row);
 }

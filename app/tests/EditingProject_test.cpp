@@ -7,6 +7,7 @@
 #include "Platterkit/model/DVDLibraryFrameResource.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/RecordContext.h"
 #include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
@@ -16,7 +17,9 @@
 #include "support/ClipFixtures.h"
 #include "support/ProjectConsistency.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -204,6 +207,22 @@ TEST(EditingProject, ARefusedRequestChangesNothingEmitsNothingAndMarksNothing)
          [&] { return project.prepareTitle(clipTitle("x"), write); }},
         {"a preparing write of the style record of an item that has none",
          [&] { return project.prepareStyleRecord(strayItem, write); }},
+        {"delete the selection of a page not on the disc",
+         [&] { return project.requestDeleteItems(strayPage, {itemA}); }},
+        {"delete the title items of a page not on the disc",
+         [&] { return project.requestDeleteTitleItems(strayPage, {itemA}); }},
+        {"delete an item on no page", [&] { return project.requestDeleteItem(strayItem); }},
+        {"delete a sub-menu page that is not on the disc",
+         [&] { return project.requestDeleteSubMenuPage(strayPage) != nullptr; }},
+        {"delete the main page as a sub-menu page",
+         [&] { return project.requestDeleteSubMenuPage(page) != nullptr; }},
+        {"a still for a style record that is not the project's",
+         [&] {
+             return project.takeTitleStill(std::make_shared<TempEditData>(),
+                                           QImage(4, 4, QImage::Format_RGB32));
+         }},
+        {"the files of a title that is not in the list",
+         [&] { return !project.takeClipsWhoseFilesWentOffline({clipTitle("x")}).isEmpty(); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -439,6 +458,67 @@ TEST(EditingProject, ProductionsPageUpdatesNameThePagesTheyChangeAndAreNoEdit)
     named.clear();
     project.updateProductionPages(true);
     EXPECT_TRUE(named.isEmpty()) << "nothing left to change";
+}
+
+// A clip's file that went is no edit of the person's: the clip goes offline through the project,
+// which names the clip's title once and leaves the edited mark as it was; a clip already offline
+// is not told again. A still made behind the window reaches its record through the project the
+// same way, and a record of no project takes it itself.
+TEST(EditingProject, AFileThatWentAndAStillMadeBehindTheWindowAreNoEdits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString copied = folder.filePath(QStringLiteral("going.mp4"));
+    ASSERT_TRUE(QFile::copy(ClipFixtures::shared().colour("blue", 2), copied));
+    auto going = std::make_shared<DVDTitleData>();
+    going->setName(QStringLiteral("going"));
+    const MediaDataRef clip = MediaData::mediaDataWithPath(copied);
+    ASSERT_TRUE(clip);
+    going->setMediaArray({clip});
+
+    EditingProject project;
+    const auto page = project.dvd()->menus().first();
+    project.insertTitles(0, {clipTitle("a"), going}, page);
+    project.setEdited(false);
+    QList<qsizetype> changedRows;
+    QStringList other;
+    QObject::connect(&project, &EditingProject::titleChanged, [&](qsizetype row) {
+        changedRows << row;
+        EXPECT_TRUE(project.isTitleChangeInPlace());
+    });
+    QObject::connect(&project, &EditingProject::pageItemsChanged, [&] { other << "page"; });
+    QObject::connect(&project, &EditingProject::styleRecordChanged, [&] { other << "record"; });
+    QObject::connect(&project, &EditingProject::editedChanged, [&] { other << "edited"; });
+
+    EXPECT_TRUE(project.takeClipsWhoseFilesWentOffline(project.titles()).isEmpty());
+    EXPECT_TRUE(changedRows.isEmpty()) << "every file is as it was read";
+    ASSERT_TRUE(QFile::remove(copied));
+    EXPECT_EQ(project.takeClipsWhoseFilesWentOffline(project.titles()),
+              QList<DVDTitleDataRef>({going}));
+    EXPECT_TRUE(clip->isOffline());
+    EXPECT_EQ(changedRows, QList<qsizetype>({1}));
+    EXPECT_TRUE(project.takeClipsWhoseFilesWentOffline(project.titles()).isEmpty());
+    EXPECT_EQ(changedRows, QList<qsizetype>({1})) << "an offline clip is told once";
+
+    const DVDMenuItemRef item = TitlePageEdits::itemLeadingTo(*project.dvd(), going).first;
+    ASSERT_TRUE(item);
+    TempEditDataRef record;
+    for (const TempEditDataRef &candidate : project.tempDataArray())
+        if (candidate->currentMedia() == item)
+            record = candidate;
+    ASSERT_TRUE(record);
+    QImage still(8, 8, QImage::Format_RGB32);
+    still.fill(Qt::green);
+    RecordContext::ofRecord(*record)->takeTitleStill(record, still);
+    EXPECT_EQ(record->titleVideoImage(), still);
+    const auto loose = std::make_shared<TempEditData>();
+    RecordContext::ofRecord(*loose)->takeTitleStill(loose, still);
+    EXPECT_EQ(loose->titleVideoImage(), still) << "a record of no project takes it itself";
+
+    drainEvents();
+    EXPECT_TRUE(other.isEmpty()) << other.join(",").toStdString();
+    EXPECT_FALSE(project.isEdited());
+    EXPECT_EQ(project_consistency::faults(project), QStringList());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/Convert/TempEditData.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -49,6 +50,15 @@ public:
         (void)item;
         redrawLater();
     }
+    // A still made for record behind the person's back (a title element's frame of its clip)
+    // becomes its still: the project writes it, as no edit of the person's, and the record shows
+    // it on its element. This base writes the record itself. Main thread.
+    virtual void takeTitleStill(const std::shared_ptr<TempEditData> &record, const QImage &still);
+
+    // What record answers to: its project's context, or for a record of no project (a copy,
+    // records being built) one that answers nothing and lets the record write itself. Main
+    // thread.
+    static std::shared_ptr<RecordContext> ofRecord(const TempEditData &record);
 };
 
 using RecordContextRef = std::shared_ptr<RecordContext>;

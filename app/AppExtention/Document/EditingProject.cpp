@@ -9,7 +9,9 @@
 #include "app/AppExtention/Document/DocumentLog.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
+#include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Document/ProjectRecordContext.h"
+#include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/SubMenuDepth.h"
 #include "app/AppExtention/TitlePageEdits.h"
@@ -312,14 +314,36 @@ void EditingProject::noteTitleChanged(const DVDTitleDataRef &title)
     m_titleChangeInPlace = false;
 }
 
-void EditingProject::noteClipsWentOffline(const DVDTitleDataRef &title)
+QList<DVDTitleDataRef>
+EditingProject::takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles)
 {
-    DW_ASSERT_MAIN_THREAD(return );
-    const qsizetype row = indexOfTitle(title);
-    DW_ASSERT(row >= 0, return );
-    m_titleChangeInPlace = true;
-    emit titleChanged(row);
-    m_titleChangeInPlace = false;
+    DW_ASSERT_MAIN_THREAD(return {});
+    QList<DVDTitleDataRef> ours;
+    for (const DVDTitleDataRef &title : titles)
+        if (title && indexOfTitle(title) >= 0)
+            ours.append(title);
+    const QList<OfflineClips::LostFile> lost = OfflineClips::clipsWhoseFilesWentOffline(ours);
+    if (lost.isEmpty())
+        return {};
+    QList<DVDTitleDataRef> went;
+    for (const OfflineClips::LostFile &file : lost)
+        if (!went.contains(file.title))
+            went.append(file.title);
+    // A file that went is no edit of the person's: the project stays as edited as it was.
+    commit(
+        [&] {
+            for (const OfflineClips::LostFile &file : lost)
+                file.clip->setFileLost(file.reason);
+        },
+        [&] {
+            for (const DVDTitleDataRef &title : std::as_const(went)) {
+                m_titleChangeInPlace = true;
+                emit titleChanged(indexOfTitle(title));
+                m_titleChangeInPlace = false;
+            }
+        },
+        false);
+    return went;
 }
 
 // --- Pages and style records ------------------------------------------------------------------------
@@ -482,6 +506,28 @@ void EditingProject::rememberItemFrames(const DVDMenuItemList &items)
         false);
 }
 
+void EditingProject::fitTitleStillTimes(const MediaData &clip)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    const DVDTitleDataRef title = clip.superData();
+    if (!title || indexOfTitle(title) < 0)
+        return;
+    commit(
+        [&] { TitlePageEdits::updateMenuItemTitleImageWithMedia(*m_dvd, clip, m_tempDataArray); },
+        [] {},
+        false);
+}
+
+bool EditingProject::takeTitleStill(const TempEditDataRef &record, const QImage &still)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!record || !m_tempDataArray.contains(record))
+        return false;
+    // The record asks for its element's redraw itself.
+    commit([&] { record->setTitleVideoImage(still); }, [] {}, false);
+    return true;
+}
+
 void EditingProject::removeStyleRecord(const DVDMenuItemRef &item)
 {
     DW_ASSERT_MAIN_THREAD(return );
@@ -581,6 +627,75 @@ void EditingProject::removePage(const DVDMenuRef &page)
             m_dvd->updateDVDMenu();
         },
         [&] { emit pageRemoved(page); });
+}
+
+bool EditingProject::requestDeleteItems(const DVDMenuRef &page, const DVDMenuItemList &selection)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!page || !m_dvd->menus().contains(page)
+        || !MenuPageEdits::deleteShapeSelectionEnable(selection))
+        return false;
+    // Each step is a change of the project's own, told as it is made.
+    MenuPageEdits::deleteShapeViewSelections(*this, page, selection);
+    return true;
+}
+
+bool EditingProject::requestDeleteTitleItems(const DVDMenuRef &page,
+                                             const DVDMenuItemList &selection)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!page || !m_dvd->menus().contains(page))
+        return false;
+    MenuPageEdits::deleteSelectedTitles(*this, page, selection);
+    return true;
+}
+
+bool EditingProject::requestDeleteItem(const DVDMenuItemRef &item)
+{
+    DW_ASSERT_MAIN_THREAD(return false);
+    if (!item || !m_dvd->menuForItem(item))
+        return false;
+    MenuPageEdits::deleteDVDMenuItem(*this, item);
+    return true;
+}
+
+DVDMenuRef EditingProject::requestDeleteSubMenuPage(const DVDMenuRef &page)
+{
+    DW_ASSERT_MAIN_THREAD(return nullptr);
+    if (!page || !m_dvd->menus().contains(page)
+        || !std::dynamic_pointer_cast<DVDMenuItem>(page->parent()))
+        return nullptr;
+    return MenuPageEdits::deleteCurrentSubMenu(*this, page);
+}
+
+void EditingProject::preparePageDrawers(
+    const std::function<std::shared_ptr<BackgroundRenderData>()> &makeDrawer, bool renew)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    DVDMenuList bare;
+    DVDMenuList shown;
+    for (const auto &page : m_dvd->menus()) {
+        if (!page->menu_drawer())
+            bare.append(page);
+        else if (renew && page->use_menu_drawer())
+            shown.append(page);
+    }
+    // A page given its drawer now is not in use: only the drawers in use before renew.
+    if (bare.isEmpty() && shown.isEmpty())
+        return;
+    commit(
+        [&] {
+            for (const DVDMenuRef &page : std::as_const(bare)) {
+                page->setUse_menu_drawer(false);
+                page->setMenu_drawer(makeDrawer());
+            }
+            for (const DVDMenuRef &page : std::as_const(shown))
+                if (auto drawer
+                    = std::dynamic_pointer_cast<BackgroundRenderData>(page->menu_drawer()))
+                    drawer->b_updateCurrentRenderWithNameOrSizeChanged();
+        },
+        [] {},
+        false);
 }
 
 // --- Settings ---------------------------------------------------------------------------------------
@@ -1157,6 +1272,22 @@ void EditingProject::sendWaitingTitleNotices()
 }
 
 // --- The edited mark --------------------------------------------------------------------------------
+
+QString EditingProject::keepUnsavedEdits(const QString &name, QString *error)
+{
+    DW_ASSERT_MAIN_THREAD(return {});
+    QString path;
+    // The clips name other files only while the snapshot is taken, and name their own again
+    // before anyone looks.
+    commit(
+        [&] {
+            path = UnsavedEditsPackage::write(
+                ProjectContents{m_dvd, m_tempDataArray, m_tempDvdData}, m_packagePath, name, error);
+        },
+        [] {},
+        false);
+    return path;
+}
 
 void EditingProject::setEdited(bool edited)
 {

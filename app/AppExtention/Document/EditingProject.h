@@ -19,11 +19,13 @@
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/production/DiscSizeEstimate.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPair>
 #include <QRectF>
 #include <functional>
 
+class BackgroundRenderData;
 class DVDLibraryButtonResource;
 class DVDLibraryFrameResource;
 class DVDLibraryResource;
@@ -96,10 +98,12 @@ public:
     // An editor changed a title or one of its clips in place (a trim, a chapter, a clip's
     // settings); titleChanged of its row.
     void noteTitleChanged(const DVDTitleDataRef &title);
-    // A clip of title went offline because its file went (MediaData::setFileLost): titleChanged
-    // of its row, so that the title list and the pages show the clip's stand-in still. No edit:
-    // the edited mark stays as it was.
-    void noteClipsWentOffline(const DVDTitleDataRef &title);
+    // Every clip of titles (the project's) whose file was removed, is no regular file any more or
+    // is another file than the one it read goes offline (OfflineClips::clipsWhoseFilesWentOffline,
+    // MediaData::setFileLost): titleChanged of each title where a clip went offline now, so that
+    // the title list and the pages show the clip's stand-in still. No edit: the edited mark stays
+    // as it was. Answers those titles; none, and no signal, when every file is as it was read.
+    QList<DVDTitleDataRef> takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles);
 
     // The item moves to frame (menu space, y up); its style record remembers the frame.
     // pageItemsChanged of its page.
@@ -132,11 +136,39 @@ public:
     void rememberItemFrames(const DVDMenuItemList &items);
     // The first style record of item leaves the project; styleRecordChanged. Nothing without one.
     void removeStyleRecord(const DVDMenuItemRef &item);
+    // The style records of the title items leading to clip's title, clip being its first, take
+    // their still's time inside the clip's kept pieces (TitlePageEdits::
+    // updateMenuItemTitleImageWithMedia), as after an editor's trim. Each record shows its new
+    // time on its element itself: no signal, and no edit is marked.
+    void fitTitleStillTimes(const MediaData &clip);
+    // A still made behind the window for record, a style record of the project (a title element's
+    // frame of its clip, TitleStillRefresh): the record takes it and shows it on its element,
+    // which it asks to redraw (recordItemsRedrawRequested). No edit of the person's: no signal of
+    // its own, and the edited mark stays. False, and nothing is written, for a record that is not
+    // the project's.
+    bool takeTitleStill(const TempEditDataRef &record, const QImage &still);
     // A blank page from the template library of the disc's aspect, prepared as a new project's
     // page is, joins the pages; pageAdded. Null (and no signal) without a blank template page.
     DVDMenuRef addBlankPage();
     // page (and every jump into it) leaves the disc; pageRemoved.
     void removePage(const DVDMenuRef &page);
+    // The canvas's Delete (MenuPageEdits::deleteShapeViewSelections): the selected items but the
+    // buttons leave page, the static texts with their style records (styleRecordChanged), the
+    // title items with their sub-menu pages (pageRemoved each) and their jumps; pageItemsChanged.
+    // False, and nothing changes, for a page not on the disc or a selection of buttons alone.
+    bool requestDeleteItems(const DVDMenuRef &page, const DVDMenuItemList &selection);
+    // As requestDeleteItems, the static texts keeping their style records
+    // (MenuPageEdits::deleteSelectedTitles). False for a page not on the disc.
+    bool requestDeleteTitleItems(const DVDMenuRef &page, const DVDMenuItemList &selection);
+    // item leaves its page with its sub-menu pages (pageRemoved each), its jump and its style
+    // record (styleRecordChanged); pageItemsChanged (MenuPageEdits::deleteDVDMenuItem). False,
+    // and nothing changes, for an item on no page.
+    bool requestDeleteItem(const DVDMenuItemRef &item);
+    // The sub-menu page (with the pages below it) leaves the disc, and its parent item plays the
+    // page's first title again (MenuPageEdits::deleteCurrentSubMenu): pageRemoved. Answers the
+    // page that holds the parent item; null, and nothing changes, for a page not on the disc or
+    // one that hangs on no item.
+    DVDMenuRef requestDeleteSubMenuPage(const DVDMenuRef &page);
     // A sub-menu page for item from the blank template page of the disc's aspect, holding one
     // frame title leading to title (none without one), joins the pages; pageAdded. Null (and no
     // signal) without a blank template page, and null before anything changes (no aboutToChange)
@@ -147,6 +179,13 @@ public:
     // the page; the slideshows renew for the new size. Also for equal aspects: the disc takes to,
     // the pages are rebuilt and the project counts as edited. settingsChanged.
     void changeAspect(qint64 from, qint64 to);
+    // Readies the pages' slideshows: every page without a drawer gets one from makeDrawer, not in
+    // use (a page read from an older package, a page just added); with renew, the drawers in use
+    // renew for their page's name and size as well. No edit of the person's: no signal, and the
+    // edited mark stays. Nothing when no page is to be readied.
+    void
+    preparePageDrawers(const std::function<std::shared_ptr<BackgroundRenderData>()> &makeDrawer,
+                       bool renew);
 
     // Disc-wide settings; each is one settingsChanged, none for the value already set.
     void setDvdBitrate(qint64 bitrateKbps);
@@ -163,6 +202,12 @@ public:
     // The edited mark: true counts one more change (none while the project is untitled and has
     // no titles), false clears it. editedChanged when the mark turns.
     void setEdited(bool edited);
+    // For a quit that cannot ask: the project kept in a package of its document alone
+    // (UnsavedEditsPackage::write, named as name), its clips whose own files are gone naming the
+    // copies of the package it was read from for as long as the snapshot takes. Nothing that
+    // shows or is kept changes: no signal, and the edited mark stays. The package's path; empty
+    // with *error set.
+    QString keepUnsavedEdits(const QString &name, QString *error = nullptr);
 
     // --- One edit of a dialog or an editor, main thread ---------------------------------------------
     // A dialog or an editor opens an edit when it opens and ends it when it closes. Inside it every

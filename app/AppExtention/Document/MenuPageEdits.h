@@ -4,7 +4,9 @@
 // deleting selected items (a title item takes every sub-menu page hanging on it along), removing
 // one item for the title list, the sub-menu page of a title item made and deleted, and the shift
 // of the items when the disc changes between 4:3 and 16:9. Free functions over the project, whose
-// methods make every change and tell the views. Main thread (the project's).
+// methods make every change and tell the views; the deletes are the project's page helpers, which
+// the windows ask for through its requests (EditingProject::requestDeleteItems and the like).
+// Main thread (the project's).
 
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"

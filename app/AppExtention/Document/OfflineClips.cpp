@@ -48,38 +48,42 @@ QStringList titlesWithOfflineClips(const QList<DVDTitleDataRef> &titles)
     return names;
 }
 
-QList<DVDTitleDataRef> takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles)
+QList<LostFile> clipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles)
 {
     DW_ASSERT_MAIN_THREAD(return {});
-    QList<DVDTitleDataRef> changed;
+    QList<LostFile> lost;
+    // A clip is checked once, however often it is listed.
+    QSet<const MediaData *> checked;
     for (const auto &title : titles) {
         if (!title)
             continue;
-        bool went = false;
         for (const auto &clip : title->mediaArray()) {
-            if (!clip || clip->isOffline())
+            if (!clip || clip->isOffline() || checked.contains(clip.get()))
                 continue;
+            checked.insert(clip.get());
             switch (clip->checkFileNow()) {
             case MediaData::FileState::Same:
                 continue;
             case MediaData::FileState::Missing:
-                clip->setFileLost(QStringLiteral("its file %1 is gone").arg(clip->openedPath()));
+                lost.append(
+                    {title, clip, QStringLiteral("its file %1 is gone").arg(clip->openedPath())});
                 break;
             case MediaData::FileState::NotRegular:
-                clip->setFileLost(
-                    QStringLiteral("%1 is no regular file any more").arg(clip->openedPath()));
+                lost.append(
+                    {title,
+                     clip,
+                     QStringLiteral("%1 is no regular file any more").arg(clip->openedPath())});
                 break;
             case MediaData::FileState::Changed:
-                clip->setFileLost(QStringLiteral("another file stands at %1 than the one it read")
-                                      .arg(clip->openedPath()));
+                lost.append({title,
+                             clip,
+                             QStringLiteral("another file stands at %1 than the one it read")
+                                 .arg(clip->openedPath())});
                 break;
             }
-            went = true;
         }
-        if (went)
-            changed.append(title);
     }
-    return changed;
+    return lost;
 }
 
 AlertMessage openAlert(const QStringList &clipNames, bool limitReached)

@@ -27,10 +27,18 @@ QStringList offlineClipNames(const ProjectContents &contents);
 // ("title: clip, clip").
 QStringList titlesWithOfflineClips(const QList<DVDTitleDataRef> &titles);
 
-// Checks the file of every clip of titles that has media: a clip whose file was removed, is no
-// longer a regular file (or block device) or is another file than the one it read goes offline
-// (MediaData::setFileLost). Answers the titles where a clip went offline now. Main thread.
-QList<DVDTitleDataRef> takeClipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles);
+// A clip whose file went, with its title and why it goes offline (for the log).
+struct LostFile
+{
+    DVDTitleDataRef title;
+    MediaDataRef clip;
+    QString reason;
+};
+// Checks the file of every clip of titles that has media, and writes nothing: a clip whose file
+// was removed, is no longer a regular file (or block device) or is another file than the one it
+// read is answered, in title and clip order, with the reason it goes offline (the project marks
+// it so: EditingProject::takeClipsWhoseFilesWentOffline). Main thread.
+QList<LostFile> clipsWhoseFilesWentOffline(const QList<DVDTitleDataRef> &titles);
 
 // Empty without names. "These clips could not be opened:" and the clips, after an open;
 // limitReached when the process had no more files to spare for them.

@@ -41,6 +41,14 @@ QString ProjectRecordContext::packagePath() const
     return m_project ? m_project->packagePath() : QString();
 }
 
+void ProjectRecordContext::takeTitleStill(const std::shared_ptr<TempEditData> &record,
+                                          const QImage &still)
+{
+    DW_ASSERT_MAIN_THREAD(return );
+    if (!m_project || !m_project->takeTitleStill(record, still))
+        RecordContext::takeTitleStill(record, still);
+}
+
 void ProjectRecordContext::redrawLater()
 {
     redrawItemLater(nullptr);

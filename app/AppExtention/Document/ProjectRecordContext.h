@@ -28,6 +28,9 @@ public:
     QString packagePath() const override;
     void redrawLater() override;
     void redrawItemLater(const std::shared_ptr<DVDMenuItem> &item) override;
+    // Through the project (EditingProject::takeTitleStill); a record the project no longer
+    // holds, or one of a project that is gone, writes itself.
+    void takeTitleStill(const std::shared_ptr<TempEditData> &record, const QImage &still) override;
     // How many redraws were asked so far, each counted when asked (before its redraw runs). Any
     // thread.
     quint64 redrawRequests() const { return m_redrawRequests.load(); }

@@ -165,17 +165,13 @@ void ControllerFunction::updateDvdMenu()
     const auto main = mainWndController();
     if (!main)
         return;
-    // The project rebuilds the pages and jumps and says so; its views follow.
-    if (main->updateDvdMenuThroughProject()) {
-        if (MenuEditControllerInterface *editor = main->menuEditController())
-            editor->updateHasSubMenuItemImage();
-        return;
-    }
-    if (const auto dvd = main->dvd())
-        dvd->updateDVDMenu();
+    // The project rebuilds the pages and jumps and says so; its views follow. A window without a
+    // project (a stand-in) has no project's pages to rebuild: only its views refresh.
+    const bool told = main->updateDvdMenuThroughProject();
     if (MenuEditControllerInterface *editor = main->menuEditController())
         editor->updateHasSubMenuItemImage();
-    main->changeCapacityValue();
+    if (!told)
+        main->changeCapacityValue();
 }
 
 void ControllerFunction::drawTitleAtRect(

@@ -57,7 +57,8 @@ public:
 
     // A thin forward to the project: it rebuilds the disc's pages and jumps and announces each
     // page, which the page still and the gauge follow; then the menu editor refreshes its sub-menu
-    // marks. Without a project (a fake window) the disc itself is rebuilt and the gauge asked.
+    // marks. Without a project (a stand-in window) only the marks and the gauge refresh: its disc
+    // is no project's.
     // Main thread.
     static void updateDvdMenu();
 

@@ -50,8 +50,8 @@ public:
     // thread.
     virtual EditingProject *project() const { return nullptr; }
     // Rebuilds the pages, jumps and gauge through the project, which tells its views, and
-    // answers true; false where there is no project (fakes), and the caller rebuilds by hand.
-    // Main thread.
+    // answers true; false where there is no project (fakes): nothing of a project's to rebuild,
+    // and the caller refreshes the gauge by hand. Main thread.
     virtual bool updateDvdMenuThroughProject() { return false; }
     // Production's updates of the editing pages (the play-button jumps with playJumps, then the
     // page durations) made by the project, which tells its views without marking an edit; answers

@@ -462,8 +462,8 @@ void COMVideoEditorWindowController::windowWillClose()
             project->editTitle(title, {}, /*nextTurn=*/true);
         project->apply();
     }
-    if (const auto dvd = project ? project->dvd() : nullptr)
-        TitlePageEdits::updateMenuItemTitleImageWithMedia(*dvd, *m_media, project->tempDataArray());
+    if (project)
+        project->fitTitleStillTimes(*m_media);
     m_player->clearPlayer();
     const MediaDataRef edited = std::exchange(m_media, nullptr);
     m_values.setClip(nullptr, nullptr);
