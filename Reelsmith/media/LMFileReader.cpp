@@ -1,10 +1,12 @@
 #include "Reelsmith/media/LMFileReader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -48,12 +50,68 @@ int openForReading(const QByteArray &path, struct stat *info)
     return fd;
 }
 
+// A 64-bit FNV-1a of the bytes of fd where a rewrite shows: the head and the tail (a container's
+// headers and its index) and a block at each ninth of the way between. Never 0, which means no
+// sample; 0 when a read fails.
+uint64_t contentSample(int fd, int64_t size)
+{
+    constexpr int64_t kEnd = 64 * 1024;
+    constexpr int64_t kBlock = 4096;
+    constexpr int kBlocks = 8;
+    std::vector<unsigned char> buffer(static_cast<size_t>(kEnd));
+    uint64_t hash = 14695981039346656037ULL;
+    const auto take = [&](int64_t at, int64_t length) {
+        length = std::min(length, size - at);
+        int64_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd, buffer.data(), size_t(length - done), at + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            for (ssize_t i = 0; i < got; ++i) {
+                hash ^= buffer[size_t(i)];
+                hash *= 1099511628211ULL;
+            }
+            done += got;
+        }
+        return true;
+    };
+    bool read = take(0, kEnd);
+    for (int i = 1; read && i <= kBlocks; ++i)
+        read = take(size / (kBlocks + 1) * i, kBlock);
+    if (read)
+        read = take(std::max<int64_t>(0, size - kEnd), kEnd);
+    return read ? (hash | 1) : 0;
+}
+
 } // namespace
 
 LMFileReader::Identity LMFileReader::Identity::of(const struct stat &info)
 {
     return Identity{
         info.st_dev, info.st_ino, info.st_mtim, int64_t(info.st_size), info.st_ctim, info.st_nlink};
+}
+
+LMFileReader::Identity LMFileReader::Identity::ofOpenFile(int fd, const struct stat &info)
+{
+    Identity identity = of(info);
+    if (S_ISREG(info.st_mode))
+        identity.sample = contentSample(fd, int64_t(info.st_size));
+    return identity;
+}
+
+std::optional<LMFileReader::Identity> LMFileReader::Identity::ofPathSampled(const QString &path)
+{
+    struct stat info
+    {
+    };
+    const int fd = openForReading(QFile::encodeName(path), &info);
+    if (fd < 0)
+        return std::nullopt;
+    const Identity identity = ofOpenFile(fd, info);
+    ::close(fd);
+    return identity;
 }
 
 bool LMFileReader::isPatternName(const QString &path)
@@ -76,7 +134,7 @@ std::unique_ptr<LMFileReader> LMFileReader::open(const QString &path)
     reader->m_fd = openForReading(reader->m_path, &info);
     if (reader->m_fd < 0)
         return nullptr;
-    reader->m_identity = Identity::of(info);
+    reader->m_identity = Identity::ofOpenFile(reader->m_fd, info);
     reader->m_blockDevice = S_ISBLK(info.st_mode);
     auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
     if (!buffer)
@@ -141,14 +199,18 @@ int LMFileReader::descriptor(int *error)
     // A file removed frees its inode number for the next file made, often at once, and a file
     // rewritten in place keeps its inode: the times of its last changes tell them apart. The size
     // is that of a block device's node, not of what it holds, and so stays as well.
-    if (!Identity::of(info).isSameFileAs(m_identity)) {
+    Identity now = Identity::of(info);
+    if (now.needsSampleAgainst(m_identity))
+        now = Identity::ofOpenFile(fd, info);
+    if (!now.isSameFileAs(m_identity)) {
         ::close(fd);
         *error = AVERROR(ESTALE);
         return -1;
     }
-    // A link made or taken moved the status-change time; from here on the file is compared as it
-    // is now, so that a rewrite after the link is still told.
-    m_identity = Identity::of(info);
+    // A link made or taken, or a chmod, moved the status-change time; from here on the file is
+    // compared as it is now, so that a rewrite after it is still told.
+    if (now != m_identity)
+        m_identity = now.sample != 0 ? now : Identity::ofOpenFile(fd, info);
     m_fd = fd;
     return m_fd;
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/types.h>
 
 struct AVIOContext;
@@ -53,7 +54,9 @@ public:
     /**
      * What tells the file that was opened from another put at its path later. The status-change
      * time is what a file rewritten in place at its size, with its modification time put back,
-     * still changes; a chmod of the file changes it too, and so counts as another file.
+     * still changes; but so do a chmod, an extended attribute, and a link made and taken again
+     * (a copy of the project saved, then deleted). When that time alone moved, a sample of the
+     * content taken from the open file tells: the same bytes are the same clip.
      */
     struct Identity
     {
@@ -63,6 +66,9 @@ public:
         int64_t size = 0;
         timespec changed{};
         nlink_t links = 0;
+        // A fingerprint of the content where a rewrite shows (Identity::ofOpenFile); 0: none
+        // taken. Not part of ==, which compares what the file system says of the file.
+        uint64_t sample = 0;
         bool operator==(const Identity &other) const
         {
             return device == other.device && inode == other.inode && size == other.size
@@ -77,12 +83,34 @@ public:
          */
         bool isSameFileAs(const Identity &earlier) const
         {
-            return device == earlier.device && inode == earlier.inode && size == earlier.size
-                   && sameTime(modified, earlier.modified)
-                   && (links != earlier.links || sameTime(changed, earlier.changed));
+            if (device != earlier.device || inode != earlier.inode || size != earlier.size
+                || !sameTime(modified, earlier.modified))
+                return false;
+            if (links != earlier.links || sameTime(changed, earlier.changed))
+                return true;
+            return sample != 0 && sample == earlier.sample;
         }
-        /** The identity of the file info describes. */
+        /**
+         * Whether only the content can tell this from earlier: the status-change time moved while
+         * every other field stayed. This must then carry a sample (Identity::ofOpenFile).
+         */
+        bool needsSampleAgainst(const Identity &earlier) const
+        {
+            return device == earlier.device && inode == earlier.inode && size == earlier.size
+                   && sameTime(modified, earlier.modified) && links == earlier.links
+                   && !sameTime(changed, earlier.changed);
+        }
+        /** The identity of the file info describes, without a look at its content. */
         static Identity of(const struct stat &info);
+        /**
+         * The same with a sample of the content of fd, an open regular file that info describes
+         * (its head and tail, a container's headers and index, and blocks between). Reads about
+         * 160 KiB; no sample for another kind of file or when a read fails.
+         */
+        static Identity ofOpenFile(int fd, const struct stat &info);
+        /** ofOpenFile of what stands at path now, following links; std::nullopt when nothing
+         * readable does. A FIFO is not waited for. */
+        static std::optional<Identity> ofPathSampled(const QString &path);
 
     private:
         static bool sameTime(const timespec &a, const timespec &b)

@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -488,6 +491,44 @@ TEST(IdleFile, AnInputWhoseFileGainedOrLostALinkWhileClosedReadsAsBefore)
     ASSERT_TRUE(QFile::remove(link));
     EXPECT_EQ(readAt(*medias.front(), kSecond), first);
     EXPECT_TRUE(source->lastError().isEmpty()) << source->lastError().toStdString();
+
+    // Regression: a link made and taken again while the file sat closed (a copy of the project
+    // saved, then deleted), or a change of its permissions, moves only the status-change time,
+    // and the clip went offline for good.
+    const QByteArray native = QFile::encodeName(path);
+    const std::vector<std::pair<const char *, std::function<void()>>> untouched = {
+        {"a link made and taken again",
+         [&] {
+             ASSERT_EQ(::link(native.constData(), QFile::encodeName(link).constData()), 0);
+             ASSERT_TRUE(QFile::remove(link));
+         }},
+        {"its permissions changed", [&] { ASSERT_EQ(::chmod(native.constData(), 0640), 0); }},
+    };
+    for (const auto &[name, change] : untouched) {
+        SCOPED_TRACE(name);
+        releaseAll(medias);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+        // The kernel stamps the status change from its coarse clock: once that clock has passed
+        // the file's time, the change moves it.
+        const auto later = [](const timespec &a, const timespec &b) {
+            return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+        };
+        for (timespec now{};
+             ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !later(now, before.st_ctim);)
+            std::this_thread::yield();
+        change();
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+        ASSERT_EQ(after.st_nlink, before.st_nlink);
+        ASSERT_TRUE(later(after.st_ctim, before.st_ctim)) << "the change moved the time";
+        EXPECT_EQ(readAt(*medias.front(), kSecond), first);
+        EXPECT_TRUE(source->lastError().isEmpty()) << source->lastError().toStdString();
+    }
 }
 
 // A stream object holds a frame only once it was written, and its decoder's frame only with its

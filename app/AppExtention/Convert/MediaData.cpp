@@ -74,7 +74,8 @@ QVariantMap fileEntry(const QString &file, const LMFileReader::Identity &identit
             {QStringLiteral("modifiedNs"), qint64(identity.modified.tv_nsec)},
             {QStringLiteral("changed"), qint64(identity.changed.tv_sec)},
             {QStringLiteral("changedNs"), qint64(identity.changed.tv_nsec)},
-            {QStringLiteral("links"), qulonglong(identity.links)}};
+            {QStringLiteral("links"), qulonglong(identity.links)},
+            {QStringLiteral("sample"), qulonglong(identity.sample)}};
 }
 
 LMFileReader::Identity identityOfEntry(const QVariantMap &entry)
@@ -88,6 +89,7 @@ LMFileReader::Identity identityOfEntry(const QVariantMap &entry)
     identity.changed.tv_sec = time_t(entry.value(QStringLiteral("changed")).toLongLong());
     identity.changed.tv_nsec = long(entry.value(QStringLiteral("changedNs")).toLongLong());
     identity.links = nlink_t(entry.value(QStringLiteral("links")).toULongLong());
+    identity.sample = entry.value(QStringLiteral("sample")).toULongLong();
     return identity;
 }
 
@@ -335,7 +337,10 @@ void MediaData::loadWithPath(const QString &path,
     LMFFMovie::initialize();
     m_fileLost = false;
     bool openable = isOpenableMediaPath(path);
-    const auto isRequired = [&](const std::optional<LMFileReader::Identity> &identity) {
+    const auto isRequired = [&](std::optional<LMFileReader::Identity> identity) {
+        // Only the status-change time moved: the content tells.
+        if (identity && identity->sample == 0 && identity->needsSampleAgainst(*required))
+            identity = LMFileReader::Identity::ofPathSampled(path);
         return identity && identity->isSameFileAs(*required);
     };
     if (openable && required && !isRequired(identityAt(path))) {
@@ -585,7 +590,7 @@ MediaData::FileState MediaData::checkFileNow()
     DW_ASSERT_MAIN_THREAD(return FileState::Same);
     const QString file = m_openedPath.isEmpty() ? m_path : m_openedPath;
     mode_t mode = 0;
-    const std::optional<LMFileReader::Identity> now = identityAt(file, &mode);
+    std::optional<LMFileReader::Identity> now = identityAt(file, &mode);
     if (!now)
         return FileState::Missing;
     if (!S_ISREG(mode) && !S_ISBLK(mode))
@@ -593,10 +598,20 @@ MediaData::FileState MediaData::checkFileNow()
     const std::optional<LMFileReader::Identity> read = fileIdentity();
     if (!read)
         return FileState::Same;
-    if (!now->isSameFileAs(*read))
+    // Only the status-change time moved (a chmod, a link made and taken again): the content
+    // tells whether it is still the clip.
+    if (now->needsSampleAgainst(*read))
+        now = LMFileReader::Identity::ofPathSampled(file);
+    if (!now || !now->isSameFileAs(*read))
         return FileState::Changed;
-    // A link made or taken since: a rewrite after it must still be told.
-    m_fileRead = now;
+    // A link made or taken since: a rewrite after it must still be told, so the file as it is now
+    // is what the next check compares with, with its sample.
+    if (*now != *read) {
+        if (now->sample == 0)
+            now = LMFileReader::Identity::ofPathSampled(file);
+        if (now)
+            m_fileRead = now;
+    }
     return FileState::Same;
 }
 

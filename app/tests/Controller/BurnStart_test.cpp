@@ -595,7 +595,7 @@ TEST_F(BurnStart, AClipFileChangedWhileTheProjectSatOpenIsNamedAndNoRunBegins)
             } else {
                 controller->burnButtonAction();
             }
-            if (row.change == app_testing::FileChange::LinkedElsewhere) {
+            if (row.harmless) {
                 if (!atStart) {
                     // The sheet opened: nothing to say.
                     EXPECT_TRUE(sheet->isVisible());

@@ -130,7 +130,7 @@ TEST_F(ProductionInputStills, AClipWhoseFileChangedUnderTheProjectIsOfflineInThe
 
         QString why;
         ASSERT_TRUE(changeFile(path, other, row.change, &why)) << qPrintable(why);
-        const bool harmless = row.change == FileChange::LinkedElsewhere;
+        const bool harmless = row.harmless;
         QStringList lost;
         const auto input = archived->readBack(&error, &lost);
         if (harmless) {

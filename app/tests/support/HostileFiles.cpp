@@ -3,8 +3,10 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace app_testing {
@@ -17,7 +19,8 @@ const std::vector<FileChangeCase> &fileChanges()
         {"truncated", FileChange::Truncated},
         {"turned into a FIFO", FileChange::TurnedIntoFifo},
         {"removed", FileChange::Removed},
-        {"linked elsewhere", FileChange::LinkedElsewhere},
+        {"linked elsewhere", FileChange::LinkedElsewhere, true},
+        {"linked elsewhere and unlinked again", FileChange::LinkedAndUnlinked, true},
     };
     return cases;
 }
@@ -88,11 +91,24 @@ bool changeFile(const QString &path, const QString &other, FileChange change, QS
             return failed(why, QStringLiteral("unlink ") + path);
         return true;
     case FileChange::LinkedElsewhere:
-        if (::link(native.constData(),
-                   QFile::encodeName(path + QStringLiteral(".link")).constData())
-            != 0)
+    case FileChange::LinkedAndUnlinked: {
+        const QByteArray link = QFile::encodeName(path + QStringLiteral(".link"));
+        if (change == FileChange::LinkedAndUnlinked) {
+            // The kernel stamps the status change from its coarse clock: once that clock has
+            // passed the file's time, the link moves it.
+            const auto later = [](const timespec &a, const timespec &b) {
+                return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+            };
+            for (timespec now{};
+                 ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !later(now, before.st_ctim);)
+                std::this_thread::yield();
+        }
+        if (::link(native.constData(), link.constData()) != 0)
             return failed(why, QStringLiteral("link ") + path);
+        if (change == FileChange::LinkedAndUnlinked && ::unlink(link.constData()) != 0)
+            return failed(why, QStringLiteral("unlink ") + path);
         return true;
+    }
     }
     return false;
 }

@@ -21,15 +21,20 @@ enum class FileChange {
     Removed,
     // A hard link made to it elsewhere, as a save links a clip into its package: no change.
     LinkedElsewhere,
+    // A hard link made and taken again, as saving a copy of the project and deleting that copy
+    // does: only the status-change time moved, no change.
+    LinkedAndUnlinked,
 };
 
 struct FileChangeCase
 {
     const char *name;
     FileChange change;
+    // The file is still the clip.
+    bool harmless = false;
 };
 
-// Every change, the harmless link last.
+// Every change, the harmless ones last.
 const std::vector<FileChangeCase> &fileChanges();
 
 // Makes change on path; false, with *why set, when it could not be made.

@@ -8,7 +8,6 @@
 #include "app/AppExtention/Function/AppLog.h"
 #include "app/AppExtention/Function/ApplicationImage.h"
 #include "app/AppExtention/Function/MainWindowControllerInterface.h"
-#include "app/AppExtention/TitlePageEdits.h"
 #include "app/AppExtention/TitleStillRefresh.h"
 #include "app/Controller/Panels/MessageBoxAlerts.h"
 #include "app/View/ReturnKeyGuard.h"
