@@ -7,7 +7,6 @@
 #include "Platterkit/model/DVDLibraryFrameResource.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "app/AppExtention/Convert/MediaData.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/TitlePageEdits.h"
@@ -29,16 +28,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 DVDTitleDataRef clipTitle(const QString &name)
 {
