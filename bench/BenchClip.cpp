@@ -29,6 +29,33 @@ bool runProgram(const QString &program, const QStringList &args, QString *output
     return ok;
 }
 
+bool makeOnce(const QString &path, const QStringList &args, int turn, QString *why)
+{
+    if (QFileInfo(path).size() > 0)
+        return true;
+    std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
+    std::fflush(stdout);
+    const QStringList quiet{"-y", "-hide_banner", "-loglevel", "error"};
+    const QString encoded = turn ? path + QStringLiteral(".plain.mp4") : path;
+    bool made = runProgram(QStringLiteral("ffmpeg"), quiet + args + QStringList{encoded}, why);
+    if (made && turn) {
+        made = runProgram(QStringLiteral("ffmpeg"),
+                          quiet
+                              + QStringList{"-i",
+                                            encoded,
+                                            "-c",
+                                            "copy",
+                                            "-metadata:s:v:0",
+                                            QStringLiteral("rotate=%1").arg(turn),
+                                            path},
+                          why);
+        QFile::remove(encoded);
+    }
+    if (!made)
+        QFile::remove(path);
+    return made;
+}
+
 QString benchClip(QString *error)
 {
     return benchClip(kClipSeconds, 0, error);

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the title benches share: their folder, running a program, the 1280x720 H.264/AAC source
-// clip (made once with the ffmpeg program and reused), and the PAL 16:9 title they convert to.
+// What the title benches share: their folder, running a program, material made once with the ffmpeg
+// program and reused (the 1280x720 H.264/AAC source clip among it), and the PAL 16:9 title they
+// convert to.
 
 #include "Reelsmith/LMTypes.h"
 
@@ -18,6 +19,11 @@ constexpr int kClipFrames = kClipSeconds * kClipRate;
 QString benchDir();
 // Runs the program to its end; true on exit status 0. Its merged output goes to *output.
 bool runProgram(const QString &program, const QStringList &args, QString *output);
+// Makes path with the ffmpeg program from args unless a file is there already, saying so on the
+// standard output; turn, in degrees, goes on the display matrix by a stream copy after the encode
+// (encoding drops the tag), 0 for none. False with *why when the ffmpeg program failed, and then
+// nothing is left at path.
+bool makeOnce(const QString &path, const QStringList &args, int turn, QString *why);
 // The 60 s source clip; empty with *error set when the ffmpeg program failed.
 QString benchClip(QString *error);
 // A source clip of the same kind lasting seconds; variant 1 and up turn the pattern's colours and

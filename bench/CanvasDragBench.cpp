@@ -33,6 +33,7 @@
 #include "app/View/MenuEditView/MenuCanvasHost.h"
 #include "app/View/MenuEditView/ShapeView.h"
 #include "bench/BenchClip.h"
+#include "bench/WindowProcess.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -44,7 +45,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -52,6 +52,8 @@
 #include <functional>
 
 namespace {
+
+using bench::processEventsUntil;
 
 const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
 constexpr double kDisplayRate = 60.0;
@@ -98,36 +100,13 @@ QImage titleStill(int index)
     return image;
 }
 
-// Runs the event loop until done() holds or limitMs passed; true when done() holds.
-bool processEventsUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Wakes the loop to look at done() when no event does.
-    QTimer wake;
-    wake.setInterval(20);
-    wake.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Before the application starts: the window keeps its settings and temporary files in the
 // bench's folder, away from the user's.
 void keepHomeInBenchFolder()
 {
     const QString home = bench::benchDir() + QStringLiteral("/canvas-drag-home");
     QDir(home).removeRecursively();
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
-    qputenv("HOME", QFile::encodeName(home));
+    bench::keepHomeIn(home);
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)

@@ -25,21 +25,17 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
-#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/BackgroundRenderData.h"
 #include "app/AppExtention/Convert/MediaData.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
-#include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MainWindowDocumentHost.h"
 #include "app/Controller/MenuEditViewController.h"
 #include "app/Controller/Panels/DocumentPanels.h"
-#include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/PreviewWindow/PreviewDisplayView.h"
 #include "app/PreviewWindow/PreviewViewController.h"
@@ -49,8 +45,8 @@
 #include "app/production/ConvertProgressWindowController.h"
 #include "app/production/DVDPlayer.h"
 #include "bench/BenchClip.h"
-#include "bench/PrivateXServer.h"
-#include "platform/StringTable.h"
+#include "bench/WindowProcess.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,12 +61,10 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -83,22 +77,19 @@
 
 namespace {
 
+using bench::answerAlerts;
 using bench::benchDir;
+using bench::keepHomeBeside;
+using bench::processEventsFor;
+using bench::processEventsUntil;
 using bench::runProgram;
+using bench::startAsTheProgram;
 
-const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
 // The page: three pictures standing 4 s each with 1 s transitions between them.
 constexpr int kPictureSeconds = 4;
 constexpr int kTransitionSeconds = 1;
 
 // --- The material ------------------------------------------------------------------------------
-
-bool ffmpeg(const QStringList &args, QString *why)
-{
-    return runProgram(QStringLiteral("ffmpeg"),
-                      QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args,
-                      why);
-}
 
 struct Recipe
 {
@@ -115,27 +106,8 @@ QStringList makeOnce(const QString &dir, const std::vector<Recipe> &recipes, QSt
     QStringList paths;
     for (const Recipe &recipe : recipes) {
         const QString path = dir + u'/' + QString::fromLatin1(recipe.name);
-        if (QFileInfo(path).size() <= 0) {
-            std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
-            std::fflush(stdout);
-            const QString encoded = recipe.turn ? path + QStringLiteral(".plain.mp4") : path;
-            bool made = ffmpeg(recipe.args + QStringList{encoded}, why);
-            if (made && recipe.turn) {
-                made = ffmpeg({"-i",
-                               encoded,
-                               "-c",
-                               "copy",
-                               "-metadata:s:v:0",
-                               QStringLiteral("rotate=%1").arg(recipe.turn),
-                               path},
-                              why);
-                QFile::remove(encoded);
-            }
-            if (!made) {
-                QFile::remove(path);
-                return {};
-            }
-        }
+        if (!bench::makeOnce(path, recipe.args, recipe.turn, why))
+            return {};
         paths << path;
     }
     return paths;
@@ -268,65 +240,6 @@ QStringList picturesAndMusic(QString *why)
 
 // --- The window --------------------------------------------------------------------------------
 
-// Runs the event loop until done() holds or limitMs passed; true when done() holds. Sleeps
-// between events, as the program's own loop does.
-bool processEventsUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.setInterval(20);
-    wake.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void processEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    processEventsUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
-
-// Keeps the program's temporary root, runtime folder and settings beside path.
-void keepHomeBeside(const QString &path)
-{
-    const QString home = QFileInfo(path).absolutePath() + QStringLiteral("/window-home");
-    QDir(home).removeRecursively();
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
-    qputenv("HOME", QFile::encodeName(home));
-}
-
-// What the program does at start before its window.
-void startAsTheProgram()
-{
-    QApplication::setApplicationName(QStringLiteral("Discwright"));
-    QApplication::setOrganizationName(QStringLiteral("Discwright"));
-    LMFFMovie::initialize();
-    DVDLibraryExtention::install(kResourcesFolder);
-    FontSubstitutes::install();
-    platform::StringTable::install(platform::StringTable::fromFile(
-        kResourcesFolder + u'/' + platform::StringTable::fileName()));
-}
-
-// The finished folder is shown in no file viewer.
-class QuietWorkspace : public Workspace
-{
-public:
-    bool openURL(const QUrl &) override { return true; }
-    bool openFile(const QString &) override { return true; }
-    bool selectFile(const QString &) override { return true; }
-};
-
 // The document's questions answered with the bench's package; alerts remembered.
 class BenchPanels : public DocumentPanels
 {
@@ -353,7 +266,7 @@ struct Window
 {
     Window()
     {
-        Workspace::install(std::make_shared<QuietWorkspace>());
+        bench::installQuietWorkspace();
         controller = std::make_shared<MainWindowController>();
         ControllerFunction::setMainWndController(controller);
         panels = std::make_shared<BenchPanels>(controller->window());
@@ -504,18 +417,6 @@ void collectJobLines(QtMsgType type, const QMessageLogContext &context, const QS
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// Answers every alert that is up with its default button; their texts go to alerts.
-void answerAlerts(QStringList &alerts)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->defaultButton()) {
-            alerts << box->text() + u' ' + box->informativeText();
-            box->defaultButton()->click();
-        }
-    }
-}
-
 // Burn, a DVD folder, NTSC, the name and the folder, then Start; false when it does not start.
 bool startBurn(Window &window, const QString &destination)
 {
@@ -544,10 +445,13 @@ int runThroughWindow(int argc, char **argv)
     const QStringList steps
         = qEnvironmentVariable("DISCWRIGHT_BENCH_STEPS", QStringLiteral("preview,cancel"))
               .split(u',', Qt::SkipEmptyParts);
-    bench::PrivateXServer server;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !server.start()) {
-        std::fprintf(stderr, "no private X display (Xvfb and xdotool are needed)\n");
-        return 1;
+    fixtures::PrivateXServer server(QSize(1280, 900));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!server.start()) {
+            std::fprintf(stderr, "no private X display (Xvfb and xdotool are needed)\n");
+            return 1;
+        }
+        server.takeForThisProcess();
     }
     keepHomeBeside(destination);
     QDir().mkpath(QFileInfo(destination).absolutePath());

@@ -16,15 +16,12 @@
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
 #include "Platterkit/model/DVDMenuItem.h"
-#include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MarkerItem.h"
 #include "app/AppExtention/Convert/MediaData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Function/ControllerFunction.h"
-#include "app/AppTheme/FontSubstitutes.h"
 #include "app/Controller/EditControllers/BackgroundPictureWindowController.h"
 #include "app/Controller/MainWindowController.h"
 #include "app/Controller/MainWindowDocumentHost.h"
@@ -45,9 +42,9 @@
 #include "app/production/DVDPlayer.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
 #include "bench/JourneyDisc.h"
-#include "bench/PrivateXServer.h"
-#include "platform/StringTable.h"
+#include "bench/WindowProcess.h"
 #include "testsupport/DiscFixtures.h"
+#include "testsupport/PrivateXServer.h"
 #include "testsupport/ProbeFixtures.h"
 
 #include <QAction>
@@ -66,7 +63,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
@@ -74,7 +70,6 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -83,7 +78,8 @@
 
 namespace {
 
-const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
+using bench::processEventsFor;
+
 constexpr qint64 kSecond = 1000000;
 // One PAL frame: a chapter starts on the picture that was marked.
 constexpr double kFrameSeconds = 0.04;
@@ -156,26 +152,10 @@ bool ffmpeg(const QStringList &args, QString *output)
                       output);
 }
 
+// A person waits a minute for a step unless the step says otherwise.
 bool runUntil(const std::function<bool()> &done, int limitMs = 60000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.setInterval(20);
-    wake.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void runFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+    return bench::processEventsUntil(done, limitMs);
 }
 
 // ---- the clips ------------------------------------------------------------------------------
@@ -331,7 +311,7 @@ void press(QWidget *widget)
         return;
     }
     runUntil([&] { return widget->isVisible(); }, 5000);
-    runFor(200);
+    processEventsFor(200);
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     // What the pointer will find there, when it is not the widget: the press goes elsewhere.
     QWidget *under = QApplication::widgetAt(at);
@@ -355,7 +335,7 @@ void press(QWidget *widget)
     // own loop.
     if (!runUntil([&] { return pointer.state() == QProcess::NotRunning; }, 20000))
         pointer.kill();
-    runFor(300);
+    processEventsFor(300);
 }
 
 // ---- the window -----------------------------------------------------------------------------
@@ -422,27 +402,7 @@ void keepHomeIn(const Work &work)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QString home = work.root + QStringLiteral("/home");
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
-    qputenv("HOME", QFile::encodeName(home));
-}
-
-// What the program does at start before its window: the engine, the templates, the fonts and the
-// strings.
-void startAsTheProgram()
-{
-    QApplication::setApplicationName(QStringLiteral("Discwright"));
-    QApplication::setOrganizationName(QStringLiteral("Discwright"));
-    LMFFMovie::initialize();
-    DVDLibraryExtention::install(kResourcesFolder);
-    FontSubstitutes::install();
-    platform::StringTable::install(platform::StringTable::fromFile(
-        kResourcesFolder + u'/' + platform::StringTable::fileName()));
+    bench::keepHomeIn(work.root + QStringLiteral("/home"));
 }
 
 // The main window with its document, as the program's start makes them.
@@ -463,7 +423,7 @@ struct Window
         host->documentController().openUntitledDocumentAndDisplay();
         idle();
         controller->window()->show();
-        runFor(300);
+        processEventsFor(300);
     }
     ~Window()
     {
@@ -576,7 +536,7 @@ bool addClips(Window &window)
     report(QStringLiteral("the four titles stand on the menu page"),
            items == 4,
            QStringLiteral("%1 title items").arg(items));
-    runFor(500);
+    processEventsFor(500);
     window.shot(window.controller->sourceController()->tableView(), QStringLiteral("1-title-list"));
     window.shot(window.controller->window(), QStringLiteral("1-main-window-four-clips"));
     return window.titles().size() == 4;
@@ -606,7 +566,7 @@ void addChapters(Window &window)
         press(add);
     }
     // The tiles' stills are made behind the sheet.
-    runFor(1500);
+    processEventsFor(1500);
     window.shot(editor->window(), QStringLiteral("2-chapter-editor"));
     press(editor->button(QStringLiteral("doneButton")));
     runUntil([&] { return !editor->isOpen(); }, 20000);
@@ -625,7 +585,7 @@ bool editClip(Window &window,
     if (!window.select(clip) || !window.command("editAction:")
         || !runUntil([&] { return editor->isVisible(); }, 20000))
         return false;
-    runFor(500);
+    processEventsFor(500);
     editor->pause();
     work(*editor);
     press(editor->doneButton());
@@ -663,7 +623,7 @@ void chooseGermanAndSubtitles(Window &window, QJsonObject &expected)
         for (int i = 0; i < editor.rightEditSegment()->count(); ++i)
             if (editor.rightEditSegment()->tabText(i).contains(QStringLiteral("Subtitle")))
                 editor.rightEditSegment()->setCurrentIndex(i);
-        runFor(800);
+        processEventsFor(800);
         window.shot(&editor, QStringLiteral("4-video-editor-subtitle"));
     });
     const MediaDataRef wide = window.clipOf(kWide);
@@ -696,7 +656,7 @@ void pickTemplateBackground(Window &window, QJsonObject &expected)
     if (!chosen)
         return;
     press(chosen);
-    runFor(300);
+    processEventsFor(300);
     window.shot(sheet->window(), QStringLiteral("5-template-backgrounds"));
     press(sheet->button(QStringLiteral("applyButton")));
     runUntil([&] { return !sheet->isOpen(); }, 20000);
@@ -722,7 +682,7 @@ int prepare(const Work &work, int argc, char **argv)
     QDir().mkpath(work.root);
     keepHomeIn(work);
     QApplication app(argc, argv);
-    startAsTheProgram();
+    bench::startAsTheProgram();
     if (!makeClips(work))
         return 1;
     Window window(work);
@@ -732,7 +692,7 @@ int prepare(const Work &work, int argc, char **argv)
     addChapters(window);
     chooseGermanAndSubtitles(window, expected);
     pickTemplateBackground(window, expected);
-    runFor(1000);
+    processEventsFor(1000);
     window.shot(window.controller->canvasBgView(), QStringLiteral("6-menu-page"));
     window.shot(window.controller->window(), QStringLiteral("6-main-window-edited"));
 
@@ -785,7 +745,7 @@ bool reopen(Window &window, const QJsonObject &expected)
            !background.isEmpty()
                && background == expected.value(QStringLiteral("background")).toString(),
            QFileInfo(background).fileName());
-    runFor(1000);
+    processEventsFor(1000);
     window.shot(window.controller->window(), QStringLiteral("7-main-window-reopened"));
     return true;
 }
@@ -807,11 +767,11 @@ void preview(Window &window)
         180000);
     report(QStringLiteral("the preview plays the menu"), onMenu);
     // The menu's moving pictures get under way before the person looks.
-    runFor(2500);
+    processEventsFor(2500);
     window.shot(preview, QStringLiteral("8-preview-menu"));
     preview->reject();
     runUntil([&] { return window.controller->window()->isVisible(); }, 20000);
-    runFor(500);
+    processEventsFor(500);
 }
 
 // Burn, the kind (1 folder, 3 image), PAL, the name and the folder, then Start; true once the run
@@ -830,7 +790,7 @@ bool produce(Window &window, int kind, const QString &label)
     QDir().mkpath(window.work.output());
     window.openPanel->directory = window.work.output();
     press(sheet->chooseFolderButton());
-    runFor(300);
+    processEventsFor(300);
     window.shotWithSheet(sheet, QStringLiteral("9-burn-sheet-") + label);
     window.shot(sheet, QStringLiteral("9-burn-sheet-alone-") + label);
     if (!sheet->startButton()->isEnabled()) {
@@ -854,13 +814,7 @@ bool produce(Window &window, int kind, const QString &label)
                             QStringLiteral("10-progress-") + label);
                 progressShot = true;
             }
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible() && box->defaultButton()) {
-                    alerts << box->text() + u' ' + box->informativeText();
-                    box->defaultButton()->click();
-                }
-            }
+            bench::answerAlerts(alerts);
             return !progress->isRunning();
         },
         3600 * 1000);
@@ -875,7 +829,7 @@ int produceDiscs(const Work &work, int argc, char **argv)
 {
     keepHomeIn(work);
     QApplication app(argc, argv);
-    startAsTheProgram();
+    bench::startAsTheProgram();
     QFile file(work.expected());
     const QJsonObject expected = file.open(QIODevice::ReadOnly)
                                      ? QJsonDocument::fromJson(file.readAll()).object()
@@ -1273,13 +1227,14 @@ int main(int argc, char **argv)
     const QByteArray step = argv[2];
     // The private X display, when DISCWRIGHT_JOURNEY_X11 is 1 and no platform is named: the
     // windows are real X windows there and the person's presses are the real pointer's (xdotool).
-    bench::PrivateXServer server;
+    fixtures::PrivateXServer server(QSize(1280, 900));
     if (step != "check" && qEnvironmentVariable("DISCWRIGHT_JOURNEY_X11") == QLatin1String("1")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (server.start())
+        if (server.start()) {
+            server.takeForThisProcess();
             std::printf("on the private X display %s, pressed with the real pointer\n",
                         qgetenv("DISPLAY").constData());
-        else
+        } else
             std::printf("no private X display (Xvfb and xdotool are needed): offscreen\n");
     }
     int status = 2;

@@ -52,7 +52,6 @@
 #include "app/AppExtention/Function/ControllerFunction.h"
 #include "app/AppExtention/Function/TerminationSignals.h"
 #include "app/Controller/MainWindowController.h"
-#include "app/Controller/Panels/Workspace.h"
 #include "app/Controller/SourceViewController.h"
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/ConvertProgressWindow.h"
@@ -61,6 +60,7 @@
 #include "app/production/ProductionDiscModel.h"
 #include "bench/BenchClip.h"
 #include "bench/ThreadCpu.h"
+#include "bench/WindowProcess.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>
@@ -77,7 +77,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -104,6 +103,7 @@ extern char **environ;
 namespace {
 
 using bench::benchDir;
+using bench::processEventsUntil;
 using bench::runProgram;
 
 constexpr int kLongSeconds = 120;
@@ -638,49 +638,12 @@ int runOurs(int argc, char **argv)
     return 0;
 }
 
-// The desktop as far as the end of a run asks it: the finished folder is shown in no file
-// viewer.
-class QuietWorkspace : public Workspace
-{
-public:
-    bool openURL(const QUrl &) override { return true; }
-    bool openFile(const QString &) override { return true; }
-    bool selectFile(const QString &) override { return true; }
-};
-
-// Runs the event loop until done() holds or limitMs passed; true when done() holds. The loop
-// sleeps between events as the application's own does: processEvents with a time limit never
-// waits, and spinning it would take a whole core from the run being measured.
-bool processEventsUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Wakes the loop to look at done() when no event of the run does.
-    QTimer wake;
-    wake.setInterval(20);
-    wake.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// Before the application starts: a window process keeps the program's own temporary root,
-// runtime folder and settings beside path, away from the user's.
-void keepHomeBeside(const QString &path)
+// Before the application starts: a window process runs offscreen and keeps the program's own
+// temporary root, runtime folder and settings beside path, away from the user's.
+void keepWindowHomeBeside(const QString &path)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QString home = QFileInfo(path).absolutePath() + QStringLiteral("/window-home");
-    QDir(home).removeRecursively();
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("TMPDIR", QFile::encodeName(home + QStringLiteral("/tmp")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("/run")));
-    qputenv("HOME", QFile::encodeName(home));
+    bench::keepHomeBeside(path);
 }
 
 // After the application started: the engine, the templates, the strings and a quiet desktop.
@@ -691,7 +654,7 @@ void startWindowProcess()
     DVDLibraryExtention::install(kResourcesFolder);
     platform::StringTable::install(
         platform::StringTable::fromFile(kResourcesFolder + QStringLiteral("/Localizable.plist")));
-    Workspace::install(std::make_shared<QuietWorkspace>());
+    bench::installQuietWorkspace();
 }
 
 // --prepare <package> <clip>...: the four-clip disc made the way a person makes it: a new project
@@ -700,7 +663,7 @@ void startWindowProcess()
 int prepareThroughWindow(int argc, char **argv)
 {
     const QString package = QString::fromLocal8Bit(argv[2]);
-    keepHomeBeside(package);
+    keepWindowHomeBeside(package);
     QApplication app(argc, argv);
     startWindowProcess();
     QStringList clips;
@@ -767,7 +730,7 @@ int runThroughWindow(int argc, char **argv)
     const QString destination = QString::fromLocal8Bit(argv[2]);
     const QString package = QString::fromLocal8Bit(argv[4]);
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
-    keepHomeBeside(destination);
+    keepWindowHomeBeside(destination);
     QApplication app(argc, argv);
     startWindowProcess();
     QString why;
@@ -856,13 +819,7 @@ int runThroughWindow(int argc, char **argv)
                         shots + QStringLiteral("/progress-four-clips.png"));
                     progressShot = true;
                 }
-                for (QWidget *widget : QApplication::topLevelWidgets()) {
-                    auto *box = qobject_cast<QMessageBox *>(widget);
-                    if (box && box->isVisible() && box->defaultButton()) {
-                        alerts << box->text() + u' ' + box->informativeText();
-                        box->defaultButton()->click();
-                    }
-                }
+                bench::answerAlerts(alerts);
                 return !progress->isRunning();
             },
             3600 * 1000);
@@ -1265,31 +1222,8 @@ QStringList fourClips(QString *why)
     QStringList clips;
     for (const Recipe &recipe : recipes) {
         const QString path = dir + u'/' + QString::fromLatin1(recipe.name);
-        if (QFileInfo(path).size() <= 0) {
-            std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
-            std::fflush(stdout);
-            const QStringList quiet{"-y", "-hide_banner", "-loglevel", "error"};
-            const QString encoded = recipe.turn ? path + QStringLiteral(".plain.mp4") : path;
-            bool made = runProgram(
-                QStringLiteral("ffmpeg"), quiet + recipe.args + QStringList{encoded}, why);
-            if (made && recipe.turn) {
-                made = runProgram(QStringLiteral("ffmpeg"),
-                                  quiet
-                                      + QStringList{"-i",
-                                                    encoded,
-                                                    "-c",
-                                                    "copy",
-                                                    "-metadata:s:v:0",
-                                                    QStringLiteral("rotate=%1").arg(recipe.turn),
-                                                    path},
-                                  why);
-                QFile::remove(encoded);
-            }
-            if (!made) {
-                QFile::remove(path);
-                return {};
-            }
-        }
+        if (!bench::makeOnce(path, recipe.args, recipe.turn, why))
+            return {};
         clips << path;
     }
     return clips;
@@ -1510,31 +1444,8 @@ std::vector<MixClip> hdMixClips(QString *why)
     std::vector<MixClip> clips;
     for (const Recipe &recipe : recipes) {
         const QString path = dir + u'/' + QString::fromLatin1(recipe.name);
-        if (QFileInfo(path).size() <= 0) {
-            std::printf("making %s with the ffmpeg program...\n", qPrintable(path));
-            std::fflush(stdout);
-            const QStringList quiet{"-y", "-hide_banner", "-loglevel", "error"};
-            const QString encoded = recipe.turn ? path + QStringLiteral(".plain.mp4") : path;
-            bool made = runProgram(
-                QStringLiteral("ffmpeg"), quiet + recipe.args + QStringList{encoded}, why);
-            if (made && recipe.turn) {
-                made = runProgram(QStringLiteral("ffmpeg"),
-                                  quiet
-                                      + QStringList{"-i",
-                                                    encoded,
-                                                    "-c",
-                                                    "copy",
-                                                    "-metadata:s:v:0",
-                                                    QStringLiteral("rotate=%1").arg(recipe.turn),
-                                                    path},
-                                  why);
-                QFile::remove(encoded);
-            }
-            if (!made) {
-                QFile::remove(path);
-                return {};
-            }
-        }
+        if (!bench::makeOnce(path, recipe.args, recipe.turn, why))
+            return {};
         clips.push_back({path, recipe.placedWidth, recipe.interlaced});
     }
     return clips;

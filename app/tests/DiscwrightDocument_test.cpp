@@ -4,7 +4,6 @@
 // saves and opens change nothing.
 
 #include "app/AppExtention/Convert/DVDTitleData.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/DiscwrightDocumentController.h"
 #include "app/AppExtention/Document/UnsavedEditsPackage.h"
@@ -32,16 +31,7 @@ using namespace app_testing;
 using Answer = DocumentPanelsInterface::SaveChanges;
 using Command = DiscwrightDocumentController::Command;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 QString titleName(const ProjectContents &project, int index)
 {

@@ -33,16 +33,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 DVDTitleDataRef clipTitle(const QString &name)
 {

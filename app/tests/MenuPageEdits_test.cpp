@@ -2,7 +2,6 @@
 // a title item's whole sub-menu goes), removing one item, deleting the sub-menu page shown, the
 // aspect switch of every page and item, and the rules of the bar beside the selected item.
 
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/MenuPageEdits.h"
 #include "app/AppExtention/ItemControlRules.h"
@@ -20,16 +19,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 void expectRect(const QRectF &actual, const QRectF &expected)
 {

@@ -2,7 +2,6 @@
 // the package's new project is the builder's.
 
 #include "Platterkit/model/DVDLibraryButtonResource.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
@@ -20,16 +19,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 TEST(NewProjectBuilder, ThePageIsTheBlankTemplateWithEachButtonStyledFittedAndMoved)
 {

@@ -7,7 +7,6 @@
 #include "Reelsmith/movie/LMFFMovie.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/ProjectPackageJobs.h"
@@ -43,18 +42,7 @@ namespace {
 
 using namespace app_testing;
 
-const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
-
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(kResourcesFolder);
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 ino_t inodeOf(const QString &path)
 {

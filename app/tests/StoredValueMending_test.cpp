@@ -8,7 +8,6 @@
 #include "app/AppExtention/Convert/ClipValueMending.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/MovieAttributeKeyTable.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/OfflineClips.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/ProjectValueMending.h"
@@ -38,21 +37,11 @@ namespace {
 
 using namespace app_testing;
 
-const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr qint64 kSecond = 1000000;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(kResourcesFolder);
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 // Collects the log while alive.
 class LogCapture

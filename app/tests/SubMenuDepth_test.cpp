@@ -2,7 +2,6 @@
 // saves, reads back whole and is kept on a signal, and one page deeper is refused before anything
 // changes. The depth of a page counts the pages the archive nests it inside.
 
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/UnsavedEditsPackage.h"
@@ -23,16 +22,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 QByteArray archiveOf(EditingProject &project)
 {

@@ -25,18 +25,7 @@ namespace {
 using namespace app_testing;
 namespace layers = DVDMenuImageGeneratorCustomImage;
 
-const QString kResourcesFolder = QStringLiteral(DW_BINARY_DIR "/resources");
-
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(kResourcesFolder);
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 const QColor kRing = QColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f);
 const QColor kFill = QColor::fromRgbF(0.0f, 1.0f, 0.0f, 0.5f);

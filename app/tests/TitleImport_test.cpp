@@ -3,7 +3,6 @@
 
 #include "Reelsmith/media/LMFFMediaStream.h"
 #include "Reelsmith/movie/LMFFMovie.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/MenuTitleItems.h"
@@ -26,16 +25,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 QList<DVDTitleDataRef> runImport(TitleImport &import, const QStringList &paths, QList<int> *steps)
 {

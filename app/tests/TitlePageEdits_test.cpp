@@ -3,7 +3,6 @@
 
 #include "Platterkit/templates/DVDLibraryResource.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/DVDMenuExtention.h"
 #include "app/AppExtention/DVDMenuItemExtention.h"
 #include "app/AppExtention/Document/NewProjectBuilder.h"
@@ -25,16 +24,7 @@ namespace {
 using namespace app_testing;
 namespace edits = TitlePageEdits;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 DVDTitleDataRef makeClipTitle(const QString &name)
 {

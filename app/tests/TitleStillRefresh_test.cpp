@@ -6,7 +6,6 @@
 #include "app/AppExtention/Convert/ClipPreviewMaker.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/VCMovie.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/EditingProject.h"
 #include "app/AppExtention/MenuTitleItems.h"
 #include "app/AppExtention/TitleStillRefresh.h"
@@ -24,16 +23,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 DVDTitleDataRef makeTitle(const QString &colour)
 {

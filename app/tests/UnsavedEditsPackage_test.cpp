@@ -3,7 +3,6 @@
 // was writing as it was and no staging folder beside it.
 
 #include "app/AppExtention/Convert/DVDTitleData.h"
-#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Document/ProjectPackage.h"
 #include "app/AppExtention/Document/UnsavedEditsPackage.h"
 #include "app/AppExtention/Function/FileManagerExtention.h"
@@ -28,16 +27,7 @@ namespace {
 
 using namespace app_testing;
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        application();
-        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
-    }
-};
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool libraryEnvironment = installLibraryEnvironment();
 
 QString copyOf(const QString &source, const QString &folder, const QString &name)
 {

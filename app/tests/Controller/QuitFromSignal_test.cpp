@@ -23,9 +23,9 @@
 #include "app/View/MainView/BurnSettingWindow.h"
 #include "app/View/MainView/CustomQualityWindow.h"
 #include "app/videoeditor/Controller/COMVideoEditorWindowController.h"
-#include "support/PrivateXDisplay.h"
 #include "support/ShellTesting.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -415,7 +415,7 @@ TEST(Program, ASignalEndsItWithAnAlertUp)
     environment.insert("XDG_DATA_HOME", home.path() + "/data");
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     // On a display of its own, where the alert is a window that can be seen coming up.
-    PrivateXServer display;
+    fixtures::PrivateXServer display;
     const bool onDisplay = display.start();
     environment.insert("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen");
     if (onDisplay) {

@@ -2,9 +2,11 @@
 
 #include "Platterkit/model/DVDLibraryButtonResource.h"
 #include "Platterkit/model/DVDLibraryFrameResource.h"
+#include "app/AppExtention/DVDLibraryExtention.h"
 #include "app/AppExtention/Function/JobRunner.h"
 
 #include <QDeadlineTimer>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace app_testing {
@@ -16,6 +18,26 @@ QGuiApplication &application()
     static char *argv[] = {name, nullptr};
     static QGuiApplication *app = new QGuiApplication(argc, argv);
     return *app;
+}
+
+namespace {
+
+class LibraryEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        application();
+        DVDLibraryExtention::install(QStringLiteral(DW_BINARY_DIR "/resources"));
+    }
+};
+
+} // namespace
+
+bool installLibraryEnvironment()
+{
+    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+    return true;
 }
 
 bool runUntil(const std::function<bool()> &done, int limitMs)

@@ -23,6 +23,11 @@ namespace app_testing {
 // The process's one application object, made on first use on the calling (main) thread.
 QGuiApplication &application();
 
+// Registers a test environment that makes the application and installs the library's hooks over
+// the build's resources before the first test, as the program does at start. Call it once, at
+// namespace scope, in each program whose tests read or write a project.
+bool installLibraryEnvironment();
+
 // Runs the event loop until done() holds; false if it never does within limitMs.
 bool runUntil(const std::function<bool()> &done, int limitMs = 10000);
 // Lets queued calls already posted run.

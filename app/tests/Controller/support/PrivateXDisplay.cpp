@@ -1,18 +1,16 @@
 #include "PrivateXDisplay.h"
 
 #include "ShellTesting.h"
+#include "testsupport/PrivateXServer.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace shell_testing {
 
 namespace {
 
-PrivateXServer *server = nullptr;
+fixtures::PrivateXServer *server = nullptr;
 bool haveDisplay = false;
 
 class XEnvironment : public ::testing::Environment
@@ -20,11 +18,12 @@ class XEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        server = new PrivateXServer;
+        server = new fixtures::PrivateXServer;
         haveDisplay = server->start();
         if (haveDisplay)
-            qputenv("DISPLAY", server->display().toUtf8());
-        qputenv("QT_QPA_PLATFORM", haveDisplay ? "xcb" : "offscreen");
+            server->takeForThisProcess();
+        else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         // The private display has no session bus of its own: the platform need not look for one.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         application();
@@ -38,56 +37,6 @@ public:
 };
 
 } // namespace
-
-bool PrivateXServer::start()
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        return false;
-    // The server writes the display it took to its standard output.
-    m_server.start(xvfb,
-                   {QStringLiteral("-displayfd"),
-                    QStringLiteral("1"),
-                    QStringLiteral("-screen"),
-                    QStringLiteral("0"),
-                    QStringLiteral("1024x768x24"),
-                    QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(5000))
-        return false;
-    QByteArray said;
-    QElapsedTimer clock;
-    clock.start();
-    while (!said.contains('\n') && m_server.state() == QProcess::Running
-           && clock.elapsed() < 15000) {
-        m_server.waitForReadyRead(100);
-        said += m_server.readAllStandardOutput();
-    }
-    bool isNumber = false;
-    const int display = said.trimmed().toInt(&isNumber);
-    if (!isNumber || m_server.state() != QProcess::Running) {
-        stop();
-        return false;
-    }
-    m_display = QStringLiteral(":%1").arg(display);
-    return true;
-}
-
-void PrivateXServer::stop()
-{
-    m_display.clear();
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000))
-        m_server.kill();
-    m_server.waitForFinished(5000);
-}
-
-PrivateXServer::~PrivateXServer()
-{
-    stop();
-}
 
 bool installPrivateXDisplay()
 {

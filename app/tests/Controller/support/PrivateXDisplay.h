@@ -1,33 +1,14 @@
 #pragma once
 
-// A private X server (Xvfb) for one test program, and xdotool to move the real pointer on it: what
-// the offscreen platform cannot run (QDrag::exec and its drop targets, a file dialog typed into).
-// The server picks a free display itself, so programs run side by side never meet. Without Xvfb
-// or xdotool the program runs offscreen and its tests skip themselves. Main thread.
+// A private X server (Xvfb, fixtures::PrivateXServer) for one test program, and xdotool to move the
+// real pointer on it: what the offscreen platform cannot run (QDrag::exec and its drop targets, a
+// file dialog typed into). Without Xvfb or xdotool the program runs offscreen and its tests skip
+// themselves. Main thread.
 
 #include <QPoint>
-#include <QProcess>
 #include <QStringList>
 
 namespace shell_testing {
-
-// An Xvfb server on a display it picks itself, stopped when this goes. For a program started by
-// a test that must show real windows while the test program itself stays offscreen.
-class PrivateXServer
-{
-public:
-    // Starts the server and waits until it has taken its display; false without Xvfb or
-    // xdotool, or when it did not start.
-    bool start();
-    void stop();
-    ~PrivateXServer();
-    // The display to set as DISPLAY (":N"), once started.
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 // Registers a test environment that starts the server before the QApplication is made, runs the
 // program on the xcb platform there (offscreen when it cannot) and stops the server last. Call it

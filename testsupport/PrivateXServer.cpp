@@ -1,10 +1,14 @@
-#include "bench/PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QString>
 
-namespace bench {
+namespace fixtures {
+
+PrivateXServer::PrivateXServer(QSize screen)
+    : m_screen(screen)
+{}
 
 bool PrivateXServer::start()
 {
@@ -17,7 +21,7 @@ bool PrivateXServer::start()
                     QStringLiteral("1"),
                     QStringLiteral("-screen"),
                     QStringLiteral("0"),
-                    QStringLiteral("1280x900x24"),
+                    QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
                     QStringLiteral("-nolisten"),
                     QStringLiteral("tcp")});
     if (!m_server.waitForStarted(5000))
@@ -36,13 +40,13 @@ bool PrivateXServer::start()
         stop();
         return false;
     }
-    qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    m_display = QStringLiteral(":%1").arg(display);
     return true;
 }
 
 void PrivateXServer::stop()
 {
+    m_display.clear();
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.terminate();
@@ -51,4 +55,15 @@ void PrivateXServer::stop()
     m_server.waitForFinished(5000);
 }
 
-} // namespace bench
+PrivateXServer::~PrivateXServer()
+{
+    stop();
+}
+
+void PrivateXServer::takeForThisProcess() const
+{
+    qputenv("DISPLAY", m_display.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace fixtures
