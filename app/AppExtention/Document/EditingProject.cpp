@@ -1125,16 +1125,22 @@ bool EditingProject::prepareItem(const DVDMenuItemRef &item, const std::function
     return true;
 }
 
+ObjectList EditingProject::recordsStyling(const DVDMenuItemRef &item) const
+{
+    ObjectList records;
+    if (!item)
+        return records;
+    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
+        if (record && record->currentMedia() == item)
+            records << record;
+    return records;
+}
+
 bool EditingProject::prepareStyleRecord(const DVDMenuItemRef &item,
                                         const std::function<void()> &write)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    if (!item)
-        return false;
-    ObjectList records;
-    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
-        if (record && record->currentMedia() == item)
-            records << record;
+    ObjectList records = recordsStyling(item);
     if (records.isEmpty())
         return false;
     commit(
@@ -1175,12 +1181,7 @@ bool EditingProject::editPage(const DVDMenuRef &page,
 bool EditingProject::editStyleRecord(const DVDMenuItemRef &item, const std::function<void()> &write)
 {
     DW_ASSERT_MAIN_THREAD(return false);
-    if (!item)
-        return false;
-    ObjectList records;
-    for (const TempEditDataRef &record : std::as_const(m_tempDataArray))
-        if (record && record->currentMedia() == item)
-            records << record;
+    ObjectList records = recordsStyling(item);
     if (records.isEmpty())
         return false;
     return editWrite(records, write, [&] { emit styleRecordChanged(item); });

@@ -385,6 +385,8 @@ private:
                    const std::function<void()> &announce,
                    bool counts = true);
     void endEdit(bool rebuild);
+    // The style records that style item (empty for none).
+    ObjectList recordsStyling(const DVDMenuItemRef &item) const;
     void sendWaitingTitleNotices();
     void setDiscTitles(const QList<DVDTitleDataRef> &titles);
     void setStyleRecords(const TempEditDataList &records);

@@ -47,6 +47,15 @@ double seconds(qint64 t)
     return double(t) / double(PageDialogRules::kOneSecond);
 }
 
+// The length a page has with the music clip (none: no music): its music's when the pages take
+// their music's length, its own otherwise.
+double pageLength(const TempDvdData *settings, const VCMovieRef &clip, const DVDMenu &page)
+{
+    if (!settings || !settings->useBackMusicLengthDuration())
+        return page.duration();
+    return clip ? seconds(clip->trimDuration()) : ProductionDiscModel::kDefaultMenuDurationSeconds;
+}
+
 } // namespace
 
 BackgroundMusicWindowController::BackgroundMusicWindowController(
@@ -306,14 +315,10 @@ void BackgroundMusicWindowController::applyAction()
     const DVDMenuRef page = currentMenu();
     const auto settings = m_project->tempDvdData();
     if (page) {
-        const bool musicLength = settings && settings->useBackMusicLengthDuration();
         const bool give = m_useBgMusic && m_bgMusicData;
         const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
-        const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
-        const double duration = musicLength
-                                    ? (clip ? seconds(clip->trimDuration())
-                                            : ProductionDiscModel::kDefaultMenuDurationSeconds)
-                                    : page->duration();
+        const double duration
+            = pageLength(settings.get(), give ? m_bgMusicData->movie() : nullptr, *page);
         // A page that takes other music or another length tells the views (the gauge among
         // them) through the project; the same values need no write.
         if (page->music() != music || page->duration() != duration)
@@ -332,17 +337,13 @@ void BackgroundMusicWindowController::applyToAllAction()
     DW_ASSERT(m_project, return );
     const auto disc = m_project->dvd();
     const auto settings = m_project->tempDvdData();
-    const bool musicLength = settings && settings->useBackMusicLengthDuration();
     const bool give = m_useBgMusic && m_bgMusicData;
     const VCMovieRef clip = give ? m_bgMusicData->movie() : nullptr;
     const ObjectRef music = give ? ObjectRef(m_bgMusicData) : ObjectRef();
     for (const auto &page : disc->menus()) {
         if (!page)
             continue;
-        const double duration = musicLength
-                                    ? (clip ? seconds(clip->trimDuration())
-                                            : ProductionDiscModel::kDefaultMenuDurationSeconds)
-                                    : page->duration();
+        const double duration = pageLength(settings.get(), clip, *page);
         if (page->music() != music || page->duration() != duration)
             m_project->editPage(page, [&] {
                 page->setMusic(music);
