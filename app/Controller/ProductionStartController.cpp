@@ -2,6 +2,7 @@
 
 #include "Platterkit/model/DVDLibrary.h"
 #include "Platterkit/model/DVDMenu.h"
+#include "Platterkit/model/DVDMenuItem.h"
 #include "app/AppExtention/Convert/DVDTitleData.h"
 #include "app/AppExtention/Convert/TempDvdData.h"
 #include "app/AppExtention/DVDMenuExtention.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 
 using namespace Discwright;
 
@@ -66,9 +68,22 @@ QList<DVDTitleDataRef> ProductionStartController::titlesOnTheDisc() const
     const QList<DVDTitleDataRef> titles = m_parts.project.titles();
     if (m_parts.project.hasTitleWithClips() && m_parts.main.dvd()->noMenu())
         return titles;
+    // The titles the pages' title slots lead to, gathered in one walk of the pages: asking each
+    // title for its slot walks them all again, a million looks for a thousand titles at every
+    // redraw of the Preview button, which held a project's opening for tens of milliseconds.
+    QSet<const QObject *> onPages;
+    if (const auto disc = m_parts.project.dvd()) {
+        for (const DVDMenuRef &page : disc->menus()) {
+            if (!page)
+                continue;
+            for (const DVDMenuItemRef &item : page->items())
+                if (item && item->isTitleSlot())
+                    onPages.insert(item->jump().get());
+        }
+    }
     QList<DVDTitleDataRef> used;
     for (const DVDTitleDataRef &title : titles)
-        if (title->usedMenuItem())
+        if (onPages.contains(title.get()))
             used.append(title);
     return used;
 }
