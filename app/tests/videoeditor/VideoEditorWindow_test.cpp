@@ -155,6 +155,10 @@ TEST_F(VideoEditorWindow, TrimsByAddADragAndATypedEndAndTheCloseSequence)
             return runUntilFrameShown(*editor->player(), 200)
                    && std::llabs(bar->currentTime() - t) < kSecond / 2;
         }));
+        // A seek can bring more than one frame (the ones decoded on the way to t), each moving
+        // the playhead, and nothing tells the last: a loaded machine delivered one after the
+        // playhead was put on t. The pause lets them land; the Add's result is checked below.
+        runUntil([] { return false; }, 300);
         bar->setCurrentTime(t);
         QTest::mouseClick(editor->addTrimButton(), Qt::LeftButton);
     };
