@@ -67,9 +67,6 @@ MUTATORS = {
     "useTextSource", "b_updateCurrentRenderWithNameOrSizeChanged", "updateMovieAttributesToMovie",
     "newMediaEditDic", "updateFFMovie",
 }
-# Functions that write the live project's records by a way the following of calls cannot see
-# (none now: production's page rules are followed as helpers).
-WRITING_FUNCTIONS = set()
 # Functions that write only copies, by a way a reading of the text cannot follow: the pieces a
 # record's copy method made, and the disc production builds from its input's copy of the project
 # (ProductionInput, whose records are the copy's own).
@@ -493,7 +490,6 @@ def check(root, qt_headers, watched=WATCHED, pending=None):
     files = watched_files(root, watched)
     wrappers(root, files, writes)
     helpers = helper_functions(root, writes)
-    helpers.update({name: name + "(...)" for name in WRITING_FUNCTIONS})
     calls = dict(helpers)
     members = writer_methods(root, writes, helpers)
     writer_files = {os.path.join(root, stem + ext) for stem in WRITER_CLASSES

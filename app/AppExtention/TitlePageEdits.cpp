@@ -253,11 +253,11 @@ void updateMenuItemTitleImage(const DVDMenuItem &item, const TempEditDataList &r
     const auto movie = title->mediaArray().first()->movie();
     if (!record || !movie)
         return;
-    const auto pieces = movie->validVCMovies();
-    if (pieces.isEmpty())
+    const MovieTrimItemList trims = movie->validTrimArray();
+    if (trims.isEmpty())
         return;
     const qint64 time = record->titleVideoImageTime();
-    const qint64 inside = DVDTitleData::pictureTimeInPieces(pieces, time);
+    const qint64 inside = DVDTitleData::pictureTimeInTrims(trims, time);
     if (inside != time)
         record->setTitleVideoImageTime(inside);
 }

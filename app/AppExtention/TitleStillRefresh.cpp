@@ -136,26 +136,6 @@ void b_updateTitleUseImageWhenClipChanged(const MediaDataRef &changed)
     makeMissingStills(*project);
 }
 
-namespace {
-
-// The time of a still in the clip's kept segments as DVDTitleData::pictureTimeInPieces tells it
-// (inside a segment, or the first segment's start), read from the trims alone: cutting the clip
-// into pieces makes a movie object for each, a thousand of them on the main thread at every
-// edit's close in a project of a thousand titles whose stills are still being made.
-qint64 pictureTimeInTrims(const MovieTrimItemList &trims, qint64 time)
-{
-    if (trims.isEmpty())
-        return time;
-    for (const MovieTrimItemRef &trim : trims) {
-        const int64_t start = trim->startTime();
-        if (start <= time && time <= start + trim->durationTime())
-            return time;
-    }
-    return trims.first()->startTime();
-}
-
-} // namespace
-
 std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDataList &records)
 {
     DW_ASSERT_MAIN_THREAD(return {});
@@ -172,11 +152,12 @@ std::vector<MissingStill> missingStills(const DVDLibrary &dvd, const TempEditDat
             if (!clip || !clip->ffmovie())
                 continue;
             // A new element's time lies past the end of a clip shorter than it, where there is
-            // no picture at all.
+            // no picture at all. Read from the trims: cutting each clip into pieces makes a movie
+            // object for each, a thousand on the main thread at an edit's close in a large project.
             const VCMovieRef movie = clip->movie();
-            const qint64 time
-                = movie ? pictureTimeInTrims(movie->validTrimArray(), record->titleVideoImageTime())
-                        : record->titleVideoImageTime();
+            const qint64 time = movie ? DVDTitleData::pictureTimeInTrims(
+                                    movie->validTrimArray(), record->titleVideoImageTime())
+                                      : record->titleVideoImageTime();
             missing.push_back({record, clip, time});
         }
     }

@@ -123,6 +123,37 @@ TEST(KeptSegments, PiecesShareTheMovieAndCarryTheSegmentWindowAndFades)
     EXPECT_EQ(VCMovie::moviesFromTrimMovies({clip, clip}).size(), 4);
 }
 
+// A title element's picture time, read from the clip's trims (as the stills behind the window
+// read it) or from its pieces (as production's copy does), is the same: kept where a segment holds
+// it, its ends included, else the first segment's start.
+TEST(KeptSegments, APictureTimeIsPlacedAlikeFromTheTrimsAndFromThePieces)
+{
+    auto clip = VCMovie::movieWithEmptyFFMovie();
+    clip->setTrimArray({MovieTrimItem::item(1, 2), MovieTrimItem::item(5, 1)});
+    const MovieTrimItemList trims = clip->validTrimArray();
+    const VCMovieList pieces = clip->validVCMovies();
+    const struct
+    {
+        qint64 time;
+        qint64 placed;
+    } rows[] = {
+        {2 * kSecond, 2 * kSecond},
+        {3 * kSecond, 3 * kSecond},
+        {5 * kSecond, 5 * kSecond},
+        {6 * kSecond, 6 * kSecond},
+        {0, 1 * kSecond},
+        {4 * kSecond, 1 * kSecond},
+        {9 * kSecond, 1 * kSecond},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.time);
+        EXPECT_EQ(DVDTitleData::pictureTimeInTrims(trims, row.time), row.placed);
+        EXPECT_EQ(DVDTitleData::pictureTimeInPieces(pieces, row.time), row.placed);
+    }
+    EXPECT_EQ(DVDTitleData::pictureTimeInTrims({}, 7 * kSecond), 7 * kSecond);
+    EXPECT_EQ(DVDTitleData::pictureTimeInPieces({}, 7 * kSecond), 7 * kSecond);
+}
+
 TEST(EmptyMovie, LastsOneHundredHours)
 {
     const auto clip = VCMovie::movieWithEmptyFFMovie();

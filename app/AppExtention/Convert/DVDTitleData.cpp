@@ -152,15 +152,43 @@ void DVDTitleData::setCurrentTime(qint64)
     m_itemSegmentMovie.reset();
 }
 
-qint64 DVDTitleData::pictureTimeInPieces(const VCMovieList &pieces, qint64 time)
+namespace {
+
+// time when a segment holds it (its start and stop included), else the first segment's start;
+// time itself without segments.
+template <typename Segments, typename Start, typename Stop>
+qint64 timeInSegments(const Segments &segments, qint64 time, Start start, Stop stop)
 {
-    if (pieces.isEmpty())
+    if (segments.isEmpty())
         return time;
-    for (const auto &piece : pieces) {
-        if (piece->trimStart() <= time && time <= piece->trimStop())
+    for (const auto &segment : segments) {
+        if (start(segment) <= time && time <= stop(segment))
             return time;
     }
-    return pieces.first()->trimStart();
+    return start(segments.first());
+}
+
+} // namespace
+
+qint64 DVDTitleData::pictureTimeInPieces(const VCMovieList &pieces, qint64 time)
+{
+    return timeInSegments(
+        pieces,
+        time,
+        [](const VCMovieRef &piece) { return qint64(piece->trimStart()); },
+        [](const VCMovieRef &piece) { return qint64(piece->trimStop()); });
+}
+
+qint64 DVDTitleData::pictureTimeInTrims(const MovieTrimItemList &trims, qint64 time)
+{
+    // A piece cut from a trim stops at its start plus its length (VCMovie::validVCMovies).
+    return timeInSegments(
+        trims,
+        time,
+        [](const MovieTrimItemRef &trim) { return qint64(trim->startTime()); },
+        [](const MovieTrimItemRef &trim) {
+            return qint64(trim->startTime() + trim->durationTime());
+        });
 }
 
 QSizeF DVDTitleData::clipSizeForMenuSize(QSizeF menuSize)

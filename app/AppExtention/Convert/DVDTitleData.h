@@ -3,6 +3,7 @@
 #include "Reelsmith/archiving/CodingBase.h"
 #include "app/AppExtention/Convert/ClipStrip.h"
 #include "app/AppExtention/Convert/MediaData.h"
+#include "app/AppExtention/Convert/MovieTrimItem.h"
 #include "app/AppExtention/Convert/RecordContext.h"
 #include "platform/ThreadAffinity.h"
 
@@ -130,6 +131,9 @@ public:
     // time itself without pieces. The picture time of a title element, in the first clip's
     // pieces. Any thread.
     static qint64 pictureTimeInPieces(const VCMovieList &pieces, qint64 time);
+    // The same rule over a clip's kept trims, without cutting the clip into pieces (a movie object
+    // each). Any thread.
+    static qint64 pictureTimeInTrims(const MovieTrimItemList &trims, qint64 time);
 
 private:
     QString m_name;
