@@ -231,7 +231,10 @@ void ProductionStartController::startBurnWithSettings(const BurnSettings &settin
         QDir().mkpath(tempRoot);
     // The space is checked before anything is made, so a refused start leaves nothing behind.
     const BurnStart start = makeProductionRequest(
-        settings, m_parts.usedBytes(), tempRoot, &ProductionStartRules::freeBytesAtPath);
+        settings,
+        m_parts.usedBytes(),
+        tempRoot,
+        m_freeSpaceQuery ? m_freeSpaceQuery : &ProductionStartRules::freeBytesAtPath);
     if (start.outcome == BurnStart::Outcome::NoOutputFolder) {
         m_parts.burnSettings.burnTypeChangedAction();
         return;

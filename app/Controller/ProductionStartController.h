@@ -68,6 +68,12 @@ public:
     {
         m_productionDiscFactory = std::move(factory);
     }
+    // Asks the free bytes where the output is made (ProductionStartRules::freeBytesAtPath unless
+    // one is installed): a test's disc bigger than the machine's free space still starts.
+    void setFreeSpaceQuery(std::function<std::int64_t(const QString &)> query)
+    {
+        m_freeSpaceQuery = std::move(query);
+    }
     Request lastRequest() const { return m_lastRequest; }
 
 signals:
@@ -90,5 +96,6 @@ private:
 
     Parts m_parts;
     std::function<std::shared_ptr<DVDLibrary>()> m_productionDiscFactory;
+    std::function<std::int64_t(const QString &)> m_freeSpaceQuery;
     Request m_lastRequest;
 };

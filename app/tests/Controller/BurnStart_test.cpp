@@ -460,6 +460,9 @@ TEST_F(BurnStart, ADiscOverItsTypeAsksBeforeAnImageIsMade)
     controller->project()->setDvdBitrate(8000000);
     ASSERT_GT(controller->totalUsedSpace(), overDvd5);
 
+    // The question is the disc's type, not this machine's free space.
+    controller->productionStart()->setFreeSpaceQuery(
+        [](const QString &) { return std::int64_t(1) << 50; });
     openSheet();
     controller->setSelectedOutputFolder(output.path());
     chooseKind(3);
