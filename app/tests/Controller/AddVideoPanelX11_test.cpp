@@ -97,20 +97,26 @@ protected:
             &window, OpenPanel::Kind::Clips, QStringLiteral("Open Video"), QStringLiteral("Add"));
     }
 
-    // The row of name in the folder the panel shows, once it is read.
-    static QModelIndex rowNamed(QListView &list, const QString &name)
+    // The names of the folder the panel shows, in the order of its rows.
+    static QStringList shownNames(const QListView &list)
     {
-        QModelIndex found;
-        runUntil([&] {
-            const QModelIndex root = list.rootIndex();
-            for (int row = 0; row < list.model()->rowCount(root); ++row) {
-                const QModelIndex index = list.model()->index(row, 0, root);
-                if (index.data().toString() == name)
-                    found = index;
-            }
-            return found.isValid();
-        });
-        return found;
+        QStringList shown;
+        const QModelIndex root = list.rootIndex();
+        for (int row = 0; row < list.model()->rowCount(root); ++row)
+            shown << list.model()->index(row, 0, root).data().toString();
+        return shown;
+    }
+
+    // The row of name in the folder the panel shows.
+    static QPersistentModelIndex rowNamed(const QListView &list, const QString &name)
+    {
+        const QModelIndex root = list.rootIndex();
+        for (int row = 0; row < list.model()->rowCount(root); ++row) {
+            const QModelIndex index = list.model()->index(row, 0, root);
+            if (index.data().toString() == name)
+                return index;
+        }
+        return {};
     }
 
     QApplication &app = application();
@@ -140,9 +146,13 @@ TEST_F(AddVideoPanelUnderX11, FilesPickedAfterATypedFolderPathAreChosenAtTheFirs
         ASSERT_TRUE(runUntil([&] { return dialog.directory().canonicalPath() == clips; }, 5000))
             << "the panel did not enter the typed folder";
 
-        // Seven files picked with Ctrl held.
+        // Seven files picked with Ctrl held, once the folder is read and sorted: the rows arrive
+        // in the order the folder lists them and move when the listing is sorted, so a row's place
+        // taken before that may be another file's by the time the pointer gets there.
+        ASSERT_TRUE(runUntil([&] { return shownNames(*list) == names; }, 5000))
+            << shownNames(*list).join(u',').toStdString();
         for (const QString &name : names) {
-            const QModelIndex row = rowNamed(*list, name);
+            const QPersistentModelIndex row = rowNamed(*list, name);
             ASSERT_TRUE(row.isValid()) << name.toStdString();
             list->scrollTo(row);
             ASSERT_TRUE(
