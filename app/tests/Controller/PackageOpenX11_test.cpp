@@ -69,20 +69,31 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    // The row of name in the panel's list, once the folder is read.
-    static QModelIndex rowNamed(QListView *list, const QString &name)
+    // The names of the folder the panel's list shows, in the order of its rows.
+    static QStringList shownNames(const QListView *list)
     {
-        QModelIndex found;
-        runUntil([&] {
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < list->model()->rowCount(root); ++row) {
-                const QModelIndex index = list->model()->index(row, 0, root);
-                if (index.data().toString() == name)
-                    found = index;
-            }
-            return found.isValid();
-        });
-        return found;
+        QStringList shown;
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+            shown << list->model()->index(row, 0, root).data().toString();
+        return shown;
+    }
+
+    // The row of name in the panel's list, once the folder is read and sorted: the rows arrive in
+    // the order the folder lists them and move when the listing is sorted, so a row's place taken
+    // before that may be the other entry's by the time the pointer gets there.
+    static QPersistentModelIndex rowNamed(QListView *list, const QString &name)
+    {
+        const QStringList sorted{QStringLiteral("Clips"), QStringLiteral("Holiday.dwproj")};
+        if (!runUntil([&] { return shownNames(list) == sorted; }))
+            return {};
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, root);
+            if (index.data().toString() == name)
+                return index;
+        }
+        return {};
     }
 
     // Opens the panel as File > Open does and works it as a person would, one way; answers the
@@ -106,9 +117,10 @@ protected:
             auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
             auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            const QModelIndex row
-                = list ? rowNamed(list, QStringLiteral("Holiday.dwproj")) : QModelIndex();
-            EXPECT_TRUE(row.isValid() && field && buttons);
+            const QPersistentModelIndex row
+                = list ? rowNamed(list, QStringLiteral("Holiday.dwproj")) : QPersistentModelIndex();
+            EXPECT_TRUE(row.isValid() && field && buttons)
+                << (list ? shownNames(list).join(u',').toStdString() : std::string());
             if (row.isValid() && field && buttons) {
                 dialog->activateWindow();
                 field->setFocus();
