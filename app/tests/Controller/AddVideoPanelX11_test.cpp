@@ -97,28 +97,6 @@ protected:
             &window, OpenPanel::Kind::Clips, QStringLiteral("Open Video"), QStringLiteral("Add"));
     }
 
-    // The names of the folder the panel shows, in the order of its rows.
-    static QStringList shownNames(const QListView &list)
-    {
-        QStringList shown;
-        const QModelIndex root = list.rootIndex();
-        for (int row = 0; row < list.model()->rowCount(root); ++row)
-            shown << list.model()->index(row, 0, root).data().toString();
-        return shown;
-    }
-
-    // The row of name in the folder the panel shows.
-    static QPersistentModelIndex rowNamed(const QListView &list, const QString &name)
-    {
-        const QModelIndex root = list.rootIndex();
-        for (int row = 0; row < list.model()->rowCount(root); ++row) {
-            const QModelIndex index = list.model()->index(row, 0, root);
-            if (index.data().toString() == name)
-                return index;
-        }
-        return {};
-    }
-
     QApplication &app = application();
     QTemporaryDir folder;
     QString clips;
@@ -149,10 +127,10 @@ TEST_F(AddVideoPanelUnderX11, FilesPickedAfterATypedFolderPathAreChosenAtTheFirs
         // Seven files picked with Ctrl held, once the folder is read and sorted: the rows arrive
         // in the order the folder lists them and move when the listing is sorted, so a row's place
         // taken before that may be another file's by the time the pointer gets there.
-        ASSERT_TRUE(runUntil([&] { return shownNames(*list) == names; }, 5000))
-            << shownNames(*list).join(u',').toStdString();
+        ASSERT_TRUE(runUntil([&] { return listedNames(*list) == names; }, 5000))
+            << listedNames(*list).join(u',').toStdString();
         for (const QString &name : names) {
-            const QPersistentModelIndex row = rowNamed(*list, name);
+            const QPersistentModelIndex row = listedRow(*list, name);
             ASSERT_TRUE(row.isValid()) << name.toStdString();
             list->scrollTo(row);
             ASSERT_TRUE(

@@ -52,10 +52,7 @@ protected:
             return {};
         QStringList names;
         runUntil([&] {
-            names.clear();
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < list->model()->rowCount(root); ++row)
-                names << list->model()->index(row, 0, root).data().toString();
+            names = listedNames(*list);
             return names.size() >= 2;
         });
         names.sort();
@@ -65,17 +62,6 @@ protected:
     QListView *listOf(PackageOpenDialog &dialog)
     {
         return dialog.findChild<QListView *>(QStringLiteral("listView"));
-    }
-
-    QModelIndex rowNamed(QListView *list, const QString &name)
-    {
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row) {
-            const QModelIndex index = list->model()->index(row, 0, root);
-            if (index.data().toString() == name)
-                return index;
-        }
-        return {};
     }
 
     QApplication &app = application();
@@ -117,7 +103,7 @@ TEST_F(PackageFolder, APackageIsOneRowThatLooksLikeAFile)
     EXPECT_EQ(shownNames(dialog), QStringList({"Clips", "Holiday Trip.dwproj"}));
     QListView *list = listOf(dialog);
     ASSERT_TRUE(list);
-    const QModelIndex row = rowNamed(list, "Holiday Trip.dwproj");
+    const QModelIndex row = listedRow(*list, "Holiday Trip.dwproj");
     ASSERT_TRUE(row.isValid());
     auto *proxy = qobject_cast<const PackageProxyModel *>(row.model());
     ASSERT_TRUE(proxy);
@@ -125,7 +111,7 @@ TEST_F(PackageFolder, APackageIsOneRowThatLooksLikeAFile)
     EXPECT_FALSE(proxy->hasChildren(row));
     EXPECT_EQ(proxy->rowCount(row), 0);
     EXPECT_EQ(row.siblingAtColumn(2).data().toString(), "Discwright Project");
-    EXPECT_FALSE(proxy->isPackage(rowNamed(list, "Clips")));
+    EXPECT_FALSE(proxy->isPackage(listedRow(*list, "Clips")));
     // The detail view shows the package's kind; select it there for the picture.
     auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(details);
@@ -144,7 +130,7 @@ TEST_F(PackageFolder, DoubleClickingAPackageOpensItInsteadOfEnteringIt)
     dialog.show();
     ASSERT_EQ(shownNames(dialog).size(), 2);
     QListView *list = listOf(dialog);
-    const QModelIndex row = rowNamed(list, "Holiday Trip.dwproj");
+    const QModelIndex row = listedRow(*list, "Holiday Trip.dwproj");
     ASSERT_TRUE(row.isValid());
     const QPoint at = list->visualRect(row).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -165,7 +151,7 @@ TEST_F(PackageFolder, DoubleClickingAPlainFolderStillWalksIntoIt)
     dialog.show();
     ASSERT_EQ(shownNames(dialog).size(), 2);
     QListView *list = listOf(dialog);
-    const QModelIndex row = rowNamed(list, "Clips");
+    const QModelIndex row = listedRow(*list, "Clips");
     ASSERT_TRUE(row.isValid());
     const QPoint at = list->visualRect(row).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -200,7 +186,7 @@ TEST_F(PackageFolder, APackageNamedInTheFieldOrSelectedAndOpenedIsChosen)
         ASSERT_TRUE(open);
         if (way == Way::SelectedRowAndOpen) {
             QListView *list = listOf(dialog);
-            const QModelIndex row = rowNamed(list, "Holiday Trip.dwproj");
+            const QModelIndex row = listedRow(*list, "Holiday Trip.dwproj");
             ASSERT_TRUE(row.isValid());
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
             ASSERT_TRUE(open->isEnabled());

@@ -69,31 +69,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    // The names of the folder the panel's list shows, in the order of its rows.
-    static QStringList shownNames(const QListView *list)
-    {
-        QStringList shown;
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row)
-            shown << list->model()->index(row, 0, root).data().toString();
-        return shown;
-    }
-
     // The row of name in the panel's list, once the folder is read and sorted: the rows arrive in
     // the order the folder lists them and move when the listing is sorted, so a row's place taken
     // before that may be the other entry's by the time the pointer gets there.
     static QPersistentModelIndex rowNamed(QListView *list, const QString &name)
     {
         const QStringList sorted{QStringLiteral("Clips"), QStringLiteral("Holiday.dwproj")};
-        if (!runUntil([&] { return shownNames(list) == sorted; }))
+        if (!runUntil([&] { return listedNames(*list) == sorted; }))
             return {};
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row) {
-            const QModelIndex index = list->model()->index(row, 0, root);
-            if (index.data().toString() == name)
-                return index;
-        }
-        return {};
+        return listedRow(*list, name);
     }
 
     // Opens the panel as File > Open does and works it as a person would, one way; answers the
@@ -120,7 +104,7 @@ protected:
             const QPersistentModelIndex row
                 = list ? rowNamed(list, QStringLiteral("Holiday.dwproj")) : QPersistentModelIndex();
             EXPECT_TRUE(row.isValid() && field && buttons)
-                << (list ? shownNames(list).join(u',').toStdString() : std::string());
+                << (list ? listedNames(*list).join(u',').toStdString() : std::string());
             if (row.isValid() && field && buttons) {
                 dialog->activateWindow();
                 field->setFocus();

@@ -14,6 +14,7 @@
 #include "platform/StringTable.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -332,6 +333,26 @@ void answerNextAlert(const QString &button, QString *seen, int limitMs, const QS
         alerts.answer(alert.id, index);
     });
     timer->start();
+}
+
+QStringList listedNames(const QAbstractItemView &view)
+{
+    QStringList names;
+    const QModelIndex root = view.rootIndex();
+    for (int row = 0; row < view.model()->rowCount(root); ++row)
+        names << view.model()->index(row, 0, root).data().toString();
+    return names;
+}
+
+QPersistentModelIndex listedRow(const QAbstractItemView &view, const QString &name)
+{
+    const QModelIndex root = view.rootIndex();
+    for (int row = 0; row < view.model()->rowCount(root); ++row) {
+        const QModelIndex index = view.model()->index(row, 0, root);
+        if (index.data().toString() == name)
+            return index;
+    }
+    return {};
 }
 
 QString saveGrab(QWidget &widget, const QString &name)

@@ -15,7 +15,9 @@
 
 class LMMoviePlayer;
 class MainWindowController;
+class QAbstractItemView;
 class QMessageBox;
+class QPersistentModelIndex;
 class QWidget;
 
 namespace shell_testing {
@@ -123,6 +125,11 @@ void answerNextAlert(const QString &button,
                      const QString &grabName = QString());
 // The message box of the presenter's newest open alert, or null.
 QMessageBox *visibleAlert();
+
+// The names a view shows under its root, in the order of its rows (a file panel's list).
+QStringList listedNames(const QAbstractItemView &view);
+// The row of name under the view's root; invalid when it is not listed.
+QPersistentModelIndex listedRow(const QAbstractItemView &view, const QString &name);
 
 // Saves widget.grab() as <build>/screenshots/<name>.png; answers the path.
 QString saveGrab(QWidget &widget, const QString &name);
