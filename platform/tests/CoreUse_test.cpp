@@ -5,7 +5,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +19,29 @@
 namespace {
 
 constexpr std::chrono::milliseconds kWindow{400};
+
+// The CPU time this process has used, in seconds.
+double ownCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The CPU time another process has used, in seconds (its user and system ticks).
+double cpuSecondsOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    // The fields after the command name, which ends with the last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index)
+        if (index >= 14)
+            ticks += std::stoll(field);
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
 
 void spinUntil(const std::atomic<bool> &stop)
 {
@@ -53,7 +81,20 @@ TEST(CoreUse, OwnThreadsAreOwnAndAnotherProcessIsTheOthers)
                 children.push_back(child);
             }
         }
+        // What the two busy ones really got over the window: on a loaded machine two spinning
+        // threads may share fewer than two cores, and the figure must follow what they got.
+        const auto busySeconds = [&] {
+            double seconds = row.ownThreads ? ownCpuSeconds() : 0.0;
+            for (const pid_t child : children)
+                seconds += cpuSecondsOf(child);
+            return seconds;
+        };
+        const double busyBefore = busySeconds();
+        const auto start = std::chrono::steady_clock::now();
         const platform::CoreUse use = platform::coreUse(kWindow);
+        const double wall
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double busy = (busySeconds() - busyBefore) / wall;
         stop.store(true);
         for (std::thread &thread : threads)
             thread.join();
@@ -67,13 +108,12 @@ TEST(CoreUse, OwnThreadsAreOwnAndAnotherProcessIsTheOthers)
         // In cores, not clock ticks or a share of the machine: the two busy ones are seen, and the
         // whole machine is no more than its cores (tick counts are coarse, hence the margins).
         EXPECT_LE(use.all, cores + 0.5);
-        EXPECT_GE(use.all, 1.0);
+        EXPECT_GE(use.all, busy - 0.5) << busy;
         if (row.ownThreads) {
-            EXPECT_GE(use.own, 1.0);
-            EXPECT_LE(use.own, 2.5);
+            EXPECT_NEAR(use.own, busy, 0.5);
         } else {
             EXPECT_LT(use.own, 0.5);
-            EXPECT_GE(use.others(), 1.0);
+            EXPECT_GE(use.others(), busy - 0.5) << busy;
         }
     }
 }
