@@ -125,6 +125,13 @@ bool KeptTitlePictures::wantsAgain(const Clip &clip, int64_t sourceTime) const
            && (clip.again.empty() || sourceTime > clip.again.rbegin()->first);
 }
 
+bool KeptTitlePictures::answers(const Clip &clip, int64_t time, int64_t sourceTime) const
+{
+    return sourceTime - time < m_frameUs
+           && (time == sourceTime || clip.reached >= sourceTime || clip.ended
+               || (clip.running == 0 && !clip.expected));
+}
+
 int64_t KeptTitlePictures::share() const
 {
     int64_t clips = 0;
@@ -186,7 +193,7 @@ KeptTitlePictures::takenAgain(Clip &clip, int64_t sourceTime, std::unique_lock<s
     if (after == clip.again.begin())
         return QImage();
     auto at = std::prev(after);
-    if (sourceTime - at->first >= m_frameUs)
+    if (!answers(clip, at->first, sourceTime))
         return QImage();
     if (!at->second.file)
         return at->second.picture;
@@ -489,7 +496,7 @@ QImage KeptTitlePictures::take(
         auto after = clip.pictures.upper_bound(sourceTime);
         if (after != clip.pictures.begin()) {
             auto at = std::prev(after);
-            if (sourceTime - at->first < m_frameUs) {
+            if (answers(clip, at->first, sourceTime)) {
                 const int64_t time = at->first;
                 const KeptPictureFile::Place place = at->second.place;
                 const bool fromFile = place.isValid();

@@ -187,10 +187,16 @@ private:
     // After a loop: a picture of the stretch's end that the title reaches only now, after the
     // last one the page took before the loop.
     bool wantsAgain(const Clip &clip, int64_t sourceTime) const;
+    // Whether the picture at time answers for sourceTime (within a frame before it): no later
+    // picture at or before sourceTime can come, since it is the one asked for, the title has
+    // reached sourceTime or no title runs. NTSC frame times step by 33366 or 33367 us, so the
+    // picture before a frame lies within a frame of it: the page waits for the title's own.
+    bool answers(const Clip &clip, int64_t time, int64_t sourceTime) const;
     // Each wanted clip's part of the budget. Under m_lock.
     int64_t share() const;
     void dropBefore(Clip &clip, int64_t sourceTime);
-    // The picture of the stretch at sourceTime the page took before a loop; null when none.
+    // The picture of the stretch at sourceTime the page took before a loop; null when none, or
+    // when the title may still keep a later one for it.
     // Called with guard locked; unlocks it while reading the picture back from a file.
     QImage takenAgain(Clip &clip, int64_t sourceTime, std::unique_lock<std::mutex> &guard);
     // Keeps the picture the page took at time for after a loop (read from keptFile at place

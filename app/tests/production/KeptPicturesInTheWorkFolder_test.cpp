@@ -140,6 +140,44 @@ TEST_F(KeptPicturesInTheWorkFolder, APageTakingWhileTheTitleWritesGetsEveryPictu
     EXPECT_TRUE(keptFiles(work.path()).isEmpty());
 }
 
+// On an NTSC disc frame times step by 33366 or 33367 us, so the picture the title kept before a
+// frame lies within a frame of it. A page ahead of its title (a title slowed by a busy machine)
+// took that picture for the next frame too: a picture shown twice on the disc, and after a loop
+// the page found no kept picture of that frame and decoded the rest of the clip itself.
+TEST_F(KeptPicturesInTheWorkFolder, APageAheadOfItsTitleOnAnNtscDiscWaitsForThePictureOfItsTime)
+{
+    constexpr int64_t ntscFrameUs = 33367;
+    const auto frameTime = [](int n) { return int64_t(n) * 1001000 / 30; };
+    LMFFMovie clip;
+    auto ntsc = std::make_shared<KeptTitlePictures>(
+        kBudget * 8, ntscFrameUs, kPictures * ntscFrameUs, work.path());
+    ntsc->attach(&clip, QStringLiteral("title 0"));
+    ntsc->expect(&clip);
+    const auto takeAt
+        = [&](int n) { return ntsc->take(&clip, frameTime(n), kFill, kPictures * ntscFrameUs); };
+    ntsc->setFirstLook(true);
+    EXPECT_TRUE(takeAt(0).isNull());
+    ntsc->setFirstLook(false);
+    ntsc->titleStarted(&clip);
+
+    ASSERT_TRUE(ntsc->keep(clip, frameTime(0), pictureNumber(0)));
+    EXPECT_TRUE(takeAt(0) == pictureNumber(0));
+    ASSERT_LT(frameTime(1) - frameTime(0), ntscFrameUs);
+    auto next = std::async(std::launch::async, [&] { return takeAt(1); });
+    // Long enough for a question that does not wait to be answered with the picture before.
+    EXPECT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "answered before the title reached the time";
+    ASSERT_TRUE(ntsc->keep(clip, frameTime(1), pictureNumber(1)));
+    if (next.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the page's question was never answered";
+        ntsc->stop();
+    }
+    EXPECT_TRUE(next.get() == pictureNumber(1));
+    EXPECT_EQ(ntsc->missedCount(), 0);
+    ntsc->titleEnded(&clip);
+    ntsc->pageEnded();
+}
+
 // A cancel while pictures wait in the file: the file goes at once, and the page, still asking,
 // decodes for itself rather than taking anything else.
 TEST_F(KeptPicturesInTheWorkFolder, ACancelRemovesTheFileAndThePageDecodesWhatItLacks)
@@ -264,16 +302,17 @@ TEST_F(KeptPicturesForALoop, ALoopBeforeTheTitleReachedTheStretchsEndWaitsForIts
         EXPECT_TRUE(store->keep(movie, n * kFrameUs, pictureNumber(n)));
     const auto takeAt
         = [&](int64_t t) { return store->take(&movie, t, kFill, kStretch * kFrameUs); };
+    // At the pictures' own times: the title, still running, has not reached past the last one
+    // kept, and a time after it would wait for the title's next picture.
     for (int n = 0; n < kStretch - 1; ++n) {
         SCOPED_TRACE(testing::Message() << "before the loop, picture " << n);
-        EXPECT_TRUE(takeAt(n * kFrameUs + kFrameUs / 2) == pictureNumber(n));
+        EXPECT_TRUE(takeAt(n * kFrameUs) == pictureNumber(n));
     }
     for (int n = 0; n < kStretch - 1; ++n) {
         SCOPED_TRACE(testing::Message() << "after the loop, picture " << n);
-        EXPECT_TRUE(takeAt(n * kFrameUs + 1000) == pictureNumber(n));
+        EXPECT_TRUE(takeAt(n * kFrameUs) == pictureNumber(n));
     }
-    auto last
-        = std::async(std::launch::async, [&] { return takeAt((kStretch - 1) * kFrameUs + 1000); });
+    auto last = std::async(std::launch::async, [&] { return takeAt((kStretch - 1) * kFrameUs); });
     EXPECT_TRUE(store->keep(movie, (kStretch - 1) * kFrameUs, pictureNumber(kStretch - 1)));
     if (last.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
         ADD_FAILURE() << "the page's question was never answered";
