@@ -209,28 +209,25 @@ def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
-def body_end(text, start):
+def matching_end(text, start, opening, closing):
+    """Just past the closing that matches the opening at start; the text's end when none does."""
     depth = 0
     for i in range(start, len(text)):
-        if text[i] == "{":
+        if text[i] == opening:
             depth += 1
-        elif text[i] == "}":
+        elif text[i] == closing:
             depth -= 1
             if depth == 0:
                 return i + 1
     return len(text)
+
+
+def body_end(text, start):
+    return matching_end(text, start, "{", "}")
 
 
 def close_paren(text, start):
-    depth = 0
-    for i in range(start, len(text)):
-        if text[i] == "(":
-            depth += 1
-        elif text[i] == ")":
-            depth -= 1
-            if depth == 0:
-                return i + 1
-    return len(text)
+    return matching_end(text, start, "(", ")")
 
 
 DEFINITION = re.compile(

@@ -1022,6 +1022,17 @@ void EditingProject::changed()
         m_editChanged = true;
 }
 
+namespace {
+
+// A record as an edit compares it at its close.
+QByteArray archivedRecord(const ObjectRef &record)
+{
+    QString error;
+    return platform::KeyedArchiver::archivedData(QVariant::fromValue(record), &error);
+}
+
+} // namespace
+
 void EditingProject::rememberForEdit(const ObjectRef &object)
 {
     if (!object)
@@ -1029,9 +1040,15 @@ void EditingProject::rememberForEdit(const ObjectRef &object)
     for (const auto &entry : std::as_const(m_editBefore))
         if (entry.first == object)
             return;
-    QString error;
-    m_editBefore.append(
-        {object, platform::KeyedArchiver::archivedData(QVariant::fromValue(object), &error)});
+    m_editBefore.append({object, archivedRecord(object)});
+}
+
+void EditingProject::rebaseEdit(const ObjectList &records)
+{
+    for (auto &entry : m_editBefore) {
+        if (records.contains(entry.first))
+            entry.second = archivedRecord(entry.first);
+    }
 }
 
 void EditingProject::startEdit(const QString &label, const ObjectList &touched, EditClose close)
@@ -1074,9 +1091,7 @@ void EditingProject::endEdit(bool rebuild)
     for (const auto &[object, before] : std::as_const(m_editBefore)) {
         if (differs || m_editChanged)
             break;
-        QString error;
-        differs
-            = platform::KeyedArchiver::archivedData(QVariant::fromValue(object), &error) != before;
+        differs = archivedRecord(object) != before;
     }
     const EditClose close = m_editClose;
     m_editBefore.clear();
@@ -1114,14 +1129,7 @@ bool EditingProject::prepareItem(const DVDMenuItemRef &item, const std::function
         return false;
     commit(
         write ? write : [] {}, [&] { emit pageItemsChanged(page); }, false);
-    // The open edit compares the item with what it is now.
-    for (auto &entry : m_editBefore) {
-        if (entry.first == item) {
-            QString error;
-            entry.second
-                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
-        }
-    }
+    rebaseEdit({item});
     return true;
 }
 
@@ -1148,13 +1156,7 @@ bool EditingProject::prepareStyleRecord(const DVDMenuItemRef &item,
     // The open edit compares the records, and the item they push their look onto, with what they
     // are now.
     records << item;
-    for (auto &entry : m_editBefore) {
-        if (records.contains(entry.first)) {
-            QString error;
-            entry.second
-                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
-        }
-    }
+    rebaseEdit(records);
     return true;
 }
 
@@ -1246,14 +1248,7 @@ bool EditingProject::prepareTitle(const DVDTitleDataRef &title, const std::funct
         return false;
     commit(
         write ? write : [] {}, [] {}, false);
-    // The open edit compares the title with what it is now.
-    for (auto &entry : m_editBefore) {
-        if (entry.first == title) {
-            QString error;
-            entry.second
-                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
-        }
-    }
+    rebaseEdit({title});
     return true;
 }
 
@@ -1299,11 +1294,8 @@ void EditingProject::setEdited(bool edited)
         // The project as it is now is the one saved: an open edit compares with it, and its
         // next change marks the project again.
         m_editChanged = false;
-        for (auto &entry : m_editBefore) {
-            QString error;
-            entry.second
-                = platform::KeyedArchiver::archivedData(QVariant::fromValue(entry.first), &error);
-        }
+        for (auto &entry : m_editBefore)
+            entry.second = archivedRecord(entry.first);
     }
     if (!edited || (m_dvd->titles().isEmpty() && packagePath().isEmpty()))
         m_changeCount = 0;

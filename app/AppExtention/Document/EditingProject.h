@@ -379,6 +379,9 @@ private:
                 bool counts = true);
     // The archive of object now, to compare with at the end of the edit.
     void rememberForEdit(const ObjectRef &object);
+    // The open edit compares those of records it holds with what they are now: a write that
+    // readies a record for a dialog is not the dialog's change.
+    void rebaseEdit(const ObjectList &records);
     // Runs one write of an edit: opens an edit of its own when none is open.
     bool editWrite(const ObjectList &records,
                    const std::function<void()> &write,
